@@ -1,0 +1,48 @@
+// How long copying an app-sized tree takes with the clone routine on the file
+// system of the working folder (or the folder given as the first argument).
+
+#include "platform/Clone.h"
+#include "platform/FileError.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char* argv[])
+{
+    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+    std::string pattern = (base / "ovl-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    const fs::path source = root / "Source.app";
+    constexpr int folders = 50, filesPerFolder = 40;
+    const std::string payload(64 * 1024, 'p');
+    for (int d = 0; d < folders; ++d) {
+        fs::create_directories(source / "Contents" / std::to_string(d));
+        for (int f = 0; f < filesPerFolder; ++f)
+            std::ofstream(source / "Contents" / std::to_string(d) / std::to_string(f)) << payload;
+    }
+    const double megabytes = folders * filesPerFolder * payload.size() / 1e6;
+
+    const auto start = std::chrono::steady_clock::now();
+    ovl::platform::CloneOutcome outcome;
+    try {
+        outcome = ovl::platform::cloneItem(source, root / "Copy.app");
+    } catch (const ovl::platform::FileError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        fs::remove_all(root);
+        return 1;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("clone_tree: %d files, %.1f MB, %.3f s, %s\n", folders * filesPerFolder, megabytes, seconds,
+                outcome.cloned ? "cloned" : ("copied (" + ovl::platform::errorText(outcome.cloneErrno) + ")").c_str());
+    fs::remove_all(root);
+    return 0;
+}

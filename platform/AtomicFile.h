@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace ovl::platform {
+
+// Replaces the file at `path` with `contents` so that readers see either the old
+// file or the new one, never a part. The file keeps its permission bits when it
+// already exists; a new file gets `mode` (default: 0666 less the umask). The parent
+// folder must exist. Throws FileError.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                         std::optional<mode_t> mode = std::nullopt);
+
+// As above, but `mode` is applied even when the file already exists; for files that
+// hold secrets and must never be readable by others.
+void writeFileAtomicallyWithMode(const std::filesystem::path& path, std::string_view contents, mode_t mode);
+
+} // namespace ovl::platform

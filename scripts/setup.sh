@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package Ombrivel needs to build, run and test.
+# Idempotent: when everything is present it only asks dpkg and returns.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # application
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qcoro-qt6-dev libgl-dev
+  nlohmann-json3-dev libplist-dev libplist++-dev libarchive-dev libssl-dev libicu-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxkbcommon-x11-dev
+  fonts-dejavu-core fonts-noto-color-emoji desktop-file-utils
+  # runtime library (loaded on demand inside copies)
+  libcairo2-dev libpango1.0-dev libpam0g-dev libdbus-1-dev libsystemd-dev libsecret-1-dev
+  # tests
+  libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool x11-utils imagemagick trayer gnome-keyring
+  locales xfsprogs
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  # A fresh machine may have no package lists yet.
+  if ! apt-cache show "${missing[0]}" >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" apt-get update
+  fi
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

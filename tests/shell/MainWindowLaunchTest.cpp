@@ -1,0 +1,28 @@
+#include "ChildProcess.h"
+#include "GTestSupport.h"
+
+#include "platform/ProgramFiles.h"
+
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace ovl;
+
+namespace {
+
+class MainWindowLaunchTest : public test::IsolatedTest {};
+
+TEST_F(MainWindowLaunchTest, ProgramOpensItsMainWindow)
+{
+    OVL_REQUIRE_DISPLAY();
+    const fs::path program = platform::programFolder() / "Ombrivel";
+    ASSERT_TRUE(fs::exists(program)) << program;
+    test::ChildProcess app({program.string()}, {{"QT_QPA_PLATFORM", "xcb"}});
+
+    auto found = test::runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ombrivel$"},
+                                  std::chrono::seconds(20));
+    EXPECT_EQ(found.status, 0) << "no visible window titled Ombrivel; app said: " << app.output();
+    EXPECT_TRUE(app.running()) << app.output();
+}
+
+} // namespace

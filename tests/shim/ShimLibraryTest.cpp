@@ -1,0 +1,58 @@
+#include "ChildProcess.h"
+#include "GTestSupport.h"
+
+#include "platform/ProgramFiles.h"
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace ovl;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            out.push_back(line);
+    return out;
+}
+
+TEST(ShimLibraryTest, SitsWhereTheProgramLooksForIt)
+{
+    const fs::path library = platform::runtimeLibraryFile();
+    EXPECT_EQ(library.filename(), "libOVLShim.dylib");
+    EXPECT_EQ(library.parent_path().filename(), "ombrivel");
+    EXPECT_TRUE(fs::is_regular_file(library)) << library;
+}
+
+TEST(ShimLibraryTest, ExportsOnlyItsEntryPointsAndNoCxxRuntime)
+{
+    const fs::path library = platform::runtimeLibraryFile();
+    auto symbols = test::runCommand({"nm", "-D", "--defined-only", "--format=just-symbols", library.string()});
+    ASSERT_EQ(symbols.status, 0) << symbols.output;
+    EXPECT_EQ(lines(symbols.output), std::vector<std::string>{"OVLShimStart"});
+
+    auto dynamic = test::runCommand({"readelf", "-d", library.string()});
+    ASSERT_EQ(dynamic.status, 0) << dynamic.output;
+    EXPECT_EQ(dynamic.output.find("libstdc++"), std::string::npos) << dynamic.output;
+    EXPECT_EQ(dynamic.output.find("libgcc_s"), std::string::npos) << dynamic.output;
+}
+
+// Copies live in folders whose names have blanks; the loader must still take the
+// library by its bare name through the library path.
+TEST(ShimLibraryTest, PreloadsFromAFolderWithBlanks)
+{
+    test::TestEnvironment env;
+    const fs::path frameworks = env.makeFolder("Slack \u00b7 Work.app/Contents/Frameworks");
+    fs::copy_file(platform::runtimeLibraryFile(), frameworks / "libOVLShim.dylib");
+    test::ChildProcess child({"/bin/sh", "-c", "grep -c libOVLShim /proc/$$/maps"},
+                             {{"LD_LIBRARY_PATH", frameworks.string()}, {"LD_PRELOAD", "libOVLShim.dylib"}});
+    ASSERT_EQ(child.wait(std::chrono::seconds(10)), 0) << child.output();
+    EXPECT_EQ(child.output().find("cannot be preloaded"), std::string::npos) << child.output();
+    EXPECT_GT(std::stoi(child.output()), 0) << "the library is mapped into the process";
+}
+
+} // namespace

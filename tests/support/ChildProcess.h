@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace ovl::test {
+
+// A real child process for end-to-end tests: started with its own arguments and
+// extra environment, its output collected in a file, stopped when it goes out of
+// scope.
+class ChildProcess {
+public:
+    ChildProcess(std::vector<std::string> argv, std::map<std::string, std::string> extraEnvironment = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    bool running();
+    // Waits for the exit; the exit status, or nothing on time-out (the child keeps running).
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    void terminate();
+    // What the child wrote to standard output and standard error so far.
+    std::string output() const;
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+    std::string m_outputFile;
+};
+
+// Runs a command to its end and returns its exit status and output.
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+} // namespace ovl::test

@@ -1,0 +1,137 @@
+#include "platform/CodeSeal.h"
+
+#include "UniqueFd.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileError.h"
+#include "platform/PropertyValue.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <openssl/evp.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace ovl::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSealFolder = "Contents/_CodeSignature";
+const fs::path kSealFile = kSealFolder / "CodeResources";
+
+PropertyData sha256Of(const fs::path& file)
+{
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        throw FileError(errno, "Couldn\u2019t read", file);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        throw FileError(ENOMEM, "Couldn\u2019t hash", file);
+    std::vector<char> buffer(1 << 17);
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(errno, "Couldn\u2019t read", file);
+        }
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n));
+    }
+    PropertyData digest(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+    digest.resize(length);
+    return digest;
+}
+
+// One entry per file and link of the bundle, keyed by its path inside the bundle;
+// folders are implied by the paths, and the seal does not cover itself.
+PropertyDictionary describeBundle(const fs::path& bundle)
+{
+    PropertyDictionary entries;
+    std::error_code error;
+    fs::recursive_directory_iterator it(bundle, error);
+    if (error)
+        throw FileError(error.value(), "Couldn\u2019t read", bundle);
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        const fs::path relative = it->path().lexically_relative(bundle);
+        if (relative == kSealFolder) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const auto status = it->symlink_status();
+        if (fs::is_symlink(status)) {
+            entries[relative.string()] =
+                PropertyValue(PropertyDictionary{{"symlink", PropertyValue(fs::read_symlink(it->path()).string())}});
+        } else if (fs::is_regular_file(status)) {
+            entries[relative.string()] = PropertyValue(PropertyDictionary{{"hash2", PropertyValue(sha256Of(it->path()))}});
+        }
+    }
+    if (error)
+        throw FileError(error.value(), "Couldn\u2019t read", bundle);
+    return entries;
+}
+
+bool isBundleFolder(const fs::path& bundle)
+{
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(bundle, error)) && fs::is_directory(bundle / "Contents", error);
+}
+
+} // namespace
+
+void sealBundle(const fs::path& bundle)
+{
+    if (!isBundleFolder(bundle))
+        return;
+    PropertyDictionary seal{{"files2", PropertyValue(describeBundle(bundle))}};
+    std::error_code error;
+    fs::create_directories(bundle / kSealFolder, error);
+    if (error)
+        throw FileError(error.value(), "Couldn\u2019t create", bundle / kSealFolder);
+    writeFileAtomically(bundle / kSealFile, propertyListXml(PropertyValue(std::move(seal))), 0644);
+}
+
+SealCheck verifyBundleSeal(const fs::path& bundle)
+{
+    SealCheck check;
+    std::ifstream in(bundle / kSealFile, std::ios::binary);
+    if (!in)
+        return check;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const auto parsed = parsePropertyList(bytes.str());
+    const auto* root = parsed ? parsed->as<PropertyDictionary>() : nullptr;
+    const auto files = root ? root->find("files2") : PropertyDictionary::const_iterator{};
+    if (!root || files == root->end() || !files->second.as<PropertyDictionary>())
+        return check;
+    check.sealed = true;
+
+    const auto& sealed = *files->second.as<PropertyDictionary>();
+    PropertyDictionary now;
+    try {
+        now = describeBundle(bundle);
+    } catch (const FileError& error) {
+        check.problems.push_back(std::string("unreadable: ") + error.what());
+        return check;
+    }
+    for (const auto& [path, entry] : sealed) {
+        auto current = now.find(path);
+        if (current == now.end())
+            check.problems.push_back("missing: " + path);
+        else if (!(current->second == entry))
+            check.problems.push_back("modified: " + path);
+    }
+    for (const auto& [path, entry] : now)
+        if (!sealed.contains(path))
+            check.problems.push_back("added: " + path);
+    return check;
+}
+
+} // namespace ovl::platform

@@ -1,0 +1,228 @@
+#include "platform/AppRegistration.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Environment.h"
+#include "platform/FileError.h"
+#include "platform/PropertyValue.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace ovl::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBundlePathKey = "X-Ombrivel-BundlePath";
+
+fs::path applicationsFolder() { return xdgDataHome() / "applications"; }
+fs::path iconsFolder() { return xdgDataHome() / "icons" / "ombrivel"; }
+
+std::optional<PropertyDictionary> readInfo(const fs::path& bundle)
+{
+    std::ifstream in(bundle / "Contents/Info.plist", std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto parsed = parsePropertyList(bytes.str());
+    if (!parsed || !parsed->as<PropertyDictionary>())
+        return std::nullopt;
+    return *parsed->as<PropertyDictionary>();
+}
+
+std::string stringValue(const PropertyDictionary& info, const std::string& key)
+{
+    auto it = info.find(key);
+    if (it == info.end() || !it->second.as<std::string>())
+        return {};
+    return *it->second.as<std::string>();
+}
+
+std::vector<std::string> urlSchemes(const PropertyDictionary& info)
+{
+    std::vector<std::string> schemes;
+    auto types = info.find("CFBundleURLTypes");
+    if (types == info.end() || !types->second.as<PropertyArray>())
+        return schemes;
+    for (const auto& type : *types->second.as<PropertyArray>()) {
+        const auto* dict = type.as<PropertyDictionary>();
+        auto list = dict ? dict->find("CFBundleURLSchemes") : PropertyDictionary::const_iterator{};
+        if (!dict || list == dict->end() || !list->second.as<PropertyArray>())
+            continue;
+        for (const auto& scheme : *list->second.as<PropertyArray>())
+            if (const auto* s = scheme.as<std::string>();
+                s && !s->empty() && s->find_first_of(";/\n\r\t ") == std::string::npos)
+                schemes.push_back(*s);
+    }
+    return schemes;
+}
+
+uint32_t bigEndian32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// The largest PNG image held in an ICNS container; desktops cannot read ICNS.
+std::optional<std::string> largestPngInIcns(const fs::path& icns)
+{
+    std::ifstream in(icns, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string bytes = buffer.str();
+    if (bytes.size() < 8 || bytes.compare(0, 4, "icns") != 0)
+        return std::nullopt;
+    std::optional<std::string> best;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = bigEndian32(bytes, at + 4);
+        if (length < 8 || at + length > bytes.size())
+            break;
+        std::string data = bytes.substr(at + 8, length - 8);
+        if (data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && (!best || data.size() > best->size()))
+            best = std::move(data);
+        at += length;
+    }
+    return best;
+}
+
+void refreshDesktopDatabase()
+{
+    // Optional: desktops without the tool read the folder directly.
+    const std::string folder = applicationsFolder().string();
+    const char* argv[] = {"update-desktop-database", "-q", folder.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+std::string entryText(const fs::path& bundle, const PropertyDictionary& info, const fs::path& icon)
+{
+    std::string name = stringValue(info, "CFBundleDisplayName");
+    if (name.empty())
+        name = stringValue(info, "CFBundleName");
+    if (name.empty())
+        name = bundle.stem().string();
+    const fs::path executable = bundle / "Contents/MacOS" / stringValue(info, "CFBundleExecutable");
+
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\n";
+    text += "Name=" + desktopEntryEscape(name) + "\n";
+    text += "Exec=" + desktopEntryEscape(desktopExecLine({executable.string()}, "%U")) + "\n";
+    if (!icon.empty())
+        text += "Icon=" + desktopEntryEscape(icon.string()) + "\n";
+    std::string mime;
+    for (const auto& scheme : urlSchemes(info))
+        mime += "x-scheme-handler/" + scheme + ";";
+    if (!mime.empty())
+        text += "MimeType=" + desktopEntryEscape(mime) + "\n";
+    text += "StartupNotify=true\n";
+    text += std::string(kBundlePathKey) + "=" + desktopEntryEscape(bundle.string()) + "\n";
+    return text;
+}
+
+fs::path comparable(const fs::path& path)
+{
+    fs::path normal = path.lexically_normal();
+    return normal.has_filename() ? normal : normal.parent_path();
+}
+
+bool isSafeIdentifier(const std::string& id)
+{
+    return !id.empty() && id != "." && id != ".." && id.find_first_of("/\n\r\t") == std::string::npos;
+}
+
+} // namespace
+
+fs::path desktopEntryFileFor(const std::string& bundleIdentifier)
+{
+    return applicationsFolder() / (bundleIdentifier + ".desktop");
+}
+
+std::optional<fs::path> registeredBundlePath(const fs::path& desktopEntryFile)
+{
+    auto entry = DesktopEntryFile::read(desktopEntryFile);
+    if (!entry)
+        return std::nullopt;
+    auto value = entry->entryValue(kBundlePathKey);
+    if (!value || value->empty())
+        return std::nullopt;
+    return fs::path(*value);
+}
+
+int registerApplication(const fs::path& bundle)
+{
+    const auto info = readInfo(bundle);
+    if (!info)
+        return ENOENT;
+    const std::string id = stringValue(*info, "CFBundleIdentifier");
+    if (!isSafeIdentifier(id))
+        return EINVAL;
+    try {
+        std::error_code error;
+        fs::create_directories(applicationsFolder(), error);
+        if (error)
+            return error.value();
+        fs::path icon;
+        const std::string iconName = stringValue(*info, "CFBundleIconFile");
+        if (!iconName.empty()) {
+            fs::path icns = bundle / "Contents/Resources" / iconName;
+            if (!icns.has_extension())
+                icns += ".icns";
+            if (auto png = largestPngInIcns(icns)) {
+                fs::create_directories(iconsFolder(), error);
+                icon = iconsFolder() / (id + ".png");
+                if (error)
+                    icon.clear();
+                else
+                    writeFileAtomically(icon, *png, 0644);
+            }
+        }
+        writeFileAtomically(desktopEntryFileFor(id), entryText(bundle, *info, icon), 0644);
+    } catch (const FileError& error) {
+        return error.code();
+    }
+    refreshDesktopDatabase();
+    return 0;
+}
+
+void unregisterApplication(const fs::path& bundle)
+{
+    std::error_code error;
+    std::vector<fs::path> naming;
+    for (fs::directory_iterator it(applicationsFolder(), error), end; it != end; it.increment(error)) {
+        if (it->path().extension() != ".desktop")
+            continue;
+        auto named = registeredBundlePath(it->path());
+        if (named && comparable(*named) == comparable(bundle))
+            naming.push_back(it->path());
+    }
+    for (const auto& file : naming) {
+        std::error_code ignored;
+        fs::remove(iconsFolder() / (file.stem().string() + ".png"), ignored);
+        fs::remove(file, ignored);
+    }
+    if (!naming.empty())
+        refreshDesktopDatabase();
+}
+
+} // namespace ovl::platform

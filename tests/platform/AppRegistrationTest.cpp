@@ -1,0 +1,117 @@
+#include "ChildProcess.h"
+#include "FixtureBundle.h"
+#include "GTestSupport.h"
+
+#include "platform/AppRegistration.h"
+#include "platform/DesktopEntry.h"
+
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace ovl;
+
+namespace {
+
+// Names a user can type, each trying to break out of its field.
+const std::vector<std::string> kHostileTexts{
+    "plain",
+    "Work \u00b7 Caf\u00e9",
+    "quote \" and back`tick` and $HOME and $(id)",
+    "back\\slash and 100% sure",
+    "line\nExec=/bin/false",
+    " leading blank",
+    "tab\there; semi;colon",
+};
+
+TEST(DesktopEntryTest, ExecArgumentsRoundTripThroughEscaping)
+{
+    for (const auto& text : kHostileTexts) {
+        const std::string line = platform::desktopExecLine({"/opt/" + text + "/OVLLauncher", text}, "%U");
+        const std::string stored = "[Desktop Entry]\nExec=" + platform::desktopEntryEscape(line) + "\n";
+        EXPECT_EQ(stored.find('\n', 0), std::string("[Desktop Entry]").size()) << text;
+        const auto parsed = platform::DesktopEntryFile::parse(stored);
+        const auto args = platform::desktopExecArguments(*parsed.entryValue("Exec"));
+        EXPECT_EQ(args, (std::vector<std::string>{"/opt/" + text + "/OVLLauncher", text})) << text;
+    }
+}
+
+TEST(DesktopEntryTest, ParsesGroupsEscapesAndFieldCodes)
+{
+    const auto file = platform::DesktopEntryFile::parse("# comment\n[Desktop Entry]\nName=A\\sB\\nC\nName=second\n"
+                                                        "Exec=/usr/bin/app --flag %U %%literal\n[Other]\nName=X\n");
+    EXPECT_EQ(file.entryValue("Name"), "A B\nC") << "the first occurrence of a key wins";
+    EXPECT_EQ(file.value("Other", "Name"), "X");
+    EXPECT_EQ(file.entryValue("Missing"), std::nullopt);
+    EXPECT_EQ(platform::desktopExecArguments(*file.entryValue("Exec")),
+              (std::vector<std::string>{"/usr/bin/app", "--flag", "%literal"}));
+}
+
+class AppRegistrationTest : public test::IsolatedTest {
+protected:
+    fs::path makeCopy(const std::string& name, const std::string& id)
+    {
+        test::FixtureBundle bundle;
+        bundle.bundleName = name;
+        bundle.bundleID = id;
+        bundle.displayName = name;
+        bundle.executable = "OVLLauncher";
+        bundle.urlSchemes = {"slack", "bad scheme"};
+        bundle.iconName = "OmbrivelIcon";
+        bundle.iconPng = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+        bundle.scriptBody = "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/../../ran.txt\"\n";
+        return bundle.write(m_env.makeFolder("Applications/Ombrivel/" + name + " folder"));
+    }
+};
+
+TEST_F(AppRegistrationTest, RegisteredCopyIsAValidEntryThatStartsTheCopy)
+{
+    const std::string name = "Slack \u00b7 $(touch pwned) \"Work\"";
+    const fs::path app = makeCopy(name, "com.quillfen.Ombrivel.space.ab12cd34");
+    ASSERT_EQ(platform::registerApplication(app), 0);
+
+    const fs::path file = platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.ab12cd34");
+    ASSERT_TRUE(fs::exists(file));
+    const auto validation = test::runCommand({"desktop-file-validate", file.string()});
+    EXPECT_EQ(validation.status, 0) << validation.output;
+
+    const auto entry = *platform::DesktopEntryFile::read(file);
+    EXPECT_EQ(entry.entryValue("Name"), name);
+    EXPECT_EQ(entry.entryValue("MimeType"), "x-scheme-handler/slack;") << "a scheme with a blank is left out";
+    EXPECT_EQ(platform::registeredBundlePath(file), app);
+    const auto icon = entry.entryValue("Icon");
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(test::readFile(*icon).substr(1, 3), "PNG");
+
+    // The desktop's own launcher runs exactly the copy's executable with the URL.
+    const auto launched = test::runCommand({"gio", "launch", file.string(), "slack://open?team=T1"});
+    EXPECT_EQ(launched.status, 0) << launched.output;
+    for (int i = 0; i < 100 && !fs::exists(app / "ran.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(test::readFile(app / "ran.txt"), "slack://open?team=T1\n");
+    EXPECT_FALSE(fs::exists(m_env.root() / "pwned"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+TEST_F(AppRegistrationTest, UnregisterRemovesOnlyTheEntriesNamingThatPath)
+{
+    const fs::path work = makeCopy("Work", "com.quillfen.Ombrivel.space.11111111");
+    const fs::path home = makeCopy("Home", "com.quillfen.Ombrivel.space.22222222");
+    ASSERT_EQ(platform::registerApplication(work), 0);
+    ASSERT_EQ(platform::registerApplication(home), 0);
+
+    platform::unregisterApplication(work / "." / "");
+    EXPECT_FALSE(fs::exists(platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.11111111")));
+    EXPECT_TRUE(fs::exists(platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.22222222")));
+    platform::unregisterApplication(m_env.root() / "never-registered.app");
+    EXPECT_TRUE(fs::exists(platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.22222222")));
+}
+
+TEST_F(AppRegistrationTest, BundlesThatCannotBeRegistered)
+{
+    EXPECT_EQ(platform::registerApplication(m_env.root() / "absent.app"), ENOENT);
+    const fs::path sneaky = makeCopy("Sneaky", "../../escape");
+    EXPECT_EQ(platform::registerApplication(sneaky), EINVAL);
+    EXPECT_FALSE(fs::exists(m_env.dataHome() / "escape.desktop"));
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "IconStyle.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+class QPainter;
+
+namespace ovl {
+
+// Paints the Dock icon of a Space: the original app's icon, shrunk inside a
+// two-colour ring when asked, with a badge in the Space colour showing a letter or
+// an emoji. Drawing happens on a 1024-unit design square, scaled to the pixel size.
+namespace IconComposer {
+
+class IconError : public std::runtime_error {
+public:
+    enum class Kind { cannotDraw, cannotWrite };
+    explicit IconError(Kind kind);
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// The original app's icon at 1024 × 1024 pixels; nothing when it cannot be made.
+std::optional<QImage> sourceIcon(const std::filesystem::path& appBundle);
+
+// The Space colour of a style: its hexadecimal digits, else the default red.
+QColor spaceColor(const QString& colorHex);
+
+// The icon at `pixelSize` pixels square; nothing when no image can be made.
+std::optional<QImage> render(const QImage& source, const IconStyle& style, int pixelSize);
+
+// Writes OmbrivelIcon.icns-style files holding every size from 16 to 1024 pixels.
+// Throws IconError, or platform::FileError when the temporary folder cannot be made.
+void writeIcns(const QImage& source, const IconStyle& style, const std::filesystem::path& destination);
+
+// A cached rendering for the views (main thread only); falls back to the plain icon.
+QImage preview(const std::filesystem::path& appBundle, const IconStyle& style, double points);
+
+bool isEmoji(const QString& text);
+bool hasTransparentMargins(const QImage& image);
+// Draws the badge on a painter already set up for the design square (y down).
+void drawBadge(QPainter& painter, const QString& text, const QColor& color);
+
+} // namespace IconComposer
+} // namespace ovl

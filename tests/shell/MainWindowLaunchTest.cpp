@@ -23,6 +23,13 @@ TEST_F(MainWindowLaunchTest, ProgramOpensItsMainWindow)
                                   std::chrono::seconds(20));
     EXPECT_EQ(found.status, 0) << "no visible window titled Ombrivel; app said: " << app.output();
     EXPECT_TRUE(app.running()) << app.output();
+
+    // Starting it again opens no second window: the running one is asked instead.
+    auto second = test::runCommand({program.string()}, std::chrono::seconds(20));
+    EXPECT_EQ(second.status, 0) << second.output;
+    auto windows = test::runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Ombrivel$"});
+    EXPECT_EQ(std::count(windows.output.begin(), windows.output.end(), '\n'), 1) << windows.output;
+    EXPECT_TRUE(app.running());
 }
 
 } // namespace

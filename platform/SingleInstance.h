@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace ovl::platform {
+
+// One Ombrivel per user session. The first process owns the name
+// com.quillfen.Ombrivel on the session bus and answers the standard
+// org.freedesktop.Application interface, so desktops and other processes can
+// activate it and hand it URLs and files; a later process hands what it was given
+// to the first one and ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kServiceName = "com.quillfen.Ombrivel";
+    static constexpr const char* kObjectPath = "/com/quillfen/Ombrivel";
+
+    explicit SingleInstance(QObject* parent = nullptr);
+
+    // Claims the name. When another process holds it, forwards `arguments` (URLs,
+    // or file paths resolved against this process's working folder) — or an
+    // activation when there are none — and returns false: the caller should exit.
+    // Without a session bus this process simply stays on its own.
+    bool claimOrForward(const QStringList& arguments);
+
+    // URLs as the primary process receives them: file paths become file:// URLs.
+    static QStringList toUris(const QStringList& arguments);
+
+signals:
+    void activateRequested();
+    void openRequested(const QStringList& uris);
+};
+
+} // namespace ovl::platform

@@ -1,0 +1,84 @@
+#include "platform/SingleInstance.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace ovl::platform {
+
+namespace {
+
+constexpr const char* kApplicationInterface = "org.freedesktop.Application";
+
+// The desktop's standard application interface on our object path.
+class ApplicationAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    explicit ApplicationAdaptor(SingleInstance* owner) : QDBusAbstractAdaptor(owner), m_owner(owner) {}
+
+public slots:
+    void Activate(const QVariantMap& /*platformData*/) { emit m_owner->activateRequested(); }
+    void Open(const QStringList& uris, const QVariantMap& /*platformData*/) { emit m_owner->openRequested(uris); }
+    void ActivateAction(const QString& /*name*/, const QVariantList& /*parameters*/,
+                        const QVariantMap& /*platformData*/)
+    {
+        emit m_owner->activateRequested();
+    }
+
+private:
+    SingleInstance* m_owner;
+};
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+
+QStringList SingleInstance::toUris(const QStringList& arguments)
+{
+    QStringList uris;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        // A file that exists is a file even when its name holds a colon.
+        const bool isUrl = !QFileInfo::exists(argument) && url.isValid() && url.scheme().size() > 1;
+        uris << (isUrl ? argument : QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)).toString());
+    }
+    return uris;
+}
+
+bool SingleInstance::claimOrForward(const QStringList& arguments)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return true;
+    const auto reply = bus.interface()->registerService(QString::fromLatin1(kServiceName),
+                                                        QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        new ApplicationAdaptor(this);
+        bus.registerObject(QString::fromLatin1(kObjectPath), this);
+        return true;
+    }
+
+    QDBusMessage message;
+    if (arguments.isEmpty()) {
+        message = QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+                                                 QString::fromLatin1(kApplicationInterface), QStringLiteral("Activate"));
+        message << QVariantMap();
+    } else {
+        message = QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+                                                 QString::fromLatin1(kApplicationInterface), QStringLiteral("Open"));
+        message << toUris(arguments) << QVariantMap();
+    }
+    bus.call(message, QDBus::Block, 10000);
+    return false;
+}
+
+} // namespace ovl::platform
+
+#include "SingleInstance.moc"

@@ -3,10 +3,15 @@
 #include "platform/InfoPlist.h"
 #include "platform/PropertyListDocument.h"
 
+#include "UniqueFd.h"
+
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovl::platform {
 namespace {
@@ -25,30 +30,38 @@ constexpr uint64_t kMaximumSignature = 16 * 1024 * 1024;
 
 class File {
 public:
-    explicit File(const std::filesystem::path& path) : m_in(path, std::ios::binary)
+    // Only regular files are read; opening does not block on a pipe put in a
+    // program's place.
+    explicit File(const std::filesystem::path& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
-        std::error_code error;
-        m_size = std::filesystem::file_size(path, error);
-        if (error)
-            m_size = 0;
+        struct stat info {};
+        if (m_fd.valid() && ::fstat(m_fd.get(), &info) == 0 && S_ISREG(info.st_mode))
+            m_size = static_cast<uint64_t>(info.st_size);
+        else
+            m_fd.reset();
     }
-
-    uint64_t size() const { return m_size; }
 
     std::optional<std::string> bytes(uint64_t offset, uint64_t length)
     {
-        if (!m_in || offset > m_size || length > m_size - offset)
+        if (!m_fd.valid() || offset > m_size || length > m_size - offset)
             return std::nullopt;
         std::string out(length, '\0');
-        m_in.seekg(static_cast<std::streamoff>(offset));
-        m_in.read(out.data(), static_cast<std::streamsize>(length));
-        if (!m_in)
-            return std::nullopt;
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(m_fd.get(), out.data() + done, length - done,
+                                        static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return std::nullopt;
+            done += static_cast<size_t>(got);
+        }
         return out;
     }
 
 private:
-    std::ifstream m_in;
+    UniqueFd m_fd;
     uint64_t m_size = 0;
 };
 

@@ -105,7 +105,9 @@ PropertyListDocument PropertyListDocument::parse(std::string_view bytes)
 
 PropertyListDocument PropertyListDocument::read(const std::filesystem::path& file)
 {
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: a bundle may hold a pipe where a file should be, and opening
+    // that must not wait for a writer that never comes.
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid())
         throw FileError(errno, "Couldn\u2019t open", file);
     struct stat info {};

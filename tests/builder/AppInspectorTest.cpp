@@ -129,6 +129,9 @@ TEST_F(AppInspectorTest, TheFirstMatchingSupportTestDecides)
          SupportLevel::unsupported(kDamaged)},
         {"executable is a folder", executableNamed("Folder"), mkdir("Contents/MacOS/Folder"),
          SupportLevel::unsupported(kDamaged)},
+        {"executable is a pipe", executableNamed("pipe"),
+         [](const fs::path& b) { ::mkfifo((b / "Contents/MacOS/pipe").c_str(), 0755); },
+         SupportLevel::unsupported(kDamaged)},
         {"executable name leaves the folder", executableNamed("../../../../../../bin/sh"), none,
          SupportLevel::unsupported(kDamaged)},
         {"executable name ..", executableNamed(".."), none, SupportLevel::unsupported(kDamaged)},
@@ -247,6 +250,11 @@ TEST_F(AppInspectorTest, WhatIsNotAnAppThrowsWithTheItemsName)
     const fs::path folderPlist = write(plistFolder);
     fs::remove(platform::infoPlistFile(folderPlist));
     fs::create_directories(platform::infoPlistFile(folderPlist));
+    FixtureBundle plistPipe;
+    plistPipe.bundleName = "PlistPipe";
+    const fs::path pipePlist = write(plistPipe);
+    fs::remove(platform::infoPlistFile(pipePlist));
+    ASSERT_EQ(::mkfifo(platform::infoPlistFile(pipePlist).c_str(), 0644), 0);
     const fs::path fileApp = m_env.writeFile("Applications/File.app", "just a file");
     const fs::path dangling = apps() / "Dangling.app";
     fs::create_symlink(apps() / "Nowhere.app", dangling);
@@ -261,6 +269,7 @@ TEST_F(AppInspectorTest, WhatIsNotAnAppThrowsWithTheItemsName)
         binaryCut,
         missingPlist,
         folderPlist,
+        pipePlist,
         fileApp,
         dangling,
     };

@@ -3,7 +3,9 @@
 #include "SignedProgram.h"
 
 #include "builder/AppCatalog.h"
+#include "builder/AppIcon.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -21,6 +23,17 @@ FixtureBundle app(std::string name, std::string id)
     b.bundleName = std::move(name);
     b.bundleID = std::move(id);
     return b;
+}
+
+std::string png(int size, QColor color)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
 std::vector<std::string> names(const std::vector<AppInfo>& apps)
@@ -191,7 +204,35 @@ private slots:
         QVERIFY(c->isLoading());
         waitForScan(*c);
     }
+
+    void iconsComeFromTheBundleAndStayCachedUntilForgotten()
+    {
+        FixtureBundle fixture = app("Painted", "com.example.painted");
+        fixture.iconName = "AppIcon";
+        const fs::path bundle = fixture.write(system());
+        const fs::path icns = bundle / "Contents/Resources/AppIcon.icns";
+        const auto writeIcon = [&](QColor color) {
+            m_env->writeFile(fs::relative(icns, m_env->root()),
+                             test::icnsContainer({{"ic07", png(128, Qt::red)}, {"ic08", png(256, color)}}));
+        };
+        writeIcon(Qt::blue);
+
+        const QImage icon = appIcon(bundle.string());
+        QCOMPARE(icon.size(), QSize(256, 256));
+        QCOMPARE(icon.pixelColor(10, 10), QColor(Qt::blue));
+
+        writeIcon(Qt::green);
+        QCOMPARE(appIcon(bundle.string()).pixelColor(10, 10), QColor(Qt::blue));
+        forgetAppIcon(bundle.string());
+        QCOMPARE(appIcon(bundle.string()).pixelColor(10, 10), QColor(Qt::green));
+
+        // An icon name that reaches outside the bundle is not followed.
+        FixtureBundle escaping = app("Escaping", "com.example.escaping");
+        escaping.extraKeys = {{"CFBundleIconFile", platform::PropertyValue("../../Painted.app/Contents/Resources/AppIcon")}};
+        const fs::path outside = escaping.write(system());
+        QVERIFY(appIcon(outside.string()).size() != QSize(256, 256));
+    }
 };
 
-QTEST_GUILESS_MAIN(AppCatalogTest)
+QTEST_MAIN(AppCatalogTest)
 #include "AppCatalogTest.moc"

@@ -250,13 +250,19 @@ Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector
         return Result::notStarted(spawnError, tool);
 
     // A descriptor that becomes readable when the child exits (through syscall: the C
-    // library's declaration of pidfd_open is not usable from C++ on this system).
+    // library's declaration of pidfd_open is not usable from C++ on this system). The
+    // child is reaped only at the very end, so its process and group ids cannot pass
+    // to another process while it might still be signalled.
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const auto hasExited = [pid] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    };
     std::string outBytes, errBytes;
-    std::optional<int> waitStatus;
+    bool exited = false;
     bool timedOut = false;
 
-    while (outPipe.open() || errPipe.open() || !waitStatus) {
+    while (outPipe.open() || errPipe.open() || !exited) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             timedOut = true;
@@ -268,14 +274,12 @@ Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector
             fds[count++] = {outPipe.readEnd(), POLLIN, 0};
         if (errPipe.open())
             fds[count++] = {errPipe.readEnd(), POLLIN, 0};
-        if (!waitStatus && pidfd >= 0)
+        if (!exited && pidfd >= 0)
             fds[count++] = {pidfd, POLLIN, 0};
         if (count == 0) {
             // Without a process descriptor (old kernels) the exit is polled for.
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                waitStatus = status;
-            else
+            exited = hasExited();
+            if (!exited)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
@@ -290,7 +294,7 @@ Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector
             if (fds[i].revents == 0)
                 continue;
             if (fds[i].fd == pidfd)
-                waitStatus = waitBlocking(pid);
+                exited = true;
             else if (fds[i].fd == outPipe.readEnd())
                 outPipe.drain(outBytes);
             else
@@ -301,19 +305,18 @@ Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector
     if (timedOut) {
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
-        if (!waitStatus)
-            waitStatus = waitBlocking(pid);
         if (!errBytes.empty() && errBytes.back() != '\n')
             errBytes += '\n';
         errBytes += "didn\u2019t finish within " + secondsText(timeout) + " and was stopped";
     }
+    const int waitStatus = waitBlocking(pid);
     if (pidfd >= 0)
         ::close(pidfd);
 
     Result result;
     // A run cut short never passes for a success, even when the tool itself had
     // ended and only what it left behind kept the run going.
-    result.status = timedOut ? SIGKILL : statusOf(*waitStatus);
+    result.status = timedOut ? SIGKILL : statusOf(waitStatus);
     result.output = decodeUtf8(outBytes);
     result.error = decodeUtf8(errBytes);
     return result;

@@ -42,7 +42,8 @@ std::string standardisedText(const fs::path& path)
 
 class Scanner {
 public:
-    explicit Scanner(const AppCatalog::Locations& locations) : m_skipped(standardisedText(locations.skippedPrefix))
+    explicit Scanner(const AppCatalog::Locations& locations)
+        : m_skipped(standardisedText(locations.skippedPrefix))
     {
     }
 
@@ -129,7 +130,8 @@ AppCatalog::Locations AppCatalog::Locations::standard()
 }
 
 AppCatalog::AppCatalog(QObject* parent)
-    : AppCatalog(Locations::standard(), [] { return std::chrono::system_clock::now(); }, parent)
+    : AppCatalog(
+          Locations::standard(), [] { return std::chrono::system_clock::now(); }, parent)
 {
 }
 
@@ -201,8 +203,8 @@ std::vector<AppInfo> AppCatalog::popular() const
 
 std::optional<AppInfo> AppCatalog::appWithBundleID(const std::string& bundleID) const
 {
-    const auto found =
-        std::find_if(m_apps.begin(), m_apps.end(), [&](const AppInfo& app) { return app.bundleID == bundleID; });
+    const auto found = std::find_if(m_apps.begin(), m_apps.end(),
+                                    [&](const AppInfo& app) { return app.bundleID == bundleID; });
     if (found == m_apps.end())
         return std::nullopt;
     return *found;

@@ -41,7 +41,8 @@ QImage lookUp(const std::string& path)
             return image;
     }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
-    const QString themeName = path.ends_with(".app") ? QStringLiteral("application-x-executable") : type.iconName();
+    const QString themeName =
+        path.ends_with(".app") ? QStringLiteral("application-x-executable") : type.iconName();
     const QIcon icon = QIcon::fromTheme(themeName, QIcon::fromTheme(type.genericIconName()));
     return icon.isNull() ? QImage() : icon.pixmap(256).toImage();
 }

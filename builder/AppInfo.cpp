@@ -16,7 +16,9 @@ std::string AppInfo::displayVersion() const
 std::size_t std::hash<ovl::AppInfo>::operator()(const ovl::AppInfo& info) const noexcept
 {
     std::size_t seed = 0;
-    const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const auto mix = [&seed](std::size_t value) {
+        seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
     const std::hash<std::string> text;
     mix(text(info.url.string()));
     for (const auto* field : {&info.bundleID, &info.name, &info.version, &info.build, &info.executableName})

@@ -19,8 +19,10 @@ using platform::PropertyListDocument;
 
 const std::string kAppleReason =
     "Apple\u2019s own apps are tied to your Mac and Apple Account, so they can\u2019t hold a second account.";
-const std::string kWrapperReason = "iPhone and iPad apps run inside a wrapper macOS doesn\u2019t let anyone copy.";
-const std::string kPushLimitation = "Push notifications sent by the app\u2019s servers only reach the original.";
+const std::string kWrapperReason =
+    "iPhone and iPad apps run inside a wrapper macOS doesn\u2019t let anyone copy.";
+const std::string kPushLimitation =
+    "Push notifications sent by the app\u2019s servers only reach the original.";
 const std::string kCloudLimitation = "iCloud sync stays with the original app.";
 const std::string kLinksLimitation = "Web links that open the app go to the original.";
 
@@ -116,13 +118,15 @@ std::vector<std::string> urlSchemes(const PropertyListDocument& info)
     std::vector<std::string> schemes;
     const auto types = info.value("CFBundleURLTypes");
     const auto* list = types ? types->as<PropertyArray>() : nullptr;
-    if (!list || std::any_of(list->begin(), list->end(), [](const auto& v) { return !v.template as<PropertyDictionary>(); }))
+    if (!list || std::any_of(list->begin(), list->end(),
+                             [](const auto& v) { return !v.template as<PropertyDictionary>(); }))
         return schemes;
     for (const auto& entry : *list) {
         const auto& type = *entry.as<PropertyDictionary>();
         const auto found = type.find("CFBundleURLSchemes");
         const auto* names = found == type.end() ? nullptr : found->second.as<PropertyArray>();
-        if (!names || std::any_of(names->begin(), names->end(), [](const auto& v) { return !v.template as<std::string>(); }))
+        if (!names || std::any_of(names->begin(), names->end(),
+                                  [](const auto& v) { return !v.template as<std::string>(); }))
             continue;
         for (const auto& name : *names) {
             const std::string& scheme = *name.as<std::string>();
@@ -155,15 +159,15 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
         isTrue(info.value("LSRequiresIPhoneOS")))
         return SupportLevel::unsupported(kWrapperReason);
     if (AppInspector::isCatalyst(info))
-        return SupportLevel::unsupported(
-            "It\u2019s built from an iPad app (Mac Catalyst), and macOS won\u2019t open a window for a second copy. "
-            "Tip: use its web version in a Space of Chrome, Arc or Brave.");
+        return SupportLevel::unsupported("It\u2019s built from an iPad app (Mac Catalyst), and macOS "
+                                         "won\u2019t open a window for a second copy. "
+                                         "Tip: use its web version in a Space of Chrome, Arc or Brave.");
     if (!isPlainFileName(app.executableName) ||
         !isExecutableFile(bundle / "Contents" / "MacOS" / app.executableName))
         return SupportLevel::unsupported("This app looks damaged: its program file is missing.");
     if (app.engine == AppEngine::native && cloud)
-        return SupportLevel::beta(
-            "It signs in with iCloud, which only knows your Apple Account, so a second account may not stick.");
+        return SupportLevel::beta("It signs in with iCloud, which only knows your Apple Account, so a second "
+                                  "account may not stick.");
     if (app.engine == AppEngine::native && (app.isAppStore || app.isSandboxed))
         return SupportLevel::beta(
             "App Store apps usually work, but a few keep their login somewhere every copy shares.");

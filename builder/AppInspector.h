@@ -48,7 +48,8 @@ public:
 
     // The bundle's file name without its extension; the Info.plist names only when
     // that is empty.
-    static std::string displayName(const std::filesystem::path& bundle, const platform::PropertyListDocument& info);
+    static std::string displayName(const std::filesystem::path& bundle,
+                                   const platform::PropertyListDocument& info);
 
     // electron, chromium or native, from the bundle's Contents folder.
     static AppEngine detectEngine(const std::filesystem::path& contents);

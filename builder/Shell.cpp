@@ -180,7 +180,8 @@ std::string failureText(const std::string& tool, const Shell::Result& result)
         const size_t last = error.find_last_not_of(" \t\r\n\v\f");
         const std::string trimmed = error.substr(first, last - first + 1);
         const size_t lineStart = trimmed.rfind('\n');
-        return tool + " failed: " + (lineStart == std::string::npos ? trimmed : trimmed.substr(lineStart + 1));
+        return tool +
+               " failed: " + (lineStart == std::string::npos ? trimmed : trimmed.substr(lineStart + 1));
     }
     return tool + " failed: exit code " + std::to_string(result.status);
 }
@@ -229,7 +230,8 @@ Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector
     // it; a clean signal state, whatever this process blocks or ignores.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
     sigset_t none, defaults;
     sigemptyset(&none);
@@ -256,7 +258,8 @@ Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     const auto hasExited = [pid] {
         siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
     };
     std::string outBytes, errBytes;
     bool exited = false;
@@ -323,10 +326,12 @@ Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector
 }
 
 QFuture<Shell::Result> Shell::run(const std::string& tool, const std::vector<std::string>& arguments,
-                                  const std::optional<Environment>& environment, std::chrono::milliseconds timeout)
+                                  const std::optional<Environment>& environment,
+                                  std::chrono::milliseconds timeout)
 {
-    return runInBackground(
-        [tool, arguments, environment, timeout] { return runSynchronously(tool, arguments, environment, timeout); });
+    return runInBackground([tool, arguments, environment, timeout] {
+        return runSynchronously(tool, arguments, environment, timeout);
+    });
 }
 
 QFuture<Shell::Result> Shell::runInBackground(std::function<Result()> work)

@@ -14,7 +14,10 @@ public:
     // It can be copied; the reason tells the user what may not work.
     static SupportLevel beta(std::string reason) { return SupportLevel(Kind::beta, std::move(reason)); }
     // It cannot be copied; the reason tells why.
-    static SupportLevel unsupported(std::string reason) { return SupportLevel(Kind::unsupported, std::move(reason)); }
+    static SupportLevel unsupported(std::string reason)
+    {
+        return SupportLevel(Kind::unsupported, std::move(reason));
+    }
 
     Kind kind() const { return m_kind; }
     // Empty for ready.

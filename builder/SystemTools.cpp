@@ -91,9 +91,9 @@ Shell::Result SystemTools::clearExtendedAttributes(const std::vector<std::string
         else
             paths.push_back(argument);
     }
-    const bool onlyClearRecursively =
-        flags.find_first_not_of("cr") == std::string::npos && flags.find('c') != std::string::npos &&
-        flags.find('r') != std::string::npos;
+    const bool onlyClearRecursively = flags.find_first_not_of("cr") == std::string::npos &&
+                                      flags.find('c') != std::string::npos &&
+                                      flags.find('r') != std::string::npos;
     if (!onlyClearRecursively || paths.empty()) {
         result.status = 2;
         result.error = "usage: xattr -cr file [file ...]\n";

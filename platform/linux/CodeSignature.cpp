@@ -49,8 +49,8 @@ public:
         std::string out(length, '\0');
         size_t done = 0;
         while (done < length) {
-            const ssize_t got = ::pread(m_fd.get(), out.data() + done, length - done,
-                                        static_cast<off_t>(offset + done));
+            const ssize_t got =
+                ::pread(m_fd.get(), out.data() + done, length - done, static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -67,8 +67,8 @@ private:
 
 uint32_t bigEndian32(const std::string& b, size_t at)
 {
-    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
-           uint32_t(uint8_t(b[at + 3]));
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
 }
 
 uint64_t bigEndian64(const std::string& b, size_t at)

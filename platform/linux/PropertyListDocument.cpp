@@ -1,9 +1,9 @@
 #include "platform/PropertyListDocument.h"
 
-#include "PlistNode.h"
-#include "PropertyListReaders.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "PlistNode.h"
+#include "PropertyListReaders.h"
 
 #include "UniqueFd.h"
 
@@ -32,8 +32,9 @@ bool startsWithMarkup(std::string_view bytes)
     const size_t first = bytes.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && bytes[first] == '<' &&
            // "<" followed by hex digits is data in the OpenStep form, never XML markup
-           first + 1 < bytes.size() && (bytes[first + 1] == '?' || bytes[first + 1] == '!' ||
-                                        bytes.substr(first + 1).starts_with("plist"));
+           first + 1 < bytes.size() &&
+           (bytes[first + 1] == '?' || bytes[first + 1] == '!' ||
+            bytes.substr(first + 1).starts_with("plist"));
 }
 
 } // namespace
@@ -88,7 +89,8 @@ PropertyListDocument PropertyListDocument::parse(std::string_view bytes)
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
         node.reset(raw);
         if (!node)
-            throw PropertyListError("The property list is damaged: its binary form is incomplete or malformed.");
+            throw PropertyListError(
+                "The property list is damaged: its binary form is incomplete or malformed.");
     } else if (startsWithMarkup(bytes)) {
         format = Format::Xml;
         node = detail::readXmlPropertyList(bytes);

@@ -17,8 +17,8 @@ bool isSpace(char c)
 
 bool isNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
-           c == '.' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '.' || c == '-';
 }
 
 std::string_view trimmed(std::string_view s)
@@ -190,7 +190,8 @@ private:
             const bool hex = ref[1] == 'x';
             const std::string_view digits = ref.substr(hex ? 2 : 1);
             uint32_t code = 0;
-            auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            auto [ptr, ec] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
             if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size() || code == 0 ||
                 !appendUtf8(out, code))
                 fail("a malformed character reference");
@@ -389,9 +390,11 @@ private:
         const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
         if (!day.ok() || hour > 23 || minute > 59 || second > 60)
             fail("a malformed date");
-        const long long unix = sys_days(day).time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60 + second;
+        const long long unix =
+            sys_days(day).time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60 + second;
         const long long sinceReference = unix - kPropertyListEpochOffset;
-        if (sinceReference < std::numeric_limits<int32_t>::min() || sinceReference > std::numeric_limits<int32_t>::max())
+        if (sinceReference < std::numeric_limits<int32_t>::min() ||
+            sinceReference > std::numeric_limits<int32_t>::max())
             fail("a date out of range");
         return PlistPtr(plist_new_date(static_cast<int32_t>(sinceReference), 0));
     }
@@ -404,7 +407,8 @@ private:
 
 void throwDamaged(const std::string& what, size_t position)
 {
-    throw PropertyListError("The property list is damaged: " + what + " (at byte " + std::to_string(position) + ").");
+    throw PropertyListError("The property list is damaged: " + what + " (at byte " +
+                            std::to_string(position) + ").");
 }
 
 bool appendUtf8(std::string& out, char32_t c)

@@ -126,14 +126,16 @@ private slots:
         app("App 10", "com.example.ten").write(system());
         app("App 9", "com.example.nine").write(system());
         const fs::path sandboxed = app("Aardvark", "com.example.sandboxed").write(system());
-        test::signBundle(sandboxed, "sample", {{"com.apple.security.app-sandbox", platform::PropertyValue(true)}});
+        test::signBundle(sandboxed, "sample",
+                         {{"com.apple.security.app-sandbox", platform::PropertyValue(true)}});
         FixtureBundle damaged = app("Able", "com.example.damaged");
         damaged.executable = "";
         damaged.write(user());
         app("Abacus", "com.apple.abacus").write(user());
 
         const auto found = AppCatalog::scan(locations());
-        QCOMPARE(names(found), (std::vector<std::string>{"App 9", "App 10", "zulu", "Aardvark", "Abacus", "Able"}));
+        QCOMPARE(names(found),
+                 (std::vector<std::string>{"App 9", "App 10", "zulu", "Aardvark", "Abacus", "Able"}));
     }
 
     void popularAppsFollowTheTableAndLeaveOutUnsupportedOnes()
@@ -228,7 +230,8 @@ private slots:
 
         // An icon name that reaches outside the bundle is not followed.
         FixtureBundle escaping = app("Escaping", "com.example.escaping");
-        escaping.extraKeys = {{"CFBundleIconFile", platform::PropertyValue("../../Painted.app/Contents/Resources/AppIcon")}};
+        escaping.extraKeys = {
+            {"CFBundleIconFile", platform::PropertyValue("../../Painted.app/Contents/Resources/AppIcon")}};
         const fs::path outside = escaping.write(system());
         QVERIFY(appIcon(outside.string()).size() != QSize(256, 256));
     }

@@ -21,15 +21,17 @@ const std::string kDamaged = "This app looks damaged: its program file is missin
 const std::string kApple =
     "Apple\u2019s own apps are tied to your Mac and Apple Account, so they can\u2019t hold a second account.";
 const std::string kWrapper = "iPhone and iPad apps run inside a wrapper macOS doesn\u2019t let anyone copy.";
-const std::string kCatalyst =
-    "It\u2019s built from an iPad app (Mac Catalyst), and macOS won\u2019t open a window for a second copy. Tip: "
-    "use its web version in a Space of Chrome, Arc or Brave.";
+const std::string kCatalyst = "It\u2019s built from an iPad app (Mac Catalyst), and macOS won\u2019t open a "
+                              "window for a second copy. Tip: "
+                              "use its web version in a Space of Chrome, Arc or Brave.";
 const std::string kCloudBeta =
     "It signs in with iCloud, which only knows your Apple Account, so a second account may not stick.";
-const std::string kStoreBeta = "App Store apps usually work, but a few keep their login somewhere every copy shares.";
+const std::string kStoreBeta =
+    "App Store apps usually work, but a few keep their login somewhere every copy shares.";
 
 const PropertyDictionary kSandboxed{{"com.apple.security.app-sandbox", PropertyValue(true)}};
-const PropertyDictionary kCloud{{"com.apple.developer.icloud-container-identifiers", PropertyValue(PropertyArray{})}};
+const PropertyDictionary kCloud{
+    {"com.apple.developer.icloud-container-identifiers", PropertyValue(PropertyArray{})}};
 
 class AppInspectorTest : public test::IsolatedTest {
 protected:
@@ -61,7 +63,8 @@ TEST_F(AppInspectorTest, EachEngineIsRecognisedFromTheFrameworks)
                                                "Chromium Helper (Renderer).app"};
     FixtureBundle onlyCurrent;
     onlyCurrent.bundleName = "OnlyCurrent";
-    onlyCurrent.frameworks = {"Chromium Framework.framework/Versions/Current/Helpers/Chromium Helper (Renderer).app"};
+    onlyCurrent.frameworks = {
+        "Chromium Framework.framework/Versions/Current/Helpers/Chromium Helper (Renderer).app"};
     FixtureBundle native;
     native.bundleName = "Native";
     native.frameworks = {"Sparkle.framework/Versions/B/Helpers/Updater.app"};
@@ -94,7 +97,9 @@ TEST_F(AppInspectorTest, TheFirstMatchingSupportTestDecides)
         return b;
     };
     const auto none = [](const fs::path&) {};
-    const auto mkdir = [](const char* name) { return [=](const fs::path& b) { fs::create_directories(b / name); }; };
+    const auto mkdir = [](const char* name) {
+        return [=](const fs::path& b) { fs::create_directories(b / name); };
+    };
     const auto noExecutable = [] {
         FixtureBundle b;
         b.executable = "";
@@ -108,12 +113,14 @@ TEST_F(AppInspectorTest, TheFirstMatchingSupportTestDecides)
     };
     const PropertyDictionary iPhone{{"LSRequiresIPhoneOS", PropertyValue(true)}};
 
-    FixtureBundle spaceCopy = with("com.quillfen.Ombrivel.space.3f2504e0", {{"UIDeviceFamily", PropertyValue(2)}});
+    FixtureBundle spaceCopy =
+        with("com.quillfen.Ombrivel.space.3f2504e0", {{"UIDeviceFamily", PropertyValue(2)}});
     spaceCopy.executable = "";
     const std::vector<Case> cases = {
         {"space copy that is also damaged and an iPad app", spaceCopy, mkdir("WrappedBundle"),
          SupportLevel::unsupported("This is already a Space. Duplicate it from Ombrivel instead.")},
-        {"Ombrivel", with("com.quillfen.Ombrivel"), none, SupportLevel::unsupported("That\u2019s Ombrivel itself.")},
+        {"Ombrivel", with("com.quillfen.Ombrivel"), none,
+         SupportLevel::unsupported("That\u2019s Ombrivel itself.")},
         {"Apple", with("com.apple.Safari"), mkdir("Wrapper"), SupportLevel::unsupported(kApple)},
         {"wrapped", with("com.example.ios"), mkdir("WrappedBundle"), SupportLevel::unsupported(kWrapper)},
         {"wrapper", with("com.example.ios"), mkdir("Wrapper"), SupportLevel::unsupported(kWrapper)},
@@ -137,7 +144,8 @@ TEST_F(AppInspectorTest, TheFirstMatchingSupportTestDecides)
         {"executable name ..", executableNamed(".."), none, SupportLevel::unsupported(kDamaged)},
         {"executable name .", executableNamed("."), none, SupportLevel::unsupported(kDamaged)},
         {"executable links to the installed program", executableNamed("linked"),
-         [](const fs::path& b) { fs::create_symlink("/bin/sh", b / "Contents/MacOS/linked"); }, SupportLevel::ready()},
+         [](const fs::path& b) { fs::create_symlink("/bin/sh", b / "Contents/MacOS/linked"); },
+         SupportLevel::ready()},
         {"plain", FixtureBundle{}, none, SupportLevel::ready()},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -196,18 +204,20 @@ TEST_F(AppInspectorTest, EntitlementsComeFromTheSignatureAndAreEmptyWithoutOne)
     const PropertyDictionary all{
         {"aps-environment", PropertyValue("production")},
         {"com.apple.developer.ubiquity-kvstore-identifier", PropertyValue("x")},
-        {"com.apple.developer.associated-domains", PropertyValue(PropertyArray{PropertyValue("applinks:x.com")})},
+        {"com.apple.developer.associated-domains",
+         PropertyValue(PropertyArray{PropertyValue("applinks:x.com")})},
         {"com.apple.security.app-sandbox", PropertyValue("yes")},
     };
     test::signBundle(bundle, "sample", all);
     EXPECT_EQ(AppInspector::entitlements(bundle), all);
     const auto info = AppInspector::inspect(bundle);
     EXPECT_FALSE(info.isSandboxed) << "only a true flag counts";
-    EXPECT_EQ(info.limitations, (std::vector<std::string>{
-                                    "Push notifications sent by the app\u2019s servers only reach the original.",
-                                    "iCloud sync stays with the original app.",
-                                    "Web links that open the app go to the original.",
-                                }));
+    EXPECT_EQ(info.limitations,
+              (std::vector<std::string>{
+                  "Push notifications sent by the app\u2019s servers only reach the original.",
+                  "iCloud sync stays with the original app.",
+                  "Web links that open the app go to the original.",
+              }));
 
     // A signature cut short: its blob runs past the end of the file.
     std::string program = test::signedProgram(all);
@@ -280,7 +290,8 @@ TEST_F(AppInspectorTest, WhatIsNotAnAppThrowsWithTheItemsName)
         } catch (const AppInspector::InspectError& e) {
             EXPECT_EQ(e.kind(), AppInspector::InspectError::Kind::notAnApp);
             EXPECT_EQ(e.url().filename(), path.filename());
-            EXPECT_EQ(std::string(e.what()), "\u201c" + path.filename().string() + "\u201d isn\u2019t a Mac app.");
+            EXPECT_EQ(std::string(e.what()),
+                      "\u201c" + path.filename().string() + "\u201d isn\u2019t a Mac app.");
         }
     }
 }

@@ -33,7 +33,8 @@ TEST(ShellTest, ReportsStatusAndBothStreamsApart)
 
 TEST(ShellTest, PassesArgumentsAsTheyAreWithoutAShell)
 {
-    const std::vector<std::string> arguments = {"%s|", "two words", "it's \"quoted\"", "$HOME", "`id`", "a\nb", ""};
+    const std::vector<std::string> arguments = {"%s|",  "two words", "it's \"quoted\"", "$HOME", "`id`",
+                                                "a\nb", ""};
     const auto result = Shell::runSynchronously("/usr/bin/printf", arguments);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "two words|it's \"quoted\"|$HOME|`id`|a\nb||");
@@ -41,7 +42,8 @@ TEST(ShellTest, PassesArgumentsAsTheyAreWithoutAShell)
 
 TEST(ShellTest, AGivenEnvironmentIsTheWholeEnvironmentOtherwiseItIsInherited)
 {
-    const auto given = Shell::runSynchronously("/usr/bin/env", {}, Shell::Environment{{"A", "1"}, {"B", "two words"}});
+    const auto given =
+        Shell::runSynchronously("/usr/bin/env", {}, Shell::Environment{{"A", "1"}, {"B", "two words"}});
     EXPECT_EQ(given.output, "A=1\nB=two words\n");
 
     test::TestEnvironment env;
@@ -84,9 +86,10 @@ TEST(ShellTest, StandardInputIsAtItsEndAtOnce)
 
 TEST(ShellTest, AChildFillingOnePipeWhileTheOtherStaysOpenDoesNotStall)
 {
-    const auto result = sh("head -c 300000 /dev/zero | tr '\\000' e >&2; head -c 200000 /dev/zero | tr '\\000' o; "
-                           "printf end >&2",
-                           30s);
+    const auto result =
+        sh("head -c 300000 /dev/zero | tr '\\000' e >&2; head -c 200000 /dev/zero | tr '\\000' o; "
+           "printf end >&2",
+           30s);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.error.size(), 300003u);
     EXPECT_TRUE(result.error.ends_with("eend"));
@@ -175,11 +178,12 @@ TEST_F(SystemToolsTest, TheBuiltInXattrClearsUserAttributesOfAWholeTree)
 
     const auto missing = tools.run(SystemTool::xattr, {"-cr", (m_env.root() / "gone").string()}).result();
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(Shell::Failure("xattr", missing).errorDescription(),
-              "xattr failed: Couldn\u2019t read \u201c" + (m_env.root() / "gone").string() +
-                  "\u201d: No such file or directory");
+    EXPECT_EQ(Shell::Failure("xattr", missing).errorDescription(), "xattr failed: Couldn\u2019t read \u201c" +
+                                                                       (m_env.root() / "gone").string() +
+                                                                       "\u201d: No such file or directory");
 
-    for (const auto& unsupported : std::vector<std::vector<std::string>>{{"-cr"}, {"-d", "x", bundle}, {bundle}})
+    for (const auto& unsupported :
+         std::vector<std::vector<std::string>>{{"-cr"}, {"-d", "x", bundle}, {bundle}})
         EXPECT_EQ(tools.runSynchronously(SystemTool::xattr, unsupported).status, 2);
 }
 
@@ -192,12 +196,14 @@ TEST_F(SystemToolsTest, AnAbsentToolFailsToStartAndAProgramEntryRunsThroughTheSh
     EXPECT_EQ(Shell::Failure(SystemTools::name(SystemTool::iconutil), absent).errorDescription(),
               "iconutil failed: Couldn\u2019t start \u201ciconutil\u201d: No such file or directory");
 
-    const fs::path fake = m_env.writeFile("bin/codesign", "#!/bin/sh\necho \"signing $*\"\necho 'bundle format unrecognized' >&2\nexit 1\n");
+    const fs::path fake = m_env.writeFile(
+        "bin/codesign", "#!/bin/sh\necho \"signing $*\"\necho 'bundle format unrecognized' >&2\nexit 1\n");
     fs::permissions(fake, fs::perms::owner_all);
     tools.useProgram(SystemTool::codesign, fake);
     const auto signedResult = tools.run(SystemTool::codesign, {"--sign", "-", "X.app"}).result();
     EXPECT_EQ(signedResult, (Shell::Result{1, "signing --sign - X.app\n", "bundle format unrecognized\n"}));
-    EXPECT_EQ(Shell::Failure("codesign", signedResult).errorDescription(), "codesign failed: bundle format unrecognized");
+    EXPECT_EQ(Shell::Failure("codesign", signedResult).errorDescription(),
+              "codesign failed: bundle format unrecognized");
 
     tools.useBuiltIn(SystemTool::codesign, [](const std::vector<std::string>& arguments) {
         return Shell::Result{0, "", std::to_string(arguments.size()) + " arguments"};

@@ -66,10 +66,11 @@ TEST(PropertyListDocumentTest, ReadsXmlInFileOrderWithEveryValueType)
     EXPECT_FALSE(doc.value("Missing").has_value());
 
     using namespace std::chrono;
-    const PropertyValue expected(PropertyArray{
-        PropertyValue(true), PropertyValue(false), PropertyValue(2.5), PropertyValue(PropertyData{0, 1, 2, 255}),
-        PropertyValue(platform::PropertyDate(sys_days{2001y / January / 1} + 1min)),
-        PropertyValue(PropertyDictionary{}), PropertyValue("")});
+    const PropertyValue expected(
+        PropertyArray{PropertyValue(true), PropertyValue(false), PropertyValue(2.5),
+                      PropertyValue(PropertyData{0, 1, 2, 255}),
+                      PropertyValue(platform::PropertyDate(sys_days{2001y / January / 1} + 1min)),
+                      PropertyValue(PropertyDictionary{}), PropertyValue("")});
     EXPECT_EQ(doc.value("Mid"), expected);
 }
 
@@ -102,12 +103,13 @@ TEST(PropertyListDocumentTest, ReadsOpenStepAndWritesItBackAsXml)
 {
     const auto doc = PropertyListDocument::parse(kOpenStep);
     EXPECT_EQ(doc.format(), Format::OpenStep);
-    EXPECT_EQ(doc.keys(),
-              (std::vector<std::string>{"CFBundleIdentifier", "CFBundle Name", "CFBundleURLTypes", "Bytes", "Last"}));
+    EXPECT_EQ(doc.keys(), (std::vector<std::string>{"CFBundleIdentifier", "CFBundle Name", "CFBundleURLTypes",
+                                                    "Bytes", "Last"}));
     EXPECT_EQ(doc.stringValue("CFBundle Name"), "Old \"App\"\n\u00e9");
     EXPECT_EQ(doc.value("Bytes"), PropertyValue(PropertyData{0x0f, 0xbd, 0x77}));
-    const PropertyValue schemes(PropertyArray{PropertyValue(PropertyDictionary{
-        {"CFBundleURLSchemes", PropertyValue(PropertyArray{PropertyValue("old"), PropertyValue("older")})}})});
+    const PropertyValue schemes(PropertyArray{PropertyValue(
+        PropertyDictionary{{"CFBundleURLSchemes",
+                            PropertyValue(PropertyArray{PropertyValue("old"), PropertyValue("older")})}})});
     EXPECT_EQ(doc.value("CFBundleURLTypes"), schemes);
 
     const std::string written = doc.serialized();

@@ -52,6 +52,7 @@ public:
     PropertyDictionary dictionary() const;
 
     // Replaces the value of an existing key where it stands, or adds the key at the end.
+    // Dictionaries inside `value` are written with their keys sorted.
     void setValue(const std::string& key, const PropertyValue& value);
     void removeValue(const std::string& key);
 

@@ -75,6 +75,21 @@ private slots:
     }
     void cleanup() { m_env.reset(); }
 
+    void standardLocationsSkipTheSpacesFolderOfTheRoot()
+    {
+        const auto underRoot = AppCatalog::Locations::standard();
+        QCOMPARE(underRoot.roots, (std::vector<fs::path>{"/Applications", "/Applications/Utilities",
+                                                         m_env->home() / "Applications"}));
+        QCOMPARE(underRoot.skippedPrefix, m_env->ovlRoot() / "Applications");
+
+        for (const std::optional<std::string>& ignored :
+             {std::optional<std::string>(), std::optional<std::string>("rel")}) {
+            m_env->setVariable("OVL_ROOT", ignored);
+            QCOMPARE(AppCatalog::Locations::standard().skippedPrefix,
+                     m_env->home() / "Applications" / "Ombrivel");
+        }
+    }
+
     void scanWalksOneLevelDeepAndSkipsWhatIsNotListed()
     {
         app("Tool", "com.example.tool").write(system() / "Utilities");

@@ -1,6 +1,7 @@
 #include "FixtureBundle.h"
 #include "GTestSupport.h"
 #include "SignedProgram.h"
+#include "Unprivileged.h"
 
 #include "builder/AppInspector.h"
 #include "platform/InfoPlist.h"
@@ -294,6 +295,27 @@ TEST_F(AppInspectorTest, WhatIsNotAnAppThrowsWithTheItemsName)
                       "\u201c" + path.filename().string() + "\u201d isn\u2019t a Mac app.");
         }
     }
+}
+
+TEST_F(AppInspectorTest, AnInfoPlistThatCannotBeReadMakesNoApp)
+{
+    FixtureBundle locked;
+    locked.bundleName = "Locked";
+    const fs::path bundle = write(locked);
+    test::openToOthers(m_env.root().string());
+    fs::permissions(platform::infoPlistFile(bundle), fs::perms::owner_read);
+
+    const int result = test::runWithoutPrivileges([&] {
+        if (!fs::exists(bundle / "Contents/MacOS/sample"))
+            return 3; // the bundle itself must be within reach
+        try {
+            AppInspector::inspect(bundle);
+            return 1;
+        } catch (const AppInspector::InspectError& e) {
+            return std::string(e.what()) == "\u201cLocked.app\u201d isn\u2019t a Mac app." ? 0 : 2;
+        }
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(AppInspectorTest, IdentityNamesVersionsAndSchemes)

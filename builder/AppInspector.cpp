@@ -1,6 +1,7 @@
 #include "builder/AppInspector.h"
 
 #include "platform/CodeSignature.h"
+#include "platform/ContainedName.h"
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
 
@@ -55,15 +56,6 @@ fs::path standardised(const fs::path& path)
     if (resolved.has_relative_path() && resolved.filename().empty())
         resolved = resolved.parent_path();
     return resolved;
-}
-
-// A name that stays inside Contents/MacOS. Any other value of CFBundleExecutable
-// would make the launcher reach outside the bundle, so such a bundle counts as
-// damaged.
-bool isPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
 }
 
 bool isExecutableFile(const fs::path& path)
@@ -162,7 +154,9 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
         return SupportLevel::unsupported("It\u2019s built from an iPad app (Mac Catalyst), and macOS "
                                          "won\u2019t open a window for a second copy. "
                                          "Tip: use its web version in a Space of Chrome, Arc or Brave.");
-    if (!isPlainFileName(app.executableName) ||
+    // An executable name that reaches outside Contents/MacOS would take the launcher
+    // elsewhere, so such a bundle counts as damaged too.
+    if (!platform::isContainedFileName(app.executableName) ||
         !isExecutableFile(bundle / "Contents" / "MacOS" / app.executableName))
         return SupportLevel::unsupported("This app looks damaged: its program file is missing.");
     if (app.engine == AppEngine::native && cloud)
@@ -248,7 +242,7 @@ std::string AppInspector::stamp(const fs::path& bundle, const PropertyListDocume
     long long size = 0;
     struct stat attributes {};
     // The executable may be a link to the installed program; its target is what changes.
-    if (isPlainFileName(executable) &&
+    if (platform::isContainedFileName(executable) &&
         ::stat((bundle / "Contents" / "MacOS" / executable).c_str(), &attributes) == 0) {
         seconds = attributes.st_mtim.tv_sec;
         if (seconds < 0 && attributes.st_mtim.tv_nsec > 0)

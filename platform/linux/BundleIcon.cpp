@@ -1,5 +1,6 @@
 #include "platform/BundleIcon.h"
 
+#include "platform/ContainedName.h"
 #include "platform/InfoPlist.h"
 
 #include <system_error>
@@ -14,7 +15,7 @@ std::optional<std::filesystem::path> bundleIconFile(const std::filesystem::path&
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    if (!name || name->empty() || *name == "." || *name == ".." || name->find('/') != std::string::npos)
+    if (!name || !isContainedFileName(*name))
         return std::nullopt;
     std::filesystem::path file = bundle / "Contents" / "Resources" / *name;
     if (!file.has_extension())

@@ -1,4 +1,5 @@
 #include "platform/CodeSignature.h"
+#include "platform/ContainedName.h"
 
 #include "platform/InfoPlist.h"
 #include "platform/PropertyListDocument.h"
@@ -154,8 +155,7 @@ PropertyDictionary codeSignatureEntitlements(const std::filesystem::path& bundle
 {
     try {
         const auto executable = readInfoPlist(bundle).stringValue("CFBundleExecutable");
-        if (!executable || executable->empty() || executable->find('/') != std::string::npos ||
-            *executable == "." || *executable == "..")
+        if (!executable || !isContainedFileName(*executable))
             return {};
         const auto text = entitlementsOfProgram(bundle / "Contents" / "MacOS" / *executable);
         if (!text)

@@ -1,143 +1,11 @@
 #include "platform/PropertyValue.h"
 
-#include <cstdlib>
-#include <memory>
-#include <plist/plist.h>
+#include "PlistNode.h"
 
 namespace ovl::platform {
-namespace {
 
-using namespace std::chrono;
-
-// Property-list dates count from the first instant of 2001 (UTC).
-constexpr sys_seconds kReferenceDate = sys_days{year{2001} / January / 1};
-
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-struct CharDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
-using CharPtr = std::unique_ptr<char, CharDeleter>;
-
-std::optional<PropertyValue> fromNode(plist_t node, int depth)
-{
-    if (depth > 64)
-        return std::nullopt;
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        return PropertyValue(b != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        // libplist keeps every integer as 64 unsigned bits; negative numbers come
-        // back through two's complement.
-        return PropertyValue(static_cast<std::int64_t>(v));
-    }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(node, &d);
-        return PropertyValue(d);
-    }
-    case PLIST_STRING: {
-        char* raw = nullptr;
-        plist_get_string_val(node, &raw);
-        CharPtr s(raw);
-        return PropertyValue(std::string(s ? s.get() : ""));
-    }
-    case PLIST_DATA: {
-        char* raw = nullptr;
-        uint64_t length = 0;
-        plist_get_data_val(node, &raw, &length);
-        CharPtr bytes(raw);
-        const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.get());
-        return PropertyValue(PropertyData(begin, begin + (bytes ? length : 0)));
-    }
-    case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        return PropertyValue(PropertyDate(kReferenceDate + seconds(sec) + microseconds(usec)));
-    }
-    case PLIST_ARRAY: {
-        PropertyArray items;
-        const uint32_t size = plist_array_get_size(node);
-        for (uint32_t i = 0; i < size; ++i) {
-            auto item = fromNode(plist_array_get_item(node, i), depth + 1);
-            if (!item)
-                return std::nullopt;
-            items.push_back(std::move(*item));
-        }
-        return PropertyValue(std::move(items));
-    }
-    case PLIST_DICT: {
-        PropertyDictionary entries;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char* rawKey = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &rawKey, &value);
-            CharPtr key(rawKey);
-            if (!value)
-                break;
-            auto converted = fromNode(value, depth + 1);
-            if (!converted) {
-                std::free(it);
-                return std::nullopt;
-            }
-            entries.emplace(key ? key.get() : "", std::move(*converted));
-        }
-        std::free(it);
-        return PropertyValue(std::move(entries));
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-plist_t toNode(const PropertyValue& value)
-{
-    switch (value.type()) {
-    case PropertyValue::Type::Boolean:
-        return plist_new_bool(*value.as<bool>() ? 1 : 0);
-    case PropertyValue::Type::Integer:
-        return plist_new_uint(static_cast<uint64_t>(*value.as<std::int64_t>()));
-    case PropertyValue::Type::Real:
-        return plist_new_real(*value.as<double>());
-    case PropertyValue::Type::String:
-        return plist_new_string(value.as<std::string>()->c_str());
-    case PropertyValue::Type::Data: {
-        const auto& d = *value.as<PropertyData>();
-        return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
-    }
-    case PropertyValue::Type::Date: {
-        const auto since = *value.as<PropertyDate>() - kReferenceDate;
-        auto secs = floor<seconds>(since);
-        auto usecs = duration_cast<microseconds>(since - secs);
-        return plist_new_date(static_cast<int32_t>(secs.count()), static_cast<int32_t>(usecs.count()));
-    }
-    case PropertyValue::Type::Array: {
-        plist_t array = plist_new_array();
-        for (const auto& item : *value.as<PropertyArray>())
-            plist_array_append_item(array, toNode(item));
-        return array;
-    }
-    case PropertyValue::Type::Dictionary: {
-        plist_t dict = plist_new_dict();
-        for (const auto& [key, item] : *value.as<PropertyDictionary>())
-            plist_dict_set_item(dict, key.c_str(), toNode(item));
-        return dict;
-    }
-    }
-    return plist_new_bool(0);
-}
-
-} // namespace
+using detail::MallocPtr;
+using detail::PlistPtr;
 
 std::optional<PropertyValue> parsePropertyList(std::string_view bytes)
 {
@@ -148,12 +16,12 @@ std::optional<PropertyValue> parsePropertyList(std::string_view bytes)
     PlistPtr root(raw);
     if (!root)
         return std::nullopt;
-    return fromNode(root.get(), 0);
+    return detail::propertyValueFromNode(root.get());
 }
 
 std::string propertyListXml(const PropertyValue& value)
 {
-    PlistPtr root(toNode(value));
+    PlistPtr root(detail::nodeFromPropertyValue(value));
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root.get(), &xml, &length);
@@ -164,7 +32,7 @@ std::string propertyListXml(const PropertyValue& value)
 
 std::string propertyListBinary(const PropertyValue& value)
 {
-    PlistPtr root(toNode(value));
+    PlistPtr root(detail::nodeFromPropertyValue(value));
     char* bin = nullptr;
     uint32_t length = 0;
     plist_to_bin(root.get(), &bin, &length);

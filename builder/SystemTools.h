@@ -1,0 +1,53 @@
+#pragma once
+
+#include "builder/Shell.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ovl {
+
+// The command-line tools of the system that building and backing up call on.
+enum class SystemTool { codesign, xattr, iconutil, ditto, lsregister };
+
+// Where each system tool comes from: a program run through Shell, or a built-in
+// stand-in where this system has no such program. Either way a run gives a
+// Shell::Result, so callers log and fail alike. A tool with no entry is absent: its
+// runs fail to start (status -1), as a missing program's would.
+class SystemTools {
+public:
+    // A stand-in: takes the tool's arguments, returns what the tool would have.
+    using BuiltIn = std::function<Shell::Result(const std::vector<std::string>& arguments)>;
+
+    // The table of this system.
+    static SystemTools standard();
+
+    // The tool's short name, as a Shell::Failure names it ("codesign", "xattr").
+    static std::string name(SystemTool tool);
+
+    void useProgram(SystemTool tool, std::filesystem::path program);
+    void useBuiltIn(SystemTool tool, BuiltIn builtIn);
+    void remove(SystemTool tool);
+    bool isAvailable(SystemTool tool) const;
+
+    Shell::Result runSynchronously(SystemTool tool, const std::vector<std::string>& arguments,
+                                   const std::optional<Shell::Environment>& environment = std::nullopt) const;
+    QFuture<Shell::Result> run(SystemTool tool, const std::vector<std::string>& arguments,
+                               const std::optional<Shell::Environment>& environment = std::nullopt) const;
+
+    // The stand-in of `xattr -cr <path>…`: removes every user extended attribute of
+    // each path and of everything below it.
+    static Shell::Result clearExtendedAttributes(const std::vector<std::string>& arguments);
+
+private:
+    struct Entry {
+        std::filesystem::path program;
+        BuiltIn builtIn;
+    };
+    std::map<SystemTool, Entry> m_entries;
+};
+
+} // namespace ovl

@@ -82,6 +82,38 @@ Date decodeDate(const Json& value, const CodingPath& path)
 
 Json encodeDate(Date date) { return formatIsoDate(date); }
 
+nlohmann::json withSortedKeys(const Json& value)
+{
+    if (value.is_object()) {
+        nlohmann::json out = nlohmann::json::object();
+        for (const auto& [key, item] : value.items())
+            out[key] = withSortedKeys(item);
+        return out;
+    }
+    if (value.is_array()) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const Json& item : value)
+            out.push_back(withSortedKeys(item));
+        return out;
+    }
+    switch (value.type()) {
+    case Json::value_t::boolean:
+        return value.get<bool>();
+    case Json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+        return value.get<std::uint64_t>();
+    case Json::value_t::number_float:
+        return value.get<double>();
+    case Json::value_t::string:
+        return value.get_ref<const std::string&>();
+    case Json::value_t::binary:
+        return nlohmann::json::binary(value.get_binary());
+    default:
+        return nullptr;
+    }
+}
+
 std::optional<Json> parseJson(std::string_view text)
 {
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);

@@ -92,6 +92,10 @@ auto decodeArray(const Json& value, const CodingPath& path, Decode decode)
 
 Json encodeDate(Date date);
 
+// The same value with every object's keys in sorted order, for documents that are
+// written with sorted keys.
+nlohmann::json withSortedKeys(const Json& value);
+
 // Parses text into a JSON value; nothing when the text is not JSON.
 std::optional<Json> parseJson(std::string_view text);
 

@@ -68,6 +68,18 @@ TEST(SpaceRecordTest, MinimalSpaceHasFourteenKeysInFieldOrderAndRoundTrips)
     EXPECT_EQ(Space::fromJson(Json::parse(json.dump())), space);
 }
 
+TEST(SpaceRecordTest, SortedDocumentFormKeepsEveryValue)
+{
+    const Space space = fullSpace();
+    const nlohmann::json sorted = withSortedKeys(space.toJson());
+    std::vector<std::string> keys;
+    for (const auto& item : sorted["build"].items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"builtAt", "bundlePath", "recipe", "sourceStamp", "sourceVersion"}));
+    EXPECT_EQ(sorted.begin().key(), "badge");
+    EXPECT_EQ(Space::fromJson(Json::parse(sorted.dump(2))), space);
+}
+
 TEST(SpaceRecordTest, FullSpaceRoundTripsWithEqualHash)
 {
     const Space space = fullSpace();

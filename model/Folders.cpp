@@ -5,6 +5,7 @@
 #include "platform/Environment.h"
 #include "platform/FileError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -93,7 +94,7 @@ std::string safeFileName(std::string_view text)
         if (c == '/' || c == ':')
             c = '-';
     name = unicode::trimWhitespaceAndNewlines(name);
-    name.erase(0, name.find_first_not_of('.') == std::string::npos ? name.size() : name.find_first_not_of('.'));
+    name.erase(0, std::min(name.find_first_not_of('.'), name.size()));
     name = unicode::graphemePrefix(name, safeFileNameMaxCharacters, safeFileNameMaxBytes);
     return name.empty() ? "Space" : name;
 }

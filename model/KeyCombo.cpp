@@ -39,13 +39,6 @@ constexpr std::array<ModifierName, 4> modifierNames = {{
 
 } // namespace
 
-const std::vector<std::uint32_t>& KeyCombo::functionKeyCodes()
-{
-    static const std::vector<std::uint32_t> codes = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
-                                                     103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
-    return codes;
-}
-
 Json KeyCombo::toJson() const
 {
     Json out = Json::object();
@@ -63,7 +56,7 @@ KeyCombo KeyCombo::fromJson(const Json& value, const CodingPath& path)
 
 std::optional<KeyCombo> KeyCombo::fromEvent(const KeyEvent& event)
 {
-    const auto& fKeys = functionKeyCodes();
+    const auto& fKeys = functionKeyCodes;
     const bool functionKey = std::find(fKeys.begin(), fKeys.end(), event.keyCode) != fKeys.end();
     const std::uint32_t held = event.modifiers;
     if (!functionKey && !(held & (KeyEvent::Control | KeyEvent::Option | KeyEvent::Command)))
@@ -82,7 +75,7 @@ std::optional<KeyCombo> KeyCombo::fromEvent(const KeyEvent& event)
 
 std::string KeyCombo::labelFor(std::uint32_t keyCode, const std::optional<std::string>& characters)
 {
-    const auto& fKeys = functionKeyCodes();
+    const auto& fKeys = functionKeyCodes;
     if (auto it = std::find(fKeys.begin(), fKeys.end(), keyCode); it != fKeys.end())
         return "F" + std::to_string(it - fKeys.begin() + 1);
     for (const auto& [code, label] : namedKeyLabels)

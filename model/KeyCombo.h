@@ -2,6 +2,7 @@
 
 #include "model/lock/Json.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -53,7 +54,9 @@ struct KeyCombo {
     std::string spokenName() const;
 
     // Key codes of F1 to F20, in order.
-    static const std::vector<std::uint32_t>& functionKeyCodes();
+    static constexpr std::array<std::uint32_t, 20> functionKeyCodes = {122, 120, 99,  118, 96,  97,  98,
+                                                                       100, 101, 109, 103, 111, 105, 107,
+                                                                       113, 106, 64,  79,  80,  90};
 };
 
 std::size_t hashValue(const KeyCombo& combo);

@@ -113,20 +113,20 @@ std::string SpaceLock::summary() const
     return text;
 }
 
-const std::vector<SpaceLock::TimingChoice>& SpaceLock::timingChoices()
-{
-    static const std::vector<TimingChoice> choices = {
+namespace {
+constexpr std::array<SpaceLock::TimingChoice, 6> timings = {{
         {0, "As soon as you switch away"}, {1, "After 1 minute away"},   {5, "After 5 minutes away"},
         {15, "After 15 minutes away"},     {60, "After 1 hour away"},    {std::nullopt, "Only when you lock it"},
-    };
-    return choices;
-}
+}};
+} // namespace
+
+std::span<const SpaceLock::TimingChoice> SpaceLock::timingChoices() { return timings; }
 
 std::string SpaceLock::timingLabel() const
 {
     for (const TimingChoice& choice : timingChoices())
         if (choice.minutes == afterMinutes)
-            return choice.label;
+            return std::string(choice.label);
     return "After " + std::to_string(*afterMinutes) + " minutes away";
 }
 

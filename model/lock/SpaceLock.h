@@ -43,7 +43,7 @@ struct SpaceLock {
 
     struct TimingChoice {
         std::optional<std::int64_t> minutes;
-        std::string label;
+        std::string_view label;
     };
 
     static constexpr std::int64_t secretIterations = 210000;
@@ -72,7 +72,7 @@ struct SpaceLock {
     bool usesOwnSecret() const;
     std::string summary() const;
     std::string timingLabel() const;
-    static const std::vector<TimingChoice>& timingChoices();
+    static std::span<const TimingChoice> timingChoices();
 
     // Secrets.
     static std::string normalizedSecret(std::string_view secret, Method method);

@@ -76,7 +76,7 @@ TEST(KeyComboTest, LinuxKeyTableIsOneToOneAndCoversRecordableKeys)
         EXPECT_TRUE(linuxCodes.insert(key.evdevCode).second) << "linux " << key.evdevCode;
         EXPECT_EQ(linuxKeyForX11KeyCode(key.x11KeyCode())->macKeyCode, key.macKeyCode);
     }
-    for (std::uint32_t code : KeyCombo::functionKeyCodes())
+    for (std::uint32_t code : KeyCombo::functionKeyCodes)
         EXPECT_TRUE(linuxKeyForMacKeyCode(code)) << code;
     for (std::uint32_t code : {36u, 48u, 49u, 50u, 51u, 53u, 117u, 123u, 124u, 125u, 126u})
         EXPECT_TRUE(linuxKeyForMacKeyCode(code)) << code;

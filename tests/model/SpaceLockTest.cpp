@@ -5,7 +5,13 @@
 #include "model/lock/Base64.h"
 #include "model/lock/SpaceLock.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace ovl;
@@ -233,6 +239,52 @@ TEST(LockSecretTest, SetSecretHashesWithFreshSaltAndKeepsOtherFields)
     EXPECT_EQ(lock.question, "Pet's name?");
     EXPECT_FALSE(lock.pinLength);
     EXPECT_TRUE(SpaceLock::verify(SpaceLock::normalizedSecret(" REX ", Method::Question), *lock.passcode));
+}
+
+// Runs `body` in a child whose kernel random source fails, as it may in a sandbox.
+int withoutRandomSource(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(200);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(LockSecretTest, SetSecretFailsWithoutRandomSourceAndLeavesTheLockAlone)
+{
+    const int result = withoutRandomSource([] {
+        SpaceLock lock;
+        lock.method = Method::Passcode;
+        lock.passcode = SpaceLock::Passcode{"c2FsdA==", "aGFzaA==", 210000};
+        const SpaceLock before = lock;
+        try {
+            lock.setSecret("1357", Method::Pin, std::nullopt);
+            return 1;
+        } catch (const LockSecretError&) {
+        }
+        if (!(lock == before))
+            return 2;
+        try {
+            Uuid::random();
+            return 3;
+        } catch (const std::runtime_error&) {
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << "1: secret set without salt, 2: lock changed, 3: identity made, 200: no filter";
 }
 
 TEST(LockSecretTest, LockFileData)

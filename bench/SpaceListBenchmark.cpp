@@ -40,8 +40,8 @@ std::vector<Space> makeSpaces(int count)
         if (i % 4 == 0) {
             space.lock = SpaceLock();
             space.lock->method = SpaceLock::Method::Pin;
-            space.lock->passcode = SpaceLock::Passcode{"c2FsdHNhbHRzYWx0c2FsdA==",
-                                                       "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g=", 210000};
+            space.lock->passcode = SpaceLock::Passcode{
+                "c2FsdHNhbHRzYWx0c2FsdA==", "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g=", 210000};
             space.lock->pinLength = 6;
         }
         spaces.push_back(std::move(space));
@@ -73,9 +73,8 @@ int main()
 
         start = Clock::now();
         const Json parsed = Json::parse(text);
-        std::vector<Space> decoded = decodeArray(parsed, {}, [](const Json& v, const CodingPath& p) {
-            return Space::fromJson(v, p);
-        });
+        std::vector<Space> decoded =
+            decodeArray(parsed, {}, [](const Json& v, const CodingPath& p) { return Space::fromJson(v, p); });
         decodeBest = std::min(decodeBest, millisecondsSince(start));
         if (decoded != spaces) {
             std::fprintf(stderr, "decoded Spaces differ from the encoded ones\n");

@@ -4,7 +4,10 @@
 
 namespace ovl {
 
-std::string_view rawValue(AppEngine engine) { return appEngineTexts[std::size_t(engine)]; }
+std::string_view rawValue(AppEngine engine)
+{
+    return appEngineTexts[std::size_t(engine)];
+}
 
 std::optional<AppEngine> appEngineFromRawValue(std::string_view text)
 {

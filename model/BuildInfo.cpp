@@ -24,7 +24,13 @@ BuildInfo BuildInfo::fromJson(const Json& value, const CodingPath& path)
 
 std::size_t hashValue(const BuildInfo& b)
 {
-    return Hasher().add(b.bundlePath).add(b.sourceStamp).add(b.sourceVersion).add(b.builtAt).add(b.recipe).value();
+    return Hasher()
+        .add(b.bundlePath)
+        .add(b.sourceStamp)
+        .add(b.sourceVersion)
+        .add(b.builtAt)
+        .add(b.recipe)
+        .value();
 }
 
 } // namespace ovl

@@ -1,7 +1,7 @@
 #include "model/Folders.h"
 
-#include "model/Space.h"
 #include "model/lock/UnicodeText.h"
+#include "model/Space.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
 
@@ -33,9 +33,15 @@ fs::path baseFolder(const char* overrideComponent, const fs::path& systemFolder)
 }
 } // namespace
 
-fs::path applicationsFolderURL() { return baseFolder("Applications", platform::homeFolder() / "Applications"); }
+fs::path applicationsFolderURL()
+{
+    return baseFolder("Applications", platform::homeFolder() / "Applications");
+}
 
-fs::path supportRootURL() { return baseFolder("Support", platform::xdgDataHome()); }
+fs::path supportRootURL()
+{
+    return baseFolder("Support", platform::xdgDataHome());
+}
 
 fs::path commandLineRootURL()
 {
@@ -49,7 +55,10 @@ fs::path installedAppURL(const Space& space)
     return applicationsFolderURL() / (safeFileName(space.displayName()) + ".app");
 }
 
-fs::path spaceFolderURL(const Space& space) { return supportRootURL() / "Spaces" / space.folderName; }
+fs::path spaceFolderURL(const Space& space)
+{
+    return supportRootURL() / "Spaces" / space.folderName;
+}
 
 void createFolder(const fs::path& folder)
 {

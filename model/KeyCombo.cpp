@@ -51,7 +51,8 @@ Json KeyCombo::toJson() const
 KeyCombo KeyCombo::fromJson(const Json& value, const CodingPath& path)
 {
     JsonObjectReader reader(value, path, "KeyCombo");
-    return KeyCombo{reader.unsigned32("keyCode"), reader.unsigned32("carbonModifiers"), reader.text("keyLabel")};
+    return KeyCombo{reader.unsigned32("keyCode"), reader.unsigned32("carbonModifiers"),
+                    reader.text("keyLabel")};
 }
 
 std::optional<KeyCombo> KeyCombo::fromEvent(const KeyEvent& event)

@@ -54,9 +54,8 @@ struct KeyCombo {
     std::string spokenName() const;
 
     // Key codes of F1 to F20, in order.
-    static constexpr std::array<std::uint32_t, 20> functionKeyCodes = {122, 120, 99,  118, 96,  97,  98,
-                                                                       100, 101, 109, 103, 111, 105, 107,
-                                                                       113, 106, 64,  79,  80,  90};
+    static constexpr std::array<std::uint32_t, 20> functionKeyCodes = {
+        122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
 };
 
 std::size_t hashValue(const KeyCombo& combo);

@@ -20,8 +20,17 @@ inline constexpr std::array<std::string_view, 2> spaceViewModeTexts = {"grid", "
 enum class SpaceSort { Manual, Name, App, Recent };
 inline constexpr std::array<std::string_view, 4> spaceSortTexts = {"manual", "name", "app", "recent"};
 
-inline std::string_view rawValue(AppearanceMode mode) { return appearanceModeTexts[std::size_t(mode)]; }
-inline std::string_view rawValue(SpaceViewMode mode) { return spaceViewModeTexts[std::size_t(mode)]; }
-inline std::string_view rawValue(SpaceSort sort) { return spaceSortTexts[std::size_t(sort)]; }
+inline std::string_view rawValue(AppearanceMode mode)
+{
+    return appearanceModeTexts[std::size_t(mode)];
+}
+inline std::string_view rawValue(SpaceViewMode mode)
+{
+    return spaceViewModeTexts[std::size_t(mode)];
+}
+inline std::string_view rawValue(SpaceSort sort)
+{
+    return spaceSortTexts[std::size_t(sort)];
+}
 
 } // namespace ovl

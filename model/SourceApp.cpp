@@ -17,7 +17,8 @@ Json SourceApp::toJson() const
 SourceApp SourceApp::fromJson(const Json& value, const CodingPath& codingPath)
 {
     JsonObjectReader reader(value, codingPath, "SourceApp");
-    return SourceApp{reader.text("bundleID"), reader.text("name"), reader.text("path"), reader.text("version")};
+    return SourceApp{reader.text("bundleID"), reader.text("name"), reader.text("path"),
+                     reader.text("version")};
 }
 
 std::size_t hashValue(const SourceApp& s)

@@ -47,8 +47,8 @@ Space Space::fromJson(const Json& value, const CodingPath& path)
     space.badge = SpaceBadge::fromJson(reader.require("badge"), reader.pathTo("badge"));
     space.showsRing = reader.boolean("showsRing");
     space.source = SourceApp::fromJson(reader.require("source"), reader.pathTo("source"));
-    space.engine = decodeRawValue<AppEngine>(reader.require("engine"), reader.pathTo("engine"), appEngineTexts,
-                                             "AppEngine");
+    space.engine = decodeRawValue<AppEngine>(reader.require("engine"), reader.pathTo("engine"),
+                                             appEngineTexts, "AppEngine");
     space.options = IsolationOptions::fromJson(reader.require("options"), reader.pathTo("options"));
     space.launchAtLogin = reader.boolean("launchAtLogin");
     if (const Json* hotKey = reader.find("hotKey"))
@@ -80,9 +80,15 @@ std::string Space::shortIDOf(const Uuid& id)
     return text;
 }
 
-std::string Space::copyBundleIDOf(const Uuid& id) { return std::string(copyBundleIDPrefix) + "." + shortIDOf(id); }
+std::string Space::copyBundleIDOf(const Uuid& id)
+{
+    return std::string(copyBundleIDPrefix) + "." + shortIDOf(id);
+}
 
-std::string Space::displayName() const { return source.name + " \u00B7 " + name; }
+std::string Space::displayName() const
+{
+    return source.name + " \u00B7 " + name;
+}
 
 std::size_t hashValue(const Space& s)
 {

@@ -4,12 +4,12 @@
 #include "model/BuildInfo.h"
 #include "model/IsolationOptions.h"
 #include "model/KeyCombo.h"
-#include "model/SourceApp.h"
-#include "model/SpaceBadge.h"
 #include "model/lock/Date.h"
 #include "model/lock/Json.h"
 #include "model/lock/SpaceLock.h"
 #include "model/lock/Uuid.h"
+#include "model/SourceApp.h"
+#include "model/SpaceBadge.h"
 
 #include <cstdint>
 #include <functional>

@@ -9,7 +9,10 @@ namespace {
 constexpr std::array<std::string_view, 3> kindTexts = {"letter", "emoji", "none"};
 }
 
-std::string_view SpaceBadge::rawValue(Kind kind) { return kindTexts[std::size_t(kind)]; }
+std::string_view SpaceBadge::rawValue(Kind kind)
+{
+    return kindTexts[std::size_t(kind)];
+}
 
 std::optional<SpaceBadge::Kind> SpaceBadge::kindFromRawValue(std::string_view text)
 {
@@ -38,7 +41,8 @@ SpaceBadge SpaceBadge::fromJson(const Json& value, const CodingPath& path)
         }
     }
     if (count != 1)
-        throw DecodingError(DecodingError::Kind::TypeMismatch, path, "Invalid number of keys found, expected one.");
+        throw DecodingError(DecodingError::Kind::TypeMismatch, path,
+                            "Invalid number of keys found, expected one.");
     const std::string key(rawValue(*found));
     const Json& payload = value.at(key);
     JsonObjectReader payloadReader(payload, reader.pathTo(key), "SpaceBadge");

@@ -33,14 +33,20 @@ std::string trimBlanksAndTabs(const std::string& text)
 
 } // namespace
 
-std::string_view SpaceSet::rawValue(Others others) { return othersTexts[std::size_t(others)]; }
+std::string_view SpaceSet::rawValue(Others others)
+{
+    return othersTexts[std::size_t(others)];
+}
 
 std::optional<SpaceSet::Others> SpaceSet::othersFromRawValue(std::string_view text)
 {
     return enumFromRawValue<Others>(othersTexts, text);
 }
 
-std::string_view SetFocus::rawValue(Source source) { return sourceTexts[std::size_t(source)]; }
+std::string_view SetFocus::rawValue(Source source)
+{
+    return sourceTexts[std::size_t(source)];
+}
 
 std::optional<SetFocus::Source> SetFocus::sourceFromRawValue(std::string_view text)
 {
@@ -74,7 +80,8 @@ SpaceSet SpaceSet::fromJson(const Json& value, const CodingPath& path)
     set.spaceIDs = decodeArray(reader.require("spaceIDs"), reader.pathTo("spaceIDs"), decodeUuid);
     if (const Json* hotKey = reader.find("hotKey"))
         set.hotKey = KeyCombo::fromJson(*hotKey, reader.pathTo("hotKey"));
-    set.others = decodeRawValue<Others>(reader.require("others"), reader.pathTo("others"), othersTexts, "Others");
+    set.others =
+        decodeRawValue<Others>(reader.require("others"), reader.pathTo("others"), othersTexts, "Others");
     set.sortIndex = reader.integer("sortIndex");
     set.createdAt = reader.date("createdAt");
     return set;
@@ -95,14 +102,16 @@ SetFocus SetFocus::fromJson(const Json& value, const CodingPath& path)
     JsonObjectReader reader(value, path, "SetFocus");
     SetFocus focus;
     focus.setID = reader.uuid("setID");
-    focus.source = decodeRawValue<Source>(reader.require("source"), reader.pathTo("source"), sourceTexts, "Source");
+    focus.source =
+        decodeRawValue<Source>(reader.require("source"), reader.pathTo("source"), sourceTexts, "Source");
     focus.since = reader.date("since");
     focus.mutedIDs = decodeArray(reader.require("mutedIDs"), reader.pathTo("mutedIDs"), decodeUuid);
     return focus;
 }
 
 SpaceSet::FocusPlan SpaceSet::focusPlan(const std::vector<Space>& spaces,
-                                        const std::function<bool(std::string_view)>& isRunning, Date now) const
+                                        const std::function<bool(std::string_view)>& isRunning,
+                                        Date now) const
 {
     FocusPlan plan;
     for (const Space& space : spaces) {
@@ -171,7 +180,11 @@ std::size_t hashValue(const SpaceSet& s)
     hasher.add(s.id).add(s.name).add(s.emoji).add(s.colorHex);
     for (const Uuid& id : s.spaceIDs)
         hasher.add(id);
-    return hasher.addOptional(s.hotKey).add(SpaceSet::rawValue(s.others)).add(s.sortIndex).add(s.createdAt).value();
+    return hasher.addOptional(s.hotKey)
+        .add(SpaceSet::rawValue(s.others))
+        .add(s.sortIndex)
+        .add(s.createdAt)
+        .value();
 }
 
 std::size_t hashValue(const SetFocus& f)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/KeyCombo.h"
-#include "model/Space.h"
 #include "model/lock/Date.h"
 #include "model/lock/Json.h"
 #include "model/lock/Uuid.h"
+#include "model/Space.h"
 
 #include <array>
 #include <cstdint>
@@ -46,8 +46,8 @@ struct SpaceSet {
     };
     // Which Spaces outside the Set a focus on it mutes and which it quits, in
     // registry order. `isRunning` answers whether a copy bundle identifier runs.
-    FocusPlan focusPlan(const std::vector<Space>& spaces, const std::function<bool(std::string_view)>& isRunning,
-                        Date now) const;
+    FocusPlan focusPlan(const std::vector<Space>& spaces,
+                        const std::function<bool(std::string_view)>& isRunning, Date now) const;
 };
 
 // The Set currently focused on.

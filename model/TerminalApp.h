@@ -16,7 +16,10 @@ inline constexpr std::array<TerminalApp, 2> allTerminalApps = {TerminalApp::Term
 
 inline constexpr std::array<std::string_view, 2> terminalAppTexts = {"terminal", "iterm"};
 
-inline std::string_view rawValue(TerminalApp app) { return terminalAppTexts[std::size_t(app)]; }
+inline std::string_view rawValue(TerminalApp app)
+{
+    return terminalAppTexts[std::size_t(app)];
+}
 
 inline std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text)
 {

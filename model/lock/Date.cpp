@@ -15,9 +15,10 @@ std::string formatIsoDate(Date date)
     const auto secondsOfDay = duration_cast<seconds>(inDay).count();
     const auto micros = (inDay - seconds(secondsOfDay)).count();
     char text[64];
-    int n = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld", int(ymd.year()),
-                          unsigned(ymd.month()), unsigned(ymd.day()), static_cast<long long>(secondsOfDay / 3600),
-                          static_cast<long long>(secondsOfDay / 60 % 60), static_cast<long long>(secondsOfDay % 60));
+    int n = std::snprintf(
+        text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld", int(ymd.year()), unsigned(ymd.month()),
+        unsigned(ymd.day()), static_cast<long long>(secondsOfDay / 3600),
+        static_cast<long long>(secondsOfDay / 60 % 60), static_cast<long long>(secondsOfDay % 60));
     std::string out(text, std::size_t(n));
     if (micros != 0) {
         std::snprintf(text, sizeof text, ".%06lld", static_cast<long long>(micros));

@@ -17,8 +17,8 @@ std::string describeCodingPath(const CodingPath& path)
 }
 
 DecodingError::DecodingError(Kind kind, CodingPath path, std::string description)
-    : std::runtime_error(describeCodingPath(path) + ": " + description), m_kind(kind), m_path(std::move(path)),
-      m_description(std::move(description))
+    : std::runtime_error(describeCodingPath(path) + ": " + description), m_kind(kind),
+      m_path(std::move(path)), m_description(std::move(description))
 {
 }
 
@@ -26,7 +26,8 @@ namespace {
 
 DecodingError mismatch(const CodingPath& path, const char* expected)
 {
-    return DecodingError(DecodingError::Kind::TypeMismatch, path, std::string("Expected to decode ") + expected + ".");
+    return DecodingError(DecodingError::Kind::TypeMismatch, path,
+                         std::string("Expected to decode ") + expected + ".");
 }
 
 } // namespace
@@ -53,7 +54,8 @@ std::int64_t decodeInteger(const Json& value, const CodingPath& path)
         auto v = value.get<std::uint64_t>();
         if (v <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             return std::int64_t(v);
-        throw DecodingError(DecodingError::Kind::DataCorrupted, path, "The number does not fit a 64-bit integer.");
+        throw DecodingError(DecodingError::Kind::DataCorrupted, path,
+                            "The number does not fit a 64-bit integer.");
     }
     if (value.is_number_float()) {
         double d = value.get<double>();
@@ -69,7 +71,8 @@ Uuid decodeUuid(const Json& value, const CodingPath& path)
     std::string text = decodeText(value, path);
     if (auto id = Uuid::parse(text))
         return *id;
-    throw DecodingError(DecodingError::Kind::DataCorrupted, path, "Attempted to decode UUID from invalid UUID string.");
+    throw DecodingError(DecodingError::Kind::DataCorrupted, path,
+                        "Attempted to decode UUID from invalid UUID string.");
 }
 
 Date decodeDate(const Json& value, const CodingPath& path)
@@ -77,10 +80,14 @@ Date decodeDate(const Json& value, const CodingPath& path)
     std::string text = decodeText(value, path);
     if (auto date = parseIsoDate(text))
         return *date;
-    throw DecodingError(DecodingError::Kind::DataCorrupted, path, "Expected date string to be ISO8601-formatted.");
+    throw DecodingError(DecodingError::Kind::DataCorrupted, path,
+                        "Expected date string to be ISO8601-formatted.");
 }
 
-Json encodeDate(Date date) { return formatIsoDate(date); }
+Json encodeDate(Date date)
+{
+    return formatIsoDate(date);
+}
 
 nlohmann::json withSortedKeys(const Json& value)
 {
@@ -142,7 +149,8 @@ const Json& JsonObjectReader::require(const std::string& key) const
 {
     if (const Json* value = find(key))
         return *value;
-    throw DecodingError(DecodingError::Kind::KeyNotFound, pathTo(key), "No value associated with key \"" + key + "\".");
+    throw DecodingError(DecodingError::Kind::KeyNotFound, pathTo(key),
+                        "No value associated with key \"" + key + "\".");
 }
 
 CodingPath JsonObjectReader::pathTo(const std::string& key) const
@@ -152,7 +160,10 @@ CodingPath JsonObjectReader::pathTo(const std::string& key) const
     return path;
 }
 
-bool JsonObjectReader::boolean(const std::string& key) const { return decodeBoolean(require(key), pathTo(key)); }
+bool JsonObjectReader::boolean(const std::string& key) const
+{
+    return decodeBoolean(require(key), pathTo(key));
+}
 
 std::optional<bool> JsonObjectReader::optionalBoolean(const std::string& key) const
 {
@@ -161,7 +172,10 @@ std::optional<bool> JsonObjectReader::optionalBoolean(const std::string& key) co
     return std::nullopt;
 }
 
-std::string JsonObjectReader::text(const std::string& key) const { return decodeText(require(key), pathTo(key)); }
+std::string JsonObjectReader::text(const std::string& key) const
+{
+    return decodeText(require(key), pathTo(key));
+}
 
 std::optional<std::string> JsonObjectReader::optionalText(const std::string& key) const
 {
@@ -191,9 +205,15 @@ std::uint32_t JsonObjectReader::unsigned32(const std::string& key) const
     return std::uint32_t(v);
 }
 
-Uuid JsonObjectReader::uuid(const std::string& key) const { return decodeUuid(require(key), pathTo(key)); }
+Uuid JsonObjectReader::uuid(const std::string& key) const
+{
+    return decodeUuid(require(key), pathTo(key));
+}
 
-Date JsonObjectReader::date(const std::string& key) const { return decodeDate(require(key), pathTo(key)); }
+Date JsonObjectReader::date(const std::string& key) const
+{
+    return decodeDate(require(key), pathTo(key));
+}
 
 std::optional<Date> JsonObjectReader::optionalDate(const std::string& key) const
 {

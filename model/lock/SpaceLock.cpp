@@ -7,10 +7,14 @@
 namespace ovl {
 
 namespace {
-constexpr std::array<std::string_view, 6> methodTexts = {"system", "touchID", "pin", "passcode", "pattern", "question"};
+constexpr std::array<std::string_view, 6> methodTexts = {"system",   "touchID", "pin",
+                                                         "passcode", "pattern", "question"};
 } // namespace
 
-std::string_view SpaceLock::rawValue(Method method) { return methodTexts[std::size_t(method)]; }
+std::string_view SpaceLock::rawValue(Method method)
+{
+    return methodTexts[std::size_t(method)];
+}
 
 std::optional<SpaceLock::Method> SpaceLock::methodFromRawValue(std::string_view text)
 {
@@ -115,12 +119,19 @@ std::string SpaceLock::summary() const
 
 namespace {
 constexpr std::array<SpaceLock::TimingChoice, 6> timings = {{
-        {0, "As soon as you switch away"}, {1, "After 1 minute away"},   {5, "After 5 minutes away"},
-        {15, "After 15 minutes away"},     {60, "After 1 hour away"},    {std::nullopt, "Only when you lock it"},
+    {0, "As soon as you switch away"},
+    {1, "After 1 minute away"},
+    {5, "After 5 minutes away"},
+    {15, "After 15 minutes away"},
+    {60, "After 1 hour away"},
+    {std::nullopt, "Only when you lock it"},
 }};
 } // namespace
 
-std::span<const SpaceLock::TimingChoice> SpaceLock::timingChoices() { return timings; }
+std::span<const SpaceLock::TimingChoice> SpaceLock::timingChoices()
+{
+    return timings;
+}
 
 std::string SpaceLock::timingLabel() const
 {

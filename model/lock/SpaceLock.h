@@ -25,7 +25,7 @@ public:
 // Plain value; the copy reads it through lock.json (lockFileData).
 struct SpaceLock {
     enum class Method { System, TouchID, Pin, Passcode, Pattern, Question };
-    static constexpr std::array<Method, 6> allMethods = {Method::System, Method::TouchID, Method::Pin,
+    static constexpr std::array<Method, 6> allMethods = {Method::System,   Method::TouchID, Method::Pin,
                                                          Method::Passcode, Method::Pattern, Method::Question};
     static std::string_view rawValue(Method method);
     static std::optional<Method> methodFromRawValue(std::string_view text);
@@ -83,7 +83,8 @@ struct SpaceLock {
     static std::optional<Key> deriveKey(std::string_view normalizedSecret, std::span<const std::uint8_t> salt,
                                         std::int64_t rounds);
     // Throws LockSecretError when no salt or key can be made; the lock is then unchanged.
-    void setSecret(std::string_view secret, Method chosenMethod, const std::optional<std::string>& questionText);
+    void setSecret(std::string_view secret, Method chosenMethod,
+                   const std::optional<std::string>& questionText);
     static bool verify(std::string_view normalizedSecret, const Passcode& passcode);
     static std::optional<std::string> validationMessage(std::string_view secret, Method method);
 

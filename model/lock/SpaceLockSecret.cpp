@@ -16,7 +16,8 @@ namespace ovl {
 std::string SpaceLock::digitsOnly(std::string_view text)
 {
     std::string digits;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c >= '0' && c <= '9'; });
+    std::copy_if(text.begin(), text.end(), std::back_inserter(digits),
+                 [](char c) { return c >= '0' && c <= '9'; });
     return digits;
 }
 
@@ -32,9 +33,8 @@ std::string SpaceLock::normalizedSecret(std::string_view secret, Method method)
     case Method::Pin:
         return digitsOnly(secret);
     case Method::Question: {
-        std::string folded = unicode::fold(secret, {.caseInsensitive = true,
-                                                    .diacriticInsensitive = true,
-                                                    .widthInsensitive = true});
+        std::string folded = unicode::fold(
+            secret, {.caseInsensitive = true, .diacriticInsensitive = true, .widthInsensitive = true});
         std::string joined;
         for (const std::string& piece : unicode::splitAtWhitespace(folded)) {
             if (!joined.empty())
@@ -56,13 +56,14 @@ std::optional<SpaceLock::Key> SpaceLock::deriveKey(std::string_view normalizedSe
 {
     const std::string password = unicode::nfc(normalizedSecret);
     Key key;
-    if (!pbkdf2HmacSha256({reinterpret_cast<const std::uint8_t*>(password.data()), password.size()}, salt, rounds,
-                          key))
+    if (!pbkdf2HmacSha256({reinterpret_cast<const std::uint8_t*>(password.data()), password.size()}, salt,
+                          rounds, key))
         return std::nullopt;
     return key;
 }
 
-void SpaceLock::setSecret(std::string_view secret, Method chosenMethod, const std::optional<std::string>& questionText)
+void SpaceLock::setSecret(std::string_view secret, Method chosenMethod,
+                          const std::optional<std::string>& questionText)
 {
     const std::string normalized = normalizedSecret(secret, chosenMethod);
     std::array<std::uint8_t, saltSize> salt;
@@ -82,7 +83,8 @@ void SpaceLock::setSecret(std::string_view secret, Method chosenMethod, const st
         break;
     case Method::Question:
         pinLength.reset();
-        question = questionText ? std::optional(unicode::trimWhitespaceAndNewlines(*questionText)) : std::nullopt;
+        question =
+            questionText ? std::optional(unicode::trimWhitespaceAndNewlines(*questionText)) : std::nullopt;
         break;
     case Method::System:
     case Method::Passcode:
@@ -126,7 +128,8 @@ std::optional<std::string> SpaceLock::validationMessage(std::string_view secret,
             return "Use at least 4 digits.";
         if (secret.size() >= 9)
             return "Use 8 digits at most.";
-        const bool repeated = std::all_of(secret.begin(), secret.end(), [&](char c) { return c == secret[0]; });
+        const bool repeated =
+            std::all_of(secret.begin(), secret.end(), [&](char c) { return c == secret[0]; });
         const std::string_view ascending = "0123456789", descending = "9876543210";
         if (repeated || ascending.find(secret) != std::string_view::npos ||
             descending.find(secret) != std::string_view::npos)

@@ -147,7 +147,10 @@ std::vector<int32_t> clusterBoundaries(const std::u16string& text)
 
 } // namespace
 
-std::string nfc(std::string_view text) { return toUtf8(normalize(instance(unorm2_getNFCInstance), toUtf16(text))); }
+std::string nfc(std::string_view text)
+{
+    return toUtf8(normalize(instance(unorm2_getNFCInstance), toUtf16(text)));
+}
 
 std::string fold(std::string_view text, Folding options)
 {
@@ -155,9 +158,10 @@ std::string fold(std::string_view text, Folding options)
     if (options.widthInsensitive)
         value = foldWidth(value);
     if (options.caseInsensitive)
-        value = convertCase(value, [](UChar* dest, int32_t cap, const UChar* src, int32_t len, UErrorCode* st) {
-            return u_strFoldCase(dest, cap, src, len, U_FOLD_CASE_DEFAULT, st);
-        });
+        value =
+            convertCase(value, [](UChar* dest, int32_t cap, const UChar* src, int32_t len, UErrorCode* st) {
+                return u_strFoldCase(dest, cap, src, len, U_FOLD_CASE_DEFAULT, st);
+            });
     if (options.diacriticInsensitive)
         value = stripMarks(value);
     return toUtf8(normalize(instance(unorm2_getNFCInstance), value));
@@ -167,19 +171,20 @@ std::string lowerCasedForCurrentLocale(std::string_view text)
 {
     // Only the language part of the C library's locale name matters for case rules.
     std::string locale;
-    if (const char* name = std::setlocale(LC_CTYPE, nullptr); name && std::string_view(name) != "C" &&
-                                                              std::string_view(name) != "POSIX")
+    if (const char* name = std::setlocale(LC_CTYPE, nullptr);
+        name && std::string_view(name) != "C" && std::string_view(name) != "POSIX")
         locale = std::string(name).substr(0, std::string(name).find_first_of(".@"));
-    return toUtf8(convertCase(toUtf16(text), [&](UChar* dest, int32_t cap, const UChar* src, int32_t len,
-                                                 UErrorCode* st) {
-        return u_strToLower(dest, cap, src, len, locale.c_str(), st);
-    }));
+    return toUtf8(convertCase(toUtf16(text),
+                              [&](UChar* dest, int32_t cap, const UChar* src, int32_t len, UErrorCode* st) {
+                                  return u_strToLower(dest, cap, src, len, locale.c_str(), st);
+                              }));
 }
 
 std::string upperCased(std::string_view text)
 {
-    return toUtf8(convertCase(toUtf16(text), [](UChar* dest, int32_t cap, const UChar* src, int32_t len,
-                                                UErrorCode* st) { return u_strToUpper(dest, cap, src, len, "", st); }));
+    return toUtf8(
+        convertCase(toUtf16(text), [](UChar* dest, int32_t cap, const UChar* src, int32_t len,
+                                      UErrorCode* st) { return u_strToUpper(dest, cap, src, len, "", st); }));
 }
 
 bool isWhitespaceOrNewline(char32_t c)
@@ -258,7 +263,10 @@ std::vector<std::string> splitAtWhitespace(std::string_view text)
     return pieces;
 }
 
-std::size_t graphemeCount(std::string_view text) { return clusterBoundaries(toUtf16(text)).size() - 1; }
+std::size_t graphemeCount(std::string_view text)
+{
+    return clusterBoundaries(toUtf16(text)).size() - 1;
+}
 
 std::string graphemePrefix(std::string_view text, std::size_t maxClusters, std::size_t maxBytes)
 {

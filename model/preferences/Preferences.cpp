@@ -51,7 +51,10 @@ std::string_view asText(const PropertyData& data)
     return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
-PropertyData asData(const std::string& text) { return PropertyData(text.begin(), text.end()); }
+PropertyData asData(const std::string& text)
+{
+    return PropertyData(text.begin(), text.end());
+}
 
 // The defaults' own Boolean reading: numbers are true when not zero, texts when
 // they say yes or true or start with a non-zero number.
@@ -67,7 +70,8 @@ bool lenientBoolean(const std::optional<PropertyValue>& value)
         return *real != 0;
     if (const auto* text = value->as<std::string>()) {
         std::string lower = *text;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (lower == "yes" || lower == "true")
             return true;
         try {
@@ -215,7 +219,8 @@ void Preferences::setLinkRouteMinutes(std::int64_t value)
 
 void Preferences::setTerminalApp(TerminalApp value)
 {
-    assign(m_terminalApp, value, terminalAppKey, std::string(rawValue(value)), &Preferences::terminalAppChanged);
+    assign(m_terminalApp, value, terminalAppKey, std::string(rawValue(value)),
+           &Preferences::terminalAppChanged);
 }
 
 void Preferences::setConfirmBeforeDeleting(bool value)
@@ -246,15 +251,16 @@ void Preferences::setSort(SpaceSort value)
 
 void Preferences::setDefaultOptions(const IsolationOptions& value)
 {
-    assign(m_defaultOptions, value, defaultOptionsKey, encoded(value.toJson()), &Preferences::defaultOptionsChanged);
+    assign(m_defaultOptions, value, defaultOptionsKey, encoded(value.toJson()),
+           &Preferences::defaultOptionsChanged);
 }
 
 void Preferences::reset()
 {
     for (const char* key : {appearanceModeKey, showInDockKey, showInMenuBarKey, menuBarShowsCountKey,
-                            spaceShortcutsEnabledKey, switcherShortcutKey, autoUpdateSpacesKey, linkRouteMinutesKey,
-                            terminalAppKey, confirmBeforeDeletingKey, checkForUpdatesKey, hasSeenWelcomeKey,
-                            viewModeKey, sortKey, defaultOptionsKey}) {
+                            spaceShortcutsEnabledKey, switcherShortcutKey, autoUpdateSpacesKey,
+                            linkRouteMinutesKey, terminalAppKey, confirmBeforeDeletingKey, checkForUpdatesKey,
+                            hasSeenWelcomeKey, viewModeKey, sortKey, defaultOptionsKey}) {
         try {
             m_defaults.removeValue(key);
         } catch (const platform::FileError& error) {

@@ -18,21 +18,30 @@ namespace ovl {
 // only when the assigned value differs from the current one. Main thread only.
 class Preferences : public QObject {
     Q_OBJECT
-    Q_PROPERTY(ovl::AppearanceMode appearanceMode READ appearanceMode WRITE setAppearanceMode NOTIFY appearanceModeChanged)
+    Q_PROPERTY(ovl::AppearanceMode appearanceMode READ appearanceMode WRITE setAppearanceMode NOTIFY
+                   appearanceModeChanged)
     Q_PROPERTY(bool showInDock READ showInDock WRITE setShowInDock NOTIFY showInDockChanged)
     Q_PROPERTY(bool showInMenuBar READ showInMenuBar WRITE setShowInMenuBar NOTIFY showInMenuBarChanged)
-    Q_PROPERTY(bool menuBarShowsCount READ menuBarShowsCount WRITE setMenuBarShowsCount NOTIFY menuBarShowsCountChanged)
-    Q_PROPERTY(bool spaceShortcutsEnabled READ spaceShortcutsEnabled WRITE setSpaceShortcutsEnabled NOTIFY spaceShortcutsEnabledChanged)
-    Q_PROPERTY(std::optional<ovl::KeyCombo> switcherShortcut READ switcherShortcut WRITE setSwitcherShortcut NOTIFY switcherShortcutChanged)
-    Q_PROPERTY(bool autoUpdateSpaces READ autoUpdateSpaces WRITE setAutoUpdateSpaces NOTIFY autoUpdateSpacesChanged)
-    Q_PROPERTY(std::int64_t linkRouteMinutes READ linkRouteMinutes WRITE setLinkRouteMinutes NOTIFY linkRouteMinutesChanged)
+    Q_PROPERTY(bool menuBarShowsCount READ menuBarShowsCount WRITE setMenuBarShowsCount NOTIFY
+                   menuBarShowsCountChanged)
+    Q_PROPERTY(bool spaceShortcutsEnabled READ spaceShortcutsEnabled WRITE setSpaceShortcutsEnabled NOTIFY
+                   spaceShortcutsEnabledChanged)
+    Q_PROPERTY(std::optional<ovl::KeyCombo> switcherShortcut READ switcherShortcut WRITE setSwitcherShortcut
+                   NOTIFY switcherShortcutChanged)
+    Q_PROPERTY(
+        bool autoUpdateSpaces READ autoUpdateSpaces WRITE setAutoUpdateSpaces NOTIFY autoUpdateSpacesChanged)
+    Q_PROPERTY(std::int64_t linkRouteMinutes READ linkRouteMinutes WRITE setLinkRouteMinutes NOTIFY
+                   linkRouteMinutesChanged)
     Q_PROPERTY(ovl::TerminalApp terminalApp READ terminalApp WRITE setTerminalApp NOTIFY terminalAppChanged)
-    Q_PROPERTY(bool confirmBeforeDeleting READ confirmBeforeDeleting WRITE setConfirmBeforeDeleting NOTIFY confirmBeforeDeletingChanged)
-    Q_PROPERTY(bool checkForUpdates READ checkForUpdates WRITE setCheckForUpdates NOTIFY checkForUpdatesChanged)
+    Q_PROPERTY(bool confirmBeforeDeleting READ confirmBeforeDeleting WRITE setConfirmBeforeDeleting NOTIFY
+                   confirmBeforeDeletingChanged)
+    Q_PROPERTY(
+        bool checkForUpdates READ checkForUpdates WRITE setCheckForUpdates NOTIFY checkForUpdatesChanged)
     Q_PROPERTY(bool hasSeenWelcome READ hasSeenWelcome WRITE setHasSeenWelcome NOTIFY hasSeenWelcomeChanged)
     Q_PROPERTY(ovl::SpaceViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
     Q_PROPERTY(ovl::SpaceSort sort READ sort WRITE setSort NOTIFY sortChanged)
-    Q_PROPERTY(ovl::IsolationOptions defaultOptions READ defaultOptions WRITE setDefaultOptions NOTIFY defaultOptionsChanged)
+    Q_PROPERTY(ovl::IsolationOptions defaultOptions READ defaultOptions WRITE setDefaultOptions NOTIFY
+                   defaultOptionsChanged)
 
 public:
     static constexpr const char* defaultsDomain = "com.quillfen.Ombrivel";
@@ -77,7 +86,10 @@ public:
     void reset();
 
     // The switcher's shortcut when none was ever stored: Option-Command-0.
-    static KeyCombo defaultSwitcherShortcut() { return KeyCombo{29, KeyCombo::optionKey | KeyCombo::cmdKey, "0"}; }
+    static KeyCombo defaultSwitcherShortcut()
+    {
+        return KeyCombo{29, KeyCombo::optionKey | KeyCombo::cmdKey, "0"};
+    }
 
 signals:
     void appearanceModeChanged();

@@ -42,8 +42,10 @@ struct Pbkdf2Vector {
 
 TEST(CryptoTest, Sha256MatchesKnownDigests)
 {
-    EXPECT_EQ(hex(Sha256::hash(bytesOf(""))), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(hex(Sha256::hash(bytesOf("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hex(Sha256::hash(bytesOf(""))),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex(Sha256::hash(bytesOf("abc"))),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     // 56 bytes: the padding spills into a second block.
     EXPECT_EQ(hex(Sha256::hash(bytesOf("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"))),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
@@ -63,7 +65,8 @@ TEST(CryptoTest, Pbkdf2MatchesPublishedVectors)
         {"password", "salt", 4096, 32, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 40,
          "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
-        {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16, "89b69d0516f829893c696226650a8687"},
+        {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16,
+         "89b69d0516f829893c696226650a8687"},
     };
     for (const auto& v : vectors) {
         std::vector<std::uint8_t> out(v.length);
@@ -86,8 +89,8 @@ TEST(CryptoTest, Pbkdf2AgreesWithOpenSsl)
         std::vector<std::uint8_t> ours(32), theirs(32);
         ASSERT_TRUE(pbkdf2HmacSha256(bytesOf(password), bytesOf(salt), rounds, ours));
         ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), int(password.size()),
-                                    reinterpret_cast<const unsigned char*>(salt.data()), int(salt.size()), rounds,
-                                    EVP_sha256(), 32, theirs.data()),
+                                    reinterpret_cast<const unsigned char*>(salt.data()), int(salt.size()),
+                                    rounds, EVP_sha256(), 32, theirs.data()),
                   1);
         EXPECT_EQ(ours, theirs) << "password length " << password.size() << ", rounds " << rounds;
     }

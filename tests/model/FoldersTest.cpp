@@ -1,8 +1,8 @@
 #include "GTestSupport.h"
 
 #include "model/Folders.h"
-#include "model/Space.h"
 #include "model/lock/UnicodeText.h"
+#include "model/Space.h"
 #include "platform/FileError.h"
 
 namespace fs = std::filesystem;
@@ -34,9 +34,9 @@ TEST_F(FoldersTest, RootsFollowAnAbsoluteOvlRoot)
 
 TEST_F(FoldersTest, WithoutUsableOvlRootTheUsersFoldersAreUsed)
 {
-    for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                    std::optional<std::string>("relative/root"),
-                                                    std::optional<std::string>("~/root")}) {
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("relative/root"), std::optional<std::string>("~/root")}) {
         m_env.setVariable("OVL_ROOT", value);
         EXPECT_FALSE(rootOverrideURL()) << value.value_or("(unset)");
         EXPECT_EQ(applicationsFolderURL(), m_env.home() / "Applications/Ombrivel");
@@ -67,9 +67,16 @@ TEST_F(FoldersTest, CreateFolder)
 TEST(NameRulesTest, Slug)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Client Work", "client-work"}, {"  Work!! 2  ", "work-2"}, {"Café", "cafe"}, {"---", "space"},
-        {"日本", "space"},              {"a--b", "a-b"},             {"Work-", "work"}, {"ÉCOLE Ünï", "ecole-uni"},
-        {"", "space"},                  {"a日b", "a-b"},
+        {"Client Work", "client-work"},
+        {"  Work!! 2  ", "work-2"},
+        {"Café", "cafe"},
+        {"---", "space"},
+        {"日本", "space"},
+        {"a--b", "a-b"},
+        {"Work-", "work"},
+        {"ÉCOLE Ünï", "ecole-uni"},
+        {"", "space"},
+        {"a日b", "a-b"},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(slug(input), expected) << input;
@@ -78,8 +85,12 @@ TEST(NameRulesTest, Slug)
 TEST(NameRulesTest, SafeFileName)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Slack \u00B7 a/b:c", "Slack \u00B7 a-b-c"}, {"  .hidden  ", "hidden"}, {"...", "Space"},
-        {"   ", "Space"},                           {". x", " x"},            {"\n..a\t", "a"},
+        {"Slack \u00B7 a/b:c", "Slack \u00B7 a-b-c"},
+        {"  .hidden  ", "hidden"},
+        {"...", "Space"},
+        {"   ", "Space"},
+        {". x", " x"},
+        {"\n..a\t", "a"},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(safeFileName(input), expected) << input;

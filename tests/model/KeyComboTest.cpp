@@ -1,16 +1,17 @@
-#include "model/KeyCodeTable.h"
 #include "model/KeyCombo.h"
+#include "model/KeyCodeTable.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
 #include <set>
+#include <X11/keysym.h>
 
 using namespace ovl;
 
 namespace {
 
-std::optional<KeyCombo> press(std::uint32_t keyCode, std::uint32_t modifiers, std::optional<std::string> chars = {})
+std::optional<KeyCombo> press(std::uint32_t keyCode, std::uint32_t modifiers,
+                              std::optional<std::string> chars = {})
 {
     return KeyCombo::fromEvent({keyCode, modifiers, std::move(chars)});
 }
@@ -41,11 +42,11 @@ TEST(KeyComboTest, CombosFromKeyPresses)
 TEST(KeyComboTest, KeyLabels)
 {
     const std::tuple<std::uint32_t, std::optional<std::string>, const char*> cases[] = {
-        {49, " ", "Space"},         {36, "\r", "\u21A9"},  {48, "\t", "\u21E5"},   {50, "`", "`"},
-        {51, {}, "\u232B"},         {53, {}, "\u238B"},    {117, {}, "\u2326"},    {123, {}, "\u2190"},
-        {126, {}, "\u2191"},        {122, "x", "F1"},      {90, {}, "F20"},        {64, {}, "F17"},
-        {3, "\u00E9", "\u00C9"},    {18, "!", "!"},        {71, {}, "Key 71"},     {65, " \n", "Key 65"},
-        {12, " q ", "Q"},           {1, "\u00DF", "SS"},
+        {49, " ", "Space"},      {36, "\r", "\u21A9"}, {48, "\t", "\u21E5"}, {50, "`", "`"},
+        {51, {}, "\u232B"},      {53, {}, "\u238B"},   {117, {}, "\u2326"},  {123, {}, "\u2190"},
+        {126, {}, "\u2191"},     {122, "x", "F1"},     {90, {}, "F20"},      {64, {}, "F17"},
+        {3, "\u00E9", "\u00C9"}, {18, "!", "!"},       {71, {}, "Key 71"},   {65, " \n", "Key 65"},
+        {12, " q ", "Q"},        {1, "\u00DF", "SS"},
     };
     for (const auto& [code, chars, label] : cases)
         EXPECT_EQ(KeyCombo::labelFor(code, chars), label) << code;
@@ -59,12 +60,14 @@ TEST(KeyComboTest, JsonKeepsTheStoredLabel)
     EXPECT_EQ(combo.toJson().dump(), "{\"keyCode\":29,\"carbonModifiers\":2304,\"keyLabel\":\"\u00E9\"}");
     EXPECT_EQ(KeyCombo::fromJson(combo.toJson()), combo);
     EXPECT_EQ(std::hash<KeyCombo>{}(KeyCombo::fromJson(combo.toJson())), std::hash<KeyCombo>{}(combo));
-    for (const char* bad : {R"({"keyCode":29,"carbonModifiers":2304})", R"({"keyCode":4294967296,"carbonModifiers":0,"keyLabel":""})",
+    for (const char* bad : {R"({"keyCode":29,"carbonModifiers":2304})",
+                            R"({"keyCode":4294967296,"carbonModifiers":0,"keyLabel":""})",
                             R"({"keyCode":-1,"carbonModifiers":0,"keyLabel":""})",
                             R"({"keyCode":"29","carbonModifiers":0,"keyLabel":""})",
                             R"({"keyCode":29,"carbonModifiers":0,"keyLabel":null})"})
         EXPECT_THROW(KeyCombo::fromJson(Json::parse(bad)), DecodingError) << bad;
-    EXPECT_EQ(KeyCombo::fromJson(Json::parse(R"({"keyCode":4294967295,"carbonModifiers":0,"keyLabel":""})")).keyCode,
+    EXPECT_EQ(KeyCombo::fromJson(Json::parse(R"({"keyCode":4294967295,"carbonModifiers":0,"keyLabel":""})"))
+                  .keyCode,
               4294967295u);
 }
 

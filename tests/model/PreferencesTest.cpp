@@ -13,7 +13,10 @@ using platform::PropertyValue;
 
 namespace {
 
-PropertyData data(const std::string& text) { return PropertyData(text.begin(), text.end()); }
+PropertyData data(const std::string& text)
+{
+    return PropertyData(text.begin(), text.end());
+}
 
 std::string text(const PropertyValue& value)
 {
@@ -50,8 +53,8 @@ private slots:
         QVERIFY(prefs.defaultOptions() == IsolationOptions());
         QVERIFY(prefs.defaultOptions().bringOverSettings);
         QVERIFY(store().values().empty());
-        QVERIFY(QFileInfo::exists(QString::fromStdString((m_env->configHome() / "com.quillfen.Ombrivel.plist")
-                                                             .string())) == false);
+        QVERIFY(QFileInfo::exists(QString::fromStdString(
+                    (m_env->configHome() / "com.quillfen.Ombrivel.plist").string())) == false);
     }
 
     void assignmentsAreStoredAndReadBack()
@@ -74,12 +77,13 @@ private slots:
         const auto stored = store();
         QCOMPARE(*stored.value("appearanceMode"), PropertyValue("dark"));
         QCOMPARE(*stored.value("showInDock"), PropertyValue(false));
-        QCOMPARE(text(*stored.value("switcherShortcut")), std::string(R"({"keyCode":96,"carbonModifiers":512,"keyLabel":"F5"})"));
+        QCOMPARE(text(*stored.value("switcherShortcut")),
+                 std::string(R"({"keyCode":96,"carbonModifiers":512,"keyLabel":"F5"})"));
         QCOMPARE(*stored.value("linkRouteMinutes"), PropertyValue(std::int64_t{-3}));
         QCOMPARE(*stored.value("terminalApp"), PropertyValue("iterm"));
         QCOMPARE(*stored.value("sort"), PropertyValue("recent"));
-        QVERIFY(text(*stored.value("defaultOptions")).find(R"("extraArguments":["--a"],"bringOverSettings":false)") !=
-                std::string::npos);
+        QVERIFY(text(*stored.value("defaultOptions"))
+                    .find(R"("extraArguments":["--a"],"bringOverSettings":false)") != std::string::npos);
 
         Preferences again(store());
         QCOMPARE(again.appearanceMode(), AppearanceMode::Dark);
@@ -106,7 +110,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("kind"); // 0 text, 1 data, 2 integer
         QTest::addColumn<QString>("stored");
-        QTest::newRow("shortcut as text") << "switcherShortcut" << 0 << R"({"keyCode":1,"carbonModifiers":0,"keyLabel":"S"})";
+        QTest::newRow("shortcut as text")
+            << "switcherShortcut" << 0 << R"({"keyCode":1,"carbonModifiers":0,"keyLabel":"S"})";
         QTest::newRow("shortcut data not a combo") << "switcherShortcut" << 1 << R"({"keyCode":1})";
         QTest::newRow("shortcut data not JSON") << "switcherShortcut" << 1 << "garbage";
         QTest::newRow("appearance other case") << "appearanceMode" << 0 << "Dark";
@@ -150,7 +155,8 @@ private slots:
         store().setValue("defaultOptions", data(R"({"bringOverSettings":false})"));
         QVERIFY(!Preferences(store()).defaultOptions().bringOverSettings);
         store().setValue("defaultOptions", data(R"({"bringOverSettings":null})"));
-        QVERIFY2(!Preferences(store()).defaultOptions().bringOverSettings, "a present key keeps its decoded value");
+        QVERIFY2(!Preferences(store()).defaultOptions().bringOverSettings,
+                 "a present key keeps its decoded value");
         store().setValue("defaultOptions", data("{}"));
         QVERIFY(Preferences(store()).defaultOptions().bringOverSettings);
     }

@@ -1,9 +1,9 @@
 #include "GTestSupport.h"
 #include "Unprivileged.h"
 
-#include "model/LockFile.h"
 #include "model/lock/Base64.h"
 #include "model/lock/SpaceLock.h"
+#include "model/LockFile.h"
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -19,7 +19,10 @@ using Method = SpaceLock::Method;
 
 namespace {
 
-Json parse(const std::string& text) { return Json::parse(text); }
+Json parse(const std::string& text)
+{
+    return Json::parse(text);
+}
 
 mode_t modeOf(const fs::path& path)
 {
@@ -48,8 +51,9 @@ TEST(SpaceLockRecordTest, EmptyObjectDecodesWithAbsentKeyDefaults)
     EXPECT_FALSE(lock.afterMinutes) << "an absent timing means only when locked by hand";
     EXPECT_TRUE(lock.onSleep);
     EXPECT_TRUE(lock.hideAlerts);
-    EXPECT_EQ(lock.toJson().dump(),
-              R"({"enabled":true,"method":"system","passcodeAllowsTouchID":false,"onSleep":true,"hideAlerts":true})");
+    EXPECT_EQ(
+        lock.toJson().dump(),
+        R"({"enabled":true,"method":"system","passcodeAllowsTouchID":false,"onSleep":true,"hideAlerts":true})");
     EXPECT_NE(lock, SpaceLock()) << "a new lock locks after 5 minutes";
     EXPECT_EQ(SpaceLock().afterMinutes, 5);
 }
@@ -65,9 +69,10 @@ TEST(SpaceLockRecordTest, FullRecordRoundTripsAndBadValuesFail)
     EXPECT_EQ(SpaceLock::fromJson(lock.toJson()), lock);
     EXPECT_EQ(std::hash<SpaceLock>{}(SpaceLock::fromJson(parse(full))), std::hash<SpaceLock>{}(lock));
 
-    EXPECT_EQ(SpaceLock::fromJson(parse(R"({"afterMinutes":null,"method":null})")), SpaceLock::fromJson(parse("{}")));
-    for (const char* bad : {R"({"method":"PIN"})", R"({"enabled":"yes"})", R"({"passcode":{"salt":"a","hash":"b"}})",
-                            R"({"pinLength":"4"})", R"([])"})
+    EXPECT_EQ(SpaceLock::fromJson(parse(R"({"afterMinutes":null,"method":null})")),
+              SpaceLock::fromJson(parse("{}")));
+    for (const char* bad : {R"({"method":"PIN"})", R"({"enabled":"yes"})",
+                            R"({"passcode":{"salt":"a","hash":"b"}})", R"({"pinLength":"4"})", R"([])"})
         EXPECT_THROW(SpaceLock::fromJson(parse(bad)), DecodingError) << bad;
     try {
         SpaceLock::fromJson(parse(R"({"passcode":{"salt":"a","hash":"b"}})"), {"spaces", "Index 0", "lock"});
@@ -114,8 +119,9 @@ TEST(SpaceLockRecordTest, SummaryAndOwnSecret)
 TEST(SpaceLockRecordTest, TimingLabels)
 {
     const std::pair<std::optional<std::int64_t>, const char*> cases[] = {
-        {0, "As soon as you switch away"}, {1, "After 1 minute away"},   {5, "After 5 minutes away"},
-        {15, "After 15 minutes away"},     {60, "After 1 hour away"},    {std::nullopt, "Only when you lock it"},
+        {0, "As soon as you switch away"}, {1, "After 1 minute away"},
+        {5, "After 5 minutes away"},       {15, "After 15 minutes away"},
+        {60, "After 1 hour away"},         {std::nullopt, "Only when you lock it"},
         {30, "After 30 minutes away"},     {2, "After 2 minutes away"},
     };
     for (const auto& [minutes, label] : cases) {
@@ -129,14 +135,16 @@ TEST(SpaceLockRecordTest, TimingLabels)
 
 TEST(LockSecretTest, Normalization)
 {
-    EXPECT_EQ(SpaceLock::normalizedSecret("12 34\u0663", Method::Pin), "1234") << "other scripts' digits dropped";
+    EXPECT_EQ(SpaceLock::normalizedSecret("12 34\u0663", Method::Pin), "1234")
+        << "other scripts' digits dropped";
     EXPECT_EQ(SpaceLock::normalizedSecret("a1b2", Method::TouchID), "12");
     EXPECT_EQ(SpaceLock::normalizedSecret(" Pass ", Method::Passcode), " Pass ");
     EXPECT_EQ(SpaceLock::normalizedSecret("0-1-2", Method::Pattern), "0-1-2");
     EXPECT_EQ(SpaceLock::normalizedSecret("  Crème\tBrûlée \n\u00A0", Method::Question), "creme brulee");
-    EXPECT_EQ(SpaceLock::normalizedSecret("\uFF21\uFF22\uFF23 \uFF11", Method::Question), "abc 1") << "full width";
-    EXPECT_EQ(SpaceLock::normalizedSecret("STRASSE", Method::Question), SpaceLock::normalizedSecret("stra\u00DFe",
-                                                                                                   Method::Question));
+    EXPECT_EQ(SpaceLock::normalizedSecret("\uFF21\uFF22\uFF23 \uFF11", Method::Question), "abc 1")
+        << "full width";
+    EXPECT_EQ(SpaceLock::normalizedSecret("STRASSE", Method::Question),
+              SpaceLock::normalizedSecret("stra\u00DFe", Method::Question));
     EXPECT_TRUE(SpaceLock::containsNonDigit("12a"));
     EXPECT_TRUE(SpaceLock::containsNonDigit("\u0661\u0662"));
     EXPECT_FALSE(SpaceLock::containsNonDigit(""));
@@ -145,7 +153,9 @@ TEST(LockSecretTest, Normalization)
 
 TEST(LockSecretTest, VerifyAcceptsOnlyTheSameNormalizedSecret)
 {
-    const auto question = [](const char* text) { return SpaceLock::normalizedSecret(text, Method::Question); };
+    const auto question = [](const char* text) {
+        return SpaceLock::normalizedSecret(text, Method::Question);
+    };
     const auto stored = quickPasscode(question("Mister  Whiskers"));
     EXPECT_TRUE(SpaceLock::verify(question(" mister whiskers\n"), stored));
     EXPECT_TRUE(SpaceLock::verify(question("MÍSTER WHISKERS"), stored));
@@ -163,12 +173,16 @@ TEST(LockSecretTest, VerifyAnswersFalseForUnusablePasscodes)
 {
     const auto good = quickPasscode("1234");
     ASSERT_TRUE(SpaceLock::verify("1234", good));
-    auto withSalt = [&](std::string salt) { return SpaceLock::Passcode{std::move(salt), good.hash, good.iterations}; };
-    auto withHash = [&](std::string hash) { return SpaceLock::Passcode{good.salt, std::move(hash), good.iterations}; };
+    auto withSalt = [&](std::string salt) {
+        return SpaceLock::Passcode{std::move(salt), good.hash, good.iterations};
+    };
+    auto withHash = [&](std::string hash) {
+        return SpaceLock::Passcode{good.salt, std::move(hash), good.iterations};
+    };
     auto withRounds = [&](std::int64_t rounds) { return SpaceLock::Passcode{good.salt, good.hash, rounds}; };
     const SpaceLock::Passcode bad[] = {
         withSalt("not base64!"),
-        withHash("AAAA"),                                // 3 bytes
+        withHash("AAAA"),                                      // 3 bytes
         withHash(base64Encode(std::vector<std::uint8_t>(33))), // 33 bytes
         withHash("@@@@"),
         withRounds(0),
@@ -176,8 +190,8 @@ TEST(LockSecretTest, VerifyAnswersFalseForUnusablePasscodes)
         withRounds(4294967296),
     };
     for (const auto& passcode : bad)
-        EXPECT_FALSE(SpaceLock::verify("1234", passcode)) << passcode.salt << " " << passcode.hash << " "
-                                                          << passcode.iterations;
+        EXPECT_FALSE(SpaceLock::verify("1234", passcode))
+            << passcode.salt << " " << passcode.hash << " " << passcode.iterations;
     // An all-zero stored key must not match what a failed derivation would leave behind.
     EXPECT_FALSE(SpaceLock::verify("1234", {good.salt, base64Encode(std::vector<std::uint8_t>(32)), 0}));
 }
@@ -253,7 +267,8 @@ int withoutRandomSource(const std::function<int()>& body)
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         };
         sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
             ::_exit(200);
         ::_exit(body());
     }
@@ -332,7 +347,8 @@ TEST(LockSecretTest, ParseLockState)
     EXPECT_EQ(SpaceLock::parseLockState("3f2504e0-4f89-11d3-9a0c-0305e82c3301||unlocked|"),
               (SpaceLock::LockStateReport{parsed->spaceID, false}));
     EXPECT_EQ(SpaceLock::lockStateMessage(parsed->spaceID, true), id + "|locked");
-    for (const std::string& bad : {id + "|Locked", id + "|locked|x", std::string("nope|locked"), id, std::string("|"), id + "|"})
+    for (const std::string& bad :
+         {id + "|Locked", id + "|locked|x", std::string("nope|locked"), id, std::string("|"), id + "|"})
         EXPECT_FALSE(SpaceLock::parseLockState(bad)) << bad;
 }
 

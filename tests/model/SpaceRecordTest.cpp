@@ -7,7 +7,10 @@ using namespace ovl;
 
 namespace {
 
-Date at(std::int64_t seconds) { return Date(std::chrono::seconds(seconds)); }
+Date at(std::int64_t seconds)
+{
+    return Date(std::chrono::seconds(seconds));
+}
 
 Space minimalSpace()
 {
@@ -58,9 +61,9 @@ TEST(SpaceRecordTest, MinimalSpaceHasFourteenKeysInFieldOrderAndRoundTrips)
     std::vector<std::string> keys;
     for (const auto& item : json.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "colorHex", "badge", "showsRing", "source", "engine",
-                                              "options", "launchAtLogin", "createdAt", "sortIndex", "folderName",
-                                              "cliSlug", "needsRebuild"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "colorHex", "badge", "showsRing", "source",
+                                              "engine", "options", "launchAtLogin", "createdAt", "sortIndex",
+                                              "folderName", "cliSlug", "needsRebuild"}));
     EXPECT_EQ(json["id"], "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
     EXPECT_EQ(json["badge"].dump(), R"({"letter":{}})");
     EXPECT_EQ(json["createdAt"], "2023-11-14T22:13:20Z");
@@ -75,7 +78,8 @@ TEST(SpaceRecordTest, SortedDocumentFormKeepsEveryValue)
     std::vector<std::string> keys;
     for (const auto& item : sorted["build"].items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"builtAt", "bundlePath", "recipe", "sourceStamp", "sourceVersion"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"builtAt", "bundlePath", "recipe", "sourceStamp", "sourceVersion"}));
     EXPECT_EQ(sorted.begin().key(), "badge");
     EXPECT_EQ(Space::fromJson(Json::parse(sorted.dump(2))), space);
 }
@@ -136,8 +140,9 @@ TEST(SpaceRecordTest, BadValuesFailTheWholeSpace)
     EXPECT_EQ(decodeError(with("hotKey", Json::parse(R"({"keyCode":-1,"carbonModifiers":0,"keyLabel":"x"})")))
                   .codingPath(),
               (CodingPath{"spaces", "Index 0", "hotKey", "keyCode"}));
-    EXPECT_EQ(decodeError(with("source", Json::parse(R"({"bundleID":"a","name":"b","path":"c"})"))).codingPath(),
-              (CodingPath{"spaces", "Index 0", "source", "version"}));
+    EXPECT_EQ(
+        decodeError(with("source", Json::parse(R"({"bundleID":"a","name":"b","path":"c"})"))).codingPath(),
+        (CodingPath{"spaces", "Index 0", "source", "version"}));
     EXPECT_EQ(decodeError(with("lock", Json::parse(R"({"method":"face"})"))).kind(),
               DecodingError::Kind::DataCorrupted);
 }
@@ -205,8 +210,8 @@ TEST(SpaceRecordTest, IsoDates)
     EXPECT_EQ(parseIsoDate("2023-11-14T22:13:20.5Z"), at(1700000000) + std::chrono::milliseconds(500));
     EXPECT_EQ(formatIsoDate(distantFuture), "4001-01-01T00:00:00Z");
     EXPECT_EQ(formatIsoDate(at(-1)), "1969-12-31T23:59:59Z");
-    for (const char* bad : {"2023-11-14", "2023-02-30T00:00:00Z", "2023-11-14T22:13:20", "2023-11-14T22:13:20Zx",
-                            "2023-11-14T24:00:00Z", "2023-11-14T22:13:20.Z"})
+    for (const char* bad : {"2023-11-14", "2023-02-30T00:00:00Z", "2023-11-14T22:13:20",
+                            "2023-11-14T22:13:20Zx", "2023-11-14T24:00:00Z", "2023-11-14T22:13:20.Z"})
         EXPECT_FALSE(parseIsoDate(bad)) << bad;
 }
 

@@ -8,7 +8,10 @@ using namespace ovl;
 
 namespace {
 
-Date at(std::int64_t seconds) { return Date(std::chrono::seconds(seconds)); }
+Date at(std::int64_t seconds)
+{
+    return Date(std::chrono::seconds(seconds));
+}
 
 Uuid idNumber(int n)
 {
@@ -66,8 +69,8 @@ TEST(SpaceSetTest, JsonRoundTripAndRequiredKeys)
     const SetFocus focus{idNumber(99), SetFocus::Source::FocusMode, at(1700000000), {idNumber(3)}};
     EXPECT_EQ(focus.toJson().dump(),
               R"({"setID":")" + idNumber(99).toString() +
-                  R"(","source":"focusMode","since":"2023-11-14T22:13:20Z","mutedIDs":[")" + idNumber(3).toString() +
-                  R"("]})");
+                  R"(","source":"focusMode","since":"2023-11-14T22:13:20Z","mutedIDs":[")" +
+                  idNumber(3).toString() + R"("]})");
     EXPECT_EQ(SetFocus::fromJson(focus.toJson()), focus);
     Json badSource = focus.toJson();
     badSource["source"] = "auto";
@@ -84,21 +87,25 @@ TEST(SpaceSetTest, FocusPlan)
     const auto isRunning = [&](std::string_view id) { return running.contains(std::string(id)); };
 
     const auto mute = setOf({idNumber(1)}, SpaceSet::Others::Mute).focusPlan(spaces, isRunning, now);
-    EXPECT_EQ(mute.toMute, (std::vector<Uuid>{idNumber(3), idNumber(4)})) << "a Space muted until later stays out";
+    EXPECT_EQ(mute.toMute, (std::vector<Uuid>{idNumber(3), idNumber(4)}))
+        << "a Space muted until later stays out";
     EXPECT_TRUE(mute.toQuit.empty());
 
     const auto quit = setOf({idNumber(1)}, SpaceSet::Others::Quit).focusPlan(spaces, isRunning, now);
-    EXPECT_EQ(quit.toQuit, (std::vector<Uuid>{idNumber(2), idNumber(4)})) << "never a member, only running copies";
+    EXPECT_EQ(quit.toQuit, (std::vector<Uuid>{idNumber(2), idNumber(4)}))
+        << "never a member, only running copies";
     EXPECT_TRUE(quit.toMute.empty());
 
-    EXPECT_EQ(setOf({idNumber(1)}, SpaceSet::Others::Keep).focusPlan(spaces, isRunning, now), SpaceSet::FocusPlan{});
+    EXPECT_EQ(setOf({idNumber(1)}, SpaceSet::Others::Keep).focusPlan(spaces, isRunning, now),
+              SpaceSet::FocusPlan{});
     const auto everyone = setOf({idNumber(4), idNumber(3), idNumber(2), idNumber(1)}, SpaceSet::Others::Mute);
     EXPECT_EQ(everyone.focusPlan(spaces, isRunning, now), SpaceSet::FocusPlan{});
 }
 
 TEST(SpaceSetTest, StillMutedIDs)
 {
-    const SetFocus focus{idNumber(99), SetFocus::Source::Manual, at(0), {idNumber(1), idNumber(2), idNumber(3), idNumber(4)}};
+    const SetFocus focus{
+        idNumber(99), SetFocus::Source::Manual, at(0), {idNumber(1), idNumber(2), idNumber(3), idNumber(4)}};
     const std::vector<Space> spaces = {space(4, "S", 0, distantFuture), space(1), space(2, "S", 0, at(3600)),
                                        space(5, "S", 0, distantFuture)};
     EXPECT_EQ(focus.stillMutedIDs(spaces), (std::vector<Uuid>{idNumber(4)}))
@@ -107,9 +114,9 @@ TEST(SpaceSetTest, StillMutedIDs)
 
 TEST(SpaceSetTest, SuggestedSets)
 {
-    const std::vector<Space> spaces = {space(1, "work", 5),   space(2, " Work\t", 1), space(3, "WORK", 9),
-                                       space(4, "Home", 2),   space(5, "", 0),        space(6, "  ", 0),
-                                       space(7, "Solo", 3),   space(8, "home", 4),    space(9, "Work\n", 6)};
+    const std::vector<Space> spaces = {space(1, "work", 5), space(2, " Work\t", 1), space(3, "WORK", 9),
+                                       space(4, "Home", 2), space(5, "", 0),        space(6, "  ", 0),
+                                       space(7, "Solo", 3), space(8, "home", 4),    space(9, "Work\n", 6)};
     auto suggestions = suggestedSets(spaces, {});
     ASSERT_EQ(suggestions.size(), 2u);
     EXPECT_EQ(suggestions[0], (SuggestedSet{" Work\t", {idNumber(2), idNumber(1), idNumber(3)}}));

@@ -1,0 +1,111 @@
+#include "model/Folders.h"
+
+#include "model/lock/UnicodeText.h"
+#include "model/Space.h"
+#include "platform/Environment.h"
+#include "platform/FileError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace ovl {
+
+std::optional<fs::path> rootOverrideURL()
+{
+    auto value = platform::environmentValue("OVL_ROOT");
+    if (!value || value->empty())
+        return std::nullopt;
+    fs::path root(*value);
+    if (!root.is_absolute())
+        return std::nullopt;
+    return root;
+}
+
+namespace {
+fs::path baseFolder(const char* overrideComponent, const fs::path& systemFolder)
+{
+    if (auto root = rootOverrideURL())
+        return *root / overrideComponent;
+    return systemFolder / "Ombrivel";
+}
+} // namespace
+
+fs::path applicationsFolderURL()
+{
+    return baseFolder("Applications", platform::homeFolder() / "Applications");
+}
+
+fs::path supportRootURL()
+{
+    return baseFolder("Support", platform::xdgDataHome());
+}
+
+fs::path commandLineRootURL()
+{
+    if (auto root = rootOverrideURL())
+        return *root / "ombrix";
+    return platform::homeFolder() / ".ombrix";
+}
+
+fs::path installedAppURL(const Space& space)
+{
+    return applicationsFolderURL() / (safeFileName(space.displayName()) + ".app");
+}
+
+fs::path spaceFolderURL(const Space& space)
+{
+    return supportRootURL() / "Spaces" / space.folderName;
+}
+
+void createFolder(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        throw platform::FileError(error.value(), "Couldn\u2019t create the folder", folder);
+}
+
+void createPrivateFolder(const fs::path& folder)
+{
+    createFolder(folder);
+    if (::chmod(folder.c_str(), 0700) != 0)
+        throw platform::FileError(errno, "Couldn\u2019t restrict access to the folder", folder);
+}
+
+std::string slug(std::string_view text)
+{
+    const std::string folded = unicode::lowerCasedForCurrentLocale(
+        unicode::fold(text, {.caseInsensitive = true, .diacriticInsensitive = true}));
+    std::string out;
+    bool separated = false;
+    for (char32_t c : unicode::scalars(folded)) {
+        const bool asciiAlnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+        if (asciiAlnum) {
+            out += char(c);
+            separated = false;
+        } else if (!separated && !out.empty()) {
+            out += '-';
+            separated = true;
+        }
+    }
+    while (!out.empty() && out.back() == '-')
+        out.pop_back();
+    return out.empty() ? "space" : out;
+}
+
+std::string safeFileName(std::string_view text)
+{
+    std::string name(text);
+    for (char& c : name)
+        if (c == '/' || c == ':')
+            c = '-';
+    name = unicode::trimWhitespaceAndNewlines(name);
+    name.erase(0, std::min(name.find_first_not_of('.'), name.size()));
+    name = unicode::graphemePrefix(name, safeFileNameMaxCharacters, safeFileNameMaxBytes);
+    return name.empty() ? "Space" : name;
+}
+
+} // namespace ovl

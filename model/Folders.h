@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ovl {
+
+struct Space;
+
+// The three roots every file of Ombrivel lies under, and the rules for names made
+// from user text. Every call reads the environment afresh; nothing is cached.
+
+// OVL_ROOT when it is set to an absolute path. An empty or relative value is
+// ignored: the roots must not move with the working folder, since removing
+// everything deletes them whole.
+std::optional<std::filesystem::path> rootOverrideURL();
+// ~/Applications/Ombrivel, or OVL_ROOT/Applications.
+std::filesystem::path applicationsFolderURL();
+// ${XDG_DATA_HOME:-~/.local/share}/Ombrivel, or OVL_ROOT/Support.
+std::filesystem::path supportRootURL();
+// ~/.ombrix, or OVL_ROOT/ombrix.
+std::filesystem::path commandLineRootURL();
+
+// Where a Space's copy is installed: the applications folder, then the safe file
+// name of its display name with ".app".
+std::filesystem::path installedAppURL(const Space& space);
+// The support root's "Spaces" folder, then the Space's folder name.
+std::filesystem::path spaceFolderURL(const Space& space);
+
+// Creates the folder and any missing parents; an existing folder is success.
+// Throws platform::FileError.
+void createFolder(const std::filesystem::path& folder);
+// As createFolder, for folders that hold secrets or logins: the folder itself is
+// left readable by its owner alone (0700), also when it existed already.
+void createPrivateFolder(const std::filesystem::path& folder);
+
+// A name for URLs and the command line: ASCII letters and digits, words joined by
+// single "-"; "space" when nothing is left.
+std::string slug(std::string_view text);
+
+// A name for files and folders made from user text: no "/" or ":", no surrounding
+// white space, no leading dots, at most 120 user-perceived characters, and short
+// enough in UTF-8 that the name with ".app" fits a file name; "Space" when empty.
+std::string safeFileName(std::string_view text);
+
+inline constexpr std::size_t safeFileNameMaxCharacters = 120;
+// File names hold at most 255 bytes; ".app" takes four of them.
+inline constexpr std::size_t safeFileNameMaxBytes = 255 - 4;
+
+} // namespace ovl

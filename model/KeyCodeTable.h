@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace ovl {
+
+// Where a Mac key code sits on a Linux keyboard. Mac key codes name key positions,
+// not characters, and so do Linux key codes: the table pairs the two positions and
+// adds the key symbol the position gives on a US layout.
+struct LinuxKey {
+    std::uint32_t macKeyCode;
+    std::uint32_t evdevCode;
+    std::uint32_t keysym;
+
+    // The X server numbers keys as the kernel does, moved up by 8.
+    std::uint32_t x11KeyCode() const { return evdevCode + 8; }
+};
+
+std::span<const LinuxKey> linuxKeyTable();
+std::optional<LinuxKey> linuxKeyForMacKeyCode(std::uint32_t macKeyCode);
+std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode);
+
+} // namespace ovl

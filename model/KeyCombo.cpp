@@ -1,0 +1,124 @@
+#include "model/KeyCombo.h"
+
+#include "model/lock/Hashing.h"
+#include "model/lock/UnicodeText.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace ovl {
+
+namespace {
+
+constexpr std::array<std::pair<std::uint32_t, const char*>, 11> namedKeyLabels = {{
+    {36, "\u21A9"},
+    {48, "\u21E5"},
+    {49, "Space"},
+    {50, "`"},
+    {51, "\u232B"},
+    {53, "\u238B"},
+    {117, "\u2326"},
+    {123, "\u2190"},
+    {124, "\u2192"},
+    {125, "\u2193"},
+    {126, "\u2191"},
+}};
+
+struct ModifierName {
+    std::uint32_t mask;
+    const char* symbol;
+    const char* word;
+};
+constexpr std::array<ModifierName, 4> modifierNames = {{
+    {KeyCombo::controlKey, "\u2303", "Control"},
+    {KeyCombo::optionKey, "\u2325", "Option"},
+    {KeyCombo::shiftKey, "\u21E7", "Shift"},
+    {KeyCombo::cmdKey, "\u2318", "Command"},
+}};
+
+} // namespace
+
+Json KeyCombo::toJson() const
+{
+    Json out = Json::object();
+    out["keyCode"] = keyCode;
+    out["carbonModifiers"] = carbonModifiers;
+    out["keyLabel"] = keyLabel;
+    return out;
+}
+
+KeyCombo KeyCombo::fromJson(const Json& value, const CodingPath& path)
+{
+    JsonObjectReader reader(value, path, "KeyCombo");
+    return KeyCombo{reader.unsigned32("keyCode"), reader.unsigned32("carbonModifiers"),
+                    reader.text("keyLabel")};
+}
+
+std::optional<KeyCombo> KeyCombo::fromEvent(const KeyEvent& event)
+{
+    const auto& fKeys = functionKeyCodes;
+    const bool functionKey = std::find(fKeys.begin(), fKeys.end(), event.keyCode) != fKeys.end();
+    const std::uint32_t held = event.modifiers;
+    if (!functionKey && !(held & (KeyEvent::Control | KeyEvent::Option | KeyEvent::Command)))
+        return std::nullopt;
+    std::uint32_t mask = 0;
+    if (held & KeyEvent::Command)
+        mask |= cmdKey;
+    if (held & KeyEvent::Option)
+        mask |= optionKey;
+    if (held & KeyEvent::Control)
+        mask |= controlKey;
+    if (held & KeyEvent::Shift)
+        mask |= shiftKey;
+    return KeyCombo{event.keyCode, mask, labelFor(event.keyCode, event.charactersIgnoringModifiers)};
+}
+
+std::string KeyCombo::labelFor(std::uint32_t keyCode, const std::optional<std::string>& characters)
+{
+    const auto& fKeys = functionKeyCodes;
+    if (auto it = std::find(fKeys.begin(), fKeys.end(), keyCode); it != fKeys.end())
+        return "F" + std::to_string(it - fKeys.begin() + 1);
+    for (const auto& [code, label] : namedKeyLabels)
+        if (code == keyCode)
+            return label;
+    std::string text = unicode::upperCased(unicode::trimWhitespaceAndNewlines(characters.value_or("")));
+    if (text.empty())
+        return "Key " + std::to_string(keyCode);
+    return text;
+}
+
+std::string KeyCombo::modifierSymbols(std::uint32_t carbonModifiers)
+{
+    std::string symbols;
+    for (const ModifierName& modifier : modifierNames)
+        if (carbonModifiers & modifier.mask)
+            symbols += modifier.symbol;
+    return symbols;
+}
+
+std::vector<std::string> KeyCombo::keycaps() const
+{
+    std::vector<std::string> caps;
+    for (const ModifierName& modifier : modifierNames)
+        if (carbonModifiers & modifier.mask)
+            caps.emplace_back(modifier.symbol);
+    caps.push_back(keyLabel);
+    return caps;
+}
+
+std::string KeyCombo::spokenName() const
+{
+    std::string name;
+    for (const ModifierName& modifier : modifierNames)
+        if (carbonModifiers & modifier.mask)
+            name += std::string(modifier.word) + " ";
+    return name + keyLabel;
+}
+
+std::size_t hashValue(const KeyCombo& combo)
+{
+    return Hasher().add(combo.keyCode).add(combo.carbonModifiers).add(combo.keyLabel).value();
+}
+
+} // namespace ovl

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/lock/Json.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ovl {
+
+// A key as the shortcut recorder hands it over: the Mac virtual key code of the
+// key's position, the held modifiers, and the characters the key gives with no
+// modifier but Shift (none when it gives none).
+struct KeyEvent {
+    enum Modifier : std::uint32_t {
+        Shift = 1u << 0,
+        Control = 1u << 1,
+        Option = 1u << 2,
+        Command = 1u << 3,
+        CapsLock = 1u << 4,
+        Function = 1u << 5,
+    };
+    std::uint32_t keyCode = 0;
+    std::uint32_t modifiers = 0;
+    std::optional<std::string> charactersIgnoringModifiers;
+};
+
+// A global keyboard shortcut. Stored with the Mac key code and the Carbon modifier
+// mask it was recorded with, whatever the keyboard, and the label fixed at recording.
+struct KeyCombo {
+    static constexpr std::uint32_t cmdKey = 0x100;
+    static constexpr std::uint32_t shiftKey = 0x200;
+    static constexpr std::uint32_t optionKey = 0x800;
+    static constexpr std::uint32_t controlKey = 0x1000;
+
+    std::uint32_t keyCode = 0;
+    std::uint32_t carbonModifiers = 0;
+    std::string keyLabel;
+
+    bool operator==(const KeyCombo&) const = default;
+
+    Json toJson() const;
+    static KeyCombo fromJson(const Json& value, const CodingPath& path = {});
+
+    // The combo of a key press in the shortcut recorder, or none when the press is
+    // not a usable shortcut (no Control, Option or Command, unless a function key).
+    static std::optional<KeyCombo> fromEvent(const KeyEvent& event);
+    static std::string labelFor(std::uint32_t keyCode, const std::optional<std::string>& characters);
+    static std::string modifierSymbols(std::uint32_t carbonModifiers);
+    std::vector<std::string> keycaps() const;
+    std::string spokenName() const;
+
+    // Key codes of F1 to F20, in order.
+    static constexpr std::array<std::uint32_t, 20> functionKeyCodes = {
+        122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
+};
+
+std::size_t hashValue(const KeyCombo& combo);
+
+} // namespace ovl
+
+template <> struct std::hash<ovl::KeyCombo> {
+    std::size_t operator()(const ovl::KeyCombo& combo) const noexcept { return ovl::hashValue(combo); }
+};

@@ -1,0 +1,272 @@
+#include "model/preferences/Preferences.h"
+
+#include "platform/FileError.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cctype>
+
+namespace ovl {
+
+using platform::PropertyData;
+using platform::PropertyValue;
+
+namespace {
+
+constexpr const char* appearanceModeKey = "appearanceMode";
+constexpr const char* showInDockKey = "showInDock";
+constexpr const char* showInMenuBarKey = "showInMenuBar";
+constexpr const char* menuBarShowsCountKey = "menuBarShowsCount";
+constexpr const char* spaceShortcutsEnabledKey = "spaceShortcutsEnabled";
+constexpr const char* switcherShortcutKey = "switcherShortcut";
+constexpr const char* autoUpdateSpacesKey = "autoUpdateSpaces";
+constexpr const char* linkRouteMinutesKey = "linkRouteMinutes";
+constexpr const char* terminalAppKey = "terminalApp";
+constexpr const char* confirmBeforeDeletingKey = "confirmBeforeDeleting";
+constexpr const char* checkForUpdatesKey = "checkForUpdates";
+constexpr const char* hasSeenWelcomeKey = "hasSeenWelcome";
+constexpr const char* viewModeKey = "viewMode";
+constexpr const char* sortKey = "sort";
+constexpr const char* defaultOptionsKey = "defaultOptions";
+
+std::optional<std::string> storedText(const std::optional<PropertyValue>& value)
+{
+    if (value)
+        if (const auto* text = value->as<std::string>())
+            return *text;
+    return std::nullopt;
+}
+
+bool storedBoolean(const std::optional<PropertyValue>& value, bool absent)
+{
+    if (value)
+        if (const auto* flag = value->as<bool>())
+            return *flag;
+    return absent;
+}
+
+std::string_view asText(const PropertyData& data)
+{
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+PropertyData asData(const std::string& text)
+{
+    return PropertyData(text.begin(), text.end());
+}
+
+// The defaults' own Boolean reading: numbers are true when not zero, texts when
+// they say yes or true or start with a non-zero number.
+bool lenientBoolean(const std::optional<PropertyValue>& value)
+{
+    if (!value)
+        return false;
+    if (const auto* flag = value->as<bool>())
+        return *flag;
+    if (const auto* number = value->as<std::int64_t>())
+        return *number != 0;
+    if (const auto* real = value->as<double>())
+        return *real != 0;
+    if (const auto* text = value->as<std::string>()) {
+        std::string lower = *text;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (lower == "yes" || lower == "true")
+            return true;
+        try {
+            return std::stoll(lower) != 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return false;
+}
+
+std::optional<KeyCombo> readSwitcherShortcut(const std::optional<PropertyValue>& value)
+{
+    if (!value)
+        return Preferences::defaultSwitcherShortcut();
+    if (const auto* data = value->as<PropertyData>(); data && !data->empty()) {
+        if (auto json = parseJson(asText(*data))) {
+            try {
+                return KeyCombo::fromJson(*json);
+            } catch (const DecodingError&) {
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+IsolationOptions readDefaultOptions(const std::optional<PropertyValue>& value)
+{
+    IsolationOptions options;
+    const auto* data = value ? value->as<PropertyData>() : nullptr;
+    if (!data || data->empty())
+        return options;
+    const auto json = parseJson(asText(*data));
+    if (!json)
+        return options;
+    try {
+        options = IsolationOptions::fromJson(*json);
+    } catch (const DecodingError&) {
+    }
+    // Stored defaults without the key still bring settings over, unlike a stored
+    // Space: the key was added after such defaults could be saved.
+    if (json->is_object() && !json->contains("bringOverSettings"))
+        options.bringOverSettings = true;
+    return options;
+}
+
+PropertyData encoded(const Json& json)
+{
+    try {
+        return asData(json.dump());
+    } catch (const nlohmann::json::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+Preferences::Preferences(platform::DefaultsStore defaults, QObject* parent)
+    : QObject(parent), m_defaults(std::move(defaults))
+{
+    const auto stored = [this](const char* key) { return m_defaults.value(key); };
+    const auto text = [&](const char* key) { return storedText(stored(key)).value_or(""); };
+
+    m_appearanceMode = enumFromRawValue<AppearanceMode>(appearanceModeTexts, text(appearanceModeKey))
+                           .value_or(AppearanceMode::System);
+    m_showInDock = storedBoolean(stored(showInDockKey), true);
+    m_showInMenuBar = storedBoolean(stored(showInMenuBarKey), true);
+    m_menuBarShowsCount = storedBoolean(stored(menuBarShowsCountKey), true);
+    m_spaceShortcutsEnabled = storedBoolean(stored(spaceShortcutsEnabledKey), true);
+    m_switcherShortcut = readSwitcherShortcut(stored(switcherShortcutKey));
+    m_autoUpdateSpaces = storedBoolean(stored(autoUpdateSpacesKey), true);
+    if (const auto minutes = stored(linkRouteMinutesKey); minutes && minutes->as<std::int64_t>())
+        m_linkRouteMinutes = *minutes->as<std::int64_t>();
+    m_terminalApp = text(terminalAppKey) == "iterm" ? TerminalApp::ITerm : TerminalApp::Terminal;
+    m_confirmBeforeDeleting = storedBoolean(stored(confirmBeforeDeletingKey), true);
+    m_checkForUpdates = storedBoolean(stored(checkForUpdatesKey), true);
+    m_hasSeenWelcome = lenientBoolean(stored(hasSeenWelcomeKey));
+    m_viewMode = text(viewModeKey) == "list" ? SpaceViewMode::List : SpaceViewMode::Grid;
+    m_sort = enumFromRawValue<SpaceSort>(spaceSortTexts, text(sortKey)).value_or(SpaceSort::Manual);
+    m_defaultOptions = readDefaultOptions(stored(defaultOptionsKey));
+}
+
+void Preferences::write(const char* key, const PropertyValue& stored)
+{
+    try {
+        m_defaults.setValue(key, stored);
+    } catch (const platform::FileError& error) {
+        qWarning("Ombrivel: couldn\u2019t save the setting %s: %s", key, error.what());
+    }
+}
+
+template <class T>
+void Preferences::assign(T& member, const T& value, const char* key, const PropertyValue& stored,
+                         void (Preferences::*changed)())
+{
+    const bool differs = !(member == value);
+    member = value;
+    write(key, stored);
+    if (differs)
+        emit(this->*changed)();
+}
+
+void Preferences::setAppearanceMode(AppearanceMode value)
+{
+    assign(m_appearanceMode, value, appearanceModeKey, std::string(rawValue(value)),
+           &Preferences::appearanceModeChanged);
+}
+
+void Preferences::setShowInDock(bool value)
+{
+    assign(m_showInDock, value, showInDockKey, value, &Preferences::showInDockChanged);
+}
+
+void Preferences::setShowInMenuBar(bool value)
+{
+    assign(m_showInMenuBar, value, showInMenuBarKey, value, &Preferences::showInMenuBarChanged);
+}
+
+void Preferences::setMenuBarShowsCount(bool value)
+{
+    assign(m_menuBarShowsCount, value, menuBarShowsCountKey, value, &Preferences::menuBarShowsCountChanged);
+}
+
+void Preferences::setSpaceShortcutsEnabled(bool value)
+{
+    assign(m_spaceShortcutsEnabled, value, spaceShortcutsEnabledKey, value,
+           &Preferences::spaceShortcutsEnabledChanged);
+}
+
+void Preferences::setSwitcherShortcut(const std::optional<KeyCombo>& value)
+{
+    assign(m_switcherShortcut, value, switcherShortcutKey, value ? encoded(value->toJson()) : PropertyData{},
+           &Preferences::switcherShortcutChanged);
+}
+
+void Preferences::setAutoUpdateSpaces(bool value)
+{
+    assign(m_autoUpdateSpaces, value, autoUpdateSpacesKey, value, &Preferences::autoUpdateSpacesChanged);
+}
+
+void Preferences::setLinkRouteMinutes(std::int64_t value)
+{
+    assign(m_linkRouteMinutes, value, linkRouteMinutesKey, value, &Preferences::linkRouteMinutesChanged);
+}
+
+void Preferences::setTerminalApp(TerminalApp value)
+{
+    assign(m_terminalApp, value, terminalAppKey, std::string(rawValue(value)),
+           &Preferences::terminalAppChanged);
+}
+
+void Preferences::setConfirmBeforeDeleting(bool value)
+{
+    assign(m_confirmBeforeDeleting, value, confirmBeforeDeletingKey, value,
+           &Preferences::confirmBeforeDeletingChanged);
+}
+
+void Preferences::setCheckForUpdates(bool value)
+{
+    assign(m_checkForUpdates, value, checkForUpdatesKey, value, &Preferences::checkForUpdatesChanged);
+}
+
+void Preferences::setHasSeenWelcome(bool value)
+{
+    assign(m_hasSeenWelcome, value, hasSeenWelcomeKey, value, &Preferences::hasSeenWelcomeChanged);
+}
+
+void Preferences::setViewMode(SpaceViewMode value)
+{
+    assign(m_viewMode, value, viewModeKey, std::string(rawValue(value)), &Preferences::viewModeChanged);
+}
+
+void Preferences::setSort(SpaceSort value)
+{
+    assign(m_sort, value, sortKey, std::string(rawValue(value)), &Preferences::sortChanged);
+}
+
+void Preferences::setDefaultOptions(const IsolationOptions& value)
+{
+    assign(m_defaultOptions, value, defaultOptionsKey, encoded(value.toJson()),
+           &Preferences::defaultOptionsChanged);
+}
+
+void Preferences::reset()
+{
+    for (const char* key : {appearanceModeKey, showInDockKey, showInMenuBarKey, menuBarShowsCountKey,
+                            spaceShortcutsEnabledKey, switcherShortcutKey, autoUpdateSpacesKey,
+                            linkRouteMinutesKey, terminalAppKey, confirmBeforeDeletingKey, checkForUpdatesKey,
+                            hasSeenWelcomeKey, viewModeKey, sortKey, defaultOptionsKey}) {
+        try {
+            m_defaults.removeValue(key);
+        } catch (const platform::FileError& error) {
+            qWarning("Ombrivel: couldn\u2019t remove the setting %s: %s", key, error.what());
+        }
+    }
+}
+
+} // namespace ovl

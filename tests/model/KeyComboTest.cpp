@@ -1,0 +1,95 @@
+#include "model/KeyCombo.h"
+#include "model/KeyCodeTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <X11/keysym.h>
+
+using namespace ovl;
+
+namespace {
+
+std::optional<KeyCombo> press(std::uint32_t keyCode, std::uint32_t modifiers,
+                              std::optional<std::string> chars = {})
+{
+    return KeyCombo::fromEvent({keyCode, modifiers, std::move(chars)});
+}
+
+TEST(KeyComboTest, CombosFromKeyPresses)
+{
+    using M = KeyEvent::Modifier;
+    const auto switcher = press(29, M::Option | M::Command, "0");
+    ASSERT_TRUE(switcher);
+    EXPECT_EQ(*switcher, (KeyCombo{29, 0x900, "0"}));
+    EXPECT_EQ(KeyCombo::modifierSymbols(switcher->carbonModifiers), "\u2325\u2318");
+    EXPECT_EQ(switcher->keycaps(), (std::vector<std::string>{"\u2325", "\u2318", "0"}));
+    EXPECT_EQ(switcher->spokenName(), "Option Command 0");
+
+    EXPECT_EQ(press(96, 0), (KeyCombo{96, 0, "F5"}));
+    EXPECT_EQ(press(96, M::Shift | M::CapsLock | M::Function), (KeyCombo{96, 0x200, "F5"}));
+    EXPECT_FALSE(press(0, M::Shift, "A"));
+    EXPECT_FALSE(press(0, 0, "a"));
+    EXPECT_FALSE(press(0, M::CapsLock | M::Function, "a"));
+
+    const auto all = press(40, M::Control | M::Option | M::Shift | M::Command, "k");
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->carbonModifiers, 0x1B00u);
+    EXPECT_EQ(all->keycaps(), (std::vector<std::string>{"\u2303", "\u2325", "\u21E7", "\u2318", "K"}));
+    EXPECT_EQ(all->spokenName(), "Control Option Shift Command K");
+}
+
+TEST(KeyComboTest, KeyLabels)
+{
+    const std::tuple<std::uint32_t, std::optional<std::string>, const char*> cases[] = {
+        {49, " ", "Space"},      {36, "\r", "\u21A9"}, {48, "\t", "\u21E5"}, {50, "`", "`"},
+        {51, {}, "\u232B"},      {53, {}, "\u238B"},   {117, {}, "\u2326"},  {123, {}, "\u2190"},
+        {126, {}, "\u2191"},     {122, "x", "F1"},     {90, {}, "F20"},      {64, {}, "F17"},
+        {3, "\u00E9", "\u00C9"}, {18, "!", "!"},       {71, {}, "Key 71"},   {65, " \n", "Key 65"},
+        {12, " q ", "Q"},        {1, "\u00DF", "SS"},
+    };
+    for (const auto& [code, chars, label] : cases)
+        EXPECT_EQ(KeyCombo::labelFor(code, chars), label) << code;
+    EXPECT_EQ(KeyCombo::modifierSymbols(0), "");
+    EXPECT_EQ(KeyCombo::modifierSymbols(0x1000 | 0x100 | 0x1), "\u2303\u2318") << "other bits ignored";
+}
+
+TEST(KeyComboTest, JsonKeepsTheStoredLabel)
+{
+    const KeyCombo combo{29, 0x900, "\u00E9"};
+    EXPECT_EQ(combo.toJson().dump(), "{\"keyCode\":29,\"carbonModifiers\":2304,\"keyLabel\":\"\u00E9\"}");
+    EXPECT_EQ(KeyCombo::fromJson(combo.toJson()), combo);
+    EXPECT_EQ(std::hash<KeyCombo>{}(KeyCombo::fromJson(combo.toJson())), std::hash<KeyCombo>{}(combo));
+    for (const char* bad : {R"({"keyCode":29,"carbonModifiers":2304})",
+                            R"({"keyCode":4294967296,"carbonModifiers":0,"keyLabel":""})",
+                            R"({"keyCode":-1,"carbonModifiers":0,"keyLabel":""})",
+                            R"({"keyCode":"29","carbonModifiers":0,"keyLabel":""})",
+                            R"({"keyCode":29,"carbonModifiers":0,"keyLabel":null})"})
+        EXPECT_THROW(KeyCombo::fromJson(Json::parse(bad)), DecodingError) << bad;
+    EXPECT_EQ(KeyCombo::fromJson(Json::parse(R"({"keyCode":4294967295,"carbonModifiers":0,"keyLabel":""})"))
+                  .keyCode,
+              4294967295u);
+}
+
+TEST(KeyComboTest, LinuxKeyTableIsOneToOneAndCoversRecordableKeys)
+{
+    std::set<std::uint32_t> macCodes, linuxCodes;
+    for (const LinuxKey& key : linuxKeyTable()) {
+        EXPECT_TRUE(macCodes.insert(key.macKeyCode).second) << "mac " << key.macKeyCode;
+        EXPECT_TRUE(linuxCodes.insert(key.evdevCode).second) << "linux " << key.evdevCode;
+        EXPECT_EQ(linuxKeyForX11KeyCode(key.x11KeyCode())->macKeyCode, key.macKeyCode);
+    }
+    for (std::uint32_t code : KeyCombo::functionKeyCodes)
+        EXPECT_TRUE(linuxKeyForMacKeyCode(code)) << code;
+    for (std::uint32_t code : {36u, 48u, 49u, 50u, 51u, 53u, 117u, 123u, 124u, 125u, 126u})
+        EXPECT_TRUE(linuxKeyForMacKeyCode(code)) << code;
+    // Positions, checked against the standard evdev numbering (+8 on X).
+    EXPECT_EQ(linuxKeyForMacKeyCode(29)->x11KeyCode(), 19u);
+    EXPECT_EQ(linuxKeyForMacKeyCode(29)->keysym, unsigned(XK_0));
+    EXPECT_EQ(linuxKeyForMacKeyCode(0)->x11KeyCode(), 38u);
+    EXPECT_EQ(linuxKeyForMacKeyCode(96)->keysym, unsigned(XK_F5));
+    EXPECT_EQ(linuxKeyForMacKeyCode(40)->keysym, unsigned(XK_k));
+    EXPECT_FALSE(linuxKeyForMacKeyCode(55)) << "modifier keys are not shortcut keys";
+}
+
+} // namespace

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -20,13 +19,14 @@ struct ProcessIdentity {
     pid_t pid = 0;
     std::uint64_t startTime = 0;
 
-    auto operator<=>(const ProcessIdentity&) const = default;
+    bool operator==(const ProcessIdentity&) const = default;
 };
 
 // The identity of the process with this id now; nothing when there is none.
 std::optional<ProcessIdentity> processIdentity(pid_t pid);
 
-// Whether the process is still the one the identity names.
+// Whether the process the identity names is still running (not ended, and not an
+// ended process waiting to be collected by its parent).
 bool isAlive(const ProcessIdentity& identity);
 
 // The value of `name` in the environment the process was started with (as of its

@@ -11,6 +11,7 @@ namespace ovl::platform {
 namespace {
 
 struct StatFields {
+    char state = '?';
     pid_t parent = 0;
     std::uint64_t startTime = 0;
 };
@@ -48,7 +49,7 @@ std::optional<StatFields> readStat(pid_t pid)
     auto startTime = parseUnsigned(fields[startTimeField]);
     if (!parent || !startTime)
         return std::nullopt;
-    return StatFields{static_cast<pid_t>(*parent), *startTime};
+    return StatFields{fields[0].empty() ? '?' : fields[0].front(), static_cast<pid_t>(*parent), *startTime};
 }
 
 } // namespace
@@ -57,7 +58,7 @@ std::optional<ProcessIdentity> processIdentity(pid_t pid)
 {
     if (pid <= 0)
         return std::nullopt;
-    auto stat = readStat(pid);
+    const auto stat = readStat(pid);
     if (!stat)
         return std::nullopt;
     return ProcessIdentity{pid, stat->startTime};
@@ -65,7 +66,9 @@ std::optional<ProcessIdentity> processIdentity(pid_t pid)
 
 bool isAlive(const ProcessIdentity& identity)
 {
-    return processIdentity(identity.pid) == identity;
+    auto stat = readStat(identity.pid);
+    // A zombie has ended; it only waits for its parent to collect its status.
+    return stat && stat->startTime == identity.startTime && stat->state != 'Z' && stat->state != 'X';
 }
 
 std::optional<std::string> processEnvironmentValue(pid_t pid, std::string_view name)

@@ -121,7 +121,8 @@ TEST_F(ProcessTest, TheHandleBecomesReadableWhenTheProcessEnds)
     pollfd item{handle->descriptor(), POLLIN, 0};
     ASSERT_EQ(::poll(&item, 1, 5000), 1);
     EXPECT_TRUE(handle->hasEnded());
-    EXPECT_FALSE(isAlive(handle->identity()) && processEnvironmentValue(child.pid(), "PATH"));
+    EXPECT_FALSE(isAlive(handle->identity())) << "an ended process not yet collected by its parent has ended";
+    EXPECT_FALSE(terminateProcess(handle->identity()));
 }
 
 TEST_F(ProcessTest, TerminateAsksAndForceTerminateEnds)

@@ -1,10 +1,27 @@
 #include "platform/ByteCountFormatter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
 namespace ovl::platform {
+namespace {
+
+// "1023" → "1,023": whole numbers are grouped by thousands.
+std::string grouped(const std::string& number)
+{
+    const std::size_t whole = std::min(number.find('.'), number.size());
+    std::string text;
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        if (i > 0 && i < whole && (whole - i) % 3 == 0)
+            text += ',';
+        text += number[i];
+    }
+    return text;
+}
+
+} // namespace
 
 std::string ByteCountFormatter::memoryString(std::uint64_t bytes)
 {
@@ -13,7 +30,7 @@ std::string ByteCountFormatter::memoryString(std::uint64_t bytes)
     if (bytes == 1)
         return "1 byte";
     if (bytes < 1024)
-        return std::to_string(bytes) + " bytes";
+        return grouped(std::to_string(bytes)) + " bytes";
 
     static constexpr std::array<const char*, 6> units{"KB", "MB", "GB", "TB", "PB", "EB"};
     static constexpr std::array<int, 6> decimals{0, 1, 2, 2, 2, 2};
@@ -40,7 +57,7 @@ std::string ByteCountFormatter::memoryString(std::uint64_t bytes)
         if (number.back() == '.')
             number.pop_back();
     }
-    return number + " " + units[unit];
+    return grouped(number) + " " + units[unit];
 }
 
 } // namespace ovl::platform

@@ -13,7 +13,9 @@ TEST(ByteCountFormatterTest, MemoryTexts)
     const Case cases[] = {
         {0, "Zero KB"},
         {1, "1 byte"},
-        {1023, "1023 bytes"},
+        {999, "999 bytes"},
+        {1023, "1,023 bytes"},
+        {1023 * 1024, "1,023 KB"},
         {1024, "1 KB"},
         {1536, "2 KB"},
         {500 * 1024 + 511, "500 KB"},

@@ -146,9 +146,8 @@ TEST_F(ProcessTest, TerminateAsksAndForceTerminateEnds)
 TEST_F(ProcessTest, ALaunchedProgramRunsDetachedInASessionOfItsOwn)
 {
     auto report = m_env.root() / "launched.txt";
-    auto script =
-        m_env.writeFile("bin/launcher with blank",
-                        "#!/bin/sh\necho \"$$ $PPID $(ps -o sid= -p $$) $1\" > \"$OUT\"\nexec sleep 60\n");
+    auto script = m_env.writeFile("bin/launcher with blank",
+                                  "#!/bin/sh\necho \"$$ $PPID $1\" > \"$OUT\"\nexec sleep 60\n");
     ::chmod(script.c_str(), 0755);
     m_env.setVariable("OUT", report.string());
 
@@ -156,13 +155,14 @@ TEST_F(ProcessTest, ALaunchedProgramRunsDetachedInASessionOfItsOwn)
     ASSERT_TRUE(
         waitUntil([&] { return std::filesystem::exists(report) && std::filesystem::file_size(report) > 0; }));
     std::ifstream in(report);
-    pid_t reportedPid = 0, parent = 0, session = 0;
+    pid_t reportedPid = 0, parent = 0;
     std::string argument;
-    in >> reportedPid >> parent >> session;
+    in >> reportedPid >> parent;
     std::getline(in >> std::ws, argument);
     EXPECT_EQ(reportedPid, pid);
     EXPECT_NE(parent, ::getpid()) << "the program must not be our child";
-    EXPECT_NE(session, ::getsid(0));
+    EXPECT_NE(::getsid(pid), ::getsid(0));
+    EXPECT_TRUE(childrenOf(::getpid()).empty()) << "the launch left a process of ours behind";
     EXPECT_EQ(argument, "it's $HOME");
     EXPECT_TRUE(forceTerminateProcess(*processIdentity(pid)));
 }

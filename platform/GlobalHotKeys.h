@@ -24,7 +24,7 @@ public:
     struct Result {
         enum class Status {
             Registered,
-            InUse,  // another client holds the combination (X BadAccess)
+            InUse,  // another client, or another id here, holds the combination (X BadAccess)
             Failed, // anything else; see errorCode
         };
         Status status = Status::Failed;

@@ -109,6 +109,14 @@ GlobalHotKeys::Result GlobalHotKeys::registerHotKey(std::uint32_t id, std::uint3
     grab.modifiers = static_cast<std::uint16_t>(modifiers & combinationModifiers & ~grab.numLock);
     if (grab.keycodes.empty())
         return {Result::Status::Failed, -1};
+    // The server lets a client grab the same combination twice without a word; a
+    // second registration would then share, and on release take away, the first.
+    for (const auto& [otherId, other] : m_grabs) {
+        bool sameKey = std::find_first_of(other.keycodes.begin(), other.keycodes.end(), grab.keycodes.begin(),
+                                          grab.keycodes.end()) != other.keycodes.end();
+        if (sameKey && other.modifiers == grab.modifiers)
+            return {Result::Status::InUse, XCB_ACCESS};
+    }
 
     const xcb_window_t root = rootWindow(connection);
     std::vector<xcb_void_cookie_t> cookies;

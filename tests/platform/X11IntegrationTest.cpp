@@ -91,6 +91,7 @@ private slots:
         QCOMPARE(keys.registerHotKey(1, keysymK, controlAlt),
                  (GlobalHotKeys::Result{Status::InUse, XCB_ACCESS}));
         QCOMPARE(keys.registerHotKey(2, keysymJ, controlAlt).status, Status::Registered);
+        QCOMPARE(keys.registerHotKey(4, keysymJ, controlAlt).status, Status::InUse);
         QCOMPARE(keys.registerHotKey(3, 0x10fffff, controlAlt), (GlobalHotKeys::Result{Status::Failed, -1}));
 
         // The refused combination left nothing behind: once the other client lets
@@ -101,6 +102,9 @@ private slots:
         press("ctrl+alt+k");
         QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(activated.at(0).at(0).value<std::uint32_t>(), 1u);
+        press("ctrl+alt+j"); // still with the id that had it first
+        QTRY_COMPARE(activated.count(), 2);
+        QCOMPARE(activated.at(1).at(0).value<std::uint32_t>(), 2u);
     }
 
     void activatingACopyBringsItsWindowForward()

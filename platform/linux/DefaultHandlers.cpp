@@ -29,6 +29,19 @@ std::string schemeKey(std::string_view scheme)
     return "x-scheme-handler/" + lowercase(scheme);
 }
 
+// The non-empty items of a separated list ("a:b", "x.desktop;y.desktop;").
+std::vector<std::string_view> splitList(std::string_view text, char separator)
+{
+    std::vector<std::string_view> items;
+    while (!text.empty()) {
+        auto end = text.find(separator);
+        if (auto item = text.substr(0, end); !item.empty())
+            items.push_back(item);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return items;
+}
+
 // A colon-separated list of absolute folders, else the default.
 std::vector<std::filesystem::path> folderList(const char* variable,
                                               std::vector<std::filesystem::path> fallback)
@@ -37,14 +50,9 @@ std::vector<std::filesystem::path> folderList(const char* variable,
     if (!value || value->empty())
         return fallback;
     std::vector<std::filesystem::path> folders;
-    std::string_view rest = *value;
-    while (!rest.empty()) {
-        auto end = rest.find(':');
-        std::filesystem::path folder(rest.substr(0, end));
-        if (folder.is_absolute())
+    for (auto item : splitList(*value, ':'))
+        if (std::filesystem::path folder(item); folder.is_absolute())
             folders.push_back(folder);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
     return folders;
 }
 
@@ -57,16 +65,10 @@ std::vector<std::filesystem::path> dataFolders()
 std::vector<std::string> currentDesktops()
 {
     std::vector<std::string> names;
-    std::string_view rest;
-    auto value = environmentValue("XDG_CURRENT_DESKTOP");
-    if (value)
-        rest = *value;
-    while (!rest.empty()) {
-        auto end = rest.find(':');
-        if (auto name = rest.substr(0, end); !name.empty() && name.find('/') == std::string_view::npos)
+    const std::string value = environmentValue("XDG_CURRENT_DESKTOP").value_or("");
+    for (auto name : splitList(value, ':'))
+        if (name.find('/') == std::string_view::npos)
             names.push_back(lowercase(name));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
     return names;
 }
 
@@ -239,14 +241,9 @@ std::optional<std::string> DefaultHandlers::handlerForScheme(std::string_view sc
         auto value = list->value("Default Applications", key);
         if (!value)
             continue;
-        std::string_view rest = *value;
-        while (!rest.empty()) {
-            auto end = rest.find(';');
-            std::string_view id = rest.substr(0, end);
+        for (auto id : splitList(*value, ';'))
             if (findDesktopEntry(id))
                 return std::string(id);
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        }
     }
     return std::nullopt;
 }

@@ -15,8 +15,8 @@ packages=(
   libcairo2-dev libpango1.0-dev libpam0g-dev libdbus-1-dev libsystemd-dev libsecret-1-dev
   # tests
   libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool x11-utils imagemagick trayer gnome-keyring
-  locales xfsprogs x11-xserver-utils
-  xdg-utils libglib2.0-bin
+  locales xfsprogs
+  xdg-utils libglib2.0-bin x11-xserver-utils
 )
 
 missing=()

@@ -9,36 +9,36 @@
 
 namespace ovl::platform {
 
-// Desktop Entry files: the freedesktop form in which Linux desktops learn about
-// applications. Everything Ombrivel writes into one goes through these escapes, so
-// no name or path can add a line or change what Exec runs.
-
-// A string value: backslash, line breaks, tabs and a leading blank escaped.
-std::string desktopEntryEscape(std::string_view value);
-// One argument of an Exec line: double-quoted, with its quote, back-tick, dollar
-// and backslash characters escaped and "%" doubled. The result is ready to be
-// passed through desktopEntryEscape with the rest of the line.
-std::string desktopExecArgument(std::string_view argument);
-// An Exec value from a program and its arguments (field codes such as "%U" are
-// passed as they are, unquoted, in `fieldCodes`).
-std::string desktopExecLine(const std::vector<std::string>& arguments, std::string_view fieldCodes = {});
-
-// A parsed desktop entry file: groups of keys with their unescaped values.
-class DesktopEntryFile {
+// A desktop entry (.desktop file) or a file of the same form (mimeapps.list):
+// groups of key=value lines. Only what Ombrivel reads is kept: the values by group
+// and key, unescaped; comments and localised variants are skipped.
+class DesktopEntry {
 public:
-    static std::optional<DesktopEntryFile> read(const std::filesystem::path& file);
-    static DesktopEntryFile parse(std::string_view text);
+    // Reads a file; nothing when it cannot be read.
+    static std::optional<DesktopEntry> load(const std::filesystem::path& file);
+    static DesktopEntry parse(std::string_view text);
 
+    // A string value, unescaped; nothing when the group or key is missing.
     std::optional<std::string> value(const std::string& group, const std::string& key) const;
-    std::optional<std::string> entryValue(const std::string& key) const { return value("Desktop Entry", key); }
+    // A Boolean value: "true" or "false"; anything else counts as missing.
+    std::optional<bool> booleanValue(const std::string& group, const std::string& key) const;
+
+    // Escapes a string value for writing: backslash, line breaks, tabs and a
+    // leading blank, so that whatever it holds stays one value on one line.
+    static std::string escapeValue(std::string_view value);
+    static std::string unescapeValue(std::string_view value);
+
+    // The value of an Exec key that runs exactly these words: each word quoted
+    // where it needs to be, "%" doubled, then escaped as a string value. Field
+    // codes such as "%U" (what the desktop passes in) follow the words unquoted.
+    static std::string execValue(const std::vector<std::string>& words, std::string_view fieldCodes = {});
+
+    // The words an (unescaped) Exec value runs, undoing its quoting; field codes
+    // are dropped and "%%" becomes "%". Nothing here is ever given to a shell.
+    static std::vector<std::string> execArguments(std::string_view exec);
 
 private:
     std::map<std::string, std::map<std::string, std::string>> m_groups;
 };
-
-// Splits an Exec value into its arguments, undoing the quoting of desktopExecArgument.
-// Field codes ("%U", "%f", …) are dropped and "%%" becomes "%". Nothing is ever run
-// through a shell.
-std::vector<std::string> desktopExecArguments(std::string_view exec);
 
 } // namespace ovl::platform

@@ -16,6 +16,7 @@ packages=(
   # tests
   libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool x11-utils imagemagick trayer gnome-keyring
   locales xfsprogs
+  xdg-utils libglib2.0-bin x11-xserver-utils
 )
 
 missing=()

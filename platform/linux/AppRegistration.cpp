@@ -126,17 +126,17 @@ std::string entryText(const fs::path& bundle, const PropertyDictionary& info, co
     const fs::path executable = bundle / "Contents/MacOS" / stringValue(info, "CFBundleExecutable");
 
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\n";
-    text += "Name=" + desktopEntryEscape(name) + "\n";
-    text += "Exec=" + desktopEntryEscape(desktopExecLine({executable.string()}, "%U")) + "\n";
+    text += "Name=" + DesktopEntry::escapeValue(name) + "\n";
+    text += "Exec=" + DesktopEntry::execValue({executable.string()}, "%U") + "\n";
     if (!icon.empty())
-        text += "Icon=" + desktopEntryEscape(icon.string()) + "\n";
+        text += "Icon=" + DesktopEntry::escapeValue(icon.string()) + "\n";
     std::string mime;
     for (const auto& scheme : urlSchemes(info))
         mime += "x-scheme-handler/" + scheme + ";";
     if (!mime.empty())
-        text += "MimeType=" + desktopEntryEscape(mime) + "\n";
+        text += "MimeType=" + DesktopEntry::escapeValue(mime) + "\n";
     text += "StartupNotify=true\n";
-    text += std::string(kBundlePathKey) + "=" + desktopEntryEscape(bundle.string()) + "\n";
+    text += std::string(kBundlePathKey) + "=" + DesktopEntry::escapeValue(bundle.string()) + "\n";
     return text;
 }
 
@@ -160,10 +160,10 @@ fs::path desktopEntryFileFor(const std::string& bundleIdentifier)
 
 std::optional<fs::path> registeredBundlePath(const fs::path& desktopEntryFile)
 {
-    auto entry = DesktopEntryFile::read(desktopEntryFile);
+    auto entry = DesktopEntry::load(desktopEntryFile);
     if (!entry)
         return std::nullopt;
-    auto value = entry->entryValue(kBundlePathKey);
+    auto value = entry->value("Desktop Entry", kBundlePathKey);
     if (!value || value->empty())
         return std::nullopt;
     return fs::path(*value);

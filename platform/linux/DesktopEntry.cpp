@@ -1,141 +1,166 @@
 #include "platform/DesktopEntry.h"
 
-#include <fstream>
-#include <sstream>
+#include "FileReading.h"
 
 namespace ovl::platform {
 
-std::string desktopEntryEscape(std::string_view value)
+std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& file)
 {
-    std::string out;
-    out.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case ' ':
-            out += i == 0 ? "\\s" : " ";
-            break;
-        default: out += c;
-        }
-    }
-    return out;
+    auto text = readFileContents(file);
+    if (!text)
+        return std::nullopt;
+    return parse(*text);
 }
 
-std::string desktopExecArgument(std::string_view argument)
+DesktopEntry DesktopEntry::parse(std::string_view text)
 {
-    std::string out = "\"";
-    for (const char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            out += '\\';
-        if (c == '%')
-            out += '%';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
-std::string desktopExecLine(const std::vector<std::string>& arguments, std::string_view fieldCodes)
-{
-    std::string line;
-    for (const auto& argument : arguments) {
-        if (!line.empty())
-            line += ' ';
-        line += desktopExecArgument(argument);
-    }
-    if (!fieldCodes.empty())
-        line += " " + std::string(fieldCodes);
-    return line;
-}
-
-namespace {
-
-std::string unescape(std::string_view value)
-{
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        switch (value[++i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default:
-            out += '\\';
-            out += value[i];
-        }
-    }
-    return out;
-}
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
-
-DesktopEntryFile DesktopEntryFile::parse(std::string_view text)
-{
-    DesktopEntryFile file;
-    std::string group;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = trim(text.substr(start, end - start));
-        start = end + 1;
+    DesktopEntry entry;
+    std::map<std::string, std::string>* group = nullptr;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         if (line.empty() || line.front() == '#')
             continue;
-        if (line.front() == '[' && line.back() == ']') {
-            group = std::string(line.substr(1, line.size() - 2));
+        if (line.front() == '[') {
+            auto close = line.find(']');
+            group = close == std::string_view::npos ? nullptr
+                                                    : &entry.m_groups[std::string(line.substr(1, close - 1))];
             continue;
         }
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos || group.empty())
+        auto equals = line.find('=');
+        if (!group || equals == std::string_view::npos)
             continue;
-        const std::string key(trim(line.substr(0, equals)));
-        // The first occurrence of a key wins, as desktop environments read it.
-        file.m_groups[group].try_emplace(key, unescape(trim(line.substr(equals + 1))));
+        std::string_view key = line.substr(0, equals);
+        std::string_view value = line.substr(equals + 1);
+        while (!key.empty() && key.back() == ' ')
+            key.remove_suffix(1);
+        while (!value.empty() && value.front() == ' ')
+            value.remove_prefix(1);
+        if (key.find('[') != std::string_view::npos)
+            continue; // a localised variant
+        // The first occurrence of a key counts, as for the system's own readers.
+        group->try_emplace(std::string(key), unescapeValue(value));
     }
-    return file;
+    return entry;
 }
 
-std::optional<DesktopEntryFile> DesktopEntryFile::read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return parse(bytes.str());
-}
-
-std::optional<std::string> DesktopEntryFile::value(const std::string& group, const std::string& key) const
+std::optional<std::string> DesktopEntry::value(const std::string& group, const std::string& key) const
 {
     auto g = m_groups.find(group);
     if (g == m_groups.end())
         return std::nullopt;
-    auto k = g->second.find(key);
-    if (k == g->second.end())
+    auto v = g->second.find(key);
+    if (v == g->second.end())
         return std::nullopt;
-    return k->second;
+    return v->second;
 }
 
-std::vector<std::string> desktopExecArguments(std::string_view exec)
+std::optional<bool> DesktopEntry::booleanValue(const std::string& group, const std::string& key) const
+{
+    auto text = value(group, key);
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    return std::nullopt;
+}
+
+std::string DesktopEntry::escapeValue(std::string_view value)
+{
+    std::string escaped;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case ' ':
+            escaped += i == 0 ? "\\s" : " ";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string DesktopEntry::unescapeValue(std::string_view value)
+{
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+        case 's':
+            text += ' ';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case '\\':
+            text += '\\';
+            break;
+        default: // unknown escapes (";" in lists among them) are kept as written
+            text += '\\';
+            text += value[i];
+        }
+    }
+    return text;
+}
+
+namespace {
+// Characters that make an Exec argument need quoting.
+bool needsQuoting(std::string_view word)
+{
+    if (word.empty())
+        return true;
+    return word.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string_view::npos;
+}
+} // namespace
+
+std::string DesktopEntry::execValue(const std::vector<std::string>& words, std::string_view fieldCodes)
+{
+    std::string line;
+    for (const auto& word : words) {
+        if (!line.empty())
+            line += ' ';
+        std::string argument;
+        for (char c : word) {
+            if (c == '%')
+                argument += "%%";
+            else if (c == '"' || c == '`' || c == '$' || c == '\\')
+                argument += std::string{'\\', c};
+            else
+                argument += c;
+        }
+        line += needsQuoting(word) ? "\"" + argument + "\"" : argument;
+    }
+    if (!fieldCodes.empty())
+        line += (line.empty() ? "" : " ") + std::string(fieldCodes);
+    return escapeValue(line);
+}
+
+std::vector<std::string> DesktopEntry::execArguments(std::string_view exec)
 {
     std::vector<std::string> arguments;
     std::string current;
@@ -146,19 +171,17 @@ std::vector<std::string> desktopExecArguments(std::string_view exec)
         current.clear();
         inArgument = fieldCode = false;
     };
-    for (size_t i = 0; i < exec.size(); ++i) {
+    for (std::size_t i = 0; i < exec.size(); ++i) {
         const char c = exec[i];
         if (quoted) {
-            if (c == '\\' && i + 1 < exec.size()) {
+            if (c == '\\' && i + 1 < exec.size())
                 current += exec[++i];
-            } else if (c == '"') {
+            else if (c == '"')
                 quoted = false;
-            } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
-                current += '%';
-                ++i;
-            } else {
+            else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%')
+                current += exec[++i];
+            else
                 current += c;
-            }
             continue;
         }
         if (c == ' ' || c == '\t') {
@@ -172,7 +195,7 @@ std::vector<std::string> desktopExecArguments(std::string_view exec)
             if (exec[i + 1] == '%')
                 current += '%';
             else if (current.empty())
-                fieldCode = true; // %U, %f, … stand for what the desktop passes in
+                fieldCode = true; // %U, %f, …: what the desktop passes in
             ++i;
         } else {
             current += c;

@@ -23,26 +23,25 @@ const std::vector<std::string> kHostileTexts{
     "tab\there; semi;colon",
 };
 
-TEST(DesktopEntryTest, ExecArgumentsRoundTripThroughEscaping)
+TEST(DesktopEntryExecTest, ExecArgumentsRoundTripThroughEscaping)
 {
     for (const auto& text : kHostileTexts) {
-        const std::string line = platform::desktopExecLine({"/opt/" + text + "/OVLLauncher", text}, "%U");
-        const std::string stored = "[Desktop Entry]\nExec=" + platform::desktopEntryEscape(line) + "\n";
-        EXPECT_EQ(stored.find('\n', 0), std::string("[Desktop Entry]").size()) << text;
-        const auto parsed = platform::DesktopEntryFile::parse(stored);
-        const auto args = platform::desktopExecArguments(*parsed.entryValue("Exec"));
+        const std::string value = platform::DesktopEntry::execValue({"/opt/" + text + "/OVLLauncher", text}, "%U");
+        EXPECT_EQ(value.find('\n'), std::string::npos) << text;
+        const auto parsed = platform::DesktopEntry::parse("[Desktop Entry]\nExec=" + value + "\n");
+        const auto args = platform::DesktopEntry::execArguments(*parsed.value("Desktop Entry", "Exec"));
         EXPECT_EQ(args, (std::vector<std::string>{"/opt/" + text + "/OVLLauncher", text})) << text;
     }
 }
 
-TEST(DesktopEntryTest, ParsesGroupsEscapesAndFieldCodes)
+TEST(DesktopEntryExecTest, ParsesGroupsEscapesAndFieldCodes)
 {
-    const auto file = platform::DesktopEntryFile::parse("# comment\n[Desktop Entry]\nName=A\\sB\\nC\nName=second\n"
-                                                        "Exec=/usr/bin/app --flag %U %%literal\n[Other]\nName=X\n");
-    EXPECT_EQ(file.entryValue("Name"), "A B\nC") << "the first occurrence of a key wins";
+    const auto file = platform::DesktopEntry::parse("# comment\n[Desktop Entry]\nName=A\\sB\\nC\nName=second\n"
+                                                    "Exec=/usr/bin/app --flag %U %%literal\n[Other]\nName=X\n");
+    EXPECT_EQ(file.value("Desktop Entry", "Name"), "A B\nC") << "the first occurrence of a key wins";
     EXPECT_EQ(file.value("Other", "Name"), "X");
-    EXPECT_EQ(file.entryValue("Missing"), std::nullopt);
-    EXPECT_EQ(platform::desktopExecArguments(*file.entryValue("Exec")),
+    EXPECT_EQ(file.value("Desktop Entry", "Missing"), std::nullopt);
+    EXPECT_EQ(platform::DesktopEntry::execArguments(*file.value("Desktop Entry", "Exec")),
               (std::vector<std::string>{"/usr/bin/app", "--flag", "%literal"}));
 }
 
@@ -74,11 +73,11 @@ TEST_F(AppRegistrationTest, RegisteredCopyIsAValidEntryThatStartsTheCopy)
     const auto validation = test::runCommand({"desktop-file-validate", file.string()});
     EXPECT_EQ(validation.status, 0) << validation.output;
 
-    const auto entry = *platform::DesktopEntryFile::read(file);
-    EXPECT_EQ(entry.entryValue("Name"), name);
-    EXPECT_EQ(entry.entryValue("MimeType"), "x-scheme-handler/slack;") << "a scheme with a blank is left out";
+    const auto entry = *platform::DesktopEntry::load(file);
+    EXPECT_EQ(entry.value("Desktop Entry", "Name"), name);
+    EXPECT_EQ(entry.value("Desktop Entry", "MimeType"), "x-scheme-handler/slack;") << "a scheme with a blank is left out";
     EXPECT_EQ(platform::registeredBundlePath(file), app);
-    const auto icon = entry.entryValue("Icon");
+    const auto icon = entry.value("Desktop Entry", "Icon");
     ASSERT_TRUE(icon.has_value());
     EXPECT_EQ(test::readFile(*icon).substr(1, 3), "PNG");
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ProcessTable.h"
+
+#include <optional>
+
+namespace ovl::platform {
+
+// A handle on one process (a pidfd): it keeps naming that process even after the
+// process has ended and its id was given to another, so signals never reach the
+// wrong one, and its descriptor becomes readable when the process ends.
+class ProcessHandle {
+public:
+    // A handle on the process the identity names; nothing when it has ended.
+    // Throws std::system_error when the system offers no process handles.
+    static std::optional<ProcessHandle> open(const ProcessIdentity& identity);
+
+    ProcessHandle(ProcessHandle&& other) noexcept;
+    ProcessHandle& operator=(ProcessHandle&& other) noexcept;
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+    ~ProcessHandle();
+
+    const ProcessIdentity& identity() const { return m_identity; }
+    // Readable (poll, a socket notifier) once the process has ended.
+    int descriptor() const { return m_fd; }
+    bool hasEnded() const;
+    // Sends a signal; false when the process has already ended.
+    bool sendSignal(int signal) const;
+
+private:
+    ProcessHandle(int fd, ProcessIdentity identity) : m_fd(fd), m_identity(identity) {}
+
+    int m_fd = -1;
+    ProcessIdentity m_identity;
+};
+
+// Asks the process to quit (SIGTERM); false when it has already ended.
+bool terminateProcess(const ProcessIdentity& identity);
+// Ends the process at once (SIGKILL); false when it has already ended.
+bool forceTerminateProcess(const ProcessIdentity& identity);
+
+} // namespace ovl::platform

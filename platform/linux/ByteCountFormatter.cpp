@@ -1,0 +1,63 @@
+#include "platform/ByteCountFormatter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace ovl::platform {
+namespace {
+
+// "1023" → "1,023": whole numbers are grouped by thousands.
+std::string grouped(const std::string& number)
+{
+    const std::size_t whole = std::min(number.find('.'), number.size());
+    std::string text;
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        if (i > 0 && i < whole && (whole - i) % 3 == 0)
+            text += ',';
+        text += number[i];
+    }
+    return text;
+}
+
+} // namespace
+
+std::string ByteCountFormatter::memoryString(std::uint64_t bytes)
+{
+    if (bytes == 0)
+        return "Zero KB";
+    if (bytes == 1)
+        return "1 byte";
+    if (bytes < 1024)
+        return grouped(std::to_string(bytes)) + " bytes";
+
+    static constexpr std::array<const char*, 6> units{"KB", "MB", "GB", "TB", "PB", "EB"};
+    static constexpr std::array<int, 6> decimals{0, 1, 2, 2, 2, 2};
+    std::size_t unit = 0;
+    long double value = static_cast<long double>(bytes) / 1024.0L;
+    while (unit + 1 < units.size() && value >= 1024.0L) {
+        value /= 1024.0L;
+        ++unit;
+    }
+    // Rounding may reach the next unit (1023.96 KB shows as 1 MB, not 1024 KB).
+    long double scale = std::pow(10.0L, decimals[unit]);
+    long double rounded = std::round(value * scale) / scale;
+    if (rounded >= 1024.0L && unit + 1 < units.size()) {
+        ++unit;
+        scale = std::pow(10.0L, decimals[unit]);
+        rounded = std::round(value / 1024.0L * scale) / scale;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Lf", decimals[unit], rounded);
+    std::string number = text;
+    if (number.find('.') != std::string::npos) {
+        while (number.back() == '0')
+            number.pop_back();
+        if (number.back() == '.')
+            number.pop_back();
+    }
+    return grouped(number) + " " + units[unit];
+}
+
+} // namespace ovl::platform

@@ -1,0 +1,29 @@
+#include "platform/SpaceProcesses.h"
+
+namespace ovl::platform {
+
+std::vector<SpaceProcess> scanSpaceProcesses()
+{
+    return scanSpaceProcesses(ProcessTable::current());
+}
+
+std::vector<SpaceProcess> scanSpaceProcesses(const ProcessTable& table)
+{
+    std::vector<SpaceProcess> found;
+    for (const auto& entry : table.entries()) {
+        auto spaceId = processEnvironmentValue(entry.identity.pid, spaceIdVariable);
+        if (!spaceId || spaceId->empty())
+            continue;
+        if (entry.parent > 0 && processEnvironmentValue(entry.parent, spaceIdVariable) == spaceId)
+            continue;
+        // Re-check after reading: a process that ended and whose id was reused in
+        // between must not be reported under the old identity.
+        if (!isAlive(entry.identity))
+            continue;
+        found.push_back({entry.identity, *spaceId,
+                         processExecutable(entry.identity.pid).value_or(std::filesystem::path())});
+    }
+    return found;
+}
+
+} // namespace ovl::platform

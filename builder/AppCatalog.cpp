@@ -1,5 +1,7 @@
 #include "builder/AppCatalog.h"
 
+#include "model/Folders.h"
+
 #include "builder/AppInspector.h"
 #include "platform/Environment.h"
 
@@ -17,16 +19,6 @@ namespace ovl {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The applications folder of Spaces. The model's folder helpers will provide this;
-// it follows the same rule: under an absolute OVL_ROOT, else in ~/Applications.
-fs::path spacesApplicationsFolder()
-{
-    const auto root = platform::environmentValue("OVL_ROOT");
-    if (root && fs::path(*root).is_absolute())
-        return fs::path(*root).lexically_normal() / "Applications";
-    return platform::homeFolder() / "Applications" / "Ombrivel";
-}
 
 // Absolute, without "." and ".." parts and without a trailing separator; links are
 // left as they are.
@@ -125,7 +117,7 @@ AppCatalog::Locations AppCatalog::Locations::standard()
 {
     Locations locations;
     locations.roots = {"/Applications", "/Applications/Utilities", platform::homeFolder() / "Applications"};
-    locations.skippedPrefix = spacesApplicationsFolder();
+    locations.skippedPrefix = applicationsFolderURL();
     return locations;
 }
 

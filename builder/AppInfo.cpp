@@ -23,7 +23,7 @@ std::size_t std::hash<ovl::AppInfo>::operator()(const ovl::AppInfo& info) const 
     mix(text(info.url.string()));
     for (const auto* field : {&info.bundleID, &info.name, &info.version, &info.build, &info.executableName})
         mix(text(*field));
-    mix(text(std::string(ovl::appEngineName(info.engine))));
+    mix(text(std::string(ovl::rawValue(info.engine))));
     mix(static_cast<std::size_t>(info.support.kind()));
     mix(text(info.support.reason()));
     mix(info.isAppStore);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "builder/AppEngine.h"
+#include "model/AppEngine.h"
 #include "builder/SupportLevel.h"
 
 #include <cstddef>
@@ -20,7 +20,7 @@ struct AppInfo {
     std::string version;
     std::string build;
     std::string executableName;
-    AppEngine engine = AppEngine::native;
+    AppEngine engine = AppEngine::Native;
     SupportLevel support = SupportLevel::ready();
     bool isAppStore = false;
     bool isSandboxed = false;

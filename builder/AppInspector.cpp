@@ -159,10 +159,10 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
     if (!platform::isContainedFileName(app.executableName) ||
         !isExecutableFile(bundle / "Contents" / "MacOS" / app.executableName))
         return SupportLevel::unsupported("This app looks damaged: its program file is missing.");
-    if (app.engine == AppEngine::native && cloud)
+    if (app.engine == AppEngine::Native && cloud)
         return SupportLevel::beta("It signs in with iCloud, which only knows your Apple Account, so a second "
                                   "account may not stick.");
-    if (app.engine == AppEngine::native && (app.isAppStore || app.isSandboxed))
+    if (app.engine == AppEngine::Native && (app.isAppStore || app.isSandboxed))
         return SupportLevel::beta(
             "App Store apps usually work, but a few keep their login somewhere every copy shares.");
     return SupportLevel::ready();
@@ -268,13 +268,13 @@ AppEngine AppInspector::detectEngine(const fs::path& contents)
 {
     const fs::path frameworks = contents / "Frameworks";
     if (entryExists(frameworks / "Electron Framework.framework"))
-        return AppEngine::electron;
+        return AppEngine::Electron;
     const auto names = folderNames(frameworks);
     if (!names)
-        return AppEngine::native;
+        return AppEngine::Native;
     constexpr std::string_view renderer = "Helper (Renderer).app";
     if (anyEndsWith(*names, renderer))
-        return AppEngine::chromium;
+        return AppEngine::Chromium;
     for (const auto& name : *names) {
         if (!name.ends_with(".framework"))
             continue;
@@ -286,10 +286,10 @@ AppEngine AppInspector::detectEngine(const fs::path& contents)
                 continue;
             const auto helpers = folderNames(frameworks / name / "Versions" / version / "Helpers");
             if (helpers && anyEndsWith(*helpers, renderer))
-                return AppEngine::chromium;
+                return AppEngine::Chromium;
         }
     }
-    return AppEngine::native;
+    return AppEngine::Native;
 }
 
 PropertyDictionary AppInspector::entitlements(const fs::path& bundle)

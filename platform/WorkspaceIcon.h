@@ -5,9 +5,9 @@
 
 namespace ovl::platform {
 
-// The icon the desktop shows for a file or app bundle: a bundle's own icon file
-// (CFBundleIconFile in Contents/Resources, ICNS, PNG or SVG; the largest image), else
-// the icon theme's generic application icon, else a plain drawn tile. Never null.
-QImage workspaceIcon(const std::filesystem::path& path, int pixelSize = 1024);
+// The icon the desktop shows for a file or app bundle, at `pixelSize` pixels
+// square: a bundle's own icon file (the largest image of it), else the icon theme's
+// icon for the file's type, else a plain drawn tile. Never null.
+QImage workspaceIcon(const std::filesystem::path& path, int pixelSize);
 
 } // namespace ovl::platform

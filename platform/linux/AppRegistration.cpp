@@ -1,10 +1,11 @@
 #include "platform/AppRegistration.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ContainedName.h"
+#include "platform/InfoPlist.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
-#include "platform/PropertyValue.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,15 +29,11 @@ fs::path iconsFolder() { return xdgDataHome() / "icons" / "ombrivel"; }
 
 std::optional<PropertyDictionary> readInfo(const fs::path& bundle)
 {
-    std::ifstream in(bundle / "Contents/Info.plist", std::ios::binary);
-    if (!in)
+    try {
+        return readInfoPlist(bundle).dictionary();
+    } catch (const std::exception&) {
         return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    auto parsed = parsePropertyList(bytes.str());
-    if (!parsed || !parsed->as<PropertyDictionary>())
-        return std::nullopt;
-    return *parsed->as<PropertyDictionary>();
+    }
 }
 
 std::string stringValue(const PropertyDictionary& info, const std::string& key)
@@ -146,11 +143,6 @@ fs::path comparable(const fs::path& path)
     return normal.has_filename() ? normal : normal.parent_path();
 }
 
-bool isSafeIdentifier(const std::string& id)
-{
-    return !id.empty() && id != "." && id != ".." && id.find_first_of("/\n\r\t") == std::string::npos;
-}
-
 } // namespace
 
 fs::path desktopEntryFileFor(const std::string& bundleIdentifier)
@@ -175,7 +167,7 @@ int registerApplication(const fs::path& bundle)
     if (!info)
         return ENOENT;
     const std::string id = stringValue(*info, "CFBundleIdentifier");
-    if (!isSafeIdentifier(id))
+    if (!isContainedFileName(id) || id.find_first_of("\n\r\t") != std::string::npos)
         return EINVAL;
     try {
         std::error_code error;

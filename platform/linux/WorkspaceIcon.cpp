@@ -1,10 +1,10 @@
 #include "platform/WorkspaceIcon.h"
 
-#include "platform/PropertyValue.h"
+#include "platform/BundleIcon.h"
 
-#include <QFile>
 #include <QIcon>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,30 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> bundleIconFile(const fs::path& bundle)
-{
-    QFile info(QString::fromStdString((bundle / "Contents/Info.plist").string()));
-    if (!info.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = info.readAll();
-    const auto parsed = parsePropertyList(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    const auto* dict = parsed ? parsed->as<PropertyDictionary>() : nullptr;
-    const auto entry = dict ? dict->find("CFBundleIconFile") : PropertyDictionary::const_iterator{};
-    if (!dict || entry == dict->end() || !entry->second.as<std::string>())
-        return std::nullopt;
-    const std::string name = *entry->second.as<std::string>();
-    if (name.empty() || name.find('/') != std::string::npos || name == "..")
-        return std::nullopt;
-    const fs::path resources = bundle / "Contents/Resources";
-    for (const char* suffix : {"", ".icns", ".png", ".svg"}) {
-        const fs::path candidate = resources / (name + suffix);
-        std::error_code error;
-        if (fs::is_regular_file(candidate, error))
-            return candidate;
-    }
-    return std::nullopt;
-}
-
+// The largest image of an icon file that may hold several sizes; each image is
+// read, since the icon format does not tell sizes ahead. Vector icons are drawn at
+// the size asked for.
 QImage largestImage(const fs::path& file, int pixelSize)
 {
     QImageReader reader(QString::fromStdString(file.string()));
@@ -46,15 +25,24 @@ QImage largestImage(const fs::path& file, int pixelSize)
         return reader.read();
     }
     QImage best;
-    const int count = std::max(1, reader.imageCount());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
         if (i > 0 && !reader.jumpToImage(i))
             break;
-        QImage image = reader.read();
-        if (!image.isNull() && image.width() * image.height() > best.width() * best.height())
+        const QImage image = reader.read();
+        if (qint64(image.width()) * image.height() > qint64(best.width()) * best.height())
             best = image;
     }
     return best;
+}
+
+QImage themeIcon(const fs::path& path, int pixelSize)
+{
+    const QString file = QString::fromStdString(path.string());
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    const QString name = file.endsWith(QLatin1String(".app")) ? QStringLiteral("application-x-executable")
+                                                              : type.iconName();
+    const QIcon icon = QIcon::fromTheme(name, QIcon::fromTheme(type.genericIconName()));
+    return icon.isNull() ? QImage() : icon.pixmap(pixelSize, pixelSize).toImage();
 }
 
 QImage plainTile(int pixelSize)
@@ -75,20 +63,15 @@ QImage plainTile(int pixelSize)
 
 QImage workspaceIcon(const fs::path& path, int pixelSize)
 {
-    if (auto file = bundleIconFile(path)) {
-        QImage image = largestImage(*file, pixelSize);
-        if (!image.isNull())
-            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                .scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    const QIcon generic = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    if (!generic.isNull()) {
-        QImage image = generic.pixmap(pixelSize, pixelSize).toImage();
-        if (!image.isNull())
-            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                .scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return plainTile(pixelSize);
+    QImage image;
+    if (const auto file = bundleIconFile(path))
+        image = largestImage(*file, pixelSize);
+    if (image.isNull())
+        image = themeIcon(path, pixelSize);
+    if (image.isNull())
+        return plainTile(pixelSize);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace ovl::platform

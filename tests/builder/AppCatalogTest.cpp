@@ -248,7 +248,7 @@ private slots:
         escaping.extraKeys = {
             {"CFBundleIconFile", platform::PropertyValue("../../Painted.app/Contents/Resources/AppIcon")}};
         const fs::path outside = escaping.write(system());
-        QVERIFY(appIcon(outside.string()).size() != QSize(256, 256));
+        QVERIFY(appIcon(outside.string()).pixelColor(10, 10) != QColor(Qt::green));
     }
 };
 

@@ -73,8 +73,8 @@ TEST_F(AppInspectorTest, EachEngineIsRecognisedFromTheFrameworks)
     bare.bundleName = "Bare";
 
     const std::vector<std::pair<FixtureBundle, AppEngine>> cases = {
-        {electron(), AppEngine::electron}, {chromium, AppEngine::chromium}, {versioned, AppEngine::chromium},
-        {onlyCurrent, AppEngine::native},  {native, AppEngine::native},     {bare, AppEngine::native},
+        {electron(), AppEngine::Electron}, {chromium, AppEngine::Chromium}, {versioned, AppEngine::Chromium},
+        {onlyCurrent, AppEngine::Native},  {native, AppEngine::Native},     {bare, AppEngine::Native},
     };
     for (const auto& [fixture, engine] : cases) {
         const auto info = AppInspector::inspect(write(fixture));

@@ -3,6 +3,7 @@
 #include "model/Folders.h"
 
 #include "builder/AppInspector.h"
+#include "builder/DesktopApps.h"
 #include "platform/Environment.h"
 #include "platform/LocalizedCompare.h"
 
@@ -117,6 +118,7 @@ AppCatalog::Locations AppCatalog::Locations::standard()
     Locations locations;
     locations.roots = {"/Applications", "/Applications/Utilities", platform::homeFolder() / "Applications"};
     locations.skippedPrefix = applicationsFolderURL();
+    locations.desktopSources = DesktopApps::sourcesFolder();
     return locations;
 }
 
@@ -206,6 +208,10 @@ std::vector<AppInfo> AppCatalog::scan(const Locations& locations)
     Scanner scanner(locations);
     for (const auto& root : locations.roots)
         scanner.folder(root, 1);
+    if (locations.desktopSources) {
+        DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), *locations.desktopSources);
+        scanner.folder(*locations.desktopSources, 0);
+    }
     std::vector<AppInfo> apps = withoutDuplicates(scanner.found(), locations.systemApplications);
 
     // Finder's order: by the user's language, ignoring case, numbers by value. The C

@@ -35,8 +35,12 @@ public:
         std::filesystem::path skippedPrefix;
         // Of two apps with one bundle identifier, one in this folder stays listed.
         std::filesystem::path systemApplications = "/Applications";
+        // Where the bundles of installed desktop apps are made before each scan
+        // (and searched as one more root); none: desktop apps are not listed.
+        std::optional<std::filesystem::path> desktopSources;
 
-        // /Applications, /Applications/Utilities and the user's own Applications folder.
+        // /Applications, /Applications/Utilities and the user's own Applications
+        // folder, and the installed desktop apps.
         static Locations standard();
     };
 

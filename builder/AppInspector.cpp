@@ -1,5 +1,7 @@
 #include "builder/AppInspector.h"
 
+#include "builder/DesktopApps.h"
+
 #include "platform/CodeSignature.h"
 #include "platform/ContainedName.h"
 #include "platform/FileError.h"
@@ -141,6 +143,8 @@ bool usesCloud(const PropertyDictionary& entitlements)
 SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, bool cloud)
 {
     const fs::path& bundle = app.url;
+    if (auto reason = info.stringValue(DesktopApps::kUnsupportedKey))
+        return SupportLevel::unsupported(*reason);
     if (app.bundleID.starts_with(AppInspector::spaceBundleIDPrefix))
         return SupportLevel::unsupported("This is already a Space. Duplicate it from Ombrivel instead.");
     if (app.bundleID == AppInspector::ownBundleID)
@@ -202,6 +206,8 @@ AppInfo AppInspector::inspect(const fs::path& bundlePath)
     app.version = shortVersion ? *shortVersion : bundleVersion ? *bundleVersion : "\u2013";
     app.name = displayName(app.url, info);
     app.engine = detectEngine(app.url / "Contents");
+    if (app.engine == AppEngine::Native && platform::isContainedFileName(app.executableName))
+        app.engine = detectEngineBesideProgram(app.url / "Contents" / "MacOS" / app.executableName);
     app.isAppStore = entryExists(app.url / "Contents" / "_MASReceipt" / "receipt");
 
     const PropertyDictionary rights = entitlements(app.url);
@@ -289,6 +295,24 @@ AppEngine AppInspector::detectEngine(const fs::path& contents)
                 return AppEngine::Chromium;
         }
     }
+    return AppEngine::Native;
+}
+
+AppEngine AppInspector::detectEngineBesideProgram(const fs::path& executable)
+{
+    // Only a program that lives outside the bundle (an installed desktop app reached
+    // through a link) is judged by its neighbours.
+    std::error_code error;
+    if (!fs::is_symlink(executable, error))
+        return AppEngine::Native;
+    const fs::path folder = fs::canonical(executable, error).parent_path();
+    if (error)
+        return AppEngine::Native;
+    if (entryExists(folder / "resources" / "app.asar") || entryExists(folder / "resources" / "app" / "package.json"))
+        return AppEngine::Electron;
+    for (const char* marker : {"chrome_100_percent.pak", "chrome-sandbox", "chrome_crashpad_handler"})
+        if (entryExists(folder / marker))
+            return AppEngine::Chromium;
     return AppEngine::Native;
 }
 

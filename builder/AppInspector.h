@@ -53,6 +53,10 @@ public:
 
     // electron, chromium or native, from the bundle's Contents folder.
     static AppEngine detectEngine(const std::filesystem::path& contents);
+    // The engine of an installed program reached through a link from Contents/MacOS:
+    // an Electron app keeps its resources archive beside it, a Chromium build its
+    // resource packs and sandbox helper.
+    static AppEngine detectEngineBesideProgram(const std::filesystem::path& executable);
 
     // The entitlements of the bundle's code signature; empty on any failure.
     static platform::PropertyDictionary entitlements(const std::filesystem::path& bundle);

@@ -57,7 +57,7 @@ private:
     fs::path user() const { return m_env->home() / "Applications"; }
     AppCatalog::Locations locations() const
     {
-        return {{system(), system() / "Utilities", user()}, user() / "Ombrivel", system()};
+        return {{system(), system() / "Utilities", user()}, user() / "Ombrivel", system(), std::nullopt};
     }
     std::unique_ptr<AppCatalog> catalog()
     {

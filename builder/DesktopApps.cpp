@@ -1,0 +1,426 @@
+#include "builder/DesktopApps.h"
+
+#include "builder/AppInspector.h"
+#include "builder/Shell.h"
+#include "model/Folders.h"
+#include "platform/AtomicFile.h"
+#include "platform/ContainedName.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Environment.h"
+#include "platform/FileContents.h"
+#include "platform/PropertyValue.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ovl::DesktopApps {
+
+namespace fs = std::filesystem;
+using platform::PropertyArray;
+using platform::PropertyDictionary;
+using platform::PropertyValue;
+
+namespace {
+
+constexpr const char* kGroup = "Desktop Entry";
+constexpr const char* kOwnDesktopID = "com.quillfen.Ombrivel";
+
+std::vector<std::string> splitList(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+// The user's data folder first, then the system's, as desktops search them.
+std::vector<fs::path> dataFolders()
+{
+    std::vector<fs::path> folders{platform::xdgDataHome()};
+    const std::string system = platform::environmentValue("XDG_DATA_DIRS").value_or("");
+    for (const auto& folder : splitList(system.empty() ? "/usr/local/share:/usr/share" : system, ':'))
+        if (fs::path(folder).is_absolute())
+            folders.emplace_back(folder);
+    return folders;
+}
+
+bool isExecutableFile(const fs::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<fs::path> findOnPath(const std::string& name)
+{
+    if (name.empty())
+        return std::nullopt;
+    if (name.find('/') != std::string::npos) {
+        const fs::path path(name);
+        return path.is_absolute() && isExecutableFile(path) ? std::optional<fs::path>(path) : std::nullopt;
+    }
+    const std::string path = platform::environmentValue("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    for (const auto& folder : splitList(path, ':'))
+        if (fs::path(folder).is_absolute() && isExecutableFile(fs::path(folder) / name))
+            return fs::path(folder) / name;
+    return std::nullopt;
+}
+
+// "env VAR=x program args…" runs the program; the assignments are not carried.
+std::vector<std::string> withoutEnvPrefix(std::vector<std::string> words)
+{
+    if (words.empty() || fs::path(words.front()).filename() != "env")
+        return words;
+    std::size_t i = 1;
+    while (i < words.size() && (words[i].find('=') != std::string::npos || words[i].starts_with('-')))
+        ++i;
+    return {words.begin() + static_cast<std::ptrdiff_t>(i), words.end()};
+}
+
+std::optional<fs::path> themeIcon(const std::string& icon)
+{
+    if (icon.empty())
+        return std::nullopt;
+    if (fs::path(icon).is_absolute()) {
+        std::error_code error;
+        return fs::is_regular_file(icon, error) ? std::optional<fs::path>(icon) : std::nullopt;
+    }
+    if (!platform::isContainedFileName(icon))
+        return std::nullopt;
+    std::vector<fs::path> candidates;
+    for (const auto& data : dataFolders()) {
+        const fs::path hicolor = data / "icons/hicolor";
+        for (const char* size : {"1024x1024", "512x512", "256x256"})
+            candidates.push_back(hicolor / size / "apps" / (icon + ".png"));
+        candidates.push_back(hicolor / "scalable/apps" / (icon + ".svg"));
+        for (const char* size : {"128x128", "96x96", "64x64", "48x48", "32x32", "24x24", "16x16"})
+            candidates.push_back(hicolor / size / "apps" / (icon + ".png"));
+        for (const char* suffix : {".png", ".svg"})
+            candidates.push_back(data / "pixmaps" / (icon + suffix));
+    }
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// Apps that run inside their own sealed runtime: a preloaded library cannot enter them.
+std::optional<std::string> sealedRuntimeReason(const platform::DesktopEntry& entry,
+                                               const std::vector<std::string>& words, const fs::path& program)
+{
+    const bool flatpak = entry.value(kGroup, "X-Flatpak").has_value() ||
+                         (!words.empty() && fs::path(words.front()).filename() == "flatpak");
+    if (flatpak)
+        return "It\u2019s a Flatpak app, which runs sealed off from the rest of the system, so Ombrivel "
+               "can\u2019t give a copy of it its own data.";
+    const bool snap = entry.value(kGroup, "X-SnapInstanceName").has_value() ||
+                      program.string().starts_with("/snap/");
+    if (snap)
+        return "It\u2019s a Snap app, which runs sealed off from the rest of the system, so Ombrivel "
+               "can\u2019t give a copy of it its own data.";
+    return std::nullopt;
+}
+
+std::optional<DesktopApp> readEntry(const std::string& id, const fs::path& file)
+{
+    const auto entry = platform::DesktopEntry::load(file);
+    if (!entry || entry->value(kGroup, "Type") != "Application")
+        return std::nullopt;
+    if (entry->booleanValue(kGroup, "NoDisplay") == true || entry->booleanValue(kGroup, "Hidden") == true)
+        return std::nullopt;
+    if (id == kOwnDesktopID || id.starts_with(AppInspector::spaceBundleIDPrefix) ||
+        entry->value(kGroup, "X-Ombrivel-BundlePath"))
+        return std::nullopt;
+    const auto name = entry->value(kGroup, "Name");
+    const auto exec = entry->value(kGroup, "Exec");
+    if (!name || name->empty() || !exec)
+        return std::nullopt;
+    if (const auto tryExec = entry->value(kGroup, "TryExec"); tryExec && !findOnPath(*tryExec))
+        return std::nullopt;
+
+    const std::vector<std::string> words = platform::DesktopEntry::execArguments(*exec);
+    DesktopApp app;
+    app.id = id;
+    app.name = *name;
+    app.entryFile = file;
+    const std::vector<std::string> command = withoutEnvPrefix(words);
+    const auto program = command.empty() ? std::nullopt : findOnPath(command.front());
+    if (!program)
+        return std::nullopt;
+    app.program = *program;
+    app.realProgram = resolveRealProgram(*program);
+    app.arguments.assign(command.begin() + 1, command.end());
+    app.unsupportedReason = sealedRuntimeReason(*entry, words, app.program);
+    for (const auto& type : splitList(entry->value(kGroup, "MimeType").value_or(""), ';'))
+        if (type.starts_with("x-scheme-handler/") && type.size() > 17)
+            app.urlSchemes.push_back(type.substr(17));
+    app.iconFile = themeIcon(entry->value(kGroup, "Icon").value_or(""));
+    return app;
+}
+
+// The version of the package that installed each program, asked of dpkg in two
+// calls for all programs at once.
+void fillPackageVersions(std::vector<DesktopApp>& apps)
+{
+    const auto dpkgQuery = findOnPath("dpkg-query");
+    if (apps.empty() || !dpkgQuery)
+        return;
+    std::vector<std::string> arguments{"-S"};
+    for (const auto& app : apps)
+        arguments.push_back(app.realProgram.string());
+    const auto owners = Shell::runSynchronously(dpkgQuery->string(), arguments, std::nullopt,
+                                                std::chrono::seconds(20));
+    std::map<std::string, std::string> packageOfPath;
+    std::set<std::string> packages;
+    std::istringstream lines(owners.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        // "pkg: /path" or "pkg:arch: /path"; several owners are listed with commas.
+        std::string package = line.substr(0, colon);
+        package = package.substr(0, package.find(','));
+        package = package.substr(0, package.find(':'));
+        packageOfPath[line.substr(colon + 2)] = package;
+        packages.insert(package);
+    }
+    if (packages.empty())
+        return;
+    std::vector<std::string> query{"-W", "-f=${Package}\t${Version}\n"};
+    query.insert(query.end(), packages.begin(), packages.end());
+    const auto versions = Shell::runSynchronously(dpkgQuery->string(), query, std::nullopt,
+                                                  std::chrono::seconds(20));
+    std::map<std::string, std::string> versionOf;
+    std::istringstream rows(versions.output);
+    for (std::string row; std::getline(rows, row);)
+        if (const auto tab = row.find('\t'); tab != std::string::npos)
+            versionOf[row.substr(0, tab)] = row.substr(tab + 1);
+    for (auto& app : apps)
+        if (auto owner = packageOfPath.find(app.realProgram.string()); owner != packageOfPath.end())
+            app.version = versionOf[owner->second];
+}
+
+std::string expandVariables(const std::string& text, const std::map<std::string, std::string>& variables)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '$' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const bool braced = text[i + 1] == '{';
+        std::size_t start = i + (braced ? 2 : 1), end = start;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+            ++end;
+        if (auto it = variables.find(text.substr(start, end - start)); it != variables.end())
+            out += it->second;
+        i = end - 1 + ((braced && end < text.size() && text[end] == '}') ? 1 : 0);
+    }
+    return out;
+}
+
+std::string unquoted(std::string text)
+{
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+// The program a wrapper script's last exec line starts, when the line names one.
+std::optional<fs::path> execTarget(const std::string& script)
+{
+    std::map<std::string, std::string> variables;
+    std::optional<fs::path> target;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        line = line.substr(first);
+        const auto equals = line.find('=');
+        const auto blank = line.find_first_of(" \t");
+        if (equals != std::string::npos && equals > 0 && (blank == std::string::npos || equals < blank) &&
+            std::isalpha(static_cast<unsigned char>(line[0]))) {
+            variables[line.substr(0, equals)] =
+                expandVariables(unquoted(line.substr(equals + 1, blank == std::string::npos ? std::string::npos
+                                                                                            : blank - equals - 1)),
+                                variables);
+            continue;
+        }
+        if (!line.starts_with("exec ") && !line.starts_with("exec\t"))
+            continue;
+        std::istringstream words(line.substr(5));
+        std::string word;
+        while (words >> word && word.starts_with('-')) {
+            if (word == "-a")
+                words >> word; // exec -a NAME program
+        }
+        const fs::path candidate(expandVariables(unquoted(word), variables));
+        if (candidate.is_absolute() && isExecutableFile(candidate))
+            target = candidate;
+    }
+    return target;
+}
+
+PropertyDictionary infoFor(const DesktopApp& app, const std::string& executable,
+                           const std::optional<std::string>& iconFile)
+{
+    PropertyDictionary info{
+        {"CFBundleIdentifier", PropertyValue(app.id)},
+        {"CFBundleName", PropertyValue(app.name)},
+        {"CFBundleDisplayName", PropertyValue(app.name)},
+        {"CFBundleExecutable", PropertyValue(executable)},
+        {"CFBundlePackageType", PropertyValue("APPL")},
+        {kDesktopEntryKey, PropertyValue(app.entryFile.string())},
+    };
+    if (!app.version.empty())
+        info["CFBundleShortVersionString"] = PropertyValue(app.version);
+    if (!app.arguments.empty())
+        info[kArgumentsKey] = PropertyValue(PropertyArray(app.arguments.begin(), app.arguments.end()));
+    if (!app.urlSchemes.empty()) {
+        PropertyDictionary type{{"CFBundleURLName", PropertyValue(app.id)},
+                                {"CFBundleURLSchemes",
+                                 PropertyValue(PropertyArray(app.urlSchemes.begin(), app.urlSchemes.end()))}};
+        info["CFBundleURLTypes"] = PropertyValue(PropertyArray{PropertyValue(std::move(type))});
+    }
+    if (iconFile)
+        info["CFBundleIconFile"] = PropertyValue(*iconFile);
+    if (app.unsupportedReason)
+        info[kUnsupportedKey] = PropertyValue(*app.unsupportedReason);
+    return info;
+}
+
+void writeIfChanged(const fs::path& file, const std::string& contents)
+{
+    if (platform::readFileContents(file) == contents)
+        return;
+    platform::writeFileAtomically(file, contents, 0644);
+}
+
+void linkIfChanged(const fs::path& link, const fs::path& target)
+{
+    std::error_code error;
+    if (fs::is_symlink(link, error) && fs::read_symlink(link, error) == target)
+        return;
+    fs::remove(link, error);
+    fs::create_symlink(target, link);
+}
+
+void writeBundle(const DesktopApp& app, const fs::path& bundle)
+{
+    const fs::path contents = bundle / "Contents";
+    fs::create_directories(contents / "MacOS");
+    std::string executable = app.realProgram.filename().string();
+    if (!platform::isContainedFileName(executable))
+        executable = "program";
+    linkIfChanged(contents / "MacOS" / executable, app.realProgram);
+
+    std::optional<std::string> iconName;
+    if (app.iconFile) {
+        iconName = "AppIcon" + app.iconFile->extension().string();
+        fs::create_directories(contents / "Resources");
+        if (const auto bytes = platform::readFileContents(*app.iconFile))
+            writeIfChanged(contents / "Resources" / *iconName, *bytes);
+        else
+            iconName.reset();
+    }
+    writeIfChanged(contents / "Info.plist", platform::propertyListXml(PropertyValue(infoFor(app, executable, iconName))));
+}
+
+bool madeByThisLayer(const fs::path& bundle)
+{
+    const auto bytes = platform::readFileContents(bundle / "Contents/Info.plist");
+    const auto info = bytes ? platform::parsePropertyList(*bytes) : std::nullopt;
+    const auto* dict = info ? info->as<PropertyDictionary>() : nullptr;
+    return dict && dict->contains(kDesktopEntryKey);
+}
+
+} // namespace
+
+fs::path sourcesFolder()
+{
+    return supportRootURL() / "Sources";
+}
+
+std::vector<DesktopApp> findInstalled()
+{
+    std::vector<DesktopApp> apps;
+    std::set<std::string> seenIDs;
+    for (const auto& data : dataFolders()) {
+        const fs::path folder = data / "applications";
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+             it != end; it.increment(error)) {
+            if (it->path().extension() != ".desktop")
+                continue;
+            // Entries in sub-folders are known by their path with "-" for "/".
+            std::string id = it->path().lexically_relative(folder).replace_extension().string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (!seenIDs.insert(id).second)
+                continue;
+            if (auto app = readEntry(id, it->path()))
+                apps.push_back(std::move(*app));
+        }
+    }
+    fillPackageVersions(apps);
+    return apps;
+}
+
+fs::path resolveRealProgram(const fs::path& program)
+{
+    fs::path current = program;
+    for (int depth = 0; depth < 4; ++depth) {
+        std::error_code error;
+        const fs::path resolved = fs::canonical(current, error);
+        if (error)
+            return current;
+        const auto text = platform::readFileContents(resolved);
+        if (!text || !text->starts_with("#!"))
+            return resolved;
+        const auto target = execTarget(*text);
+        if (!target || fs::canonical(*target, error) == resolved)
+            return resolved;
+        current = *target;
+    }
+    std::error_code error;
+    const fs::path resolved = fs::canonical(current, error);
+    return error ? current : resolved;
+}
+
+void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return;
+    std::set<std::string> used;
+    for (const auto& app : apps) {
+        std::string name = safeFileName(app.name);
+        if (!used.insert(name).second) {
+            name = safeFileName(app.name + " (" + app.id + ")");
+            used.insert(name);
+        }
+        try {
+            writeBundle(app, folder / (name + ".app"));
+        } catch (const std::exception&) {
+            // One entry that cannot be laid out leaves the others listed.
+        }
+    }
+    for (fs::directory_iterator it(folder, error), end; it != end; it.increment(error)) {
+        const std::string stem = it->path().stem().string();
+        if (it->path().extension() == ".app" && !used.contains(stem) && madeByThisLayer(it->path())) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+}
+
+} // namespace ovl::DesktopApps

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ovl {
+
+// Installed desktop applications as sources for Spaces. On Linux an installed app is
+// a desktop entry that starts a program, not a bundle; this layer presents each one
+// as a small bundle made under the support folder (Info.plist from the entry, the
+// program reached through Contents/MacOS, the entry's icon), so the catalogue,
+// inspection, building and rebuilding treat it like any other app bundle.
+namespace DesktopApps {
+
+// One visible application entry and what it runs.
+struct DesktopApp {
+    std::string id;                      // the desktop-file id without ".desktop"
+    std::string name;
+    std::filesystem::path entryFile;
+    std::filesystem::path program;       // what Exec names, found on the PATH
+    std::filesystem::path realProgram;   // behind links and wrapper scripts
+    std::vector<std::string> arguments;  // Exec's own arguments, field codes dropped
+    std::vector<std::string> urlSchemes; // from MimeType=x-scheme-handler/…
+    std::optional<std::filesystem::path> iconFile;
+    std::string version;                 // the package's, when a package owns the program
+    std::optional<std::string> unsupportedReason;
+
+    bool operator==(const DesktopApp&) const = default;
+};
+
+// The folder under the support root that holds the bundles made for desktop apps.
+std::filesystem::path sourcesFolder();
+
+// Every visible application entry of the XDG data folders (the user's first; the
+// first entry of an id wins) whose program can be found. Ombrivel's own entries and
+// those of its copies are left out. Nothing in Exec is ever run.
+std::vector<DesktopApp> findInstalled();
+
+// The program a launcher really starts: links resolved, and wrapper scripts that end
+// by exec'ing another program followed to it. The program itself when nothing leads
+// further.
+std::filesystem::path resolveRealProgram(const std::filesystem::path& program);
+
+// Brings `folder` in line with `apps`: makes or updates one bundle per app (files are
+// rewritten only when their contents change, so change stamps stay put) and removes
+// bundles of apps that are gone. Only bundles this layer made are ever removed.
+void syncSourceBundles(const std::vector<DesktopApp>& apps, const std::filesystem::path& folder);
+
+// The Info.plist key naming the desktop entry a source bundle was made from.
+inline constexpr const char* kDesktopEntryKey = "OVLDesktopEntry";
+// The Info.plist key with Exec's own arguments, passed before the Space's.
+inline constexpr const char* kArgumentsKey = "OVLArguments";
+// The Info.plist key that marks an app Ombrivel cannot make Spaces of, with why.
+inline constexpr const char* kUnsupportedKey = "OVLUnsupportedReason";
+
+} // namespace DesktopApps
+} // namespace ovl

@@ -1,0 +1,175 @@
+#include "GTestSupport.h"
+
+#include "builder/AppCatalog.h"
+#include "builder/AppInspector.h"
+#include "builder/DesktopApps.h"
+
+#include <array>
+#include <set>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace ovl;
+
+namespace {
+
+// A small Linux system under the test's root: programs laid out like an Electron
+// app, a Chromium build behind a wrapper script and a plain native program, with
+// desktop entries for them and for the cases that must not be listed.
+class DesktopAppsTest : public test::IsolatedTest {
+protected:
+    void SetUp() override
+    {
+        const fs::path root = m_env.root();
+        m_env.setVariable("XDG_DATA_DIRS", (root / "system-share").string());
+        m_env.setVariable("PATH", (root / "bin").string() + ":/usr/bin:/bin");
+
+        program("opt/Electronic/electronic", "#!/bin/sh\necho electronic\n");
+        m_env.writeFile("opt/Electronic/resources/app.asar", "asar");
+        m_env.writeFile("opt/Electronic/chrome-sandbox", "");
+        program("opt/chromium/chromium", "#!/bin/sh\necho real chromium\n");
+        m_env.writeFile("opt/chromium/chrome_100_percent.pak", "pak");
+        program("bin/chromium", "#!/bin/sh\n# wrapper\nLIBDIR=" + (root / "opt/chromium").string() +
+                                    "\nAPPNAME=chromium\nexport CHROMIUM_FLAGS=\"--x\"\n"
+                                    "exec $LIBDIR/$APPNAME $CHROMIUM_FLAGS \"$@\"\n");
+        fs::copy_file("/bin/true", root / "bin/gedit");
+        program("bin/flatpak", "#!/bin/sh\n");
+        m_env.writeFile("home/.local/share/icons/hicolor/256x256/apps/electronic.png", "\x89PNG icon");
+
+        entry("electronic.desktop", "Electronic", "Exec=" + (root / "opt/Electronic/electronic").string() +
+                                                      " --no-sandbox %U\nMimeType=text/plain;x-scheme-handler/"
+                                                      "electronic;\nIcon=electronic\n");
+        entry("chromium.desktop", "Chromium", "Exec=chromium %U\n");
+        entry("org.gnome.gedit.desktop", "Text Editor", "Exec=env GTK_THEME=dark gedit %F\n");
+        entry("vendor/tool.desktop", "Tool", "Exec=gedit\n");
+        entry("org.example.Sealed.desktop", "Sealed", "Exec=flatpak run org.example.Sealed\nX-Flatpak=org.example.Sealed\n");
+        entry("hidden.desktop", "Hidden", "Exec=gedit\nNoDisplay=true\n");
+        entry("missing.desktop", "Missing", "Exec=no-such-program\n");
+        entry("try.desktop", "Try", "Exec=gedit\nTryExec=no-such-program\n");
+        entry("com.quillfen.Ombrivel.space.ab12cd34.desktop", "Slack \u00b7 Work",
+              "Exec=gedit\nX-Ombrivel-BundlePath=/x/Slack \u00b7 Work.app\n");
+        // The user's entry of an id hides the system's.
+        entry("chromium.desktop", "System Chromium", "Exec=gedit\n", "system-share/applications/");
+    }
+
+    void program(const std::string& relative, const std::string& text)
+    {
+        ::chmod(m_env.writeFile(relative, text).c_str(), 0755);
+    }
+
+    void entry(const std::string& file, const std::string& name, const std::string& rest,
+               const std::string& folder = "home/.local/share/applications/")
+    {
+        m_env.writeFile(folder + file, "[Desktop Entry]\nType=Application\nName=" + name + "\n" + rest);
+    }
+
+    const DesktopApps::DesktopApp& app(const std::vector<DesktopApps::DesktopApp>& apps, const std::string& id)
+    {
+        for (const auto& a : apps)
+            if (a.id == id)
+                return a;
+        throw std::runtime_error("no app " + id);
+    }
+};
+
+TEST_F(DesktopAppsTest, FindsVisibleEntriesWithTheProgramsTheyRun)
+{
+    const auto apps = DesktopApps::findInstalled();
+    std::set<std::string> ids;
+    for (const auto& a : apps)
+        ids.insert(a.id);
+    EXPECT_EQ(ids, (std::set<std::string>{"electronic", "chromium", "org.gnome.gedit", "vendor-tool",
+                                          "org.example.Sealed"}));
+
+    const auto& electronic = app(apps, "electronic");
+    EXPECT_EQ(electronic.arguments, std::vector<std::string>{"--no-sandbox"});
+    EXPECT_EQ(electronic.urlSchemes, std::vector<std::string>{"electronic"});
+    ASSERT_TRUE(electronic.iconFile.has_value());
+    EXPECT_EQ(electronic.iconFile->filename(), "electronic.png");
+
+    const auto& chromium = app(apps, "chromium");
+    EXPECT_EQ(chromium.name, "Chromium");
+    EXPECT_EQ(chromium.program, m_env.root() / "bin/chromium");
+    EXPECT_EQ(chromium.realProgram, m_env.root() / "opt/chromium/chromium") << "the wrapper is followed";
+    EXPECT_EQ(app(apps, "org.gnome.gedit").program, m_env.root() / "bin/gedit") << "env and its settings skipped";
+    EXPECT_TRUE(app(apps, "org.example.Sealed").unsupportedReason.has_value());
+}
+
+TEST_F(DesktopAppsTest, BundlesAreInspectedLikeAnyAppWithTheirEngines)
+{
+    const fs::path folder = DesktopApps::sourcesFolder();
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), folder);
+
+    struct Expectation {
+        const char* bundle;
+        const char* id;
+        AppEngine engine;
+        SupportLevel::Kind support;
+    };
+    for (const auto& e : std::vector<Expectation>{
+             {"Electronic.app", "electronic", AppEngine::Electron, SupportLevel::Kind::ready},
+             {"Chromium.app", "chromium", AppEngine::Chromium, SupportLevel::Kind::ready},
+             {"Text Editor.app", "org.gnome.gedit", AppEngine::Native, SupportLevel::Kind::ready},
+             {"Sealed.app", "org.example.Sealed", AppEngine::Native, SupportLevel::Kind::unsupported},
+         }) {
+        const AppInfo info = AppInspector::inspect(folder / e.bundle);
+        EXPECT_EQ(info.bundleID, e.id) << e.bundle;
+        EXPECT_EQ(info.engine, e.engine) << e.bundle;
+        EXPECT_EQ(info.support.kind(), e.support) << e.bundle << ": " << info.support.reason();
+    }
+    EXPECT_NE(AppInspector::inspect(folder / "Sealed.app").support.reason().find("Flatpak"), std::string::npos);
+    const AppInfo electronic = AppInspector::inspect(folder / "Electronic.app");
+    EXPECT_EQ(electronic.urlSchemes, std::vector<std::string>{"electronic"});
+    EXPECT_EQ(fs::read_symlink(folder / "Chromium.app/Contents/MacOS/chromium"), m_env.root() / "opt/chromium/chromium");
+
+    // The catalogue lists them beside real bundles.
+    AppCatalog::Locations locations{{m_env.root() / "Applications"}, m_env.ovlRoot() / "Applications",
+                                    m_env.root() / "Applications", folder};
+    const auto listed = AppCatalog::scan(locations);
+    EXPECT_EQ(listed.size(), 5u);
+    EXPECT_EQ(listed.back().bundleID, "org.example.Sealed") << "unsupported apps come last";
+}
+
+TEST_F(DesktopAppsTest, SyncKeepsStampsAndRemovesOnlyItsOwnStaleBundles)
+{
+    const fs::path folder = DesktopApps::sourcesFolder();
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), folder);
+    const fs::path chromium = folder / "Chromium.app";
+    const std::string stamp = AppInspector::stamp(chromium);
+    const auto infoTime = fs::last_write_time(chromium / "Contents/Info.plist");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), folder);
+    EXPECT_EQ(fs::last_write_time(chromium / "Contents/Info.plist"), infoTime) << "unchanged files are not rewritten";
+    EXPECT_EQ(AppInspector::stamp(chromium), stamp);
+
+    // A package update changes the real program, and with it the stamp.
+    const std::array<timespec, 2> later{timespec{2'000'000'000, 0}, timespec{2'000'000'000, 0}};
+    ::utimensat(AT_FDCWD, (m_env.root() / "opt/chromium/chromium").c_str(), later.data(), 0);
+    EXPECT_NE(AppInspector::stamp(chromium), stamp);
+
+    // An uninstalled app's bundle goes; a bundle this layer did not make stays.
+    fs::remove(m_env.dataHome() / "applications/electronic.desktop");
+    m_env.writeFile(fs::relative(folder / "Mine.app/Contents/Info.plist", m_env.root()), "<plist/>");
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), folder);
+    EXPECT_FALSE(fs::exists(folder / "Electronic.app"));
+    EXPECT_TRUE(fs::exists(folder / "Mine.app"));
+    EXPECT_TRUE(fs::exists(chromium));
+}
+
+TEST_F(DesktopAppsTest, RealProgramResolution)
+{
+    const fs::path root = m_env.root();
+    fs::create_symlink(root / "bin/chromium", root / "bin/chromium-link");
+    EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/chromium-link"), root / "opt/chromium/chromium");
+    EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/gedit"), root / "bin/gedit");
+    program("bin/loop", "#!/bin/sh\nexec " + (root / "bin/loop").string() + " \"$@\"\n");
+    EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/loop"), root / "bin/loop");
+    program("bin/plain-script", "#!/bin/sh\necho hi\n");
+    EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/plain-script"), root / "bin/plain-script");
+    EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/absent"), root / "bin/absent");
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "GTestSupport.h"
+#include "Unprivileged.h"
 
 #include "builder/SettingsCarryOver.h"
 #include "model/Space.h"
@@ -275,7 +276,8 @@ TEST_F(CarryOverTest, DesktopDataFolderCarriesPreferencesButNoServerTokens)
     write(".config/Claude/claude_desktop_config.json",
           R"({"mcpServers":{"github":{"command":"npx","env":{"GITHUB_TOKEN":"ghp_1","GH_HOST":"github.com"}}},
               "preferences":{"sessionKey":"s","quickEntryShortcut":"off"},"oauthToken":"t"})");
-    write(".config/Claude/config.json", R"({"locale":"fr-FR","oauth:tokenCache":"c","scale":2})");
+    write(".config/Claude/config.json",
+          R"({"locale":"fr-FR","userThemeMode":"dark","oauth:tokenCache":"c","scale":2})");
     write(".config/Claude/extensions-installations.json", R"(["not", "an", "object"])");
     write(".config/Claude/Claude Extensions/ant.dir.github/manifest.json", "{}");
     write(".config/Claude/Cookies", "cookies");
@@ -286,16 +288,16 @@ TEST_F(CarryOverTest, DesktopDataFolderCarriesPreferencesButNoServerTokens)
                                 "Claude: claude_desktop_config.json (mcpServers, preferences)",
                                 "Claude: Claude Extensions/ant.dir.github",
                                 "Claude: extensions-installations.json (all)",
-                                "Claude: config.json (locale)",
+                                "Claude: config.json (locale, userThemeMode)",
                             }));
     EXPECT_EQ(report.counts, (std::map<Kind, int>{{Kind::extensions, 1}}));
-    EXPECT_EQ(summary(report.counts, report.kinds), "1 extension and settings");
+    EXPECT_EQ(summary(report.counts, report.kinds), "1 extension, settings and theme");
     EXPECT_EQ(
         readJson(data("claude_desktop_config.json")),
         (JsonValue{{"mcpServers", {{"github", {{"command", "npx"}, {"env", {{"GH_HOST", "github.com"}}}}}}},
                    {"preferences", {{"quickEntryShortcut", "off"}}}}));
     EXPECT_EQ(test::readFile(data("extensions-installations.json")), R"(["not", "an", "object"])");
-    EXPECT_EQ(readJson(data("config.json")), (JsonValue{{"locale", "fr-FR"}}));
+    EXPECT_EQ(readJson(data("config.json")), (JsonValue{{"locale", "fr-FR"}, {"userThemeMode", "dark"}}));
     EXPECT_FALSE(itemExists(data("Cookies")));
     EXPECT_FALSE(itemExists(data("Local Storage")));
 }
@@ -334,6 +336,29 @@ TEST_F(CarryOverTest, DamagedOrMistypedItemsAddNothingAndAreLeftAlone)
     EXPECT_EQ(report.counts, (std::map<Kind, int>{}));
     EXPECT_EQ(test::readFile(tools("claude/.claude.json")), damaged);
     EXPECT_EQ(test::readFile(tools("codex")), "in the way");
+}
+
+TEST_F(CarryOverTest, WhatTheUserCannotReadIsLeftOutAndTheRestStillComes)
+{
+    write(".claude/skills/open/SKILL.md", "open");
+    write(".claude/skills/private/SKILL.md", "private");
+    write(".claude/settings.json", R"({"model":"opus"})");
+    write(".codex/config.toml", "model = 1\n");
+    test::openToOthers(m_env.root().string());
+    fs::permissions(m_env.ovlRoot(), fs::perms::all);
+    fs::permissions(home(".claude/skills/private"), fs::perms::owner_all);
+    fs::permissions(home(".claude/settings.json"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(home(".codex/config.toml"), fs::perms::owner_read | fs::perms::owner_write);
+
+    const int result = test::runWithoutPrivileges([this] {
+        const Report report = run();
+        return report.added == Strings{"Claude Code: skills/open"} && report.found == 3 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(test::readFile(tools("claude/skills/open/SKILL.md")), "open");
+    EXPECT_FALSE(itemExists(tools("claude/skills/private")));
+    EXPECT_FALSE(itemExists(tools("claude/settings.json")));
+    EXPECT_FALSE(itemExists(tools("codex/config.toml")));
 }
 
 TEST_F(CarryOverTest, RulesNamingLoginsOrBrowserStateAreNeverCarriedOut)

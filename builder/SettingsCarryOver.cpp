@@ -18,16 +18,14 @@ namespace ovl::SettingsCarryOver {
 namespace {
 
 // Clones a file or folder tree where the file system shares blocks, else copies
-// it; the destination must not exist. The same routine the data subsystem's
-// clone-or-copy service stands on. Throws on failure.
+// it; the destination must not exist. Throws on failure. The backups' clone-or-copy
+// rests on the same platform routine, but sits above the builder and cannot be
+// called from here.
 void cloneOrCopy(const fs::path& source, const fs::path& destination)
 {
     platform::cloneItem(source, destination);
 }
 
-// A file the carry-over makes holds settings, never a program, and only its owner
-// may change it: the source's permissions without write for group and others and
-// without execute.
 constexpr mode_t carriedFileMode(mode_t sourceMode)
 {
     return sourceMode & 0777 & ~mode_t(S_IWGRP | S_IWOTH | S_IXUSR | S_IXGRP | S_IXOTH);
@@ -55,23 +53,25 @@ bool createParentFolder(const fs::path& item)
 }
 
 // Copies one settings file (links in its path resolved) to a destination that does
-// not exist yet, and gives it safe permissions.
+// not exist yet, and gives it safe permissions. Folders, pipes and sockets are not
+// settings files.
 bool copySettingsFile(const fs::path& source, const fs::path& destination)
 {
     std::error_code error;
     const fs::path resolved = fs::canonical(source, error);
-    if (error || !createParentFolder(destination))
+    struct stat info {};
+    if (error || ::stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (!createParentFolder(destination))
         return false;
     try {
         cloneOrCopy(resolved, destination);
     } catch (const std::exception&) {
         return false;
     }
-    if (!itemExists(destination))
-        return false; // a socket or pipe: nothing to carry
-    if (::chmod(destination.c_str(), newFileModeFrom(resolved)) != 0) {
+    if (::chmod(destination.c_str(), carriedFileMode(info.st_mode)) != 0) {
         // Never leave a file behind that others may change.
-        fs::remove_all(destination, error);
+        fs::remove(destination, error);
         return false;
     }
     return true;

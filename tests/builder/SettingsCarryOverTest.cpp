@@ -230,10 +230,13 @@ TEST_F(CarryOverTest, LinksBecomeAbsoluteLinksAndDanglingOnesStayBehind)
     write("dotfiles/CLAUDE.md", "rules", 0775);
     fs::create_symlink("../dotfiles/settings.json", home(".claude/settings.json"));
     fs::create_symlink("../dotfiles/CLAUDE.md", home(".claude/CLAUDE.md"));
+    // A whole tool folder kept elsewhere.
+    write("dotfiles/codex/prompts/fix.md", "fix it");
+    fs::create_symlink("dotfiles/codex", home(".codex"));
 
     const Report report = run();
     EXPECT_EQ(report.added, (Strings{"Claude Code: skills/linked", "Claude Code: CLAUDE.md",
-                                     "Claude Code: settings.json (model)"}));
+                                     "Claude Code: settings.json (model)", "Codex: prompts/fix.md"}));
     EXPECT_EQ(fs::read_symlink(tools("claude/skills/linked")), home("shared/skills/linked"));
     EXPECT_FALSE(itemExists(tools("claude/skills/dangling")));
 
@@ -241,6 +244,7 @@ TEST_F(CarryOverTest, LinksBecomeAbsoluteLinksAndDanglingOnesStayBehind)
     EXPECT_EQ(test::readFile(tools("claude/CLAUDE.md")), "rules");
     EXPECT_EQ(modeOf(tools("claude/CLAUDE.md")), 0644u);
     EXPECT_EQ(modeOf(tools("claude/settings.json")), 0644u);
+    EXPECT_EQ(test::readFile(tools("codex/prompts/fix.md")), "fix it");
 }
 
 TEST_F(CarryOverTest, NewFilesTakeTheSourcesModeWithoutWriteForOthersOrExecute)

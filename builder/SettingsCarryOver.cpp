@@ -7,7 +7,7 @@
 #include "model/lock/UnicodeText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clone.h"
-#include "platform/linux/FileReading.h"
+#include "platform/FileContents.h"
 
 #include <algorithm>
 #include <sys/stat.h>

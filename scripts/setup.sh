@@ -16,6 +16,8 @@ packages=(
   # tests
   libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool x11-utils imagemagick trayer gnome-keyring
   locales xfsprogs
+  # runtime library test bench (probe programs)
+  libglib2.0-dev libnotify-dev
 )
 
 missing=()

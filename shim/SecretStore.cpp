@@ -84,7 +84,7 @@ const char* attributeValue(GHashTable* attributes, const char* name)
     return attributes ? static_cast<const char*>(real_g_hash_table_lookup.get()(attributes, name)) : nullptr;
 }
 
-ServiceKey serviceKeyOf(const SecretSchema* schema, GHashTable* attributes)
+ServiceKey OVLServiceKey(const SecretSchema* schema, GHashTable* attributes)
 {
     using Kind = ServiceKey::Kind;
     if (schema) {
@@ -114,13 +114,19 @@ bool isOwnItem(GHashTable* attributes)
     return false;
 }
 
+// The value with the Space's suffix, never twice.
+std::string OVLAddSuffix(std::string_view value)
+{
+    return addSuffix(value, gSuffix);
+}
+
 // libsecret keeps the schema of a pending call by address, so a suffixed schema must
 // outlive every call; one copy per distinct schema is made and kept for good.
 const SecretSchema* suffixedSchema(const SecretSchema* schema)
 {
     if (!schema->name || endsWith(schema->name, gSuffix))
         return schema;
-    std::string key = addSuffix(schema->name, gSuffix);
+    std::string key = OVLAddSuffix(schema->name);
     key.push_back('\n');
     key += std::to_string(schema->flags);
     for (const auto& entry : schema->attributes) {
@@ -134,7 +140,7 @@ const SecretSchema* suffixedSchema(const SecretSchema* schema)
     auto& copy = (*copies)[key];
     if (!copy) {
         copy = new SecretSchema(*schema);
-        copy->name = (new std::string(addSuffix(schema->name, gSuffix)))->c_str();
+        copy->name = (new std::string(OVLAddSuffix(schema->name)))->c_str();
         // The name now carries the suffix, so it must take part in every match.
         copy->flags = static_cast<SecretSchemaFlags>(copy->flags & ~SECRET_SCHEMA_DONT_MATCH_NAME);
         copy->reserved = 0; // a static schema for libsecret: never reference-counted
@@ -152,7 +158,7 @@ public:
             m_schema = suffixedSchema(schema);
         } else if (key.kind == ServiceKey::Kind::Attribute) {
             const char* current = attributeValue(m_attributes, key.attribute);
-            insertText(m_attributes, key.attribute, addSuffix(current ? current : "", gSuffix).c_str());
+            insertText(m_attributes, key.attribute, OVLAddSuffix(current ? current : "").c_str());
         }
     }
     ~SuffixedCall() { real_g_hash_table_unref.get()(m_attributes); }
@@ -195,7 +201,7 @@ GList* keepOwnItems(GList* items)
 }
 
 // Attributes as the app may see them: the suffix taken off every service key.
-GHashTable* cleanedAttributes(GHashTable* attributes)
+GHashTable* OVLCleanAttributes(GHashTable* attributes)
 {
     if (!attributes || tReadingStoredAttributes)
         return attributes;
@@ -280,13 +286,17 @@ void searchOwnItems(const SecretSchema* schema, GHashTable* attributes, GCancell
 
 void lookUpFirstOwnItem(GObject*, GAsyncResult* result, gpointer data)
 {
-    auto* call = static_cast<OwnItemsCall*>(data);
-    call->takeResult(result, /*firstOnly=*/true);
-    GHashTable* query = call->items.empty() ? unanswerableQuery() : call->items.front();
-    call->next = call->items.size();
-    real_secret_password_lookupv.get()(nullptr, query, call->cancellable, call->callback, call->userData);
-    real_g_hash_table_unref.get()(query);
-    delete call;
+    // Called by GLib: nothing may leave it.
+    try {
+        auto* call = static_cast<OwnItemsCall*>(data);
+        call->takeResult(result, /*firstOnly=*/true);
+        GHashTable* query = call->items.empty() ? unanswerableQuery() : call->items.front();
+        call->next = call->items.size();
+        real_secret_password_lookupv.get()(nullptr, query, call->cancellable, call->callback, call->userData);
+        real_g_hash_table_unref.get()(query);
+        delete call;
+    } catch (...) {
+    }
 }
 
 void clearNextOwnItem(GObject*, GAsyncResult* result, gpointer data);
@@ -312,19 +322,27 @@ void clearOwnItemsFrom(OwnItemsCall* call)
 
 void clearNextOwnItem(GObject*, GAsyncResult* result, gpointer data)
 {
-    auto* call = static_cast<OwnItemsCall*>(data);
-    GError* error = nullptr;
-    real_secret_password_clear_finish.get()(result, &error);
-    if (error)
-        real_g_error_free.get()(error);
-    clearOwnItemsFrom(call);
+    // Called by GLib: nothing may leave it.
+    try {
+        auto* call = static_cast<OwnItemsCall*>(data);
+        GError* error = nullptr;
+        real_secret_password_clear_finish.get()(result, &error);
+        if (error)
+            real_g_error_free.get()(error);
+        clearOwnItemsFrom(call);
+    } catch (...) {
+    }
 }
 
 void clearOwnItems(GObject*, GAsyncResult* result, gpointer data)
 {
-    auto* call = static_cast<OwnItemsCall*>(data);
-    call->takeResult(result, /*firstOnly=*/false);
-    clearOwnItemsFrom(call);
+    // Called by GLib: nothing may leave it.
+    try {
+        auto* call = static_cast<OwnItemsCall*>(data);
+        call->takeResult(result, /*firstOnly=*/false);
+        clearOwnItemsFrom(call);
+    } catch (...) {
+    }
 }
 
 // Makes a call of the app with its service key moved into the Space when the suffix
@@ -337,7 +355,7 @@ void callInSpace(const SecretSchema* schema, GHashTable* attributes, bool storin
 {
     try {
         if (suffixRulesApply() && attributes && (schema || !storing)) {
-            const ServiceKey key = serviceKeyOf(schema, attributes);
+            const ServiceKey key = OVLServiceKey(schema, attributes);
             if (storing || namesService(key, attributes)) {
                 SuffixedCall suffixed(schema, attributes, key);
                 call(suffixed.schema(), suffixed.attributes());
@@ -380,7 +398,7 @@ template <typename Item> GHashTable* attributesForApp(GHashTable* (*real)(Item*)
     GHashTable* attributes = real(item);
     try {
         if (suffixRulesApply())
-            return cleanedAttributes(attributes);
+            return OVLCleanAttributes(attributes);
     } catch (...) {
     }
     return attributes;

@@ -33,6 +33,16 @@ OVL_REAL_FUNCTION(secret_password_searchv, kSecret);
 OVL_REAL_FUNCTION(secret_password_search_finish, kSecret);
 OVL_REAL_FUNCTION(secret_retrievable_get_attributes, kSecret);
 OVL_REAL_FUNCTION(secret_item_get_attributes, kSecret);
+OVL_REAL_FUNCTION(secret_service_store, kSecret);
+OVL_REAL_FUNCTION(secret_service_lookup, kSecret);
+OVL_REAL_FUNCTION(secret_service_clear, kSecret);
+OVL_REAL_FUNCTION(secret_service_clear_finish, kSecret);
+OVL_REAL_FUNCTION(secret_service_search, kSecret);
+OVL_REAL_FUNCTION(secret_service_search_finish, kSecret);
+OVL_REAL_FUNCTION(secret_service_search_sync, kSecret);
+OVL_REAL_FUNCTION(secret_item_create, kSecret);
+OVL_REAL_FUNCTION(secret_item_set_attributes, kSecret);
+OVL_REAL_FUNCTION(secret_item_set_attributes_sync, kSecret);
 
 constexpr const char* kServiceAttribute = "service";
 constexpr const char* kServerAttribute = "server";
@@ -234,115 +244,141 @@ GHashTable* OVLCleanAttributes(GHashTable* attributes)
 
 // A call without a service works on the copy's own items: they are searched first,
 // then the call is made on each by its full attributes, which match no other item
-// than one of the copy's.
-struct OwnItemsCall {
-    GCancellable* cancellable = nullptr;
-    GAsyncReadyCallback callback = nullptr;
-    gpointer userData = nullptr;
-    std::vector<GHashTable*> items;
-    std::size_t next = 0;
-
-    OwnItemsCall(GCancellable* c, GAsyncReadyCallback cb, gpointer data) : callback(cb), userData(data)
+// than one of the copy's. The work goes through the layer the app called: the
+// password functions, or those of a SecretService when one is given.
+class OwnItemsCall {
+public:
+    OwnItemsCall(SecretService* service, GCancellable* cancellable, GAsyncReadyCallback callback,
+                 gpointer userData)
+        : m_service(service ? static_cast<SecretService*>(real_g_object_ref.get()(service)) : nullptr),
+          m_cancellable(cancellable ? static_cast<GCancellable*>(real_g_object_ref.get()(cancellable))
+                                    : nullptr),
+          m_callback(callback), m_userData(userData)
     {
-        if (c)
-            cancellable = static_cast<GCancellable*>(real_g_object_ref.get()(c));
     }
     ~OwnItemsCall()
     {
-        for (std::size_t i = next; i < items.size(); ++i)
-            real_g_hash_table_unref.get()(items[i]);
-        if (cancellable)
-            real_g_object_unref.get()(cancellable);
+        for (std::size_t i = m_next; i < m_items.size(); ++i)
+            real_g_hash_table_unref.get()(m_items[i]);
+        if (m_service)
+            real_g_object_unref.get()(m_service);
+        if (m_cancellable)
+            real_g_object_unref.get()(m_cancellable);
     }
     OwnItemsCall(const OwnItemsCall&) = delete;
     OwnItemsCall& operator=(const OwnItemsCall&) = delete;
+
+    void search(const SecretSchema* schema, GHashTable* attributes, GAsyncReadyCallback next)
+    {
+        const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
+        if (m_service)
+            real_secret_service_search.get()(m_service, schema, attributes, flags, m_cancellable, next, this);
+        else
+            real_secret_password_searchv.get()(schema, attributes, flags, m_cancellable, next, this);
+    }
 
     // Collects the attributes of the own items found; a failed search finds none.
     void takeResult(GAsyncResult* result, bool firstOnly)
     {
         GError* error = nullptr;
-        GList* found = keepOwnItems(real_secret_password_search_finish.get()(result, &error));
+        GList* found = m_service ? real_secret_service_search_finish.get()(m_service, result, &error)
+                                 : real_secret_password_search_finish.get()(result, &error);
         if (error)
             real_g_error_free.get()(error);
+        found = keepOwnItems(found);
         for (GList* link = found; link; link = link->next) {
             auto* item = static_cast<SecretRetrievable*>(link->data);
-            if (!firstOnly || items.empty())
+            if (!firstOnly || m_items.empty())
                 if (GHashTable* attributes = storedAttributes(item))
-                    items.push_back(attributes);
+                    m_items.push_back(attributes);
             real_g_object_unref.get()(item);
         }
         while (found)
             found = real_g_list_delete_link.get()(found, found);
     }
+
+    // The caller hears of a lookup of the first own item, or of one that finds nothing.
+    void lookUpFirst()
+    {
+        GHashTable* query = m_items.empty() ? unanswerableQuery() : m_items.front();
+        m_next = m_items.size();
+        if (m_service)
+            real_secret_service_lookup.get()(m_service, nullptr, query, m_cancellable, m_callback,
+                                             m_userData);
+        else
+            real_secret_password_lookupv.get()(nullptr, query, m_cancellable, m_callback, m_userData);
+        real_g_hash_table_unref.get()(query);
+    }
+
+    // Removes the next own item; the caller hears of the last removal. True when done.
+    bool clearNext(GAsyncReadyCallback next)
+    {
+        const bool last = m_items.empty() || m_next + 1 == m_items.size();
+        GHashTable* query = m_items.empty() ? unanswerableQuery() : m_items[m_next++];
+        const GAsyncReadyCallback callback = last ? m_callback : next;
+        const gpointer userData = last ? m_userData : this;
+        if (m_service)
+            real_secret_service_clear.get()(m_service, nullptr, query, m_cancellable, callback, userData);
+        else
+            real_secret_password_clearv.get()(nullptr, query, m_cancellable, callback, userData);
+        real_g_hash_table_unref.get()(query);
+        return last;
+    }
+
+    void finishClear(GAsyncResult* result)
+    {
+        GError* error = nullptr;
+        if (m_service)
+            real_secret_service_clear_finish.get()(m_service, result, &error);
+        else
+            real_secret_password_clear_finish.get()(result, &error);
+        if (error)
+            real_g_error_free.get()(error);
+    }
+
+private:
+    SecretService* m_service;
+    GCancellable* m_cancellable;
+    GAsyncReadyCallback m_callback;
+    gpointer m_userData;
+    std::vector<GHashTable*> m_items;
+    std::size_t m_next = 0;
 };
 
-void searchOwnItems(const SecretSchema* schema, GHashTable* attributes, GCancellable* cancellable,
-                    GAsyncReadyCallback callback, OwnItemsCall* call)
-{
-    real_secret_password_searchv.get()(
-        schema, attributes, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
-        cancellable, callback, call);
-}
-
+// Called by GLib: nothing may leave these.
 void lookUpFirstOwnItem(GObject*, GAsyncResult* result, gpointer data)
 {
-    // Called by GLib: nothing may leave it.
+    auto* call = static_cast<OwnItemsCall*>(data);
     try {
-        auto* call = static_cast<OwnItemsCall*>(data);
         call->takeResult(result, /*firstOnly=*/true);
-        GHashTable* query = call->items.empty() ? unanswerableQuery() : call->items.front();
-        call->next = call->items.size();
-        real_secret_password_lookupv.get()(nullptr, query, call->cancellable, call->callback, call->userData);
-        real_g_hash_table_unref.get()(query);
-        delete call;
+        call->lookUpFirst();
     } catch (...) {
     }
-}
-
-void clearNextOwnItem(GObject*, GAsyncResult* result, gpointer data);
-
-// Removes the own items one after another; the caller hears of the last removal.
-void clearOwnItemsFrom(OwnItemsCall* call)
-{
-    if (call->items.empty()) {
-        GHashTable* query = unanswerableQuery();
-        real_secret_password_clearv.get()(nullptr, query, call->cancellable, call->callback, call->userData);
-        real_g_hash_table_unref.get()(query);
-        delete call;
-        return;
-    }
-    GHashTable* query = call->items[call->next++];
-    const bool last = call->next == call->items.size();
-    real_secret_password_clearv.get()(nullptr, query, call->cancellable,
-                                      last ? call->callback : clearNextOwnItem, last ? call->userData : call);
-    real_g_hash_table_unref.get()(query);
-    if (last)
-        delete call;
+    delete call;
 }
 
 void clearNextOwnItem(GObject*, GAsyncResult* result, gpointer data)
 {
-    // Called by GLib: nothing may leave it.
+    auto* call = static_cast<OwnItemsCall*>(data);
     try {
-        auto* call = static_cast<OwnItemsCall*>(data);
-        GError* error = nullptr;
-        real_secret_password_clear_finish.get()(result, &error);
-        if (error)
-            real_g_error_free.get()(error);
-        clearOwnItemsFrom(call);
+        call->finishClear(result);
+        if (!call->clearNext(clearNextOwnItem))
+            return;
     } catch (...) {
     }
+    delete call;
 }
 
 void clearOwnItems(GObject*, GAsyncResult* result, gpointer data)
 {
-    // Called by GLib: nothing may leave it.
+    auto* call = static_cast<OwnItemsCall*>(data);
     try {
-        auto* call = static_cast<OwnItemsCall*>(data);
         call->takeResult(result, /*firstOnly=*/false);
-        clearOwnItemsFrom(call);
+        if (!call->clearNext(clearNextOwnItem))
+            return;
     } catch (...) {
     }
+    delete call;
 }
 
 // Makes a call of the app with its service key moved into the Space when the suffix
@@ -354,8 +390,10 @@ void callInSpace(const SecretSchema* schema, GHashTable* attributes, bool storin
                  OverAllItems overAllItems)
 {
     try {
-        if (suffixRulesApply() && attributes && (schema || !storing)) {
-            const ServiceKey key = OVLServiceKey(schema, attributes);
+        if (suffixRulesApply() && attributes) {
+            ServiceKey key = OVLServiceKey(schema, attributes);
+            if (storing && key.kind == ServiceKey::Kind::NotGiven)
+                key = {ServiceKey::Kind::Attribute, kServiceAttribute};
             if (storing || namesService(key, attributes)) {
                 SuffixedCall suffixed(schema, attributes, key);
                 call(suffixed.schema(), suffixed.attributes());
@@ -375,20 +413,25 @@ constexpr auto kAlwaysNamed = [] {};
 
 // A lookup or removal: with a service, of the copy's item of that service; without,
 // of the copy's own items, which are searched first and then handled by `onOwnItems`.
-using ItemsCall = void (*)(const SecretSchema*, GHashTable*, GCancellable*, GAsyncReadyCallback, gpointer);
-void callOnItems(ItemsCall real, GAsyncReadyCallback onOwnItems, const SecretSchema* schema,
-                 GHashTable* attributes, GCancellable* cancellable, GAsyncReadyCallback callback,
-                 gpointer userData)
+template <typename Call>
+void callOnItems(Call real, GAsyncReadyCallback onOwnItems, SecretService* service,
+                 const SecretSchema* schema, GHashTable* attributes, GCancellable* cancellable,
+                 GAsyncReadyCallback callback, gpointer userData)
 {
-    if (!real)
-        return;
-    callInSpace(
-        schema, attributes, /*storing=*/false,
-        [&](const SecretSchema* s, GHashTable* a) { real(s, a, cancellable, callback, userData); },
-        [&] {
-            searchOwnItems(schema, attributes, cancellable, onOwnItems,
-                           new OwnItemsCall(cancellable, callback, userData));
-        });
+    callInSpace(schema, attributes, /*storing=*/false, real, [&] {
+        (new OwnItemsCall(service, cancellable, callback, userData))->search(schema, attributes, onOwnItems);
+    });
+}
+
+// The items of a search as the app may see them: the copy's own alone.
+GList* ownItemsForApp(GList* items)
+{
+    try {
+        if (suffixRulesApply())
+            return keepOwnItems(items);
+    } catch (...) {
+    }
+    return items;
 }
 
 template <typename Item> GHashTable* attributesForApp(GHashTable* (*real)(Item*), Item* item)
@@ -444,16 +487,22 @@ __attribute__((visibility("default"))) void
 secret_password_lookupv(const SecretSchema* schema, GHashTable* attributes, GCancellable* cancellable,
                         GAsyncReadyCallback callback, gpointer user_data)
 {
-    callOnItems(real_secret_password_lookupv.get(), lookUpFirstOwnItem, schema, attributes, cancellable,
-                callback, user_data);
+    const auto real = real_secret_password_lookupv.get();
+    if (!real)
+        return;
+    callOnItems([&](const SecretSchema* s, GHashTable* a) { real(s, a, cancellable, callback, user_data); },
+                lookUpFirstOwnItem, nullptr, schema, attributes, cancellable, callback, user_data);
 }
 
 __attribute__((visibility("default"))) void
 secret_password_clearv(const SecretSchema* schema, GHashTable* attributes, GCancellable* cancellable,
                        GAsyncReadyCallback callback, gpointer user_data)
 {
-    callOnItems(real_secret_password_clearv.get(), clearOwnItems, schema, attributes, cancellable, callback,
-                user_data);
+    const auto real = real_secret_password_clearv.get();
+    if (!real)
+        return;
+    callOnItems([&](const SecretSchema* s, GHashTable* a) { real(s, a, cancellable, callback, user_data); },
+                clearOwnItems, nullptr, schema, attributes, cancellable, callback, user_data);
 }
 
 __attribute__((visibility("default"))) void
@@ -474,15 +523,7 @@ __attribute__((visibility("default"))) GList* secret_password_search_finish(GAsy
                                                                             GError** error)
 {
     const auto real = real_secret_password_search_finish.get();
-    if (!real)
-        return nullptr;
-    GList* items = real(result, error);
-    try {
-        if (suffixRulesApply())
-            items = keepOwnItems(items);
-    } catch (...) {
-    }
-    return items;
+    return real ? ownItemsForApp(real(result, error)) : nullptr;
 }
 
 __attribute__((visibility("default"))) GHashTable* secret_retrievable_get_attributes(SecretRetrievable* self)
@@ -493,6 +534,133 @@ __attribute__((visibility("default"))) GHashTable* secret_retrievable_get_attrib
 __attribute__((visibility("default"))) GHashTable* secret_item_get_attributes(SecretItem* self)
 {
     return attributesForApp(real_secret_item_get_attributes.get(), self);
+}
+
+// The same rules for apps that use a SecretService and its items directly.
+
+__attribute__((visibility("default"))) void
+secret_service_store(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                     const gchar* collection, const gchar* label, SecretValue* value,
+                     GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_service_store.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) {
+            real(service, s, a, collection, label, value, cancellable, callback, user_data);
+        },
+        kAlwaysNamed);
+}
+
+__attribute__((visibility("default"))) void
+secret_item_create(SecretCollection* collection, const SecretSchema* schema, GHashTable* attributes,
+                   const gchar* label, SecretValue* value, SecretItemCreateFlags flags,
+                   GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_item_create.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) {
+            real(collection, s, a, label, value, flags, cancellable, callback, user_data);
+        },
+        kAlwaysNamed);
+}
+
+// New attributes replace all old ones, so an item of the copy keeps its suffix.
+__attribute__((visibility("default"))) void
+secret_item_set_attributes(SecretItem* self, const SecretSchema* schema, GHashTable* attributes,
+                           GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_item_set_attributes.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) { real(self, s, a, cancellable, callback, user_data); },
+        kAlwaysNamed);
+}
+
+// The synchronous form does not go through the asynchronous one.
+__attribute__((visibility("default"))) gboolean
+secret_item_set_attributes_sync(SecretItem* self, const SecretSchema* schema, GHashTable* attributes,
+                                GCancellable* cancellable, GError** error)
+{
+    const auto real = real_secret_item_set_attributes_sync.get();
+    if (!real)
+        return FALSE;
+    gboolean done = FALSE;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) { done = real(self, s, a, cancellable, error); },
+        kAlwaysNamed);
+    return done;
+}
+
+__attribute__((visibility("default"))) void
+secret_service_lookup(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                      GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_service_lookup.get();
+    if (!real)
+        return;
+    callOnItems(
+        [&](const SecretSchema* s, GHashTable* a) { real(service, s, a, cancellable, callback, user_data); },
+        lookUpFirstOwnItem, service, schema, attributes, cancellable, callback, user_data);
+}
+
+__attribute__((visibility("default"))) void
+secret_service_clear(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                     GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_service_clear.get();
+    if (!real)
+        return;
+    callOnItems(
+        [&](const SecretSchema* s, GHashTable* a) { real(service, s, a, cancellable, callback, user_data); },
+        clearOwnItems, service, schema, attributes, cancellable, callback, user_data);
+}
+
+__attribute__((visibility("default"))) void
+secret_service_search(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                      SecretSearchFlags flags, GCancellable* cancellable, GAsyncReadyCallback callback,
+                      gpointer user_data)
+{
+    const auto real = real_secret_service_search.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/false,
+        [&](const SecretSchema* s, GHashTable* a) {
+            real(service, s, a, flags, cancellable, callback, user_data);
+        },
+        [&] { real(service, schema, attributes, flags, cancellable, callback, user_data); });
+}
+
+__attribute__((visibility("default"))) GList*
+secret_service_search_finish(SecretService* service, GAsyncResult* result, GError** error)
+{
+    const auto real = real_secret_service_search_finish.get();
+    return real ? ownItemsForApp(real(service, result, error)) : nullptr;
+}
+
+// Searches without going through the asynchronous form, so it is filtered here too.
+__attribute__((visibility("default"))) GList*
+secret_service_search_sync(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                           SecretSearchFlags flags, GCancellable* cancellable, GError** error)
+{
+    const auto real = real_secret_service_search_sync.get();
+    if (!real)
+        return nullptr;
+    GList* items = nullptr;
+    callInSpace(
+        schema, attributes, /*storing=*/false,
+        [&](const SecretSchema* s, GHashTable* a) { items = real(service, s, a, flags, cancellable, error); },
+        [&] { items = real(service, schema, attributes, flags, cancellable, error); });
+    return ownItemsForApp(items);
 }
 
 } // extern "C"

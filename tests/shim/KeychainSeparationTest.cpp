@@ -77,6 +77,27 @@ TEST_F(KeychainSeparationTest, SearchesWithoutAServiceSeeOnlyTheCopysItemsCleane
     EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\nitems 1\n");
 }
 
+// Apps that use a SecretService and its items directly get the same separation.
+TEST_F(KeychainSeparationTest, TheServiceLevelFunctionsAreSeparatedToo)
+{
+    ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
+    EXPECT_EQ(copy({"service-lookup-any", "alice"}), "none\n");
+    EXPECT_EQ(copy({"service-search", "alice"}), "items 0\n");
+    ASSERT_EQ(copy({"service-store", kService, "alice", "copy-secret"}), "stored\n");
+    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "found copy-secret\n");
+    EXPECT_EQ(copy({"service-lookup-any", "alice"}), "found copy-secret\n");
+    EXPECT_EQ(copy({"service-search", "alice"}), "item Claude Safe Storage copy-secret\nitems 1\n");
+
+    // New attributes without the suffix still leave the item with the copy.
+    ASSERT_EQ(copy({"service-rename", kService, "alice", "bob"}), "renamed\nitems 1\n");
+    EXPECT_EQ(original({"lookup", kSuffixed, "bob"}), "found copy-secret\n");
+    EXPECT_EQ(copy({"lookup", kService, "bob"}), "found copy-secret\n");
+
+    ASSERT_EQ(copy({"service-clear-any", "bob"}), "cleared 1\n");
+    EXPECT_EQ(original({"search", "bob"}), "items 0\n");
+    EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
+}
+
 // A schema with neither a service nor a server keeps its service in its name.
 TEST_F(KeychainSeparationTest, SchemasWithoutAServiceAreSeparatedByName)
 {

@@ -40,7 +40,10 @@ const std::vector<std::string> kExported = {
     "g_dbus_proxy_call_finish",
     "g_dbus_proxy_call_sync",
     "gtk_application_new",
+    "secret_item_create",
     "secret_item_get_attributes",
+    "secret_item_set_attributes",
+    "secret_item_set_attributes_sync",
     "secret_password_clearv",
     "secret_password_lookupv",
     "secret_password_search_finish",
@@ -48,6 +51,12 @@ const std::vector<std::string> kExported = {
     "secret_password_storev",
     "secret_password_storev_binary",
     "secret_retrievable_get_attributes",
+    "secret_service_clear",
+    "secret_service_lookup",
+    "secret_service_search",
+    "secret_service_search_finish",
+    "secret_service_search_sync",
+    "secret_service_store",
 };
 
 TEST(ShimLibraryTest, SitsWhereTheProgramLooksForIt)

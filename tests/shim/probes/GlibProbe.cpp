@@ -6,6 +6,9 @@
 //   store|lookup|clear SERVICE ACCOUNT [SECRET]    schema with service and account
 //   lookup-any|clear-any|search ACCOUNT            the same schema, no service given
 //   store-plain|lookup-plain ACCOUNT [SECRET]      a schema without service or server
+//   service-store SERVICE ACCOUNT SECRET           the same through a SecretService
+//   service-lookup-any|service-search|service-clear-any ACCOUNT
+//   service-rename SERVICE ACCOUNT NEW-ACCOUNT     new attributes for an item found by search
 //   notify SUMMARY                                 libnotify
 //   notify-proxy|notify-proxy-async SUMMARY        a GDBusProxy, synchronous or not
 //   notify-call-async SUMMARY                      a direct GDBus call
@@ -74,6 +77,26 @@ int printFound(gchar* secret, GError* error)
     return 0;
 }
 
+// One found item as the app sees it; takes the secret value.
+std::string itemLine(const char* service, SecretValue* value)
+{
+    std::string line = std::string("item ") + (service ? service : "(no service)") + " " +
+                       (value ? secret_value_get_text(value) : "(no secret)");
+    if (value)
+        secret_value_unref(value);
+    return line;
+}
+
+int printItems(GList* items, std::vector<std::string> lines)
+{
+    g_list_free_full(items, g_object_unref);
+    std::sort(lines.begin(), lines.end());
+    for (const auto& line : lines)
+        std::printf("%s\n", line.c_str());
+    std::printf("items %zu\n", lines.size());
+    return 0;
+}
+
 int printSearch(const char* account)
 {
     GError* error = nullptr;
@@ -88,19 +111,86 @@ int printSearch(const char* account)
         auto* item = static_cast<SecretRetrievable*>(link->data);
         GHashTable* attributes = secret_retrievable_get_attributes(item);
         const auto* service = static_cast<const char*>(g_hash_table_lookup(attributes, "service"));
-        SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, nullptr);
-        lines.push_back(std::string("item ") + (service ? service : "(no service)") + " " +
-                        (value ? secret_value_get_text(value) : "(no secret)"));
-        if (value)
-            secret_value_unref(value);
+        lines.push_back(itemLine(service, secret_retrievable_retrieve_secret_sync(item, nullptr, nullptr)));
         g_hash_table_unref(attributes);
     }
-    g_list_free_full(items, g_object_unref);
-    std::sort(lines.begin(), lines.end());
-    for (const auto& line : lines)
-        std::printf("%s\n", line.c_str());
-    std::printf("items %zu\n", lines.size());
-    return 0;
+    return printItems(items, std::move(lines));
+}
+
+GHashTable* attributesOf(const char* service, const char* account)
+{
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    if (service)
+        g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(account));
+    return attributes;
+}
+
+int serviceCommand(const std::string& command, const std::vector<std::string>& args)
+{
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : ""; };
+    GError* error = nullptr;
+    if (command == "service-store") {
+        SecretValue* value = secret_value_new(arg(3), -1, "text/plain");
+        GHashTable* attributes = attributesOf(arg(1), arg(2));
+        const gboolean stored = secret_service_store_sync(
+            nullptr, &kSchema, attributes, SECRET_COLLECTION_DEFAULT, "probe", value, nullptr, &error);
+        g_hash_table_unref(attributes);
+        secret_value_unref(value);
+        if (!stored)
+            return failed("store", error);
+        std::printf("stored\n");
+        return 0;
+    }
+    if (command == "service-lookup-any") {
+        GHashTable* attributes = attributesOf(nullptr, arg(1));
+        SecretValue* value = secret_service_lookup_sync(nullptr, &kSchema, attributes, nullptr, &error);
+        g_hash_table_unref(attributes);
+        if (error)
+            return failed("lookup", error);
+        if (value)
+            std::printf("found %s\n", secret_value_get_text(value));
+        else
+            std::printf("none\n");
+        if (value)
+            secret_value_unref(value);
+        return 0;
+    }
+    if (command == "service-clear-any") {
+        GHashTable* attributes = attributesOf(nullptr, arg(1));
+        const gboolean cleared = secret_service_clear_sync(nullptr, &kSchema, attributes, nullptr, &error);
+        g_hash_table_unref(attributes);
+        if (error)
+            return failed("clear", error);
+        std::printf("cleared %d\n", cleared ? 1 : 0);
+        return 0;
+    }
+    const bool rename = command == "service-rename";
+    GHashTable* attributes = rename ? attributesOf(arg(1), arg(2)) : attributesOf(nullptr, arg(1));
+    GList* items = secret_service_search_sync(
+        nullptr, &kSchema, attributes,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+        nullptr, &error);
+    g_hash_table_unref(attributes);
+    if (error)
+        return failed("search", error);
+    std::vector<std::string> lines;
+    for (GList* link = items; link; link = link->next) {
+        auto* item = static_cast<SecretItem*>(link->data);
+        GHashTable* found = secret_item_get_attributes(item);
+        const auto* service = static_cast<const char*>(g_hash_table_lookup(found, "service"));
+        if (rename) {
+            GHashTable* renamed = attributesOf(service, arg(3));
+            if (!secret_item_set_attributes_sync(item, &kSchema, renamed, nullptr, &error))
+                return failed("rename", error);
+            g_hash_table_unref(renamed);
+            lines.push_back("renamed");
+        } else {
+            lines.push_back(itemLine(service, secret_item_get_secret(item)));
+        }
+        g_hash_table_unref(found);
+    }
+    return printItems(items, std::move(lines));
 }
 
 GDBusProxy* notificationProxy()
@@ -297,6 +387,8 @@ int main(int argc, char** argv)
     }
     if (command == "search")
         return printSearch(arg(1));
+    if (command.rfind("service-", 0) == 0)
+        return serviceCommand(command, args);
     if (command == "notify")
         return notifyLibnotify(arg(1));
     if (command == "notify-proxy") {

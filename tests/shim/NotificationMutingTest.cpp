@@ -131,20 +131,27 @@ TEST_F(NotificationMutingTest, ALockedSpaceHidesAlertsUnlessItsLockSaysOtherwise
     m_copy.run(kProbe, {"notify-proxy", "locked, shown"});
     m_copy.setLock(R"({"enabled":false})");
     m_copy.run(kProbe, {"notify-proxy", "unlocked"});
+    m_copy.setLock(R"({"enabled":true})");
+    m_copy.extraEnvironment["OVL_SPACE_ROOT"] = ""; // no lock file: never locked
+    m_copy.run(kProbe, {"notify-proxy", "no lock file"});
+    m_copy.extraEnvironment.clear();
     m_copy.setLock(R"({"enabled":true,"hideAlerts":false})");
     m_copy.setMutedUntil(unixTimeFromNow(60));
     m_copy.run(kProbe, {"notify-proxy", "locked, muted"});
-    EXPECT_EQ(received(), (std::vector<std::string>{"locked, shown", "unlocked"}));
+    EXPECT_EQ(received(), (std::vector<std::string>{"locked, shown", "unlocked", "no lock file"}));
 }
 
 TEST_F(NotificationMutingTest, OtherAppsAndOtherCallsAreNeverDropped)
 {
     m_copy.setMutedUntil(unixTimeFromNow(60));
     EXPECT_EQ(runCommand({kProbe, "notify-proxy", "original"}).status, 0);
+    SpaceCopy inactive(m_env.root() / "inactive", "1234567");
+    inactive.setMutedUntil(unixTimeFromNow(60));
+    EXPECT_EQ(inactive.run(kProbe, {"notify-proxy", "no usable Space id"}).status, 0);
     m_copy.native = false;
     m_copy.executableNamed = "/usr/bin/not-this-program";
     EXPECT_EQ(m_copy.run(kProbe, {"notify-proxy", "not the app"}).status, 0);
-    EXPECT_EQ(received(), (std::vector<std::string>{"original", "not the app"}));
+    EXPECT_EQ(received(), (std::vector<std::string>{"original", "no usable Space id", "not the app"}));
 }
 
 // The mute file is read at most every two seconds by a running copy.

@@ -42,8 +42,7 @@ int main(int argc, char* argv[])
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("clone_tree: %d files, %.1f MB, %.3f s, %s\n", folders * filesPerFolder, megabytes, seconds,
-                outcome.cloned ? "cloned"
-                               : ("copied (" + ovl::platform::errorText(outcome.cloneErrno) + ")").c_str());
+                outcome.cloned ? "cloned" : ("copied (" + ovl::platform::errorText(outcome.cloneErrno) + ")").c_str());
     fs::remove_all(root);
     return 0;
 }

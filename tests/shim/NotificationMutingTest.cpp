@@ -161,7 +161,8 @@ TEST_F(NotificationMutingTest, ARunningCopyFollowsTheMuteFileWithinTwoSeconds)
     auto poster = m_copy.start(kProbe, {"notify-repeat", "n", "12", "400"});
     // The first post has read the file and keeps its answer for two seconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (poster->output().find("notified") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    while (poster->output().find("notified") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     m_copy.setMutedUntil("");
     ASSERT_EQ(poster->wait(std::chrono::seconds(20)), 0) << poster->output();

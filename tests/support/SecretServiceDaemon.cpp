@@ -49,6 +49,14 @@ SecretServiceDaemon::SecretServiceDaemon(const fs::path& folder)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-SecretServiceDaemon::~SecretServiceDaemon() = default;
+SecretServiceDaemon::~SecretServiceDaemon()
+{
+    m_daemon.reset();
+    // The bus frees the name a moment after the daemon is gone; the next daemon must
+    // not mistake the old owner for itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sessionBusHasOwner("org.freedesktop.secrets") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
 } // namespace ovl::test

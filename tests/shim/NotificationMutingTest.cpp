@@ -118,6 +118,8 @@ TEST_F(NotificationMutingTest, MutedNotificationsLookDeliveredButNeverArrive)
     // A muted reply carries no notification id of another app.
     EXPECT_EQ(m_copy.run(kProbe, {"notify-proxy", "x"}).output, "notified id=0\n");
     EXPECT_EQ(m_copy.run(kQtProbe, {"notify", "x"}).output, "notified id=0\n");
+    m_copy.native = false; // every Space is muted, Electron and Chromium ones too
+    EXPECT_EQ(m_copy.run(kProbe, {"notify-proxy", "x"}).output, "notified id=0\n");
     EXPECT_EQ(received(), std::vector<std::string>());
 }
 

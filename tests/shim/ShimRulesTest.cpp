@@ -1,9 +1,11 @@
 #include "LockSettings.h"
+#include "ProcessGate.h"
 #include "ShimText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace ovl::shim;
 
@@ -71,6 +73,22 @@ TEST(ShimRulesTest, OnlyTheLibrarysOwnPreloadEntryIsRemoved)
     EXPECT_EQ(preloadWithout("libOVLShim.dylib libfoo.so /x/libbar.so", lib), "libfoo.so:/x/libbar.so");
     EXPECT_EQ(preloadWithout("libOVLShim.dylib.bak", lib), "libOVLShim.dylib.bak");
     EXPECT_EQ(preloadWithout("", lib), std::nullopt);
+}
+
+TEST(ShimRulesTest, TheAppIsTheProgramTheLauncherNames)
+{
+    const std::string self = ownProgramFile();
+    ASSERT_FALSE(self.empty());
+    EXPECT_TRUE(isAppProcess(self.c_str(), self));
+    EXPECT_TRUE(isAppProcess(std::filesystem::path(self).filename().c_str(), self)) << "a bare name";
+    EXPECT_FALSE(isAppProcess("/nonexistent/program", self));
+    EXPECT_FALSE(isAppProcess("other-program", self));
+    // Without a name, only shells and env are never the app.
+    EXPECT_TRUE(isAppProcess(nullptr, "/opt/Chat/chat"));
+    EXPECT_TRUE(isAppProcess("", "/opt/Chat/chat"));
+    for (const char* passThrough : {"/usr/bin/dash", "/bin/sh", "/usr/bin/bash", "/usr/bin/zsh", "/usr/bin/env"})
+        EXPECT_FALSE(isAppProcess(nullptr, passThrough)) << passThrough;
+    EXPECT_FALSE(isAppProcess(self.c_str(), "")) << "a process whose program is unknown stays untouched";
 }
 
 TEST(ShimRulesTest, MuteFileHoldsASignedNumber)

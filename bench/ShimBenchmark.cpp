@@ -125,28 +125,37 @@ int benchmark(const fs::path& app, const fs::path& root)
         {"LD_LIBRARY_PATH", frameworks.string()},
     };
 
-    // Start-up, alternating so both see the same machine.
+    // Start-up, in rotation so every way sees the same machine: plain; the library
+    // alone, preloaded by its path; and the whole start as the launcher makes it, whose
+    // library path also sends every library the program loads through the copy's
+    // Frameworks folder first.
+    std::map<std::string, std::string> libraryAlone = copy;
+    libraryAlone.erase("LD_LIBRARY_PATH");
+    libraryAlone["LD_PRELOAD"] = (frameworks / "libOVLShim.dylib").string();
+    struct Way {
+        const char* name;
+        const std::map<std::string, std::string>* environment;
+        std::vector<double> wall, cpu;
+    };
+    std::vector<Way> ways = {
+        {"plain", &plain, {}, {}}, {"library alone", &libraryAlone, {}, {}}, {"as launched", &copy, {}, {}}};
     constexpr int starts = 300;
-    std::vector<double> plainStarts, copyStarts, plainCpu, copyCpu;
     for (int i = 0; i < starts; ++i) {
-        const bool plainFirst = i % 2 == 0;
-        const Run first = run({app.string(), "start"}, plainFirst ? plain : copy);
-        const Run second = run({app.string(), "start"}, plainFirst ? copy : plain);
-        const Run& plainRun = plainFirst ? first : second;
-        const Run& copyRun = plainFirst ? second : first;
-        plainStarts.push_back(plainRun.seconds);
-        copyStarts.push_back(copyRun.seconds);
-        plainCpu.push_back(plainRun.cpuSeconds);
-        copyCpu.push_back(copyRun.cpuSeconds);
+        for (std::size_t k = 0; k < ways.size(); ++k) {
+            Way& way = ways[(i + k) % ways.size()];
+            const Run started = run({app.string(), "start"}, *way.environment);
+            way.wall.push_back(started.seconds);
+            way.cpu.push_back(started.cpuSeconds);
+        }
     }
-    const double plainStart = median(plainStarts), copyStart = median(copyStarts);
-    std::printf(
-        "start-up (wall): plain %.3f ms, with library %.3f ms, ratio %.3f (overhead %.1f %%, aim < 5 %%)\n",
-        plainStart * 1e3, copyStart * 1e3, copyStart / plainStart, (copyStart / plainStart - 1) * 100);
-    const double plainStartCpu = median(plainCpu), copyStartCpu = median(copyCpu);
-    std::printf("start-up (cpu):  plain %.3f ms, with library %.3f ms, ratio %.3f (overhead %.1f %%)\n",
-                plainStartCpu * 1e3, copyStartCpu * 1e3, copyStartCpu / plainStartCpu,
-                (copyStartCpu / plainStartCpu - 1) * 100);
+    const double plainWall = median(ways[0].wall), plainCpu = median(ways[0].cpu);
+    std::printf("start-up, plain: %.3f ms wall, %.3f ms cpu\n", plainWall * 1e3, plainCpu * 1e3);
+    for (std::size_t k = 1; k < ways.size(); ++k) {
+        const double wall = median(ways[k].wall), cpu = median(ways[k].cpu);
+        std::printf(
+            "start-up, %s: %.3f ms wall (ratio %.3f), %.3f ms cpu (ratio %.3f); aim: overhead < 5 %%\n",
+            ways[k].name, wall * 1e3, wall / plainWall, cpu * 1e3, cpu / plainCpu);
+    }
 
     // Secret Service lookups. The plain program looks up the very item the copy finds
     // through the library, so both cost the keyring the same and the ratio shows what

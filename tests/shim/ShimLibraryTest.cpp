@@ -20,6 +20,45 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
+// The entry point and the functions the library stands in front of; nothing else.
+const std::vector<std::string> kExported = {
+    "OVLShimStart",
+    "adw_application_new",
+    "dbus_connection_send",
+    "dbus_connection_send_with_reply",
+    "dbus_connection_send_with_reply_and_block",
+    "dbus_pending_call_steal_reply",
+    "g_application_new",
+    "g_application_register",
+    "g_application_run",
+    "g_application_send_notification",
+    "g_application_set_application_id",
+    "g_dbus_connection_call",
+    "g_dbus_connection_call_finish",
+    "g_dbus_connection_call_sync",
+    "g_dbus_proxy_call",
+    "g_dbus_proxy_call_finish",
+    "g_dbus_proxy_call_sync",
+    "gtk_application_new",
+    "secret_item_create",
+    "secret_item_get_attributes",
+    "secret_item_set_attributes",
+    "secret_item_set_attributes_sync",
+    "secret_password_clearv",
+    "secret_password_lookupv",
+    "secret_password_search_finish",
+    "secret_password_searchv",
+    "secret_password_storev",
+    "secret_password_storev_binary",
+    "secret_retrievable_get_attributes",
+    "secret_service_clear",
+    "secret_service_lookup",
+    "secret_service_search",
+    "secret_service_search_finish",
+    "secret_service_search_sync",
+    "secret_service_store",
+};
+
 TEST(ShimLibraryTest, SitsWhereTheProgramLooksForIt)
 {
     const fs::path library = platform::runtimeLibraryFile();
@@ -31,9 +70,10 @@ TEST(ShimLibraryTest, SitsWhereTheProgramLooksForIt)
 TEST(ShimLibraryTest, ExportsOnlyItsEntryPointsAndNoCxxRuntime)
 {
     const fs::path library = platform::runtimeLibraryFile();
-    auto symbols = test::runCommand({"nm", "-D", "--defined-only", "--format=just-symbols", library.string()});
+    auto symbols =
+        test::runCommand({"nm", "-D", "--defined-only", "--format=just-symbols", library.string()});
     ASSERT_EQ(symbols.status, 0) << symbols.output;
-    EXPECT_EQ(lines(symbols.output), std::vector<std::string>{"OVLShimStart"});
+    EXPECT_EQ(lines(symbols.output), kExported);
 
     auto dynamic = test::runCommand({"readelf", "-d", library.string()});
     ASSERT_EQ(dynamic.status, 0) << dynamic.output;

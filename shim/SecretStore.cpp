@@ -1,0 +1,666 @@
+// Keychain separation on the Secret Service. Every password the copy stores gets the
+// Space's suffix on its service key; every lookup, search and removal reaches only the
+// copy's own items; attributes handed back to the app lose the suffix again. The
+// original app's items are never seen or touched by the copy.
+//
+// The entry points are libsecret's vector functions: its variadic and synchronous
+// forms call them through the library's own linkage table, so one replacement serves
+// them all, also in apps that open libsecret at run time.
+
+#include "GLibCalls.h"
+#include "ShimState.h"
+#include "ShimText.h"
+
+#include <libsecret/secret.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace ovl::shim;
+using namespace ovl::shim::glib;
+
+namespace {
+
+OVL_REAL_FUNCTION(secret_password_storev, kSecret);
+OVL_REAL_FUNCTION(secret_password_storev_binary, kSecret);
+OVL_REAL_FUNCTION(secret_password_lookupv, kSecret);
+OVL_REAL_FUNCTION(secret_password_clearv, kSecret);
+OVL_REAL_FUNCTION(secret_password_clear_finish, kSecret);
+OVL_REAL_FUNCTION(secret_password_searchv, kSecret);
+OVL_REAL_FUNCTION(secret_password_search_finish, kSecret);
+OVL_REAL_FUNCTION(secret_retrievable_get_attributes, kSecret);
+OVL_REAL_FUNCTION(secret_item_get_attributes, kSecret);
+OVL_REAL_FUNCTION(secret_service_store, kSecret);
+OVL_REAL_FUNCTION(secret_service_lookup, kSecret);
+OVL_REAL_FUNCTION(secret_service_clear, kSecret);
+OVL_REAL_FUNCTION(secret_service_clear_finish, kSecret);
+OVL_REAL_FUNCTION(secret_service_search, kSecret);
+OVL_REAL_FUNCTION(secret_service_search_finish, kSecret);
+OVL_REAL_FUNCTION(secret_service_search_sync, kSecret);
+OVL_REAL_FUNCTION(secret_item_create, kSecret);
+OVL_REAL_FUNCTION(secret_item_set_attributes, kSecret);
+OVL_REAL_FUNCTION(secret_item_set_attributes_sync, kSecret);
+
+constexpr const char* kServiceAttribute = "service";
+constexpr const char* kServerAttribute = "server";
+constexpr const char* kSchemaAttribute = "xdg:schema";
+
+// Set while the library reads an item's attributes itself: libsecret reads them
+// through its own exported functions, which must then hand over the stored values.
+thread_local bool tReadingStoredAttributes = false;
+
+GHashTable* storedAttributes(SecretRetrievable* item)
+{
+    const bool previous = tReadingStoredAttributes;
+    tReadingStoredAttributes = true;
+    GHashTable* attributes = real_secret_retrievable_get_attributes.get()(item);
+    tReadingStoredAttributes = previous;
+    return attributes;
+}
+
+bool suffixRulesApply()
+{
+    return gActive && gKeychain && available();
+}
+
+// Where an item keeps its service: an attribute of that name, or, for schemas with
+// neither a service nor a server, the schema's own name.
+struct ServiceKey {
+    enum class Kind { Attribute, SchemaName, NotGiven } kind = Kind::NotGiven;
+    const char* attribute = nullptr;
+};
+
+bool schemaDeclares(const SecretSchema* schema, const char* attribute)
+{
+    for (const auto& entry : schema->attributes) {
+        if (!entry.name)
+            break;
+        if (std::strcmp(entry.name, attribute) == 0 && entry.type == SECRET_SCHEMA_ATTRIBUTE_STRING)
+            return true;
+    }
+    return false;
+}
+
+bool hasAttribute(GHashTable* attributes, const char* name)
+{
+    return attributes && real_g_hash_table_contains.get()(attributes, name);
+}
+
+const char* attributeValue(GHashTable* attributes, const char* name)
+{
+    return attributes ? static_cast<const char*>(real_g_hash_table_lookup.get()(attributes, name)) : nullptr;
+}
+
+ServiceKey OVLServiceKey(const SecretSchema* schema, GHashTable* attributes)
+{
+    using Kind = ServiceKey::Kind;
+    if (schema) {
+        for (const char* name : {kServiceAttribute, kServerAttribute})
+            if (schemaDeclares(schema, name))
+                return {Kind::Attribute, name};
+        return {Kind::SchemaName, nullptr};
+    }
+    for (const char* name : {kServiceAttribute, kServerAttribute})
+        if (hasAttribute(attributes, name))
+            return {Kind::Attribute, name};
+    return {};
+}
+
+bool namesService(const ServiceKey& key, GHashTable* attributes)
+{
+    return key.kind == ServiceKey::Kind::SchemaName ||
+           (key.kind == ServiceKey::Kind::Attribute && hasAttribute(attributes, key.attribute));
+}
+
+// An item of the copy: the value of its service key ends with the Space's suffix.
+bool isOwnItem(GHashTable* attributes)
+{
+    for (const char* name : {kServiceAttribute, kServerAttribute, kSchemaAttribute})
+        if (const char* value = attributeValue(attributes, name))
+            return endsWith(value, gSuffix);
+    return false;
+}
+
+// The value with the Space's suffix, never twice.
+std::string OVLAddSuffix(std::string_view value)
+{
+    return addSuffix(value, gSuffix);
+}
+
+// libsecret keeps the schema of a pending call by address, so a suffixed schema must
+// outlive every call; one copy per distinct schema is made and kept for good.
+const SecretSchema* suffixedSchema(const SecretSchema* schema)
+{
+    if (!schema->name || endsWith(schema->name, gSuffix))
+        return schema;
+    std::string key = OVLAddSuffix(schema->name);
+    key.push_back('\n');
+    key += std::to_string(schema->flags);
+    for (const auto& entry : schema->attributes) {
+        if (!entry.name)
+            break;
+        key.append("\n").append(entry.name).append(":").append(std::to_string(entry.type));
+    }
+    static std::mutex mutex;
+    static auto* copies = new std::map<std::string, SecretSchema*>();
+    std::lock_guard lock(mutex);
+    auto& copy = (*copies)[key];
+    if (!copy) {
+        copy = new SecretSchema(*schema);
+        copy->name = (new std::string(OVLAddSuffix(schema->name)))->c_str();
+        // The name now carries the suffix, so it must take part in every match.
+        copy->flags = static_cast<SecretSchemaFlags>(copy->flags & ~SECRET_SCHEMA_DONT_MATCH_NAME);
+        copy->reserved = 0; // a static schema for libsecret: never reference-counted
+    }
+    return copy;
+}
+
+// The schema and attributes of a call with the service key moved into the Space.
+class SuffixedCall {
+public:
+    SuffixedCall(const SecretSchema* schema, GHashTable* attributes, const ServiceKey& key)
+        : m_schema(schema), m_attributes(copyTextTable(attributes))
+    {
+        if (key.kind == ServiceKey::Kind::SchemaName) {
+            m_schema = suffixedSchema(schema);
+        } else if (key.kind == ServiceKey::Kind::Attribute) {
+            const char* current = attributeValue(m_attributes, key.attribute);
+            insertText(m_attributes, key.attribute, OVLAddSuffix(current ? current : "").c_str());
+        }
+    }
+    ~SuffixedCall() { real_g_hash_table_unref.get()(m_attributes); }
+    SuffixedCall(const SuffixedCall&) = delete;
+    SuffixedCall& operator=(const SuffixedCall&) = delete;
+
+    const SecretSchema* schema() const { return m_schema; }
+    GHashTable* attributes() const { return m_attributes; }
+
+private:
+    const SecretSchema* m_schema;
+    GHashTable* m_attributes;
+};
+
+// A query no item can answer: no item carries an attribute named by the suffix.
+GHashTable* unanswerableQuery()
+{
+    GHashTable* query = newTextTable();
+    insertText(query, std::string(gSuffix).c_str(), "");
+    return query;
+}
+
+GList* keepOwnItems(GList* items)
+{
+    GList* link = items;
+    while (link) {
+        GList* next = link->next;
+        auto* item = static_cast<SecretRetrievable*>(link->data);
+        GHashTable* attributes = storedAttributes(item);
+        const bool own = isOwnItem(attributes);
+        if (attributes)
+            real_g_hash_table_unref.get()(attributes);
+        if (!own) {
+            real_g_object_unref.get()(item);
+            items = real_g_list_delete_link.get()(items, link);
+        }
+        link = next;
+    }
+    return items;
+}
+
+// Attributes as the app may see them: the suffix taken off every service key.
+GHashTable* OVLCleanAttributes(GHashTable* attributes)
+{
+    if (!attributes || tReadingStoredAttributes)
+        return attributes;
+    bool suffixed = false;
+    for (const char* name : {kServiceAttribute, kServerAttribute, kSchemaAttribute})
+        if (const char* value = attributeValue(attributes, name); value && endsWith(value, gSuffix))
+            suffixed = true;
+    if (!suffixed)
+        return attributes;
+    // The table may be shared with the item itself, so the cleaned one is a copy.
+    GHashTable* cleaned = newTextTable();
+    GHashTableIter iter;
+    gpointer key = nullptr;
+    gpointer value = nullptr;
+    real_g_hash_table_iter_init.get()(&iter, attributes);
+    while (real_g_hash_table_iter_next.get()(&iter, &key, &value)) {
+        const auto* name = static_cast<const char*>(key);
+        const std::string_view text(static_cast<const char*>(value));
+        const bool serviceKey = std::strcmp(name, kServiceAttribute) == 0 ||
+                                std::strcmp(name, kServerAttribute) == 0 ||
+                                std::strcmp(name, kSchemaAttribute) == 0;
+        const std::string_view kept = serviceKey ? withoutSuffix(text, gSuffix) : text;
+        if (serviceKey && kept.empty())
+            continue;
+        insertText(cleaned, name, std::string(kept).c_str());
+    }
+    real_g_hash_table_unref.get()(attributes);
+    return cleaned;
+}
+
+// A call without a service works on the copy's own items: they are searched first,
+// then the call is made on each by its full attributes, which match no other item
+// than one of the copy's. The work goes through the layer the app called: the
+// password functions, or those of a SecretService when one is given.
+class OwnItemsCall {
+public:
+    OwnItemsCall(SecretService* service, GCancellable* cancellable, GAsyncReadyCallback callback,
+                 gpointer userData)
+        : m_service(service ? static_cast<SecretService*>(real_g_object_ref.get()(service)) : nullptr),
+          m_cancellable(cancellable ? static_cast<GCancellable*>(real_g_object_ref.get()(cancellable))
+                                    : nullptr),
+          m_callback(callback), m_userData(userData)
+    {
+    }
+    ~OwnItemsCall()
+    {
+        for (std::size_t i = m_next; i < m_items.size(); ++i)
+            real_g_hash_table_unref.get()(m_items[i]);
+        if (m_service)
+            real_g_object_unref.get()(m_service);
+        if (m_cancellable)
+            real_g_object_unref.get()(m_cancellable);
+    }
+    OwnItemsCall(const OwnItemsCall&) = delete;
+    OwnItemsCall& operator=(const OwnItemsCall&) = delete;
+
+    void search(const SecretSchema* schema, GHashTable* attributes, GAsyncReadyCallback next)
+    {
+        const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
+        if (m_service)
+            real_secret_service_search.get()(m_service, schema, attributes, flags, m_cancellable, next, this);
+        else
+            real_secret_password_searchv.get()(schema, attributes, flags, m_cancellable, next, this);
+    }
+
+    // Collects the attributes of the own items found; a failed search finds none.
+    void takeResult(GAsyncResult* result, bool firstOnly)
+    {
+        GError* error = nullptr;
+        GList* found = m_service ? real_secret_service_search_finish.get()(m_service, result, &error)
+                                 : real_secret_password_search_finish.get()(result, &error);
+        if (error)
+            real_g_error_free.get()(error);
+        found = keepOwnItems(found);
+        for (GList* link = found; link; link = link->next) {
+            auto* item = static_cast<SecretRetrievable*>(link->data);
+            if (!firstOnly || m_items.empty())
+                if (GHashTable* attributes = storedAttributes(item))
+                    m_items.push_back(attributes);
+            real_g_object_unref.get()(item);
+        }
+        while (found)
+            found = real_g_list_delete_link.get()(found, found);
+    }
+
+    // The caller hears of a lookup of the first own item, or of one that finds nothing.
+    void lookUpFirst()
+    {
+        GHashTable* query = m_items.empty() ? unanswerableQuery() : m_items.front();
+        m_next = m_items.size();
+        if (m_service)
+            real_secret_service_lookup.get()(m_service, nullptr, query, m_cancellable, m_callback,
+                                             m_userData);
+        else
+            real_secret_password_lookupv.get()(nullptr, query, m_cancellable, m_callback, m_userData);
+        real_g_hash_table_unref.get()(query);
+    }
+
+    // Removes the next own item; the caller hears of the last removal. True when done.
+    bool clearNext(GAsyncReadyCallback next)
+    {
+        const bool last = m_items.empty() || m_next + 1 == m_items.size();
+        GHashTable* query = m_items.empty() ? unanswerableQuery() : m_items[m_next++];
+        const GAsyncReadyCallback callback = last ? m_callback : next;
+        const gpointer userData = last ? m_userData : this;
+        if (m_service)
+            real_secret_service_clear.get()(m_service, nullptr, query, m_cancellable, callback, userData);
+        else
+            real_secret_password_clearv.get()(nullptr, query, m_cancellable, callback, userData);
+        real_g_hash_table_unref.get()(query);
+        return last;
+    }
+
+    void finishClear(GAsyncResult* result)
+    {
+        GError* error = nullptr;
+        if (m_service)
+            real_secret_service_clear_finish.get()(m_service, result, &error);
+        else
+            real_secret_password_clear_finish.get()(result, &error);
+        if (error)
+            real_g_error_free.get()(error);
+    }
+
+private:
+    SecretService* m_service;
+    GCancellable* m_cancellable;
+    GAsyncReadyCallback m_callback;
+    gpointer m_userData;
+    std::vector<GHashTable*> m_items;
+    std::size_t m_next = 0;
+};
+
+// Called by GLib: nothing may leave these.
+void lookUpFirstOwnItem(GObject*, GAsyncResult* result, gpointer data)
+{
+    auto* call = static_cast<OwnItemsCall*>(data);
+    try {
+        call->takeResult(result, /*firstOnly=*/true);
+        call->lookUpFirst();
+    } catch (...) {
+    }
+    delete call;
+}
+
+void clearNextOwnItem(GObject*, GAsyncResult* result, gpointer data)
+{
+    auto* call = static_cast<OwnItemsCall*>(data);
+    try {
+        call->finishClear(result);
+        if (!call->clearNext(clearNextOwnItem))
+            return;
+    } catch (...) {
+    }
+    delete call;
+}
+
+void clearOwnItems(GObject*, GAsyncResult* result, gpointer data)
+{
+    auto* call = static_cast<OwnItemsCall*>(data);
+    try {
+        call->takeResult(result, /*firstOnly=*/false);
+        if (!call->clearNext(clearNextOwnItem))
+            return;
+    } catch (...) {
+    }
+    delete call;
+}
+
+// Makes a call of the app with its service key moved into the Space when the suffix
+// rules apply. A call that must store always names its service (an item stored
+// without one is stored under the suffix alone); any other call that names none goes
+// to `overAllItems` instead.
+template <typename Call, typename OverAllItems>
+void callInSpace(const SecretSchema* schema, GHashTable* attributes, bool storing, Call call,
+                 OverAllItems overAllItems)
+{
+    try {
+        if (suffixRulesApply() && attributes) {
+            ServiceKey key = OVLServiceKey(schema, attributes);
+            if (storing && key.kind == ServiceKey::Kind::NotGiven)
+                key = {ServiceKey::Kind::Attribute, kServiceAttribute};
+            if (storing || namesService(key, attributes)) {
+                SuffixedCall suffixed(schema, attributes, key);
+                call(suffixed.schema(), suffixed.attributes());
+            } else {
+                overAllItems();
+            }
+            return;
+        }
+    } catch (...) {
+        // Never let a call through unchanged that the copy meant for its own items.
+        return;
+    }
+    call(schema, attributes);
+}
+
+constexpr auto kAlwaysNamed = [] {};
+
+// A lookup or removal: with a service, of the copy's item of that service; without,
+// of the copy's own items, which are searched first and then handled by `onOwnItems`.
+template <typename Call>
+void callOnItems(Call real, GAsyncReadyCallback onOwnItems, SecretService* service,
+                 const SecretSchema* schema, GHashTable* attributes, GCancellable* cancellable,
+                 GAsyncReadyCallback callback, gpointer userData)
+{
+    callInSpace(schema, attributes, /*storing=*/false, real, [&] {
+        (new OwnItemsCall(service, cancellable, callback, userData))->search(schema, attributes, onOwnItems);
+    });
+}
+
+// The items of a search as the app may see them: the copy's own alone.
+GList* ownItemsForApp(GList* items)
+{
+    try {
+        if (suffixRulesApply())
+            return keepOwnItems(items);
+    } catch (...) {
+    }
+    return items;
+}
+
+template <typename Item> GHashTable* attributesForApp(GHashTable* (*real)(Item*), Item* item)
+{
+    if (!real)
+        return nullptr;
+    GHashTable* attributes = real(item);
+    try {
+        if (suffixRulesApply())
+            return OVLCleanAttributes(attributes);
+    } catch (...) {
+    }
+    return attributes;
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void
+secret_password_storev(const SecretSchema* schema, GHashTable* attributes, const gchar* collection,
+                       const gchar* label, const gchar* password, GCancellable* cancellable,
+                       GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_password_storev.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) {
+            real(s, a, collection, label, password, cancellable, callback, user_data);
+        },
+        kAlwaysNamed);
+}
+
+__attribute__((visibility("default"))) void
+secret_password_storev_binary(const SecretSchema* schema, GHashTable* attributes, const gchar* collection,
+                              const gchar* label, SecretValue* value, GCancellable* cancellable,
+                              GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_password_storev_binary.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) {
+            real(s, a, collection, label, value, cancellable, callback, user_data);
+        },
+        kAlwaysNamed);
+}
+
+__attribute__((visibility("default"))) void
+secret_password_lookupv(const SecretSchema* schema, GHashTable* attributes, GCancellable* cancellable,
+                        GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_password_lookupv.get();
+    if (!real)
+        return;
+    callOnItems([&](const SecretSchema* s, GHashTable* a) { real(s, a, cancellable, callback, user_data); },
+                lookUpFirstOwnItem, nullptr, schema, attributes, cancellable, callback, user_data);
+}
+
+__attribute__((visibility("default"))) void
+secret_password_clearv(const SecretSchema* schema, GHashTable* attributes, GCancellable* cancellable,
+                       GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_password_clearv.get();
+    if (!real)
+        return;
+    callOnItems([&](const SecretSchema* s, GHashTable* a) { real(s, a, cancellable, callback, user_data); },
+                clearOwnItems, nullptr, schema, attributes, cancellable, callback, user_data);
+}
+
+__attribute__((visibility("default"))) void
+secret_password_searchv(const SecretSchema* schema, GHashTable* attributes, SecretSearchFlags flags,
+                        GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_password_searchv.get();
+    if (!real)
+        return;
+    // A search over all items goes out as asked; its finish keeps only the copy's own.
+    callInSpace(
+        schema, attributes, /*storing=*/false,
+        [&](const SecretSchema* s, GHashTable* a) { real(s, a, flags, cancellable, callback, user_data); },
+        [&] { real(schema, attributes, flags, cancellable, callback, user_data); });
+}
+
+__attribute__((visibility("default"))) GList* secret_password_search_finish(GAsyncResult* result,
+                                                                            GError** error)
+{
+    const auto real = real_secret_password_search_finish.get();
+    return real ? ownItemsForApp(real(result, error)) : nullptr;
+}
+
+__attribute__((visibility("default"))) GHashTable* secret_retrievable_get_attributes(SecretRetrievable* self)
+{
+    return attributesForApp(real_secret_retrievable_get_attributes.get(), self);
+}
+
+__attribute__((visibility("default"))) GHashTable* secret_item_get_attributes(SecretItem* self)
+{
+    return attributesForApp(real_secret_item_get_attributes.get(), self);
+}
+
+// The same rules for apps that use a SecretService and its items directly.
+
+__attribute__((visibility("default"))) void
+secret_service_store(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                     const gchar* collection, const gchar* label, SecretValue* value,
+                     GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_service_store.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) {
+            real(service, s, a, collection, label, value, cancellable, callback, user_data);
+        },
+        kAlwaysNamed);
+}
+
+__attribute__((visibility("default"))) void
+secret_item_create(SecretCollection* collection, const SecretSchema* schema, GHashTable* attributes,
+                   const gchar* label, SecretValue* value, SecretItemCreateFlags flags,
+                   GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_item_create.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) {
+            real(collection, s, a, label, value, flags, cancellable, callback, user_data);
+        },
+        kAlwaysNamed);
+}
+
+// New attributes replace all old ones, so an item of the copy keeps its suffix.
+__attribute__((visibility("default"))) void
+secret_item_set_attributes(SecretItem* self, const SecretSchema* schema, GHashTable* attributes,
+                           GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_item_set_attributes.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) { real(self, s, a, cancellable, callback, user_data); },
+        kAlwaysNamed);
+}
+
+// The synchronous form does not go through the asynchronous one.
+__attribute__((visibility("default"))) gboolean
+secret_item_set_attributes_sync(SecretItem* self, const SecretSchema* schema, GHashTable* attributes,
+                                GCancellable* cancellable, GError** error)
+{
+    const auto real = real_secret_item_set_attributes_sync.get();
+    if (!real)
+        return FALSE;
+    gboolean done = FALSE;
+    callInSpace(
+        schema, attributes, /*storing=*/true,
+        [&](const SecretSchema* s, GHashTable* a) { done = real(self, s, a, cancellable, error); },
+        kAlwaysNamed);
+    return done;
+}
+
+__attribute__((visibility("default"))) void
+secret_service_lookup(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                      GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_service_lookup.get();
+    if (!real)
+        return;
+    callOnItems(
+        [&](const SecretSchema* s, GHashTable* a) { real(service, s, a, cancellable, callback, user_data); },
+        lookUpFirstOwnItem, service, schema, attributes, cancellable, callback, user_data);
+}
+
+__attribute__((visibility("default"))) void
+secret_service_clear(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                     GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
+{
+    const auto real = real_secret_service_clear.get();
+    if (!real)
+        return;
+    callOnItems(
+        [&](const SecretSchema* s, GHashTable* a) { real(service, s, a, cancellable, callback, user_data); },
+        clearOwnItems, service, schema, attributes, cancellable, callback, user_data);
+}
+
+__attribute__((visibility("default"))) void
+secret_service_search(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                      SecretSearchFlags flags, GCancellable* cancellable, GAsyncReadyCallback callback,
+                      gpointer user_data)
+{
+    const auto real = real_secret_service_search.get();
+    if (!real)
+        return;
+    callInSpace(
+        schema, attributes, /*storing=*/false,
+        [&](const SecretSchema* s, GHashTable* a) {
+            real(service, s, a, flags, cancellable, callback, user_data);
+        },
+        [&] { real(service, schema, attributes, flags, cancellable, callback, user_data); });
+}
+
+__attribute__((visibility("default"))) GList*
+secret_service_search_finish(SecretService* service, GAsyncResult* result, GError** error)
+{
+    const auto real = real_secret_service_search_finish.get();
+    return real ? ownItemsForApp(real(service, result, error)) : nullptr;
+}
+
+// Searches without going through the asynchronous form, so it is filtered here too.
+__attribute__((visibility("default"))) GList*
+secret_service_search_sync(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                           SecretSearchFlags flags, GCancellable* cancellable, GError** error)
+{
+    const auto real = real_secret_service_search_sync.get();
+    if (!real)
+        return nullptr;
+    GList* items = nullptr;
+    callInSpace(
+        schema, attributes, /*storing=*/false,
+        [&](const SecretSchema* s, GHashTable* a) { items = real(service, s, a, flags, cancellable, error); },
+        [&] { items = real(service, schema, attributes, flags, cancellable, error); });
+    return ownItemsForApp(items);
+}
+
+} // extern "C"

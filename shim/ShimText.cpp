@@ -1,0 +1,185 @@
+#include "ShimText.h"
+
+#include <cctype>
+#include <limits>
+
+namespace ovl::shim {
+
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t codePoint = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            codePoint = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            codePoint = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            codePoint = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        static constexpr std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (codePoint < smallest[extra] || codePoint > 0x10FFFF ||
+            (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool isSwitchOn(const char* value)
+{
+    return value && value[0] == '1' && value[1] == '\0';
+}
+
+std::string shortIDFrom(std::string_view spaceID)
+{
+    std::string out;
+    for (char c : spaceID) {
+        if (c == '-')
+            continue;
+        out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        if (out.size() == 8)
+            break;
+    }
+    return out;
+}
+
+std::string suffixFor(std::string_view shortID)
+{
+    return "#ovl-" + std::string(shortID);
+}
+
+ShimColor colorFromNumber(std::uint32_t rgb)
+{
+    return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1.0};
+}
+
+ShimColor colorFrom(const char* value)
+{
+    if (!value || !*value)
+        return colorFromNumber(kDefaultColor);
+    std::string text;
+    for (const char* p = value; *p; ++p)
+        if (*p != '#')
+            text.push_back(*p);
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+        i += 2;
+    std::uint64_t number = 0;
+    bool any = false;
+    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+        const char c = text[i];
+        const unsigned digit = std::isdigit(static_cast<unsigned char>(c))
+                                   ? unsigned(c - '0')
+                                   : unsigned(std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        // Only the low 24 bits are used; keep the number from growing without bound.
+        number = ((number << 4) | digit) & 0xFFFFFFFFull;
+        any = true;
+    }
+    return colorFromNumber(any ? static_cast<std::uint32_t>(number) : kDefaultColor);
+}
+
+bool endsWith(std::string_view value, std::string_view suffix)
+{
+    return value.size() >= suffix.size() && value.substr(value.size() - suffix.size()) == suffix;
+}
+
+std::string addSuffix(std::string_view value, std::string_view suffix)
+{
+    if (endsWith(value, suffix))
+        return std::string(value);
+    return std::string(value) + std::string(suffix);
+}
+
+std::string_view withoutSuffix(std::string_view value, std::string_view suffix)
+{
+    return endsWith(value, suffix) ? value.substr(0, value.size() - suffix.size()) : value;
+}
+
+std::optional<std::string> preloadWithout(std::string_view preload, std::string_view libraryFileName)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= preload.size()) {
+        std::size_t end = preload.find_first_of(": ", start);
+        if (end == std::string_view::npos)
+            end = preload.size();
+        const std::string_view entry = preload.substr(start, end - start);
+        const std::size_t slash = entry.rfind('/');
+        const std::string_view fileName = slash == std::string_view::npos ? entry : entry.substr(slash + 1);
+        if (!entry.empty() && fileName != libraryFileName) {
+            if (!kept.empty())
+                kept.push_back(':');
+            kept.append(entry);
+        }
+        start = end + 1;
+    }
+    if (kept.empty())
+        return std::nullopt;
+    return kept;
+}
+
+std::int64_t muteEndFrom(std::string_view fileText)
+{
+    std::size_t i = 0;
+    while (i < fileText.size() && std::isspace(static_cast<unsigned char>(fileText[i])))
+        ++i;
+    bool negative = false;
+    if (i < fileText.size() && (fileText[i] == '+' || fileText[i] == '-')) {
+        negative = fileText[i] == '-';
+        ++i;
+    }
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    for (; i < fileText.size() && std::isdigit(static_cast<unsigned char>(fileText[i])); ++i) {
+        const int digit = fileText[i] - '0';
+        // A number too large to hold means "for ever" in either direction.
+        value = value > (largest - digit) / 10 ? largest : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+std::string spaceApplicationID(std::string_view applicationID, std::string_view shortID)
+{
+    if (applicationID.empty() || endsWith(applicationID, shortID))
+        return std::string(applicationID);
+    return std::string(applicationID) + ".ovl-" + std::string(shortID);
+}
+
+bool textBooleanReading(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    while (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    while (i < text.size() && text[i] == '0')
+        ++i;
+    if (i >= text.size())
+        return false;
+    const char c = text[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+} // namespace ovl::shim

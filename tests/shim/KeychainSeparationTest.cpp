@@ -1,0 +1,140 @@
+#include "GTestSupport.h"
+#include "SecretServiceDaemon.h"
+#include "SpaceCopy.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+constexpr const char* kProbe = OVL_GLIB_PROBE;
+constexpr const char* kQtProbe = OVL_QT_PROBE;
+constexpr const char* kService = "Claude Safe Storage";
+constexpr const char* kSuffixed = "Claude Safe Storage#ovl-3f2504e0";
+
+class KeychainSeparationTest : public IsolatedTest {
+protected:
+    KeychainSeparationTest() : m_keyring(m_env.root() / "keyring"), m_copy(m_env.root() / "a", kSpaceID) {}
+
+    static constexpr const char* kSpaceID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+
+    std::string copy(std::vector<std::string> args) const
+    {
+        return m_copy.run(kProbe, std::move(args)).output;
+    }
+    static std::string original(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), kProbe);
+        return runCommand(args).output;
+    }
+
+    SecretServiceDaemon m_keyring;
+    SpaceCopy m_copy;
+};
+
+TEST_F(KeychainSeparationTest, TheCopysSecretsLandSuffixedBesideTheOriginals)
+{
+    ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
+    ASSERT_EQ(copy({"store", kService, "alice", "copy-secret"}), "stored\n");
+
+    EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n")
+        << "the original item is unchanged";
+    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "found copy-secret\n");
+    EXPECT_EQ(copy({"lookup", kService, "alice"}), "found copy-secret\n");
+    EXPECT_EQ(copy({"lookup", kSuffixed, "alice"}), "found copy-secret\n") << "never suffixed twice";
+
+    ASSERT_EQ(copy({"clear", kService, "alice"}), "cleared 1\n");
+    EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
+    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "none\n");
+}
+
+TEST_F(KeychainSeparationTest, TheCopyNeverSeesTheOriginalsItems)
+{
+    ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
+    EXPECT_EQ(copy({"lookup", kService, "alice"}), "none\n");
+    EXPECT_EQ(copy({"lookup-any", "alice"}), "none\n");
+    EXPECT_EQ(copy({"search", "alice"}), "items 0\n");
+    EXPECT_EQ(copy({"clear-any", "alice"}), "cleared 0\n");
+    EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
+}
+
+TEST_F(KeychainSeparationTest, SearchesWithoutAServiceSeeOnlyTheCopysItemsCleaned)
+{
+    ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
+    ASSERT_EQ(copy({"store", kService, "alice", "copy-one"}), "stored\n");
+    ASSERT_EQ(copy({"store", "Other App", "alice", "copy-two"}), "stored\n");
+
+    EXPECT_EQ(copy({"search", "alice"}),
+              "item Claude Safe Storage copy-one\nitem Other App copy-two\nitems 2\n");
+    EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\n"
+                                             "item Claude Safe Storage#ovl-3f2504e0 copy-one\n"
+                                             "item Other App#ovl-3f2504e0 copy-two\nitems 3\n");
+    const std::string found = copy({"lookup-any", "alice"});
+    EXPECT_TRUE(found == "found copy-one\n" || found == "found copy-two\n") << found;
+
+    ASSERT_EQ(copy({"clear-any", "alice"}), "cleared 1\n");
+    EXPECT_EQ(copy({"search", "alice"}), "items 0\n");
+    EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\nitems 1\n");
+}
+
+// Apps that use a SecretService and its items directly get the same separation.
+TEST_F(KeychainSeparationTest, TheServiceLevelFunctionsAreSeparatedToo)
+{
+    ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
+    EXPECT_EQ(copy({"service-lookup-any", "alice"}), "none\n");
+    EXPECT_EQ(copy({"service-search", "alice"}), "items 0\n");
+    ASSERT_EQ(copy({"service-store", kService, "alice", "copy-secret"}), "stored\n");
+    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "found copy-secret\n");
+    EXPECT_EQ(copy({"service-lookup-any", "alice"}), "found copy-secret\n");
+    EXPECT_EQ(copy({"service-search", "alice"}), "item Claude Safe Storage copy-secret\nitems 1\n");
+
+    // New attributes without the suffix still leave the item with the copy.
+    ASSERT_EQ(copy({"service-rename", kService, "alice", "bob"}), "renamed\nitems 1\n");
+    EXPECT_EQ(original({"lookup", kSuffixed, "bob"}), "found copy-secret\n");
+    EXPECT_EQ(copy({"lookup", kService, "bob"}), "found copy-secret\n");
+
+    ASSERT_EQ(copy({"service-clear-any", "bob"}), "cleared 1\n");
+    EXPECT_EQ(original({"search", "bob"}), "items 0\n");
+    EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
+}
+
+// A schema with neither a service nor a server keeps its service in its name.
+TEST_F(KeychainSeparationTest, SchemasWithoutAServiceAreSeparatedByName)
+{
+    ASSERT_EQ(original({"store-plain", "alice", "original-secret"}), "stored\n");
+    EXPECT_EQ(copy({"lookup-plain", "alice"}), "none\n");
+    ASSERT_EQ(copy({"store-plain", "alice", "copy-secret"}), "stored\n");
+    EXPECT_EQ(copy({"lookup-plain", "alice"}), "found copy-secret\n");
+    EXPECT_EQ(original({"lookup-plain", "alice"}), "found original-secret\n");
+}
+
+TEST_F(KeychainSeparationTest, EverySpaceHasItsOwnSecrets)
+{
+    SpaceCopy other(m_env.root() / "b", "0A1B2C3D-0000-0000-0000-000000000000", "Home");
+    ASSERT_EQ(copy({"store", kService, "alice", "work-secret"}), "stored\n");
+    EXPECT_EQ(other.run(kProbe, {"lookup", kService, "alice"}).output, "none\n");
+    ASSERT_EQ(other.run(kProbe, {"store", kService, "alice", "home-secret"}).output, "stored\n");
+    EXPECT_EQ(copy({"lookup", kService, "alice"}), "found work-secret\n");
+    EXPECT_EQ(original({"lookup", "Claude Safe Storage#ovl-0a1b2c3d", "alice"}), "found home-secret\n");
+}
+
+TEST_F(KeychainSeparationTest, CopiesWithoutKeychainSeparationShareTheOriginalsItems)
+{
+    ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
+    m_copy.separateKeychain = false;
+    EXPECT_EQ(copy({"lookup", kService, "alice"}), "found original-secret\n");
+    m_copy.native = false; // an Electron or Chromium copy
+    EXPECT_EQ(copy({"lookup-any", "alice"}), "found original-secret\n");
+}
+
+// Keychain helpers of Qt programs open libsecret at run time, outside the global scope.
+TEST_F(KeychainSeparationTest, ALibsecretOpenedAtRunTimeIsSeparatedToo)
+{
+    ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
+    EXPECT_EQ(m_copy.run(kQtProbe, {"lookup", kService, "alice"}).output, "none\n");
+    ASSERT_EQ(m_copy.run(kQtProbe, {"store", kService, "alice", "qt-secret"}).output, "stored\n");
+    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "found qt-secret\n");
+    EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
+}
+
+} // namespace

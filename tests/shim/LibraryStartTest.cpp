@@ -1,0 +1,88 @@
+#include "GTestSupport.h"
+#include "SpaceCopy.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+constexpr const char* kProbe = OVL_GLIB_PROBE;
+
+// The library's activation shows in the single-instance identity of a native copy.
+std::string registeredID(const SpaceCopy& copy)
+{
+    auto result = copy.run(kProbe, {"app", "com.example.Probe", "0"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    const auto start = result.output.find("registered ");
+    if (start == std::string::npos)
+        return result.output;
+    return result.output.substr(start + 11, result.output.find(' ', start + 11) - start - 11);
+}
+
+class LibraryStartTest : public IsolatedTest {};
+
+TEST_F(LibraryStartTest, TheSpaceIDDecidesWhetherTheLibraryActs)
+{
+    struct Case {
+        const char* spaceID;
+        const char* applicationID;
+    } cases[] = {
+        {"3F2504E0-4F89-11D3-9A0C-0305E82C3301", "com.example.Probe.ovl-3f2504e0"},
+        {"abcdefgh", "com.example.Probe.ovl-abcdefgh"},
+        {"1234567", "com.example.Probe"},
+        {"1234-567-", "com.example.Probe"},
+        {"", "com.example.Probe"},
+    };
+    for (const auto& c : cases) {
+        SpaceCopy copy(m_env.root() / c.spaceID, c.spaceID);
+        EXPECT_EQ(registeredID(copy), c.applicationID) << "OVL_SPACE_ID " << c.spaceID;
+    }
+}
+
+TEST_F(LibraryStartTest, ProgramsTheAppStartsRunWithoutTheLibrary)
+{
+    for (const char* spaceID : {"3F2504E0-4F89-11D3-9A0C-0305E82C3301", "1234567", ""}) {
+        SpaceCopy copy(m_env.root() / spaceID, spaceID);
+        auto result = copy.run(kProbe, {"children"});
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("shell preload=unset maps=0"), std::string::npos)
+            << spaceID << result.output;
+        EXPECT_NE(result.output.find("env preload=unset"), std::string::npos) << spaceID << result.output;
+    }
+}
+
+TEST_F(LibraryStartTest, OtherPreloadedLibrariesStayForTheAppsChildren)
+{
+    SpaceCopy copy(m_env.root(), "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    copy.extraEnvironment["LD_PRELOAD"] = "libOVLShim.dylib libc.so.6";
+    auto result = copy.run(kProbe, {"children"});
+    EXPECT_NE(result.output.find("shell preload=libc.so.6 maps=0"), std::string::npos) << result.output;
+}
+
+// Copies are often started through a wrapper script: the library must pass through
+// the script untouched and come alive in the program the launcher names.
+TEST_F(LibraryStartTest, OnlyTheNamedProgramIsTheApp)
+{
+    SpaceCopy copy(m_env.root(), "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    const auto wrapper =
+        m_env.writeFile("wrapper.sh", std::string("#!/bin/sh\nexec ") + kProbe + " \"$@\"\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    copy.executableNamed = kProbe;
+    auto wrapped = copy.run(wrapper, {"app", "com.example.Probe", "0"});
+    EXPECT_NE(wrapped.output.find("registered com.example.Probe.ovl-3f2504e0 "), std::string::npos)
+        << wrapped.output;
+
+    copy.executableNamed = "/usr/bin/some-other-program";
+    auto other = copy.run(kProbe, {"app", "com.example.Probe", "0"});
+    EXPECT_NE(other.output.find("registered com.example.Probe "), std::string::npos) << other.output;
+    auto children = copy.run(kProbe, {"children"});
+    EXPECT_NE(children.output.find("shell preload=libOVLShim.dylib maps="), std::string::npos)
+        << "a process that is not the app keeps the library for the app it may start: " << children.output;
+    EXPECT_EQ(children.output.find("maps=0"), std::string::npos) << children.output;
+
+    copy.executableNamed = std::filesystem::path(kProbe).filename().string();
+    EXPECT_EQ(registeredID(copy), "com.example.Probe.ovl-3f2504e0")
+        << "a bare name matches the program's name";
+}
+
+} // namespace

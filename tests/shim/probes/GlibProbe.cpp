@@ -1,0 +1,430 @@
+// A GLib program standing in for a copied app: it stores and looks up secrets through
+// libsecret, posts notifications through libnotify, GDBus and GNotification, claims a
+// GApplication identity, and starts child programs. Each command prints what the app
+// saw, one line per fact, so a test can compare it.
+//
+//   store|lookup|clear SERVICE ACCOUNT [SECRET]    schema with service and account
+//   lookup-any|clear-any|search ACCOUNT            the same schema, no service given
+//   store-plain|lookup-plain ACCOUNT [SECRET]      a schema without service or server
+//   service-store SERVICE ACCOUNT SECRET           the same through a SecretService
+//   service-lookup-any|service-search|service-clear-any ACCOUNT
+//   service-rename SERVICE ACCOUNT NEW-ACCOUNT     new attributes for an item found by search
+//   notify SUMMARY                                 libnotify
+//   notify-proxy|notify-proxy-async SUMMARY        a GDBusProxy, synchronous or not
+//   notify-call-async SUMMARY                      a direct GDBus call
+//   notify-repeat PREFIX COUNT MILLISECONDS        PREFIX0, PREFIX1 … through a proxy, spaced
+//   notify-gnotification SUMMARY                   GNotification of a GApplication
+//   app ID SECONDS                                 claims the id, holds it SECONDS
+//   children                                       what a shell and env started by it see
+
+#include <gio/gio.h>
+#include <libnotify/notify.h>
+#include <libsecret/secret.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const SecretSchema kSchema = {"com.example.Probe",
+                              SECRET_SCHEMA_NONE,
+                              {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                              0,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
+
+const SecretSchema kPlainSchema = {
+    "com.example.Probe.Plain",
+    SECRET_SCHEMA_NONE,
+    {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
+
+int failed(const char* what, GError* error)
+{
+    std::printf("error %s: %s\n", what, error ? error->message : "unknown");
+    if (error)
+        g_error_free(error);
+    return 2;
+}
+
+int printFound(gchar* secret, GError* error)
+{
+    if (error)
+        return failed("lookup", error);
+    if (secret)
+        std::printf("found %s\n", secret);
+    else
+        std::printf("none\n");
+    secret_password_free(secret);
+    return 0;
+}
+
+// One found item as the app sees it; takes the secret value.
+std::string itemLine(const char* service, SecretValue* value)
+{
+    std::string line = std::string("item ") + (service ? service : "(no service)") + " " +
+                       (value ? secret_value_get_text(value) : "(no secret)");
+    if (value)
+        secret_value_unref(value);
+    return line;
+}
+
+int printItems(GList* items, std::vector<std::string> lines)
+{
+    g_list_free_full(items, g_object_unref);
+    std::sort(lines.begin(), lines.end());
+    for (const auto& line : lines)
+        std::printf("%s\n", line.c_str());
+    std::printf("items %zu\n", lines.size());
+    return 0;
+}
+
+int printSearch(const char* account)
+{
+    GError* error = nullptr;
+    GList* items = secret_password_search_sync(
+        &kSchema,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+        nullptr, &error, "account", account, nullptr);
+    if (error)
+        return failed("search", error);
+    std::vector<std::string> lines;
+    for (GList* link = items; link; link = link->next) {
+        auto* item = static_cast<SecretRetrievable*>(link->data);
+        GHashTable* attributes = secret_retrievable_get_attributes(item);
+        const auto* service = static_cast<const char*>(g_hash_table_lookup(attributes, "service"));
+        lines.push_back(itemLine(service, secret_retrievable_retrieve_secret_sync(item, nullptr, nullptr)));
+        g_hash_table_unref(attributes);
+    }
+    return printItems(items, std::move(lines));
+}
+
+GHashTable* attributesOf(const char* service, const char* account)
+{
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    if (service)
+        g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(account));
+    return attributes;
+}
+
+int serviceCommand(const std::string& command, const std::vector<std::string>& args)
+{
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : ""; };
+    GError* error = nullptr;
+    if (command == "service-store") {
+        SecretValue* value = secret_value_new(arg(3), -1, "text/plain");
+        GHashTable* attributes = attributesOf(arg(1), arg(2));
+        const gboolean stored = secret_service_store_sync(
+            nullptr, &kSchema, attributes, SECRET_COLLECTION_DEFAULT, "probe", value, nullptr, &error);
+        g_hash_table_unref(attributes);
+        secret_value_unref(value);
+        if (!stored)
+            return failed("store", error);
+        std::printf("stored\n");
+        return 0;
+    }
+    if (command == "service-lookup-any") {
+        GHashTable* attributes = attributesOf(nullptr, arg(1));
+        SecretValue* value = secret_service_lookup_sync(nullptr, &kSchema, attributes, nullptr, &error);
+        g_hash_table_unref(attributes);
+        if (error)
+            return failed("lookup", error);
+        if (value)
+            std::printf("found %s\n", secret_value_get_text(value));
+        else
+            std::printf("none\n");
+        if (value)
+            secret_value_unref(value);
+        return 0;
+    }
+    if (command == "service-clear-any") {
+        GHashTable* attributes = attributesOf(nullptr, arg(1));
+        const gboolean cleared = secret_service_clear_sync(nullptr, &kSchema, attributes, nullptr, &error);
+        g_hash_table_unref(attributes);
+        if (error)
+            return failed("clear", error);
+        std::printf("cleared %d\n", cleared ? 1 : 0);
+        return 0;
+    }
+    const bool rename = command == "service-rename";
+    GHashTable* attributes = rename ? attributesOf(arg(1), arg(2)) : attributesOf(nullptr, arg(1));
+    GList* items = secret_service_search_sync(
+        nullptr, &kSchema, attributes,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+        nullptr, &error);
+    g_hash_table_unref(attributes);
+    if (error)
+        return failed("search", error);
+    std::vector<std::string> lines;
+    for (GList* link = items; link; link = link->next) {
+        auto* item = static_cast<SecretItem*>(link->data);
+        GHashTable* found = secret_item_get_attributes(item);
+        const auto* service = static_cast<const char*>(g_hash_table_lookup(found, "service"));
+        if (rename) {
+            GHashTable* renamed = attributesOf(service, arg(3));
+            if (!secret_item_set_attributes_sync(item, &kSchema, renamed, nullptr, &error))
+                return failed("rename", error);
+            g_hash_table_unref(renamed);
+            lines.push_back("renamed");
+        } else {
+            lines.push_back(itemLine(service, secret_item_get_secret(item)));
+        }
+        g_hash_table_unref(found);
+    }
+    return printItems(items, std::move(lines));
+}
+
+GDBusProxy* notificationProxy()
+{
+    GError* error = nullptr;
+    GDBusProxy* proxy =
+        g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES, nullptr,
+                                      "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", nullptr, &error);
+    if (!proxy)
+        failed("proxy", error);
+    return proxy;
+}
+
+GVariant* notifyArguments(const char* summary)
+{
+    return g_variant_new("(susssasa{sv}i)", "probe", 0u, "", summary, "", nullptr, nullptr, -1);
+}
+
+int printNotified(GVariant* reply, GError* error)
+{
+    if (!reply)
+        return failed("notify", error);
+    guint32 id = 0;
+    g_variant_get(reply, "(u)", &id);
+    g_variant_unref(reply);
+    std::printf("notified id=%u\n", id);
+    return 0;
+}
+
+struct AsyncCall {
+    GMainLoop* loop;
+    GVariant* reply = nullptr;
+    GError* error = nullptr;
+};
+
+int notifyProxyAsync(const char* summary)
+{
+    GDBusProxy* proxy = notificationProxy();
+    if (!proxy)
+        return 2;
+    AsyncCall call{g_main_loop_new(nullptr, FALSE)};
+    g_dbus_proxy_call(
+        proxy, "Notify", notifyArguments(summary), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* c = static_cast<AsyncCall*>(data);
+            c->reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, &c->error);
+            g_main_loop_quit(c->loop);
+        },
+        &call);
+    g_main_loop_run(call.loop);
+    g_object_unref(proxy);
+    return printNotified(call.reply, call.error);
+}
+
+int notifyCallAsync(const char* summary)
+{
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    AsyncCall call{g_main_loop_new(nullptr, FALSE)};
+    g_dbus_connection_call(
+        bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+        "org.freedesktop.Notifications", "Notify", notifyArguments(summary), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* c = static_cast<AsyncCall*>(data);
+            c->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &c->error);
+            g_main_loop_quit(c->loop);
+        },
+        &call);
+    g_main_loop_run(call.loop);
+    return printNotified(call.reply, call.error);
+}
+
+int notifyLibnotify(const char* summary)
+{
+    notify_init("probe");
+    NotifyNotification* notification = notify_notification_new(summary, "", nullptr);
+    GError* error = nullptr;
+    if (!notify_notification_show(notification, &error))
+        return failed("notify", error);
+    std::printf("notified\n");
+    g_object_unref(notification);
+    return 0;
+}
+
+// Waits until the session bus has handled everything sent so far.
+void flushBus()
+{
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetId", nullptr, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply)
+        g_variant_unref(reply);
+}
+
+int notifyGNotification(const char* summary)
+{
+    GApplication* app = g_application_new("com.example.ProbeNotifier", G_APPLICATION_DEFAULT_FLAGS);
+    GError* error = nullptr;
+    if (!g_application_register(app, nullptr, &error))
+        return failed("register", error);
+    GNotification* notification = g_notification_new(summary);
+    g_application_send_notification(app, "probe", notification);
+    // The notification leaves through the main context; let it go before exiting.
+    for (int i = 0; i < 50; ++i)
+        g_main_context_iteration(nullptr, FALSE);
+    flushBus();
+    for (int i = 0; i < 50; ++i)
+        g_main_context_iteration(nullptr, FALSE);
+    std::printf("notified\n");
+    g_object_unref(notification);
+    g_object_unref(app);
+    return 0;
+}
+
+int claimIdentity(const char* id, const char* seconds)
+{
+    GApplication* app = g_application_new(id, G_APPLICATION_DEFAULT_FLAGS);
+    GError* error = nullptr;
+    if (!g_application_register(app, nullptr, &error))
+        return failed("register", error);
+    std::printf("registered %s remote=%d\n", g_application_get_application_id(app),
+                g_application_get_is_remote(app));
+    std::fflush(stdout);
+    if (!g_application_get_is_remote(app)) {
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        g_timeout_add_seconds(
+            static_cast<guint>(std::atoi(seconds)),
+            [](gpointer data) {
+                g_main_loop_quit(static_cast<GMainLoop*>(data));
+                return G_SOURCE_REMOVE;
+            },
+            loop);
+        g_main_loop_run(loop);
+    }
+    g_object_unref(app);
+    return 0;
+}
+
+int runChildren()
+{
+    std::fflush(stdout);
+    const int shell = std::system("sh -c 'echo \"shell preload=${LD_PRELOAD-unset} maps=$(grep -c libOVLShim "
+                                  "/proc/$$/maps)\"'");
+    const int env =
+        std::system("env | grep -q '^LD_PRELOAD=' && echo 'env preload=set' || echo 'env preload=unset'");
+    return shell == 0 && env == 0 ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : ""; };
+    const std::string command = arg(0);
+    GError* error = nullptr;
+
+    if (command == "store" || command == "store-plain") {
+        const bool plain = command == "store-plain";
+        const gboolean stored =
+            plain ? secret_password_store_sync(&kPlainSchema, SECRET_COLLECTION_DEFAULT, "probe", arg(2),
+                                               nullptr, &error, "account", arg(1), nullptr)
+                  : secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, "probe", arg(3), nullptr,
+                                               &error, "service", arg(1), "account", arg(2), nullptr);
+        if (!stored)
+            return failed("store", error);
+        std::printf("stored\n");
+        return 0;
+    }
+    if (command == "lookup")
+        return printFound(secret_password_lookup_sync(&kSchema, nullptr, &error, "service", arg(1), "account",
+                                                      arg(2), nullptr),
+                          error);
+    if (command == "lookup-any")
+        return printFound(secret_password_lookup_sync(&kSchema, nullptr, &error, "account", arg(1), nullptr),
+                          error);
+    if (command == "lookup-plain")
+        return printFound(
+            secret_password_lookup_sync(&kPlainSchema, nullptr, &error, "account", arg(1), nullptr), error);
+    if (command == "clear" || command == "clear-any") {
+        const gboolean cleared =
+            command == "clear"
+                ? secret_password_clear_sync(&kSchema, nullptr, &error, "service", arg(1), "account", arg(2),
+                                             nullptr)
+                : secret_password_clear_sync(&kSchema, nullptr, &error, "account", arg(1), nullptr);
+        if (error)
+            return failed("clear", error);
+        std::printf("cleared %d\n", cleared ? 1 : 0);
+        return 0;
+    }
+    if (command == "search")
+        return printSearch(arg(1));
+    if (command.rfind("service-", 0) == 0)
+        return serviceCommand(command, args);
+    if (command == "notify")
+        return notifyLibnotify(arg(1));
+    if (command == "notify-proxy") {
+        GDBusProxy* proxy = notificationProxy();
+        if (!proxy)
+            return 2;
+        return printNotified(g_dbus_proxy_call_sync(proxy, "Notify", notifyArguments(arg(1)),
+                                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error),
+                             error);
+    }
+    if (command == "notify-repeat") {
+        GDBusProxy* proxy = notificationProxy();
+        if (!proxy)
+            return 2;
+        const int count = std::atoi(arg(2));
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                g_usleep(static_cast<gulong>(std::atoi(arg(3))) * 1000);
+            const std::string summary = arg(1) + std::to_string(i);
+            if (printNotified(g_dbus_proxy_call_sync(proxy, "Notify", notifyArguments(summary.c_str()),
+                                                     G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error),
+                              error) != 0)
+                return 2;
+        }
+        return 0;
+    }
+    if (command == "notify-proxy-async")
+        return notifyProxyAsync(arg(1));
+    if (command == "notify-call-async")
+        return notifyCallAsync(arg(1));
+    if (command == "notify-gnotification")
+        return notifyGNotification(arg(1));
+    if (command == "app")
+        return claimIdentity(arg(1), arg(2));
+    if (command == "children")
+        return runChildren();
+    std::fprintf(stderr, "unknown command %s\n", command.c_str());
+    return 64;
+}

@@ -1,16 +1,13 @@
 #include "services/HotKeyCenter.h"
 
-#include "ChildProcess.h"
+#include "KeyPresses.h"
 #include "QtTestSupport.h"
 
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-
 using namespace ovl;
-using ovl::test::runCommand;
 using Error = HotKeyCenter::RegistrationError;
 
 namespace {
@@ -27,15 +24,8 @@ KeyCombo combo(std::uint32_t keyCode, std::uint32_t modifiers, std::string label
 
 void press(const char* keys)
 {
-    auto result = runCommand({"xdotool", "key", keys});
-    QVERIFY2(result.status == 0, result.output.c_str());
-}
-
-xcb_keycode_t keycodeOf(const char* keysymName)
-{
-    auto result = runCommand(
-        {"sh", "-c", std::string("xmodmap -pke | awk '$4 == \"") + keysymName + "\" { print $2; exit }'"});
-    return static_cast<xcb_keycode_t>(std::atoi(result.output.c_str()));
+    auto failure = ovl::test::pressKeys(keys);
+    QVERIFY2(failure.empty(), failure.c_str());
 }
 
 } // namespace
@@ -85,7 +75,8 @@ private slots:
         QVERIFY(!xcb_connection_has_error(other));
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
         auto grab = xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
-                                         keycodeOf("l"), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                                         static_cast<xcb_keycode_t>(ovl::test::keycodeOf("l")),
+                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         QVERIFY(xcb_request_check(other, grab) == nullptr);
 
         HotKeyCenter center;

@@ -24,10 +24,17 @@ struct Calls {
     std::vector<std::string> terminated;
 };
 
-void record(RunningMonitor& monitor, Calls& calls)
+// Copies of other tests may start and end beside these; only the test's own count.
+void record(RunningMonitor& monitor, Calls& calls, const std::string& bundleID)
 {
-    monitor.setOnLaunch([&](const std::string& id) { calls.launched.push_back(id); });
-    monitor.setOnTerminate([&](const std::string& id) { calls.terminated.push_back(id); });
+    monitor.setOnLaunch([&calls, bundleID](const std::string& id) {
+        if (id == bundleID)
+            calls.launched.push_back(id);
+    });
+    monitor.setOnTerminate([&calls, bundleID](const std::string& id) {
+        if (id == bundleID)
+            calls.terminated.push_back(id);
+    });
 }
 
 std::uint64_t pssFromProc(pid_t pid)
@@ -69,7 +76,7 @@ private slots:
         platform::ProcessWorkspace workspace; // polls every second, as in the program
         RunningMonitor monitor(workspace);
         Calls calls;
-        record(monitor, calls);
+        record(monitor, calls, bundleID);
         QSignalSpy runningChanged(&monitor, &RunningMonitor::runningChanged);
 
         QVERIFY(!monitor.isRunning(copy.space.id));
@@ -89,7 +96,7 @@ private slots:
         // A second instance is another process of the same copy and another launch.
         ChildProcess second({copy.launcher().string(), "60"});
         QTRY_COMPARE_WITH_TIMEOUT(monitor.runningApps(copy.space.id).size(), 2u, 2000);
-        QCOMPARE(monitor.running().size(), 1u);
+        QCOMPARE(monitor.running().at(bundleID).size(), 2u); // one Space, however many processes
         QCOMPARE(calls.launched.size(), 2u);
 
         // Ending one instance leaves the copy running with its quit mark.
@@ -125,7 +132,7 @@ private slots:
         platform::ProcessWorkspace workspace;
         RunningMonitor monitor(workspace);
         Calls calls;
-        record(monitor, calls);
+        record(monitor, calls, copy.space.copyBundleID());
         QVERIFY(monitor.isRunning(copy.space.id));
         QTest::qWait(1200);
         QVERIFY(calls.launched.empty());

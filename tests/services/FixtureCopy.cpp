@@ -8,7 +8,9 @@ FixtureCopy FixtureCopy::write(Space space, const std::filesystem::path& folder,
                                const std::filesystem::path& program, std::vector<std::string> urlSchemes)
 {
     FixtureBundle copy;
-    copy.bundleName = space.source.name + " " + space.name;
+    // No blank in the path: xdg-mime (xdg-utils 1.1) cannot follow a quoted Exec
+    // path, and the tests ask it which application is a scheme's handler.
+    copy.bundleName = space.source.name + "-" + space.name;
     copy.bundleID = space.copyBundleID();
     copy.executable = "OVLLauncher";
     copy.urlSchemes = std::move(urlSchemes);

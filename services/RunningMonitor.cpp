@@ -36,8 +36,8 @@ std::map<std::string, std::string> shownFigures(const RunningMonitor::MemoryMap&
     return texts;
 }
 
-} // namespace
-
+// The bundle identifier of the copy a process belongs to, from the Space id its
+// launcher exported; nothing when the id is not a UUID.
 std::optional<std::string> copyBundleIDOfProcess(const platform::SpaceProcess& process)
 {
     auto id = Uuid::parse(process.spaceId);
@@ -45,6 +45,8 @@ std::optional<std::string> copyBundleIDOfProcess(const platform::SpaceProcess& p
         return std::nullopt;
     return Space::copyBundleIDOf(*id);
 }
+
+} // namespace
 
 RunningMonitor::RunningMonitor(platform::ProcessWorkspace& workspace, QObject* parent)
     : RunningMonitor(workspace, Timing{}, parent)

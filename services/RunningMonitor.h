@@ -115,8 +115,4 @@ private:
     BundlePaths m_bundlePaths;
 };
 
-// The bundle identifier of the copy a process belongs to, from the Space id its
-// launcher exported; nothing when the id is not a UUID.
-std::optional<std::string> copyBundleIDOfProcess(const platform::SpaceProcess& process);
-
 } // namespace ovl

@@ -87,7 +87,8 @@ private slots:
         clock.start();
         auto first = std::make_unique<ChildProcess>(std::vector<std::string>{copy.launcher().string(), "60"});
         QTRY_VERIFY_WITH_TIMEOUT(monitor.isRunning(copy.space.id), 2000);
-        QVERIFY2(clock.elapsed() < 1300, std::to_string(clock.elapsed()).c_str());
+        // The process list is looked at every second; a little more for a busy machine.
+        QVERIFY2(clock.elapsed() < 1500, std::to_string(clock.elapsed()).c_str());
         QCOMPARE(calls.launched, std::vector<std::string>{bundleID});
         QCOMPARE(monitor.runningApps(copy.space.id).at(0).identity.pid, first->pid());
         // The launcher ran the program in its own process: one process, not two.

@@ -201,7 +201,7 @@ private slots:
     {
         LinkRouter router;
         router.lend(m_copyA.space, {"samplelogin"}, 10);
-        platform::unregisterApplication(m_source);
+        // Deleted, as users delete apps: its desktop entry stays behind.
         std::filesystem::remove_all(m_source);
         router.giveBack();
         QVERIFY(!router.route());

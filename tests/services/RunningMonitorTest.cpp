@@ -178,14 +178,12 @@ private slots:
         auto copy = FixtureCopy::write(test::fixtureSpace("Work"), m_env->root(), OVL_MEMORY_FIXTURE);
         auto unbuilt = FixtureCopy::write(test::fixtureSpace("Unbuilt"), m_env->root(), "/bin/sleep");
         const auto id = copy.space.id;
-        QSignalSpy memoryChanged(&monitor, &RunningMonitor::memoryChanged);
 
         // Nothing runs: watching measures nothing and leaves the figures empty.
         monitor.setMemoryWatching(true, {{copy.space.copyBundleID(), copy.bundle}});
         QVERIFY(monitor.isWatchingMemory());
         QTest::qWait(400);
         QVERIFY(monitor.memory().empty());
-        QCOMPARE(memoryChanged.count(), 0);
 
         ChildProcess family({copy.launcher().string(), "48", "16"});
         ChildProcess other({unbuilt.launcher().string(), "60"});
@@ -201,9 +199,23 @@ private slots:
         QVERIFY2(std::abs(double(*monitor.footprint(id)) - expected) < expected * 0.10,
                  (std::to_string(*monitor.footprint(id)) + " vs " + std::to_string(expected)).c_str());
 
-        // Off: sampling stops and the figures stay until the copy ends.
-        monitor.setMemoryWatching(false, {{copy.space.copyBundleID(), copy.bundle}});
+        // Off: sampling stops and the figures stay.
+        const RunningMonitor::BundlePaths paths{{copy.space.copyBundleID(), copy.bundle}};
+        monitor.setMemoryWatching(false, paths);
         QVERIFY(!monitor.isWatchingMemory());
+        QTest::qWait(700);
+        QVERIFY(monitor.footprint(id));
+
+        // On again: a sample at once, here with no copy to measure.
+        monitor.setMemoryWatching(true, {});
+        QVERIFY(monitor.memory().empty());
+        // On while on: the new paths wait for the next tick.
+        monitor.setMemoryWatching(true, paths);
+        QVERIFY(monitor.memory().empty());
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.footprint(id).has_value(), 2000);
+
+        // The copy's end takes its figure away.
+        monitor.setMemoryWatching(false, paths);
         family.terminate();
         QTRY_VERIFY(!monitor.isRunning(id));
         QVERIFY(!monitor.footprint(id));

@@ -176,13 +176,18 @@ void LinkRouter::reclaimSchemes(const AppInfo& app)
 
 void LinkRouter::persistRoute()
 {
+    std::optional<std::string> json;
     try {
-        if (!m_route) {
+        if (m_route)
+            json = m_route->toJson();
+    } catch (const nlohmann::json::exception&) {
+        // Text that is not UTF-8 has no JSON form; stored as no lending at all.
+    }
+    try {
+        if (json)
+            m_defaults.setValue(defaultsKey, platform::PropertyData(json->begin(), json->end()));
+        else
             m_defaults.removeValue(defaultsKey);
-            return;
-        }
-        const std::string json = m_route->toJson();
-        m_defaults.setValue(defaultsKey, platform::PropertyData(json.begin(), json.end()));
     } catch (const std::exception& error) {
         // The lending holds for this run; only its end after a restart is lost.
         qWarning("Couldn't store the sign-in link lending: %s", error.what());

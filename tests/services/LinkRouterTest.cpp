@@ -223,6 +223,16 @@ private slots:
         QCOMPARE(handler("chatlogin"), std::string("org.example.chat.desktop"));
     }
 
+    void aLendingWithNoJsonFormIsNotStored()
+    {
+        Space space = m_copyA.space;
+        space.source.bundleID = "com.example.\xff"; // not UTF-8
+        LinkRouter router;
+        router.lend(space, {"samplelogin"}, 10);
+        QVERIFY(router.isLending(space.id));
+        QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
+    }
+
     void anUnreadableStoredRouteIsIgnoredAndKept()
     {
         const std::string text = R"({"spaceID":"not-a-uuid","schemes":[],"sourceBundleID":"x","until":1})";

@@ -138,8 +138,9 @@ void LinkRouter::lend(const Space& space, const std::vector<std::string>& scheme
     }
 
     const Date now = m_clock();
-    const auto room = std::chrono::duration_cast<std::chrono::minutes>(distantFuture - now).count();
-    const Date until = minutes >= room ? distantFuture : now + std::chrono::minutes(minutes);
+    // Kept inside what the clock can count; a lending of no time ends at the next chance.
+    const std::int64_t room = std::chrono::duration_cast<std::chrono::minutes>(distantFuture - now).count();
+    const Date until = now + std::chrono::minutes(std::clamp<std::int64_t>(minutes, 0, room));
     setRoute(Route{space.id, schemes, space.source.bundleID, until});
     persistRoute();
     scheduleExpiry(until);

@@ -4,10 +4,9 @@
 
 #include "builder/AppInspector.h"
 #include "platform/Environment.h"
+#include "platform/LocalizedCompare.h"
 
-#include <QCollator>
 #include <QCoreApplication>
-#include <QLocale>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -212,12 +211,7 @@ std::vector<AppInfo> AppCatalog::scan(const Locations& locations)
     // Finder's order: by the user's language, ignoring case, numbers by value. The C
     // locale brings no collation rules (and no numeric order), so English rules,
     // which are the language-neutral ones, stand in for it.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    const QCollator collator = platform::localizedStandardCollator();
     std::stable_sort(apps.begin(), apps.end(), [&](const AppInfo& a, const AppInfo& b) {
         const int rankA = levelRank(a.support), rankB = levelRank(b.support);
         if (rankA != rankB)

@@ -4,14 +4,13 @@
 #include "platform/ContainedName.h"
 #include "platform/InfoPlist.h"
 #include "platform/DesktopEntry.h"
+#include "platform/FileContents.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -74,12 +73,10 @@ uint32_t bigEndian32(const std::string& bytes, size_t at)
 // The largest PNG image held in an ICNS container; desktops cannot read ICNS.
 std::optional<std::string> largestPngInIcns(const fs::path& icns)
 {
-    std::ifstream in(icns, std::ios::binary);
-    if (!in)
+    const auto contents = readFileContents(icns);
+    if (!contents)
         return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string bytes = buffer.str();
+    const std::string& bytes = *contents;
     if (bytes.size() < 8 || bytes.compare(0, 4, "icns") != 0)
         return std::nullopt;
     std::optional<std::string> best;

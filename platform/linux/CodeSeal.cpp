@@ -2,16 +2,15 @@
 
 #include "UniqueFd.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileContents.h"
 #include "platform/FileError.h"
 #include "platform/PropertyValue.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <openssl/evp.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace ovl::platform {
@@ -101,12 +100,10 @@ void sealBundle(const fs::path& bundle)
 SealCheck verifyBundleSeal(const fs::path& bundle)
 {
     SealCheck check;
-    std::ifstream in(bundle / kSealFile, std::ios::binary);
-    if (!in)
+    const auto bytes = readFileContents(bundle / kSealFile);
+    if (!bytes)
         return check;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const auto parsed = parsePropertyList(bytes.str());
+    const auto parsed = parsePropertyList(*bytes);
     const auto* root = parsed ? parsed->as<PropertyDictionary>() : nullptr;
     const auto files = root ? root->find("files2") : PropertyDictionary::const_iterator{};
     if (!root || files == root->end() || !files->second.as<PropertyDictionary>())

@@ -2,11 +2,10 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Environment.h"
+#include "platform/FileContents.h"
 #include "platform/FileError.h"
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 namespace ovl::platform {
 
@@ -43,13 +42,11 @@ const PropertyDictionary& DefaultsStore::load() const
     const FileStamp stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
     if (m_stamp && *m_stamp == stamp)
         return m_cache;
-    std::ifstream in(m_file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    const auto bytes = readFileContents(m_file);
     m_cache.clear();
     // An unreadable or foreign file reads as empty defaults, as a damaged
     // preferences file does elsewhere; the next change replaces it.
-    if (auto parsed = parsePropertyList(bytes.str()))
+    if (auto parsed = parsePropertyList(bytes.value_or(std::string())))
         if (auto* dict = parsed->as<PropertyDictionary>())
             m_cache = std::move(*dict);
     m_stamp = stamp;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileContents.h"
+
 #include <sys/types.h>
 
 #include <charconv>
@@ -10,11 +12,6 @@
 #include <string_view>
 
 namespace ovl::platform {
-
-// The whole of a file, read to its end without trusting a reported size (files
-// under /proc report none). Nothing when it cannot be opened or read; `error`
-// then holds the reason.
-std::optional<std::string> readFileContents(const std::filesystem::path& file, int* error = nullptr);
 
 // /proc/<pid>/<name>.
 std::filesystem::path procPath(pid_t pid, std::string_view name);

@@ -1,0 +1,167 @@
+#include "state/AppState.h"
+
+#include "builder/AppCatalog.h"
+#include "model/Folders.h"
+#include "model/preferences/Preferences.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileContents.h"
+
+#include <QtGlobal>
+
+namespace ovl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDefaultsDomain = "com.quillfen.Ombrivel";
+
+template <class T> bool assignIfChanged(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
+AppState& AppState::shared()
+{
+    static AppState* instance = new AppState();
+    return *instance;
+}
+
+AppState::AppState(QObject* parent)
+    : QObject(parent),
+      m_prefs(std::make_unique<Preferences>(platform::DefaultsStore(kDefaultsDomain))),
+      m_catalog(std::make_unique<AppCatalog>())
+{
+    load();
+}
+
+AppState::~AppState() = default;
+
+void AppState::setSpaces(std::vector<Space> spaces)
+{
+    if (assignIfChanged(m_spaces, std::move(spaces)))
+        emit spacesChanged();
+}
+
+void AppState::setSets(std::vector<SpaceSet> sets)
+{
+    if (assignIfChanged(m_sets, std::move(sets)))
+        emit setsChanged();
+}
+
+void AppState::setSetFocus(std::optional<SetFocus> focus)
+{
+    if (assignIfChanged(m_setFocus, std::move(focus)))
+        emit setFocusChanged();
+    if (!m_isLoading)
+        save();
+}
+
+void AppState::setLockedSpaces(std::set<Uuid> locked)
+{
+    if (assignIfChanged(m_lockedSpaces, std::move(locked)))
+        emit lockedSpacesChanged();
+}
+
+void AppState::setSourceStamps(std::map<std::string, std::string> stamps)
+{
+    if (assignIfChanged(m_sourceStamps, std::move(stamps)))
+        emit sourceStampsChanged();
+}
+
+void AppState::setMissingSources(std::set<Uuid> missing)
+{
+    if (assignIfChanged(m_missingSources, std::move(missing)))
+        emit missingSourcesChanged();
+}
+
+void AppState::setAlert(std::optional<AlertMessage> alert)
+{
+    if (assignIfChanged(m_alert, std::move(alert)))
+        emit alertChanged();
+}
+
+void AppState::showAlert(std::string title, std::string message, std::optional<std::string> details)
+{
+    setAlert(AlertMessage{Uuid::random(), std::move(title), std::move(message), std::move(details)});
+}
+
+Space* AppState::findSpace(const Uuid& id)
+{
+    for (auto& space : m_spaces)
+        if (space.id == id)
+            return &space;
+    return nullptr;
+}
+
+std::optional<Space> AppState::spaceWithID(const Uuid& id) const
+{
+    for (const auto& space : m_spaces)
+        if (space.id == id)
+            return space;
+    return std::nullopt;
+}
+
+std::optional<Space> AppState::spaceWithBundleID(const std::string& bundleID) const
+{
+    for (const auto& space : m_spaces)
+        if (space.copyBundleID() == bundleID)
+            return space;
+    return std::nullopt;
+}
+
+void AppState::replaceSpace(const Space& space)
+{
+    if (Space* stored = findSpace(space.id)) {
+        *stored = space;
+        emit spacesChanged();
+    }
+}
+
+void AppState::load()
+{
+    m_isLoading = true;
+    const fs::path file = registryFile();
+    if (const auto text = platform::readFileContents(file)) {
+        try {
+            Registry registry = decodeRegistry(*text);
+            setSpaces(std::move(registry.spaces));
+            setSets(std::move(registry.sets));
+            setSetFocus(std::move(registry.focus));
+        } catch (const std::exception&) {
+            // The state stays empty; the file is kept aside before a save replaces it.
+            m_unreadableRegistry = true;
+        }
+    }
+    m_isLoading = false;
+}
+
+void AppState::save()
+{
+    try {
+        const fs::path file = registryFile();
+        createPrivateFolder(file.parent_path());
+        if (m_unreadableRegistry) {
+            // A registry this version could not read is not thrown away with the
+            // first save: it stays beside the new one for the user to recover.
+            fs::path aside = file.parent_path() / "spaces-unreadable.json";
+            for (int n = 2; fs::exists(aside); ++n)
+                aside = file.parent_path() / ("spaces-unreadable-" + std::to_string(n) + ".json");
+            std::error_code ignored;
+            fs::rename(file, aside, ignored);
+            m_unreadableRegistry = false;
+        }
+        const std::string text = encodeRegistry(Registry{1, m_spaces, m_sets, m_setFocus});
+        platform::writeFileAtomicallyWithMode(file, text, 0600);
+    } catch (const std::exception& error) {
+        qWarning("Ombrivel: couldn\u2019t save Spaces: %s", error.what());
+    }
+    emit saved();
+}
+
+} // namespace ovl

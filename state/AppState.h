@@ -1,0 +1,120 @@
+#pragma once
+
+#include "model/Space.h"
+#include "model/SpaceSet.h"
+#include "state/Registry.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ovl {
+
+class AppCatalog;
+class Preferences;
+
+// The application's one shared state: the Spaces and Sets, the Set focused on, what
+// the copies reported, the alert the main window shows, and the long-lived services
+// the rest of the program reaches through it. Main thread only.
+//
+// Observed fields announce a whole assignment only when the new value differs from
+// the stored one; a change made in place always announces itself.
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    struct AlertMessage {
+        Uuid id;
+        std::string title;
+        std::string message;
+        std::optional<std::string> details;
+
+        bool operator==(const AlertMessage&) const = default;
+    };
+
+    // The single instance, created on first use and never released.
+    static AppState& shared();
+
+    // A state on its own (tests); the registry is loaded at once.
+    explicit AppState(QObject* parent = nullptr);
+    ~AppState() override;
+
+    Preferences& prefs() const { return *m_prefs; }
+    AppCatalog& catalog() const { return *m_catalog; }
+
+    const std::vector<Space>& spaces() const { return m_spaces; }
+    void setSpaces(std::vector<Space> spaces);
+    const std::vector<SpaceSet>& sets() const { return m_sets; }
+    void setSets(std::vector<SpaceSet> sets);
+    const std::optional<SetFocus>& setFocus() const { return m_setFocus; }
+    // Saves the registry after every assignment, equal or not, unless loading.
+    void setSetFocus(std::optional<SetFocus> focus);
+    const std::set<Uuid>& lockedSpaces() const { return m_lockedSpaces; }
+    void setLockedSpaces(std::set<Uuid> locked);
+    const std::map<std::string, std::string>& sourceStamps() const { return m_sourceStamps; }
+    void setSourceStamps(std::map<std::string, std::string> stamps);
+    const std::set<Uuid>& missingSources() const { return m_missingSources; }
+    void setMissingSources(std::set<Uuid> missing);
+    const std::optional<AlertMessage>& alert() const { return m_alert; }
+    void setAlert(std::optional<AlertMessage> alert);
+    // A new alert with a fresh id.
+    void showAlert(std::string title, std::string message, std::optional<std::string> details = std::nullopt);
+
+    bool isLoading() const { return m_isLoading; }
+
+    // Look-ups; none for an unknown id or identifier.
+    std::optional<Space> spaceWithID(const Uuid& id) const;
+    std::optional<Space> spaceWithBundleID(const std::string& bundleID) const;
+    // Stores `space` over the Space with its id, in place; does not save.
+    void replaceSpace(const Space& space);
+    // Changes the Space with `id` in place through `change`; false when there is none.
+    template <class Change> bool updateSpace(const Uuid& id, Change&& change);
+
+    // The registry file (spaces.json).
+    void load();
+    void save();
+
+signals:
+    void spacesChanged();
+    void setsChanged();
+    void setFocusChanged();
+    void lockedSpacesChanged();
+    void sourceStampsChanged();
+    void missingSourcesChanged();
+    void alertChanged();
+    // After every save, whatever its outcome; the derived things follow the registry.
+    void saved();
+
+private:
+    Space* findSpace(const Uuid& id);
+
+    std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<AppCatalog> m_catalog;
+
+    std::vector<Space> m_spaces;
+    std::vector<SpaceSet> m_sets;
+    std::optional<SetFocus> m_setFocus;
+    std::set<Uuid> m_lockedSpaces;
+    std::map<std::string, std::string> m_sourceStamps;
+    std::set<Uuid> m_missingSources;
+    std::optional<AlertMessage> m_alert;
+    bool m_isLoading = false;
+    bool m_unreadableRegistry = false;
+};
+
+template <class Change> bool AppState::updateSpace(const Uuid& id, Change&& change)
+{
+    Space* space = findSpace(id);
+    if (!space)
+        return false;
+    change(*space);
+    emit spacesChanged();
+    return true;
+}
+
+} // namespace ovl

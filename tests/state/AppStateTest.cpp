@@ -1,0 +1,125 @@
+#include "QtTestSupport.h"
+#include "SampleSpaces.h"
+
+#include "model/Folders.h"
+#include "state/AppState.h"
+
+#include <QSignalSpy>
+#include <sys/stat.h>
+
+using namespace ovl;
+namespace fs = std::filesystem;
+
+class AppStateTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnvironment> m_env;
+
+private slots:
+    void init() { m_env = std::make_unique<test::TestEnvironment>(); }
+    void cleanup() { m_env.reset(); }
+
+    void equalAssignmentsAreSilentInPlaceChangesAreNot()
+    {
+        AppState state;
+        QSignalSpy spaces(&state, &AppState::spacesChanged);
+        const Space work = test::sampleSpace("Work");
+        state.setSpaces({work});
+        QCOMPARE(spaces.count(), 1);
+        state.setSpaces({work});
+        QCOMPARE(spaces.count(), 1);
+        state.replaceSpace(work);
+        QCOMPARE(spaces.count(), 2);
+        QVERIFY(state.updateSpace(work.id, [](Space&) {}));
+        QCOMPARE(spaces.count(), 3);
+        QVERIFY(!state.updateSpace(Uuid::random(), [](Space&) {}));
+        QCOMPARE(spaces.count(), 3);
+
+        QSignalSpy alerts(&state, &AppState::alertChanged);
+        state.showAlert("Couldn\u2019t duplicate Slack \u00b7 Work", "No space left on device");
+        state.showAlert("Couldn\u2019t duplicate Slack \u00b7 Work", "No space left on device");
+        QCOMPARE(alerts.count(), 2); // every alert has a fresh id
+    }
+
+    void lookUpsTakeTheFirstMatch()
+    {
+        AppState state;
+        Space first = test::sampleSpace("First");
+        Space twin = test::sampleSpace("Twin");
+        // Two ids with the same first eight hex digits give the same copy identifier.
+        first.id = *Uuid::parse("ABCDEF01-0000-4000-8000-000000000001");
+        twin.id = *Uuid::parse("ABCDEF01-0000-4000-8000-000000000002");
+        state.setSpaces({first, twin});
+        QCOMPARE(state.spaceWithBundleID("com.quillfen.Ombrivel.space.abcdef01")->name, std::string("First"));
+        QCOMPARE(state.spaceWithID(twin.id)->name, std::string("Twin"));
+        QVERIFY(!state.spaceWithID(Uuid::random()));
+        QVERIFY(!state.spaceWithBundleID("com.quillfen.Ombrivel.space.00000000"));
+    }
+
+    void saveWritesTheRegistryPrivatelyAndLoadReadsItBack()
+    {
+        const Space work = test::sampleSpace("Work");
+        const SpaceSet set = test::sampleSet("Day");
+        {
+            AppState state;
+            QSignalSpy saved(&state, &AppState::saved);
+            state.setSpaces({work});
+            state.setSets({set});
+            state.setSetFocus(SetFocus{set.id, SetFocus::Source::Manual, test::dateAt(1740821400), {}});
+            QCOMPARE(saved.count(), 1); // the focus saves by itself
+        }
+        struct stat info {};
+        QCOMPARE(::stat(registryFile().c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(::stat(supportRootURL().c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+
+        const auto before = fs::last_write_time(registryFile());
+        AppState reloaded;
+        QCOMPARE(reloaded.spaces(), std::vector<Space>{work});
+        QCOMPARE(reloaded.sets(), std::vector<SpaceSet>{set});
+        QVERIFY(reloaded.setFocus().has_value());
+        QCOMPARE(fs::last_write_time(registryFile()), before); // loading a focus writes nothing
+    }
+
+    void assigningTheSameFocusSavesWithoutNotifying()
+    {
+        AppState state;
+        QSignalSpy focus(&state, &AppState::setFocusChanged);
+        QSignalSpy saved(&state, &AppState::saved);
+        state.setSetFocus(std::nullopt);
+        QCOMPARE(focus.count(), 0);
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(fs::exists(registryFile()));
+    }
+
+    void aFailedSaveIsLoggedAndStillFollowedUp()
+    {
+        // The support folder cannot be made: a file stands where it should be.
+        m_env->writeFile(fs::relative(supportRootURL(), m_env->root()), "in the way");
+        AppState state;
+        QSignalSpy saved(&state, &AppState::saved);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Ombrivel: couldn\u2019t save Spaces: "));
+        state.setSpaces({test::sampleSpace("Work")});
+        state.save();
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(state.spaces().size(), 1u);
+    }
+
+    void anUnreadableRegistryStartsEmptyAndIsKeptAside()
+    {
+        const fs::path file = registryFile();
+        fs::create_directories(file.parent_path());
+        m_env->writeFile(fs::relative(file, m_env->root()), "{\"version\": 1, \"spaces\": [{\"name\": 1}]}");
+        AppState state;
+        QVERIFY(state.spaces().empty());
+        state.setSpaces({test::sampleSpace("New")});
+        state.save();
+        QCOMPARE(test::readFile(file.parent_path() / "spaces-unreadable.json"),
+                 std::string("{\"version\": 1, \"spaces\": [{\"name\": 1}]}"));
+        QCOMPARE(AppState().spaces().size(), 1u);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStateTest)
+#include "AppStateTest.moc"

@@ -28,14 +28,4 @@ FixtureCopy FixtureCopy::write(Space space, const std::filesystem::path& folder,
     return FixtureCopy{std::move(space), bundle};
 }
 
-Space fixtureSpace(const std::string& name, const std::string& sourceBundleID)
-{
-    Space space;
-    space.id = Uuid::random();
-    space.name = name;
-    space.source.bundleID = sourceBundleID;
-    space.source.name = "Sample";
-    return space;
-}
-
 } // namespace ovl::test

@@ -24,7 +24,4 @@ struct FixtureCopy {
     std::filesystem::path launcher() const { return bundle / "Contents/MacOS/OVLLauncher"; }
 };
 
-// A Space of a fresh id for an app, without a build.
-Space fixtureSpace(const std::string& name, const std::string& sourceBundleID = "com.example.sample");
-
 } // namespace ovl::test

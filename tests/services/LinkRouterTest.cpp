@@ -9,6 +9,7 @@
 #include "platform/DefaultHandlers.h"
 #include "platform/DefaultsStore.h"
 #include "QtTestSupport.h"
+#include "SampleSpaces.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -72,9 +73,9 @@ private slots:
         source.urlSchemes = {"samplelogin", "sample-auth"};
         m_source = source.write(m_env->ovlRoot() / "Applications");
         QCOMPARE(platform::registerApplication(m_source), 0);
-        m_copyA = FixtureCopy::write(test::fixtureSpace("Work"), m_env->root() / "A", "/bin/true",
+        m_copyA = FixtureCopy::write(test::sampleSpace("Work", "Sample"), m_env->root() / "A", "/bin/true",
                                      {"samplelogin", "sample-auth"});
-        m_copyB = FixtureCopy::write(test::fixtureSpace("Home"), m_env->root() / "B", "/bin/true",
+        m_copyB = FixtureCopy::write(test::sampleSpace("Home", "Sample"), m_env->root() / "B", "/bin/true",
                                      {"samplelogin", "sample-auth"});
     }
     void cleanup() { m_env.reset(); }

@@ -1,8 +1,11 @@
 #include "model/KeyCodeTable.h"
 
+#include "model/KeyCombo.h"
+
 #include <linux/input-event-codes.h>
 
 #include <X11/keysym.h>
+#include <X11/X.h>
 #include <X11/XF86keysym.h>
 
 #include <array>
@@ -150,6 +153,20 @@ std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode)
         if (key.x11KeyCode() == x11KeyCode)
             return key;
     return std::nullopt;
+}
+
+std::uint16_t x11ModifierMask(std::uint32_t carbonModifiers)
+{
+    std::uint16_t mask = 0;
+    if (carbonModifiers & KeyCombo::cmdKey)
+        mask |= ControlMask;
+    if (carbonModifiers & KeyCombo::optionKey)
+        mask |= Mod1Mask;
+    if (carbonModifiers & KeyCombo::controlKey)
+        mask |= Mod4Mask;
+    if (carbonModifiers & KeyCombo::shiftKey)
+        mask |= ShiftMask;
+    return mask;
 }
 
 } // namespace ovl

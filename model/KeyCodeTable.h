@@ -19,6 +19,11 @@ struct LinuxKey {
 };
 
 std::span<const LinuxKey> linuxKeyTable();
+
+// The X modifier mask for a combination's Carbon modifiers. Command is the key
+// shortcuts are made with, and Control does that job here, so: Command → Control,
+// Option → Alt (Mod1), Control → Super (Mod4), Shift → Shift.
+std::uint16_t x11ModifierMask(std::uint32_t carbonModifiers);
 std::optional<LinuxKey> linuxKeyForMacKeyCode(std::uint32_t macKeyCode);
 std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode);
 

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "KeyPresses.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/ProcessWorkspace.h"
 #include "QtTestSupport.h"
@@ -7,8 +8,6 @@
 #include <QSignalSpy>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
 
 using namespace ovl::platform;
 using ovl::test::ChildProcess;
@@ -24,17 +23,8 @@ constexpr std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 
 void press(const char* keys)
 {
-    auto result = runCommand({"xdotool", "key", keys});
-    QVERIFY2(result.status == 0, result.output.c_str());
-}
-
-// The X keycode of a keysym on the test display, found through the display's
-// own keyboard mapping (not through the code under test).
-xcb_keycode_t keycodeOf(const char* keysymName)
-{
-    auto result = runCommand(
-        {"sh", "-c", std::string("xmodmap -pke | awk '$4 == \"") + keysymName + "\" { print $2; exit }'"});
-    return static_cast<xcb_keycode_t>(std::atoi(result.output.c_str()));
+    auto failure = ovl::test::pressKeys(keys);
+    QVERIFY2(failure.empty(), failure.c_str());
 }
 
 std::string activeWindow()
@@ -82,8 +72,9 @@ private slots:
         xcb_connection_t* other = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(other));
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-        auto cookie = xcb_grab_key_checked(other, 1, root, controlAlt, keycodeOf("k"), XCB_GRAB_MODE_ASYNC,
-                                           XCB_GRAB_MODE_ASYNC);
+        auto cookie = xcb_grab_key_checked(other, 1, root, controlAlt,
+                                           static_cast<xcb_keycode_t>(ovl::test::keycodeOf("k")),
+                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         QVERIFY(xcb_request_check(other, cookie) == nullptr);
 
         GlobalHotKeys keys;

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/KeyCombo.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ovl {
+
+namespace platform {
+class GlobalHotKeys;
+}
+
+// Ombrivel's global keyboard shortcuts: combinations that open a Space, focus on a
+// Set or show the switcher whichever app is in front. The application state hands
+// over the whole list whenever it may have changed; why the system refused an entry
+// is kept per entry name for the shortcuts page. Main thread only, next to the
+// QGuiApplication.
+class HotKeyCenter {
+public:
+    class RegistrationError {
+    public:
+        enum class Kind { Failed, InUse };
+
+        static RegistrationError failed(std::int32_t status) { return {Kind::Failed, status}; }
+        static RegistrationError inUse() { return {Kind::InUse, 0}; }
+
+        Kind kind() const { return m_kind; }
+        std::int32_t status() const { return m_status; }
+        // The user-facing text.
+        std::string text() const;
+
+        bool operator==(const RegistrationError&) const = default;
+
+    private:
+        RegistrationError(Kind kind, std::int32_t status) : m_kind(kind), m_status(status) {}
+
+        Kind m_kind;
+        std::int32_t m_status;
+    };
+
+    struct Entry {
+        std::string name; // the key of its failure; chosen by the caller
+        KeyCombo combo;
+        std::function<void()> action;
+    };
+
+    struct Registration {
+        std::string name;
+        std::function<void()> action;
+    };
+
+    static HotKeyCenter& shared();
+
+    HotKeyCenter();
+    ~HotKeyCenter();
+    HotKeyCenter(const HotKeyCenter&) = delete;
+    HotKeyCenter& operator=(const HotKeyCenter&) = delete;
+
+    // Replaces every registration by the list's. Within the list the first entry
+    // keeps a combination; later ones with the same combination fail as in use.
+    // Failures are kept in failures(), never thrown.
+    void registerHotKeys(const std::vector<Entry>& entries);
+    // Removes every registration and forgets all failures.
+    void unregisterAll();
+    // Runs the action registered under the id; an id no longer registered does nothing.
+    void fire(std::uint32_t id);
+
+    const std::map<std::uint32_t, Registration>& registrations() const { return m_registrations; }
+    const std::map<std::string, RegistrationError>& failures() const { return m_failures; }
+    // Ids count up for the whole run and are never reused.
+    std::uint32_t nextID() const { return m_nextID; }
+    // The key presses are listened to from the first registration on.
+    bool isHandlerInstalled() const { return m_keys != nullptr; }
+
+private:
+    std::map<std::uint32_t, Registration> m_registrations;
+    std::uint32_t m_nextID = 1;
+    std::unique_ptr<platform::GlobalHotKeys> m_keys;
+    std::map<std::string, RegistrationError> m_failures;
+};
+
+} // namespace ovl

@@ -1,11 +1,15 @@
 #include "state/AppState.h"
 
 #include "builder/AppCatalog.h"
+#include "platform/ProcessWorkspace.h"
+#include "services/LinkRouter.h"
+#include "services/RunningMonitor.h"
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileContents.h"
 
+#include <QPointer>
 #include <QtGlobal>
 
 namespace ovl {
@@ -35,9 +39,17 @@ AppState& AppState::shared()
 AppState::AppState(QObject* parent)
     : QObject(parent),
       m_prefs(std::make_unique<Preferences>(platform::DefaultsStore(kDefaultsDomain))),
-      m_catalog(std::make_unique<AppCatalog>())
+      m_catalog(std::make_unique<AppCatalog>()),
+      m_workspace(std::make_unique<platform::ProcessWorkspace>()),
+      m_running(std::make_unique<RunningMonitor>(*m_workspace)),
+      m_links(std::make_unique<LinkRouter>())
 {
     load();
+    QPointer<AppState> self(this);
+    m_running->setOnLaunch([self](const std::string&) {
+        if (self)
+            self->syncRunningMonitor();
+    });
 }
 
 AppState::~AppState() = default;
@@ -161,7 +173,24 @@ void AppState::save()
     } catch (const std::exception& error) {
         qWarning("Ombrivel: couldn\u2019t save Spaces: %s", error.what());
     }
+    syncRunningMonitor();
     emit saved();
+}
+
+void AppState::syncRunningMonitor()
+{
+    RunningMonitor::BundlePaths paths;
+    for (const auto& space : m_spaces)
+        if (space.build)
+            paths.try_emplace(space.copyBundleID(), space.build->bundlePath);
+    const bool watch = m_memoryViewsVisible && !m_running->running().empty();
+    m_running->setMemoryWatching(watch, std::move(paths));
+}
+
+void AppState::setMemoryViewsVisible(bool visible)
+{
+    m_memoryViewsVisible = visible;
+    syncRunningMonitor();
 }
 
 } // namespace ovl

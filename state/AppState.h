@@ -16,7 +16,12 @@
 namespace ovl {
 
 class AppCatalog;
+class LinkRouter;
 class Preferences;
+class RunningMonitor;
+namespace platform {
+class ProcessWorkspace;
+}
 
 // The application's one shared state: the Spaces and Sets, the Set focused on, what
 // the copies reported, the alert the main window shows, and the long-lived services
@@ -46,6 +51,8 @@ public:
 
     Preferences& prefs() const { return *m_prefs; }
     AppCatalog& catalog() const { return *m_catalog; }
+    RunningMonitor& running() const { return *m_running; }
+    LinkRouter& links() const { return *m_links; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -79,6 +86,13 @@ public:
     void load();
     void save();
 
+    // Hands the running monitor the bundle paths of the built Spaces and switches its
+    // memory watching on while a view shows memory and copies run.
+    void syncRunningMonitor();
+    // Whether a view that shows memory is on screen (the main window or the menu-bar
+    // panel); the window manager tells.
+    void setMemoryViewsVisible(bool visible);
+
 signals:
     void spacesChanged();
     void setsChanged();
@@ -95,6 +109,10 @@ private:
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
+    std::unique_ptr<platform::ProcessWorkspace> m_workspace;
+    std::unique_ptr<RunningMonitor> m_running;
+    std::unique_ptr<LinkRouter> m_links;
+    bool m_memoryViewsVisible = false;
 
     std::vector<Space> m_spaces;
     std::vector<SpaceSet> m_sets;

@@ -2,7 +2,10 @@
 #include "SampleSpaces.h"
 
 #include "model/Folders.h"
+#include "services/RunningMonitor.h"
 #include "state/AppState.h"
+
+#include "ChildProcess.h"
 
 #include <QSignalSpy>
 #include <sys/stat.h>
@@ -104,6 +107,22 @@ private slots:
         state.save();
         QCOMPARE(saved.count(), 1);
         QCOMPARE(state.spaces().size(), 1u);
+    }
+
+    void memoryIsWatchedOnlyWhileShownAndCopiesRun()
+    {
+        AppState state;
+        const Space work = test::sampleSpace("Work"); // never built: no bundle path
+        state.setSpaces({work});
+        state.setMemoryViewsVisible(true);
+        QVERIFY2(!state.running().isWatchingMemory(), "no copy runs");
+
+        test::ChildProcess copy({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(work.id)), 5000);
+        state.syncRunningMonitor();
+        QVERIFY2(state.running().isWatchingMemory(), "a view shows memory and a copy runs");
+        state.setMemoryViewsVisible(false);
+        QVERIFY(!state.running().isWatchingMemory());
     }
 
     void anUnreadableRegistryStartsEmptyAndIsKeptAside()

@@ -115,7 +115,8 @@ private slots:
         const Space work = test::sampleSpace("Work"); // never built: no bundle path
         state.setSpaces({work});
         state.setMemoryViewsVisible(true);
-        QVERIFY2(!state.running().isWatchingMemory(), "no copy runs");
+        // Copies of other tests may run on this machine at the same time.
+        QCOMPARE(state.running().isWatchingMemory(), !state.running().running().empty());
 
         test::ChildProcess copy({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(work.id)), 5000);

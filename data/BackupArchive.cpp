@@ -100,18 +100,6 @@ bool isColorHex(const std::string& text)
     return std::regex_match(text, form);
 }
 
-std::string readWholeFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw platform::FileError(errno, "Couldn\u2019t read", path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw platform::FileError(EIO, "Couldn\u2019t read", path);
-    return text.str();
-}
-
 // Room left on the disk that holds `folder`; an archive that unpacks to more
 // could only fill the disk.
 std::uint64_t freeBytes(const fs::path& folder)
@@ -312,7 +300,7 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
         std::error_code error;
         if (fs::symlink_status(*backupFolder / "space.json", error).type() != fs::file_type::regular)
             throw BackupError::unreadable();
-        manifest = Manifest::decode(readWholeFile(*backupFolder / "space.json"));
+        manifest = Manifest::decode(readFileIfPresent(*backupFolder / "space.json").value());
     } catch (...) {
         throw BackupError::unreadable();
     }

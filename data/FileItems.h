@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace ovl {
@@ -28,5 +30,9 @@ inline void removeItemQuietly(const std::filesystem::path& path)
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }
+
+// The whole file, or nothing when there is no file at the path. Throws
+// platform::FileError when it exists but cannot be read.
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& path);
 
 } // namespace ovl

@@ -347,10 +347,11 @@ void CommandLineTool::addToZprofile()
     // A profile kept elsewhere and linked here (as dotfile managers do) is added to
     // where it lies; the link stays.
     std::error_code error;
-    if (fs::is_symlink(profile, error))
+    if (fs::symlink_status(profile, error).type() == fs::file_type::symlink) {
         profile = fs::weakly_canonical(profile, error);
-    if (error)
-        throw platform::FileError(error.value(), "Couldn\u2019t read", profile);
+        if (error)
+            throw platform::FileError(error.value(), "Couldn\u2019t read", profile);
+    }
 
     const std::string text = readFileIfPresent(profile).value_or("");
     if (text.find(zprofileMarker) != std::string::npos)

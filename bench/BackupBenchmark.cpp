@@ -6,6 +6,8 @@
 #include "data/BackupManager.h"
 #include "model/Folders.h"
 
+#include "WorkingFolder.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,13 +92,10 @@ void runTool(const std::vector<std::string>& arguments)
 
 int main(int argc, char* argv[])
 {
-    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-    std::string pattern = (base / "ovl-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const auto folder = ovl::bench::makeWorkingFolder(argc, argv);
+    if (!folder)
         return 1;
-    }
-    const fs::path root = pattern;
+    const fs::path root = *folder;
     ::setenv("OVL_ROOT", (root / "ovl").c_str(), 1);
 
     int status = 0;

@@ -315,9 +315,12 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
         throw BackupError::unreadable();
     const std::string savedAppName = withControlCharactersAsBlanks(saved.source.name);
 
-    std::optional<fs::path> appLocation = locateApp(saved.source.bundleID);
-    if (!appLocation && !saved.source.path.empty() && itemExists(saved.source.path))
-        appLocation = fs::path(saved.source.path);
+    std::optional<fs::path> appLocation = locateApp ? locateApp(saved.source.bundleID) : std::nullopt;
+    // A stored path counts only as the absolute path it was written as, never
+    // relative to wherever Ombrivel happens to run.
+    const fs::path storedPath = saved.source.path;
+    if (!appLocation && storedPath.is_absolute() && itemExists(storedPath))
+        appLocation = storedPath;
     if (!appLocation)
         throw BackupError::missingApp(savedAppName);
     AppInfo app;

@@ -45,7 +45,7 @@ fs::path BackupManager::commandLineFolderURL(const Space& space)
 
 void BackupManager::duplicateData(const Space& original, const Space& copy)
 {
-    createFolder(spacesFolderURL());
+    createPrivateFolder(spacesFolderURL());
 
     const fs::path from = spaceFolderURL(original);
     const fs::path to = spaceFolderURL(copy);
@@ -74,7 +74,8 @@ fs::path BackupManager::copyDataOut(const Space& space, const fs::path& destinat
     fs::path folder = destinationFolder / base;
     for (int n = 2; itemExists(folder); ++n)
         folder = destinationFolder / (base + " " + std::to_string(n));
-    createFolder(folder);
+    // The copy holds the Space's logins.
+    createPrivateFolder(folder);
 
     try {
         const fs::path spaceFolder = spaceFolderURL(space);

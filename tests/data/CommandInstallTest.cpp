@@ -1,5 +1,6 @@
 #include "DataFixtures.h"
 #include "GTestSupport.h"
+#include "Unprivileged.h"
 
 #include "data/CommandLineTool.h"
 #include "model/Folders.h"
@@ -102,8 +103,31 @@ TEST_F(CommandInstallTest, ProfileGetsThePathLineOnce)
 TEST_F(CommandInstallTest, AProfileThatCannotBeReadIsLeftAlone)
 {
     fs::create_directories(zprofile() / "not a file");
-    EXPECT_THROW(CommandLineTool::addToZprofile(), platform::FileError);
+    try {
+        CommandLineTool::addToZprofile();
+        ADD_FAILURE() << "a folder is no profile to add to";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(error.code(), EISDIR) << "refused when reading, before anything is written";
+    }
     EXPECT_TRUE(fs::is_directory(zprofile() / "not a file"));
+
+    // A profile its owner may write but not read keeps what it holds.
+    fs::remove_all(zprofile());
+    m_env.writeFile(zprofile(), "export SECRET_SETUP=1\n");
+    test::openToOthers(m_env.root().string());
+    ::chmod(m_env.home().c_str(), 0777);
+    ::chmod(zprofile().c_str(), 0222);
+    const int result = test::runWithoutPrivileges([] {
+        try {
+            CommandLineTool::addToZprofile();
+        } catch (const platform::FileError& error) {
+            return error.code() == EACCES ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(result, 0) << "expected EACCES (0), another error (2) or success (1)";
+    ::chmod(zprofile().c_str(), 0644);
+    EXPECT_EQ(test::readFile(zprofile()), "export SECRET_SETUP=1\n");
 }
 
 TEST_F(CommandInstallTest, PathCheckAsksTheLoginShell)

@@ -130,6 +130,7 @@ protected:
         m_space.hotKey = KeyCombo{18, KeyCombo::cmdKey, "1"};
         m_space.mutedUntil = m_space.createdAt + std::chrono::hours(1);
         m_space.sortIndex = 4;
+        m_space.lastOpenedAt = m_space.createdAt + std::chrono::microseconds(1500250);
         m_space.build = BuildInfo{"/somewhere/Slack.app", "stamp", "4.41", m_space.createdAt, 3};
         SpaceLock lock;
         lock.method = SpaceLock::Method::Pin;
@@ -171,7 +172,12 @@ TEST_F(BackupTest, BackUpAndRestoreGiveAnEqualSpaceWithAFreshIdentityAndItsData)
 
     const Json manifest = *parseJson(archivedFile(archive, top + "/space.json"));
     EXPECT_EQ(manifest["format"], 1);
-    EXPECT_TRUE(manifest.contains("appVersion"));
+    EXPECT_EQ(manifest["appVersion"], BackupManager::appVersion());
+    EXPECT_FALSE(BackupManager::appVersion().empty());
+    // Dates in whole seconds, whatever fraction the record holds.
+    EXPECT_EQ(manifest["space"]["lastOpenedAt"],
+              formatIsoDate(std::chrono::floor<std::chrono::seconds>(*m_space.lastOpenedAt)));
+    EXPECT_EQ(manifest["createdAt"].get<std::string>().size(), 20u);
     EXPECT_FALSE(manifest["space"].contains("build"));
     EXPECT_FALSE(manifest["space"].contains("lock"));
     EXPECT_EQ(manifest["space"]["id"], m_space.id.toString());

@@ -1,5 +1,6 @@
 #include "DataFixtures.h"
 #include "GTestSupport.h"
+#include "Unprivileged.h"
 
 #include "data/StorageReport.h"
 #include "model/Folders.h"
@@ -155,6 +156,27 @@ TEST_F(StorageReportTest, ClearingRemovesCachesToTheirDepthsAndKeepsTheRest)
     native.engine = AppEngine::Native;
     StorageReport::clearCache(native);
     EXPECT_TRUE(fs::exists(m_folder / "Data/Cache/x"));
+}
+
+TEST_F(StorageReportTest, ACacheThatCannotBeRemovedStaysAndClearingGoesOn)
+{
+    file("Data/Default/Cache/Cache_Data/f");
+    file("Data/Default/GPUCache/g");
+    file("Data/Default/Code Cache/js/h");
+    test::openToOthers(m_env.root().string());
+    // The copy's user may change its own folders but not what another user locked.
+    for (const char* writable : {"Data", "Data/Default", "Data/Default/GPUCache", "Data/Default/Code Cache",
+                                 "Data/Default/Code Cache/js"})
+        ::chmod((m_folder / writable).c_str(), 0777);
+
+    const int result = test::runWithoutPrivileges([this] {
+        StorageReport::clearCache(m_space);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(fs::exists(m_folder / "Data/Default/Cache/Cache_Data/f"));
+    EXPECT_FALSE(fs::exists(m_folder / "Data/Default/GPUCache"));
+    EXPECT_FALSE(fs::exists(m_folder / "Data/Default/Code Cache"));
 }
 
 } // namespace

@@ -222,6 +222,14 @@ TEST_F(OmbrixScriptTest, RunsACommandAsTheSpaceWithItsArguments)
     }
     EXPECT_EQ(ombrix("/bin/sh", {"work", "false"}).status, 1) << "the command's own status";
 
+    // Installed, it runs by its name from the command path.
+    CommandLineTool::install();
+    Shell::Environment installed = environment();
+    installed["PATH"] = CommandLineTool::linkFolderURL().string() + ":" + installed["PATH"];
+    const Shell::Result byName = Shell::runSynchronously("/bin/bash", {"-c", "ombrix work claude --version"},
+                                                         installed, std::chrono::seconds(20));
+    EXPECT_EQ(byName.output.substr(0, byName.output.find('\n')), "claude|--version|") << byName.error;
+
     // Without OMBRIX_HOME the script looks in ~/.ombrix, where nothing is.
     Shell::Environment bare = environment();
     bare.erase("OMBRIX_HOME");

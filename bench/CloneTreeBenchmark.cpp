@@ -4,6 +4,8 @@
 #include "platform/Clone.h"
 #include "platform/FileError.h"
 
+#include "WorkingFolder.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +16,10 @@ namespace fs = std::filesystem;
 
 int main(int argc, char* argv[])
 {
-    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-    std::string pattern = (base / "ovl-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const auto folder = ovl::bench::makeWorkingFolder(argc, argv);
+    if (!folder)
         return 1;
-    }
-    const fs::path root = pattern;
+    const fs::path root = *folder;
     const fs::path source = root / "Source.app";
     constexpr int folders = 50, filesPerFolder = 40;
     const std::string payload(64 * 1024, 'p');
@@ -42,7 +41,8 @@ int main(int argc, char* argv[])
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("clone_tree: %d files, %.1f MB, %.3f s, %s\n", folders * filesPerFolder, megabytes, seconds,
-                outcome.cloned ? "cloned" : ("copied (" + ovl::platform::errorText(outcome.cloneErrno) + ")").c_str());
+                outcome.cloned ? "cloned"
+                               : ("copied (" + ovl::platform::errorText(outcome.cloneErrno) + ")").c_str());
     fs::remove_all(root);
     return 0;
 }

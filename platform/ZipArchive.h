@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 namespace ovl::platform {
@@ -20,6 +22,9 @@ void zipFolderKeepingParent(const std::filesystem::path& folder, const std::file
 // Unpacks the zip file `archive` into the existing folder `destination`. Entries
 // that would land outside it (absolute names, "..", paths through symbolic links)
 // are refused and fail the whole unpacking.
-void unzipInto(const std::filesystem::path& archive, const std::filesystem::path& destination);
+// With `maxUnpackedBytes`, an archive whose entries hold more data than that in all
+// (a zip bomb, or more than the disk has room for) fails once the count is passed.
+void unzipInto(const std::filesystem::path& archive, const std::filesystem::path& destination,
+               std::uint64_t maxUnpackedBytes = std::numeric_limits<std::uint64_t>::max());
 
 } // namespace ovl::platform

@@ -19,6 +19,7 @@ packages=(
   xdg-utils libglib2.0-bin x11-xserver-utils
   # runtime library test bench (probe programs)
   libglib2.0-dev libnotify-dev
+  zsh libarchive-tools
 )
 
 missing=()

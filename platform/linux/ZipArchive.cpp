@@ -47,8 +47,9 @@ using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
     throw ArchiveError(detail ? what + ": " + detail : what);
 }
 
-// Unpacking: blocks keep their offsets, so holes stay holes on disk.
-void copyBlocks(archive* from, archive* to)
+// Unpacking: blocks keep their offsets, so holes stay holes on disk. `budget` is
+// what the archive may still unpack; it is counted down as blocks are written.
+void copyBlocks(archive* from, archive* to, std::uint64_t& budget)
 {
     const void* block = nullptr;
     size_t size = 0;
@@ -59,6 +60,9 @@ void copyBlocks(archive* from, archive* to)
             return;
         if (r < ARCHIVE_OK)
             fail(from, "Couldn\u2019t read the archive");
+        if (size > budget)
+            throw ArchiveError("The archive unpacks to more data than there is room for");
+        budget -= size;
         if (archive_write_data_block(to, block, size, offset) < ARCHIVE_OK)
             fail(to, "Couldn\u2019t write");
     }
@@ -91,7 +95,8 @@ void writeEntries(const fs::path& folder, archive* out)
 
     const std::string parent = folder.parent_path().string();
     for (;;) {
-        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                       archive_entry_free);
         int r = archive_read_next_header2(disk.get(), entry.get());
         if (r == ARCHIVE_EOF)
             break;
@@ -141,8 +146,9 @@ void zipFolderKeepingParent(const fs::path& folder, const fs::path& archivePath)
     }
 }
 
-void unzipInto(const fs::path& archivePath, const fs::path& destination)
+void unzipInto(const fs::path& archivePath, const fs::path& destination, std::uint64_t maxUnpackedBytes)
 {
+    std::uint64_t budget = maxUnpackedBytes;
     Utf8Locale utf8;
     std::error_code error;
     // A real path, so the symbolic-link check below looks only at what the archive adds.
@@ -160,7 +166,8 @@ void unzipInto(const fs::path& archivePath, const fs::path& destination)
 
     ArchivePtr out(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                  ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+                                                  ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                  ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     archive_write_disk_set_standard_lookup(out.get());
 
     for (;;) {
@@ -172,17 +179,19 @@ void unzipInto(const fs::path& archivePath, const fs::path& destination)
             fail(in.get(), "Couldn\u2019t read " + archivePath.string());
         const fs::path name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
         if (escapesDestination(name))
-            throw ArchiveError("Refusing to unpack \u201c" + name.string() + "\u201d outside the destination");
+            throw ArchiveError("Refusing to unpack \u201c" + name.string() +
+                               "\u201d outside the destination");
         archive_entry_set_pathname(entry, (root / name).c_str());
         if (const char* hardlink = archive_entry_hardlink(entry)) {
             if (escapesDestination(hardlink))
-                throw ArchiveError("Refusing to link \u201c" + std::string(hardlink) + "\u201d outside the destination");
+                throw ArchiveError("Refusing to link \u201c" + std::string(hardlink) +
+                                   "\u201d outside the destination");
             archive_entry_set_hardlink(entry, (root / hardlink).c_str());
         }
         if (archive_write_header(out.get(), entry) < ARCHIVE_OK)
             fail(out.get(), "Couldn\u2019t unpack " + name.string());
         if (archive_entry_size(entry) > 0)
-            copyBlocks(in.get(), out.get());
+            copyBlocks(in.get(), out.get(), budget);
         if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN)
             fail(out.get(), "Couldn\u2019t unpack " + name.string());
     }

@@ -1,0 +1,402 @@
+#include "data/CommandLineTool.h"
+
+#include "builder/Shell.h"
+#include "data/FileItems.h"
+#include "data/PlainText.h"
+#include "model/Folders.h"
+#include "model/lock/UnicodeText.h"
+#include "platform/AtomicFile.h"
+#include "platform/Environment.h"
+#include "platform/FileError.h"
+#include "platform/TerminalLauncher.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+namespace ovl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The script knows nothing per Space; everything it learns comes from .spaces and its
+// own environment. Runs under any POSIX shell.
+const std::string ombrixScript = R"OMBRIX(#!/bin/sh
+# ombrix: run command-line tools as one of your Ombrivel Spaces.
+# Claude Code, Codex and the GitHub CLI each get their own config folder per Space,
+# so every Space stays signed in to its own account.
+#
+# Installed and kept up to date by Ombrivel. Edits are replaced.
+
+OX_ROOT="${OMBRIX_HOME:-$HOME/.ombrix}"
+REGISTRY="$OX_ROOT/.spaces"
+TAB=$(printf '\t')
+
+usage() {
+  printf '%s\n' "Usage:" \
+    "  ombrix                     List your Spaces" \
+    "  ombrix <space>             Open a shell signed in as <space>" \
+    "  ombrix <space> <command>   Run a command as <space>, e.g. ombrix work claude" \
+    "  ombrix open <space>        Open the Space's app" \
+    "  ombrix env <space>         Print its variables: eval \"\$(ombrix env work)\""
+}
+
+# Six hexadecimal digits as three decimal numbers joined by ";".
+rgb() {
+  case $1 in
+    [0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]) ;;
+    *) printf '0;0;0'; return 0 ;;
+  esac
+  rgb_rest=${1#??}
+  printf '%d;%d;%d' "0x${1%????}" "0x${rgb_rest%??}" "0x${1#????}"
+}
+
+list() {
+  if [ ! -s "$REGISTRY" ]; then
+    echo "No Spaces yet. Make one in Ombrivel."
+    return 0
+  fi
+  echo "Your Spaces:"
+  while IFS="$TAB" read -r slug name color app clone; do
+    [ -n "$slug" ] || continue
+    printf "  \033[38;2;%sm●\033[0m %-16s %s · %s\n" "$(rgb "$color")" "$slug" "$app" "$name"
+  done < "$REGISTRY"
+  echo
+  echo "Run one with: ombrix <space> claude"
+}
+
+lower() {
+  printf '%s' "$1" | tr '[:upper:]' '[:lower:]'
+}
+
+find_space() {
+  [ -f "$REGISTRY" ] || return 1
+  want=$(lower "$1")
+  while IFS="$TAB" read -r slug name color app clone; do
+    if [ "$slug" = "$want" ] || [ "$(lower "$name")" = "$want" ]; then
+      S_SLUG=$slug S_NAME=$name S_COLOR=$color S_APP=$app S_CLONE=$clone
+      return 0
+    fi
+  done < "$REGISTRY"
+  return 1
+}
+
+apply_env() {
+  export OMBRIX="$S_NAME"
+  export OMBRIX_SLUG="$S_SLUG"
+  export OMBRIX_COLOR="#$S_COLOR"
+  export CLAUDE_CONFIG_DIR="$OX_ROOT/$S_SLUG/claude"
+  export CODEX_HOME="$OX_ROOT/$S_SLUG/codex"
+  export GH_CONFIG_DIR="$OX_ROOT/$S_SLUG/gh"
+  mkdir -p -- "$CLAUDE_CONFIG_DIR" "$CODEX_HOME" "$GH_CONFIG_DIR"
+}
+
+# A value in single quotes that any POSIX shell reads back unchanged.
+quoted() {
+  printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
+}
+
+style_tab() {
+  [ -t 1 ] || return 0
+  printf '\033]1;%s · %s\007' "$1" "$S_NAME"
+  style_rgb=$(rgb "$S_COLOR")
+  style_gb=${style_rgb#*;}
+  printf '\033]6;1;bg;red;brightness;%d\007\033]6;1;bg;green;brightness;%d\007\033]6;1;bg;blue;brightness;%d\007' \
+    "${style_rgb%%;*}" "${style_gb%%;*}" "${style_gb#*;}"
+}
+
+banner() {
+  [ -t 2 ] || return 0
+  printf "\033[2m▸ Space:\033[0m \033[1;38;2;%sm%s\033[0m\033[2m · config %s\033[0m\n" \
+    "$(rgb "$S_COLOR")" "$S_NAME" "$1" >&2
+}
+
+if [ $# -eq 0 ]; then
+  list
+  exit 0
+fi
+
+case $1 in
+  -h|--help|help)
+    usage
+    exit 0
+    ;;
+  list|ls)
+    list
+    exit 0
+    ;;
+  open|env)
+    if [ $# -lt 2 ]; then
+      usage
+      exit 2
+    fi
+    if ! find_space "$2"; then
+      printf 'ombrix: no Space called “%s”.\n' "$2" >&2
+      exit 1
+    fi
+    if [ "$1" = open ]; then
+      # The copy is registered as a desktop entry named after its bundle identifier.
+      exec gio launch "${XDG_DATA_HOME:-$HOME/.local/share}/applications/$S_CLONE.desktop"
+    fi
+    apply_env
+    for var in OMBRIX OMBRIX_SLUG OMBRIX_COLOR CLAUDE_CONFIG_DIR CODEX_HOME GH_CONFIG_DIR; do
+      printf 'export %s=%s\n' "$var" "$(quoted "$(printenv "$var")")"
+    done
+    exit 0
+    ;;
+esac
+
+if ! find_space "$1"; then
+  printf 'ombrix: no Space called “%s”. Run ombrix to see them.\n' "$1" >&2
+  exit 1
+fi
+shift
+apply_env
+
+if [ $# -eq 0 ]; then
+  style_tab shell
+  banner "~/.ombrix/$S_SLUG"
+  user_shell=${SHELL:-/bin/zsh}
+  case $user_shell in
+    */zsh)
+      export OMBRIX_REAL_ZDOTDIR="${ZDOTDIR:-$HOME}"
+      export ZDOTDIR="$OX_ROOT/.zsh"
+      exec "$user_shell" -i
+      ;;
+    *)
+      # The name is read from the variable when the prompt is shown, so nothing
+      # written in it is expanded.
+      export PS1='● ${OMBRIX} $ '
+      exec "$user_shell" -i
+      ;;
+  esac
+fi
+
+tool=$(basename -- "$1")
+case $tool in
+  claude|codex|gh) banner "~/.ombrix/$S_SLUG/$tool" ;;
+  *) banner "~/.ombrix/$S_SLUG" ;;
+esac
+style_tab "$tool"
+exec "$@"
+)OMBRIX";
+
+// The user's own start-up files live in ZDOTDIR when they set one, else in the home
+// folder; the script hands that folder on as OMBRIX_REAL_ZDOTDIR.
+const std::vector<std::pair<std::string, std::string>> zshStartFiles = {
+    {".zshenv",
+     "[ -f \"${OMBRIX_REAL_ZDOTDIR:-$HOME}/.zshenv\" ] && . \"${OMBRIX_REAL_ZDOTDIR:-$HOME}/.zshenv\"\n"},
+    {".zprofile",
+     "[ -f \"${OMBRIX_REAL_ZDOTDIR:-$HOME}/.zprofile\" ] && . \"${OMBRIX_REAL_ZDOTDIR:-$HOME}/.zprofile\"\n"},
+    {".zshrc",
+     "[ -f \"${OMBRIX_REAL_ZDOTDIR:-$HOME}/.zshrc\" ] && . \"${OMBRIX_REAL_ZDOTDIR:-$HOME}/.zshrc\"\n"
+     "# The Space's colour and name at the start of the prompt.\n"
+     // The name goes in through psvar, which the prompt shows as it is: neither
+     // prompt escapes nor (with PROMPT_SUBST) substitutions in it take effect.
+     "psvar[9]=$OMBRIX; PROMPT=\"%F{${${OMBRIX_COLOR:-red}//[^#[:alnum:]]/}}\u25cf %9v%f $PROMPT\"\n"},
+};
+
+// A word in single quotes that a POSIX shell reads back unchanged.
+std::string shellQuoted(std::string_view word)
+{
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+void writeScriptIfChanged()
+{
+    const fs::path script = CommandLineTool::scriptURL();
+    createFolder(script.parent_path());
+    std::optional<std::string> current;
+    try {
+        current = readFileIfPresent(script);
+    } catch (const platform::FileError&) {
+        // An unreadable script is written afresh, like a missing one.
+    }
+    if (current == CommandLineTool::scriptText())
+        return;
+    platform::writeFileAtomicallyWithMode(script, CommandLineTool::scriptText(), 0755);
+}
+
+} // namespace
+
+fs::path CommandLineTool::scriptURL()
+{
+    return supportRootURL() / "bin" / "ombrix";
+}
+
+const std::string& CommandLineTool::scriptText()
+{
+    return ombrixScript;
+}
+
+const std::vector<std::pair<std::string, std::string>>& CommandLineTool::zshFiles()
+{
+    return zshStartFiles;
+}
+
+std::string CommandLineTool::spacesFileText(const std::vector<Space>& spaces)
+{
+    std::vector<const Space*> ordered;
+    for (const Space& space : spaces)
+        ordered.push_back(&space);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Space* a, const Space* b) { return a->sortIndex < b->sortIndex; });
+
+    // A line break in a name would start a line of its own making; every control
+    // character, TAB included, becomes a blank.
+    std::string text;
+    for (const Space* space : ordered) {
+        const std::string fields[] = {space->cliSlug, space->name, space->colorHex, space->source.name,
+                                      space->copyBundleID()};
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            if (i > 0)
+                text += '\t';
+            text += withControlCharactersAsBlanks(fields[i]);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void CommandLineTool::systemLog(const std::string& line)
+{
+    ::syslog(LOG_USER | LOG_WARNING, "%s", line.c_str());
+}
+
+void CommandLineTool::refresh(const std::vector<Space>& spaces, const Log& log)
+{
+    try {
+        writeScriptIfChanged();
+        const fs::path root = commandLineRootURL();
+        createPrivateFolder(root);
+        platform::writeFileAtomically(root / ".spaces", spacesFileText(spaces));
+        const fs::path zsh = root / ".zsh";
+        createFolder(zsh);
+        for (const auto& [name, text] : zshStartFiles)
+            platform::writeFileAtomically(zsh / name, text);
+    } catch (const std::exception& error) {
+        log(std::string("Ombrivel: couldn\u2019t update the ombrix command: ") + error.what());
+    }
+}
+
+fs::path CommandLineTool::linkFolderURL()
+{
+    return platform::homeFolder() / ".local" / "bin";
+}
+
+fs::path CommandLineTool::linkURL()
+{
+    return linkFolderURL() / "ombrix";
+}
+
+bool CommandLineTool::isInstalled()
+{
+    std::error_code error;
+    const fs::path target = fs::read_symlink(linkURL(), error);
+    return !error && target.string() == scriptURL().string();
+}
+
+void CommandLineTool::install()
+{
+    createFolder(linkFolderURL());
+    const fs::path link = linkURL();
+    if (isRealFolder(link))
+        throw platform::FileError(EISDIR, "Couldn\u2019t install the command at", link);
+    if (::unlink(link.c_str()) != 0 && errno != ENOENT)
+        throw platform::FileError(errno, "Couldn\u2019t replace", link);
+    if (::symlink(scriptURL().c_str(), link.c_str()) != 0)
+        throw platform::FileError(errno, "Couldn\u2019t create", link);
+}
+
+void CommandLineTool::uninstall()
+{
+    if (isInstalled())
+        ::unlink(linkURL().c_str());
+}
+
+bool CommandLineTool::isLocalBinOnPath(std::chrono::milliseconds timeout)
+{
+    const std::string shell = platform::environmentValue("SHELL").value_or("/bin/zsh");
+    const Shell::Result result =
+        Shell::runSynchronously(shell, {"-lic", "echo $PATH"}, std::nullopt, timeout);
+    const std::string wanted = linkFolderURL().string();
+    std::size_t start = 0;
+    while (start <= result.output.size()) {
+        const std::size_t end = std::min(result.output.find(':', start), result.output.size());
+        if (unicode::trimWhitespaceAndNewlines(std::string_view(result.output).substr(start, end - start)) ==
+            wanted)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void CommandLineTool::addToZprofile()
+{
+    fs::path profile = platform::homeFolder() / ".zprofile";
+    // A profile kept elsewhere and linked here (as dotfile managers do) is added to
+    // where it lies; the link stays.
+    std::error_code error;
+    if (fs::symlink_status(profile, error).type() == fs::file_type::symlink) {
+        profile = fs::weakly_canonical(profile, error);
+        if (error)
+            throw platform::FileError(error.value(), "Couldn\u2019t read", profile);
+    }
+
+    const std::string text = readFileIfPresent(profile).value_or("");
+    if (text.find(zprofileMarker) != std::string::npos)
+        return;
+    platform::writeFileAtomically(profile, text + std::string(zprofileLine));
+}
+
+std::string CommandLineTool::terminalCommandText(const Space& space, const std::vector<std::string>& command)
+{
+    std::string text = "#!/bin/sh\nclear\n";
+    // The script looks in ~/.ombrix unless told otherwise.
+    const fs::path root = commandLineRootURL();
+    if (root != platform::homeFolder() / ".ombrix")
+        text += "export OMBRIX_HOME=" + shellQuoted(root.string()) + "\n";
+    text += "exec " + shellQuoted(scriptURL().string()) + " " + shellQuoted(space.cliSlug);
+    for (const std::string& word : command)
+        text += " " + shellQuoted(word);
+    return text + "\n";
+}
+
+void CommandLineTool::openTerminal(const Space& space, const std::vector<Space>& spaces, TerminalApp app,
+                                   const std::vector<std::string>& command)
+{
+    refresh(spaces);
+    const fs::path folder = spaceFolderURL(space);
+    createFolder(folder);
+    const fs::path file = folder / "Terminal.command";
+    platform::writeFileAtomicallyWithMode(file, terminalCommandText(space, command), 0755);
+
+    std::optional<fs::path> terminal = appURL(app);
+    if (!terminal)
+        terminal = appURL(TerminalApp::Terminal);
+    if (!terminal)
+        throw platform::FileError(ENOENT, "Couldn\u2019t find a terminal app to open", file);
+    platform::openInTerminal(*terminal, file);
+}
+
+std::string_view CommandLineTool::bundleID(TerminalApp app)
+{
+    return app == TerminalApp::ITerm ? "com.googlecode.iterm2" : "com.apple.Terminal";
+}
+
+std::optional<fs::path> CommandLineTool::appURL(TerminalApp app)
+{
+    return platform::terminalAppLocation(bundleID(app));
+}
+
+} // namespace ovl

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/Space.h"
+#include "model/TerminalApp.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ovl {
+
+// The ombrix command: a shell script that runs command-line tools (and shells) as one
+// of the user's Spaces, each tool pointed at the Space's own configuration folder.
+// Ombrivel keeps the script and the files it reads up to date, puts it on the
+// user's command path on request and opens terminals that run as a Space. Holds no
+// state; every file is replaced whole, so concurrent refreshes are harmless.
+class CommandLineTool {
+public:
+    CommandLineTool() = delete;
+
+    // ---- The script and its data files ----
+
+    // bin/ombrix under the support root.
+    static std::filesystem::path scriptURL();
+    // The script's fixed text.
+    static const std::string& scriptText();
+    // One line per Space in sortIndex order: slug, name, colour, app name and the
+    // copy's bundle identifier, separated by TABs.
+    static std::string spacesFileText(const std::vector<Space>& spaces);
+    // The zsh start-up files a Space's shell reads, by file name, in writing order.
+    static const std::vector<std::pair<std::string, std::string>>& zshFiles();
+
+    // Where refresh reports a failure: one line of plain text.
+    using Log = std::function<void(const std::string& line)>;
+    // The system log.
+    static void systemLog(const std::string& line);
+
+    // Writes the script (only when its text changed, then 0755), the .spaces file and
+    // the zsh start-up files. Never throws: the first failure ends the refresh and is
+    // logged.
+    static void refresh(const std::vector<Space>& spaces, const Log& log = systemLog);
+
+    // ---- Installation and terminals ----
+
+    // ~/.local/bin and the link in it; always the user's real home folder.
+    static std::filesystem::path linkFolderURL();
+    static std::filesystem::path linkURL();
+
+    // Whether the link is in place and points at the script.
+    static bool isInstalled();
+    // Makes the link, replacing a file or link of that name. Throws platform::FileError,
+    // also when a folder stands there.
+    static void install();
+    // Removes the link when it is Ombrivel's; never fails.
+    static void uninstall();
+
+    // Whether the user's login shell has ~/.local/bin on its PATH. A shell that does
+    // not answer within `timeout` is stopped and counts as no.
+    static bool isLocalBinOnPath(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // The line that puts ~/.local/bin on the PATH, and its mark.
+    static constexpr std::string_view zprofileLine =
+        "\nexport PATH=\"$HOME/.local/bin:$PATH\"  # added by Ombrivel for the ombrix command\n";
+    static constexpr std::string_view zprofileMarker = "added by Ombrivel";
+    // Appends the line to ~/.zprofile unless the mark is there. A profile that exists
+    // but cannot be read is an error rather than empty, and a linked profile is
+    // appended to where it lies. Throws platform::FileError.
+    static void addToZprofile();
+
+    // The Space's Terminal.command: runs the script as the Space, with the command's
+    // words, each reaching the script as one argument.
+    static std::string terminalCommandText(const Space& space, const std::vector<std::string>& command);
+    // Refreshes the command files, writes the Space's Terminal.command and opens it in
+    // a new window of the chosen terminal (else the standard one). Throws
+    // platform::FileError, with ENOENT when no terminal is installed.
+    static void openTerminal(const Space& space, const std::vector<Space>& spaces, TerminalApp app,
+                             const std::vector<std::string>& command = {});
+
+    // The bundle identifier of each terminal app, and where it is installed.
+    static std::string_view bundleID(TerminalApp app);
+    static std::optional<std::filesystem::path> appURL(TerminalApp app);
+};
+
+} // namespace ovl

@@ -1,0 +1,169 @@
+#include "data/StorageReport.h"
+
+#include "data/FileItems.h"
+#include "model/Folders.h"
+#include "model/lock/RawValue.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace ovl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kindTexts = {"cookies", "sessions", "localStorage",
+                                                       "cache",   "settings", "other"};
+
+struct KindTest {
+    StorageReport::Kind kind;
+    std::initializer_list<std::string_view> prefixes;
+};
+
+// In order; the first kind whose test passes wins.
+const std::array<KindTest, 4> prefixTests = {{
+    {StorageReport::Kind::sessions,
+     {"session storage", "sessions", "trust tokens", "network persistent state", "transportsecurity",
+      "login data", "web data", "shared_proto_db"}},
+    {StorageReport::Kind::localStorage,
+     {"local storage", "indexeddb", "databases", "webstorage", "file system", "service worker",
+      "blob_storage", "webkit", "application support", "group containers"}},
+    {StorageReport::Kind::cache,
+     {"cache", "code cache", "gpucache", "dawn", "graphitedawncache", "gpupersistentcache", "shadercache",
+      "crashpad", "caches", "component_crx_cache", "grshadercache", "dawnwebgpucache", "dawngraphitecache"}},
+    {StorageReport::Kind::settings,
+     {"preferences", "local state", "config.json", "settings", "secure preferences",
+      "saved application state"}},
+}};
+
+std::string asciiLowerCased(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    return lower;
+}
+
+std::int64_t fileBlocks(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) ? std::int64_t(info.st_blocks) * 512 : 0;
+}
+
+struct Entry {
+    fs::path path;
+    bool isFolder = false;
+    bool isLink = false;
+};
+
+// The folder's entries, hidden ones included; none when it cannot be listed.
+std::vector<Entry> entriesOf(const fs::path& folder)
+{
+    std::vector<Entry> entries;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code statusError;
+        const fs::file_status status = it->symlink_status(statusError);
+        entries.push_back(
+            {it->path(), !statusError && fs::is_directory(status), !statusError && fs::is_symlink(status)});
+    }
+    return entries;
+}
+
+} // namespace
+
+std::string_view StorageReport::rawValue(Kind kind)
+{
+    return kindTexts[std::size_t(kind)];
+}
+
+std::optional<StorageReport::Kind> StorageReport::kindFromRawValue(std::string_view text)
+{
+    return enumFromRawValue<Kind>(kindTexts, text);
+}
+
+std::int64_t StorageReport::total() const
+{
+    std::int64_t sum = commandLine;
+    for (const auto& [kind, size] : sizes)
+        sum += size;
+    return sum;
+}
+
+std::optional<StorageReport::Kind> StorageReport::classify(std::string_view name)
+{
+    const std::string lower = asciiLowerCased(name);
+    if (lower.starts_with("cookies") || lower == "httpstorages" || lower.ends_with(".binarycookies"))
+        return Kind::cookies;
+    for (const KindTest& test : prefixTests)
+        for (std::string_view prefix : test.prefixes)
+            if (lower.starts_with(prefix))
+                return test.kind;
+    return std::nullopt;
+}
+
+std::int64_t StorageReport::allocatedSize(const fs::path& item)
+{
+    struct stat info {};
+    if (::lstat(item.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return fileBlocks(info);
+    if (::lstat(item.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return 0;
+
+    std::int64_t sum = 0;
+    std::error_code error;
+    fs::recursive_directory_iterator it(item, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (::lstat(it->path().c_str(), &info) == 0)
+            sum += fileBlocks(info);
+    return sum;
+}
+
+void StorageReport::tally(const fs::path& folder, Kind fallback, int depth, Sizes& sizes)
+{
+    for (const Entry& entry : entriesOf(folder)) {
+        if (entry.isLink)
+            continue;
+        if (const auto kind = classify(entry.path.filename().string()))
+            sizes[*kind] += allocatedSize(entry.path);
+        else if (entry.isFolder && depth > 0)
+            tally(entry.path, fallback, depth - 1, sizes);
+        else
+            sizes[fallback] += allocatedSize(entry.path);
+    }
+}
+
+void StorageReport::removeCaches(const fs::path& folder, int depth)
+{
+    for (const Entry& entry : entriesOf(folder)) {
+        if (entry.isLink)
+            continue;
+        if (classify(entry.path.filename().string()) == Kind::cache)
+            removeItemQuietly(entry.path);
+        else if (depth > 0)
+            removeCaches(entry.path, depth - 1);
+    }
+}
+
+StorageReport StorageReport::measure(const Space& space)
+{
+    const fs::path folder = spaceFolderURL(space);
+    StorageReport report;
+    if (space.engine != AppEngine::Native)
+        tally(folder / "Data", Kind::other, 2, report.sizes);
+    tally(folder / "Home" / "Library", Kind::other, 1, report.sizes);
+    if (!space.cliSlug.empty())
+        report.commandLine = allocatedSize(commandLineRootURL() / space.cliSlug);
+    return report;
+}
+
+void StorageReport::clearCache(const Space& space)
+{
+    const fs::path folder = spaceFolderURL(space);
+    if (space.engine != AppEngine::Native)
+        removeCaches(folder / "Data", 2);
+    removeCaches(folder / "Home" / "Library", 0);
+}
+
+} // namespace ovl

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/Space.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace ovl {
+
+// How much disk a Space's data takes, by kind (cookies, sign-in sessions, site
+// storage, caches, settings, the rest) plus its command-line folder, and the clearing
+// of what counts as cache. Kinds are told by file and folder names alone. Nothing
+// here fails: what cannot be read counts as nothing, what cannot be removed stays.
+struct StorageReport {
+    enum class Kind { cookies, sessions, localStorage, cache, settings, other };
+    static constexpr std::array<Kind, 6> allKinds = {Kind::cookies, Kind::sessions, Kind::localStorage,
+                                                     Kind::cache,   Kind::settings, Kind::other};
+    static std::string_view rawValue(Kind kind);
+    static std::optional<Kind> kindFromRawValue(std::string_view text);
+
+    using Sizes = std::map<Kind, std::int64_t>;
+
+    // Bytes on disk per kind; a kind with nothing found has no entry.
+    Sizes sizes;
+    // Bytes on disk of the Space's command-line folder.
+    std::int64_t commandLine = 0;
+
+    bool operator==(const StorageReport&) const = default;
+
+    std::int64_t total() const;
+
+    // Measures the Space's Data folder (browser engines only), its home folder's
+    // Library and its command-line folder.
+    static StorageReport measure(const Space& space);
+    // Removes the caches of the Space's Data folder (browser engines only) and the
+    // entries of its home Library that are cache (its Caches folder).
+    static void clearCache(const Space& space);
+
+    static std::optional<Kind> classify(std::string_view name);
+    // Blocks allocated on disk, as du counts them: a regular file's own, or the sum
+    // of the regular files below a folder. Links are never followed.
+    static std::int64_t allocatedSize(const std::filesystem::path& item);
+    // Adds every entry of `folder` to its kind; unclassified folders are walked into
+    // while `depth` lasts, anything else counts as `fallback`.
+    static void tally(const std::filesystem::path& folder, Kind fallback, int depth, Sizes& sizes);
+    // Removes every cache entry of `folder`, walking into the other entries while
+    // `depth` lasts.
+    static void removeCaches(const std::filesystem::path& folder, int depth);
+};
+
+} // namespace ovl

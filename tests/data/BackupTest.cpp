@@ -1,0 +1,422 @@
+#include "DataFixtures.h"
+#include "FixtureBundle.h"
+#include "GTestSupport.h"
+
+#include "builder/Shell.h"
+#include "data/BackupManager.h"
+#include "model/Folders.h"
+#include "platform/FileError.h"
+#include "platform/ZipArchive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <clocale>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace ovl;
+
+namespace {
+
+// What an archive holds, unpacked into a fresh folder: each path below the top.
+fs::path unpacked(const fs::path& file)
+{
+    static int count = 0;
+    const fs::path folder = file.parent_path() / ("unpacked-" + std::to_string(++count));
+    fs::create_directories(folder);
+    platform::unzipInto(file, folder);
+    return folder;
+}
+
+std::set<std::string> archiveEntries(const fs::path& file)
+{
+    const fs::path folder = unpacked(file);
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.insert(entry.path().lexically_relative(folder).string());
+    return names;
+}
+
+std::string archivedFile(const fs::path& file, const std::string& wanted)
+{
+    return test::readFile(unpacked(file) / wanted);
+}
+
+// Writes a zip entry by entry, for archives a backup never makes.
+struct ZipEntry {
+    std::string name;
+    std::string contents;
+    enum class Type { File, Folder, Link } type = Type::File;
+};
+void writeZip(const fs::path& file, const std::vector<ZipEntry>& entries)
+{
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename(a, file.c_str());
+    for (const ZipEntry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.c_str());
+        if (e.type == ZipEntry::Type::Link) {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, e.contents.c_str());
+            archive_entry_set_perm(entry, 0777);
+        } else if (e.type == ZipEntry::Type::Folder) {
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            archive_entry_set_perm(entry, 0755);
+        } else {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, la_int64_t(e.contents.size()));
+        }
+        archive_write_header(a, entry);
+        if (e.type == ZipEntry::Type::File)
+            archive_write_data(a, e.contents.data(), e.contents.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+std::string randomBytes(std::size_t count)
+{
+    std::mt19937_64 generator(42);
+    std::string bytes(count, '\0');
+    for (char& c : bytes)
+        c = char(generator());
+    return bytes;
+}
+
+// A small file system of its own, to run out of room on.
+class SmallVolume {
+public:
+    SmallVolume(const fs::path& folder, const std::string& size) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallVolume()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+};
+
+class BackupTest : public test::IsolatedTest {
+protected:
+    void SetUp() override
+    {
+        test::FixtureBundle slack;
+        slack.bundleName = "Slack";
+        slack.bundleID = "com.tinyspeck.slackmacgap";
+        slack.version = "4.41";
+        slack.build = "441";
+        m_app = slack.write(m_env.home() / "Applications");
+
+        m_space = test::makeSpace("Slack", "Work", slack.bundleID, AppEngine::Electron);
+        m_space.colorHex = "3B82F6";
+        m_space.options.extraArguments = {"--flag"};
+        m_space.launchAtLogin = true;
+        m_space.showsRing = true;
+        m_space.badge = SpaceBadge::emoji("\U0001F680");
+        m_space.hotKey = KeyCombo{18, KeyCombo::cmdKey, "1"};
+        m_space.mutedUntil = m_space.createdAt + std::chrono::hours(1);
+        m_space.sortIndex = 4;
+        m_space.lastOpenedAt = m_space.createdAt + std::chrono::microseconds(1500250);
+        m_space.build = BuildInfo{"/somewhere/Slack.app", "stamp", "4.41", m_space.createdAt, 3};
+        SpaceLock lock;
+        lock.method = SpaceLock::Method::Pin;
+        lock.passcode = SpaceLock::Passcode{"c2FsdA==", "aGFzaA==", 210000};
+        m_space.lock = lock;
+
+        const fs::path folder = spaceFolderURL(m_space);
+        m_env.writeFile(folder / "Data/Default/Cookies", "cookie jar");
+        m_env.writeFile(folder / "Home/Library/Preferences/app.plist", "prefs");
+        fs::create_symlink("/tmp", folder / "Home/Downloads");
+        m_env.writeFile(folder / "lock.json", "{\"hash\":\"aGFzaA==\"}");
+        m_env.writeFile(folder / "muted-until", "123");
+        m_env.writeFile(BackupManager::commandLineFolderURL(m_space) / "gh/hosts.yml", "token");
+    }
+
+    fs::path stagingRoot() const { return supportRootURL() / "Export"; }
+    fs::path importRoot() const { return supportRootURL() / "Import"; }
+
+    fs::path m_app;
+    Space m_space;
+};
+
+TEST_F(BackupTest, BackUpAndRestoreGiveAnEqualSpaceWithAFreshIdentityAndItsData)
+{
+    const fs::path archive = m_env.root() / "Work.ombrix";
+    BackupManager::backUp(m_space, archive);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(archive.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "the archive holds logins";
+    EXPECT_TRUE(fs::is_empty(stagingRoot()));
+
+    const std::string top = "Slack \u00b7 Work";
+    const std::set<std::string> entries = archiveEntries(archive);
+    EXPECT_TRUE(entries.count(top + "/space.json"));
+    EXPECT_TRUE(entries.count(top + "/Data/Data/Default/Cookies"));
+    EXPECT_TRUE(entries.count(top + "/CommandLine/gh/hosts.yml"));
+    EXPECT_FALSE(entries.count(top + "/Data/lock.json")) << "no lock hash in the archive";
+
+    const Json manifest = *parseJson(archivedFile(archive, top + "/space.json"));
+    EXPECT_EQ(manifest["format"], 1);
+    EXPECT_EQ(manifest["appVersion"], BackupManager::appVersion());
+    EXPECT_FALSE(BackupManager::appVersion().empty());
+    // Dates in whole seconds, whatever fraction the record holds.
+    EXPECT_EQ(manifest["space"]["lastOpenedAt"],
+              formatIsoDate(std::chrono::floor<std::chrono::seconds>(*m_space.lastOpenedAt)));
+    EXPECT_EQ(manifest["createdAt"].get<std::string>().size(), 20u);
+    EXPECT_FALSE(manifest["space"].contains("build"));
+    EXPECT_FALSE(manifest["space"].contains("lock"));
+    EXPECT_EQ(manifest["space"]["id"], m_space.id.toString());
+
+    // Restored beside the Space it came from.
+    const auto restored = BackupManager::restore(archive, {m_space});
+    const Space& space = restored.space;
+    EXPECT_NE(space.id, m_space.id);
+    EXPECT_EQ(space.name, "Work 2");
+    EXPECT_EQ(space.folderName, "Slack-Work-2");
+    EXPECT_EQ(space.cliSlug, "work-2");
+    EXPECT_EQ(space.colorHex, m_space.colorHex);
+    EXPECT_EQ(space.badge, m_space.badge);
+    EXPECT_EQ(space.showsRing, m_space.showsRing);
+    EXPECT_EQ(space.options, m_space.options);
+    EXPECT_EQ(space.launchAtLogin, m_space.launchAtLogin);
+    EXPECT_EQ(space.sortIndex, 5);
+    EXPECT_EQ(space.source.bundleID, "com.tinyspeck.slackmacgap");
+    EXPECT_EQ(space.source.name, "Slack");
+    EXPECT_EQ(space.source.version, "4.41 (441)");
+    EXPECT_EQ(fs::path(space.source.path), fs::canonical(m_app));
+    EXPECT_EQ(space.engine, restored.app.engine);
+    EXPECT_FALSE(space.hotKey || space.mutedUntil || space.lastOpenedAt || space.build || space.lock);
+    EXPECT_FALSE(space.needsRebuild);
+
+    const fs::path folder = spaceFolderURL(space);
+    EXPECT_EQ(test::readFile(folder / "Data/Default/Cookies"), "cookie jar");
+    EXPECT_EQ(test::readFile(folder / "Home/Library/Preferences/app.plist"), "prefs");
+    EXPECT_EQ(fs::read_symlink(folder / "Home/Downloads"), "/tmp");
+    EXPECT_EQ(test::readFile(BackupManager::commandLineFolderURL(space) / "gh/hosts.yml"), "token");
+    EXPECT_TRUE(fs::is_empty(importRoot()));
+
+    // Once more: the next number, for name, folder and slug alike.
+    const auto again = BackupManager::restore(archive, {m_space, space});
+    EXPECT_EQ(again.space.name, "Work 3");
+    EXPECT_EQ(again.space.folderName, "Slack-Work-3");
+    EXPECT_EQ(again.space.cliSlug, "work-3");
+}
+
+TEST_F(BackupTest, RestoredNamesAreUniqueAmongSpacesOfTheSameAppOnly)
+{
+    const fs::path archive = m_env.root() / "Work.ombrix";
+    BackupManager::backUp(m_space, archive);
+
+    Space lower = m_space;
+    lower.name = "work";
+    Space otherApp = test::makeSpace("Discord", "Work", "com.hnc.Discord");
+    Space accented = test::makeSpace("Slack", "W\u00f6rk", m_space.source.bundleID);
+    EXPECT_EQ(BackupManager::restore(archive, {lower}).space.name, "Work 2");
+    EXPECT_EQ(BackupManager::restore(archive, {otherApp, accented}).space.name, "Work");
+    EXPECT_EQ(BackupManager::restore(archive, {}).space.sortIndex, 0);
+}
+
+TEST_F(BackupTest, SpaceWithoutCommandLineFolderAndWithAwkwardNames)
+{
+    fs::remove_all(BackupManager::commandLineFolderURL(m_space));
+    m_space.name = "Clients/2024: " + std::string(130, 'x');
+    const fs::path archive = m_env.root() / "a.ombrix";
+    BackupManager::backUp(m_space, archive);
+
+    const std::string top = safeFileName("Slack \u00b7 " + m_space.name);
+    EXPECT_EQ(top, "Slack \u00b7 Clients-2024- " + std::string(98, 'x'));
+    std::set<std::string> tops;
+    for (const std::string& entry : archiveEntries(archive))
+        tops.insert(entry.substr(0, entry.find('/')));
+    EXPECT_EQ(tops, std::set<std::string>{top});
+    for (const std::string& entry : archiveEntries(archive))
+        EXPECT_EQ(entry.rfind(top + "/CommandLine", 0), std::string::npos) << entry;
+
+    // A stale folder under the new slug stays when the backup brings none.
+    m_env.writeFile(commandLineRootURL() / slug(m_space.name) / "stale", "old");
+    const auto restored = BackupManager::restore(archive, {});
+    EXPECT_EQ(test::readFile(BackupManager::commandLineFolderURL(restored.space) / "stale"), "old");
+}
+
+TEST_F(BackupTest, FailedBackupsLeaveNoStagingAndKeepTheEarlierArchive)
+{
+    const fs::path archive = m_env.writeFile("Work.ombrix", "an earlier backup");
+
+    // The Space folder is missing: the file system's error.
+    Space missing = m_space;
+    missing.folderName = "Nowhere";
+    EXPECT_THROW(BackupManager::backUp(missing, archive), platform::FileError);
+    EXPECT_TRUE(fs::is_empty(stagingRoot()));
+    EXPECT_EQ(test::readFile(archive), "an earlier backup");
+
+    // The archiver runs out of room.
+    const fs::path small = m_env.root() / "small";
+    SmallVolume volume(small, "256k");
+    if (!volume.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    m_env.writeFile(spaceFolderURL(m_space) / "Data/big", randomBytes(1 << 20));
+    const fs::path onSmall = small / "Work.ombrix";
+    {
+        std::ofstream(onSmall) << "an earlier backup";
+    }
+    try {
+        BackupManager::backUp(m_space, onSmall);
+        FAIL() << "a full disk must fail the backup";
+    } catch (const Shell::Failure& failure) {
+        EXPECT_EQ(failure.tool(), "ditto");
+        EXPECT_EQ(std::string(failure.what()).rfind("ditto failed: ", 0), 0u) << failure.what();
+    }
+    EXPECT_EQ(test::readFile(onSmall), "an earlier backup");
+    EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 1)
+        << "no temporary file left";
+    EXPECT_TRUE(fs::is_empty(stagingRoot()));
+}
+
+TEST_F(BackupTest, BackupReplacesAnExistingArchive)
+{
+    const fs::path archive = m_env.writeFile("Work.ombrix", "older");
+    BackupManager::backUp(m_space, archive);
+    EXPECT_FALSE(archiveEntries(archive).empty());
+}
+
+class RestoreRefusalTest : public BackupTest {
+protected:
+    std::string manifestText(const std::function<void(Json&)>& change = {}) const
+    {
+        BackupManager::Manifest manifest;
+        manifest.space = m_space;
+        manifest.createdAt = m_space.createdAt;
+        manifest.appVersion = "1.0";
+        Json json = *parseJson(manifest.encoded());
+        if (change)
+            change(json);
+        return json.dump();
+    }
+
+    // The restore fails as expected and leaves neither data nor staging behind.
+    void expectRefused(const fs::path& archive, const std::string& text, const std::string& label)
+    {
+        try {
+            BackupManager::restore(archive, {});
+            ADD_FAILURE() << label << ": restored";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, text.size()), text) << label;
+        }
+        EXPECT_TRUE(fs::is_empty(importRoot())) << label;
+        const fs::path spaces = supportRootURL() / "Spaces";
+        for (const auto& entry : fs::directory_iterator(spaces))
+            EXPECT_EQ(entry.path().filename(), m_space.folderName) << label << ": half-restored";
+    }
+};
+
+TEST_F(RestoreRefusalTest, DamagedForeignOrHostileArchivesAreRefused)
+{
+    const std::string unreadable = "That file isn\u2019t a Ombrivel backup, or it\u2019s damaged.";
+    using T = ZipEntry::Type;
+    struct Case {
+        std::string label;
+        std::vector<ZipEntry> entries;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"manifest at the root", {{"space.json", manifestText()}, {"Data/x", "1"}}, unreadable},
+        {"no manifest", {{"Top/Data/x", "1"}}, unreadable},
+        {"not JSON", {{"Top/space.json", "{"}, {"Top/Data/x", "1"}}, unreadable},
+        {"no appVersion",
+         {{"Top/space.json", manifestText([](Json& j) { j.erase("appVersion"); })}, {"Top/Data/x", "1"}},
+         unreadable},
+        {"fractional seconds",
+         {{"Top/space.json", manifestText([](Json& j) { j["createdAt"] = "2024-05-01T09:30:00.5Z"; })},
+          {"Top/Data/x", "1"}},
+         unreadable},
+        {"colour that is not hex",
+         {{"Top/space.json", manifestText([](Json& j) { j["space"]["colorHex"] = "1;2;3$(id)"; })},
+          {"Top/Data/x", "1"}},
+         unreadable},
+        {"no Data", {{"Top/space.json", manifestText()}}, unreadable},
+        {"Data is a link", {{"Top/space.json", manifestText()}, {"Top/Data", "/etc", T::Link}}, unreadable},
+        {"CommandLine is a link",
+         {{"Top/space.json", manifestText()}, {"Top/Data/x", "1"}, {"Top/CommandLine", "/root", T::Link}},
+         unreadable},
+        {"top folder is a link", {{"Top", "/", T::Link}}, unreadable},
+        {"entry outside", {{"../evil", "x"}, {"Top/space.json", manifestText()}}, "ditto failed: "},
+        {"absolute entry", {{"/tmp/evil", "x"}}, "ditto failed: "},
+    };
+    for (const Case& c : cases) {
+        const fs::path archive = m_env.root() / "case.ombrix";
+        writeZip(archive, c.entries);
+        expectRefused(archive, c.text, c.label);
+    }
+    EXPECT_FALSE(fs::exists("/tmp/evil"));
+
+    const fs::path garbage = m_env.writeFile("garbage.ombrix", randomBytes(4096));
+    expectRefused(garbage, "ditto failed: ", "not a zip");
+}
+
+TEST_F(RestoreRefusalTest, MissingAppIsNamedAsTheBackupStoresIt)
+{
+    const fs::path archive = m_env.root() / "Work.ombrix";
+    BackupManager::backUp(m_space, archive);
+    fs::remove_all(m_app);
+    expectRefused(archive,
+                  "This backup is a Space of Slack, which isn\u2019t installed on this Mac. Install it, then "
+                  "try again.",
+                  "app removed");
+
+    // Found by the stored path alone, the app as it is now is taken.
+    test::FixtureBundle moved;
+    moved.bundleName = "Slack";
+    moved.bundleID = "com.tinyspeck.slackmacgap.beta";
+    moved.version = "5.0";
+    moved.build = "5.0";
+    const fs::path elsewhere = moved.write(m_env.makeFolder("elsewhere"));
+    Space pointing = m_space;
+    pointing.source.path = elsewhere.string();
+    BackupManager::backUp(pointing, archive);
+    const auto restored =
+        BackupManager::restore(archive, {}, [](const std::string&) { return std::nullopt; });
+    EXPECT_EQ(restored.space.source.bundleID, "com.tinyspeck.slackmacgap.beta");
+    EXPECT_EQ(restored.space.source.version, "5.0");
+}
+
+TEST_F(RestoreRefusalTest, ControlCharactersInNamesBecomeBlanks)
+{
+    const fs::path archive = m_env.root() / "case.ombrix";
+    writeZip(archive,
+             {{"Top/space.json", manifestText([](Json& j) { j["space"]["name"] = "Work\nrm -rf ~\x1b[2J"; })},
+              {"Top/Data/x", "1"}});
+    const auto restored = BackupManager::restore(archive, {});
+    EXPECT_EQ(restored.space.name, "Work rm -rf ~ [2J");
+}
+
+TEST_F(RestoreRefusalTest, FullDiskWhileRestoringLeavesNothingBehind)
+{
+    const fs::path archive = m_env.root() / "Work.ombrix";
+    m_env.writeFile(spaceFolderURL(m_space) / "Data/big", randomBytes(1 << 20));
+    BackupManager::backUp(m_space, archive);
+
+    const fs::path support = supportRootURL();
+    fs::rename(support, m_env.root() / "support-before");
+    SmallVolume volume(support, "512k");
+    if (!volume.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    fs::create_directories(support / "Spaces" / m_space.folderName);
+    expectRefused(archive, "ditto failed: ", "full disk");
+}
+
+} // namespace

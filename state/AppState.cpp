@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "builder/AppCatalog.h"
+#include "data/CommandLineTool.h"
 #include "platform/ProcessWorkspace.h"
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
@@ -46,13 +47,17 @@ AppState::AppState(QObject* parent)
 {
     load();
     QPointer<AppState> self(this);
+    m_commandLineRefreshes.setMaxThreadCount(1);
     m_running->setOnLaunch([self](const std::string&) {
         if (self)
             self->syncRunningMonitor();
     });
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    m_commandLineRefreshes.waitForDone();
+}
 
 void AppState::setSpaces(std::vector<Space> spaces)
 {
@@ -90,6 +95,12 @@ void AppState::setMissingSources(std::set<Uuid> missing)
 {
     if (assignIfChanged(m_missingSources, std::move(missing)))
         emit missingSourcesChanged();
+}
+
+void AppState::setStorage(std::map<Uuid, StorageReport> storage)
+{
+    if (assignIfChanged(m_storage, std::move(storage)))
+        emit storageChanged();
 }
 
 void AppState::setAlert(std::optional<AlertMessage> alert)
@@ -173,6 +184,7 @@ void AppState::save()
     } catch (const std::exception& error) {
         qWarning("Ombrivel: couldn\u2019t save Spaces: %s", error.what());
     }
+    m_commandLineRefreshes.start([spaces = m_spaces] { CommandLineTool::refresh(spaces); });
     syncRunningMonitor();
     emit saved();
 }

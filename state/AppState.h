@@ -2,9 +2,11 @@
 
 #include "model/Space.h"
 #include "model/SpaceSet.h"
+#include "data/StorageReport.h"
 #include "state/Registry.h"
 
 #include <QObject>
+#include <QThreadPool>
 
 #include <map>
 #include <memory>
@@ -67,6 +69,8 @@ public:
     void setSourceStamps(std::map<std::string, std::string> stamps);
     const std::set<Uuid>& missingSources() const { return m_missingSources; }
     void setMissingSources(std::set<Uuid> missing);
+    const std::map<Uuid, StorageReport>& storage() const { return m_storage; }
+    void setStorage(std::map<Uuid, StorageReport> storage);
     const std::optional<AlertMessage>& alert() const { return m_alert; }
     void setAlert(std::optional<AlertMessage> alert);
     // A new alert with a fresh id.
@@ -100,6 +104,7 @@ signals:
     void lockedSpacesChanged();
     void sourceStampsChanged();
     void missingSourcesChanged();
+    void storageChanged();
     void alertChanged();
     // After every save, whatever its outcome; the derived things follow the registry.
     void saved();
@@ -113,6 +118,9 @@ private:
     std::unique_ptr<RunningMonitor> m_running;
     std::unique_ptr<LinkRouter> m_links;
     bool m_memoryViewsVisible = false;
+    // Rewrites of the ombrix command's files, one at a time in the order of the saves,
+    // so the files end up matching the latest save.
+    QThreadPool m_commandLineRefreshes;
 
     std::vector<Space> m_spaces;
     std::vector<SpaceSet> m_sets;
@@ -120,6 +128,7 @@ private:
     std::set<Uuid> m_lockedSpaces;
     std::map<std::string, std::string> m_sourceStamps;
     std::set<Uuid> m_missingSources;
+    std::map<Uuid, StorageReport> m_storage;
     std::optional<AlertMessage> m_alert;
     bool m_isLoading = false;
     bool m_unreadableRegistry = false;

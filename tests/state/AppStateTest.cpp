@@ -98,8 +98,8 @@ private slots:
 
     void aFailedSaveIsLoggedAndStillFollowedUp()
     {
-        // The support folder cannot be made: a file stands where it should be.
-        m_env->writeFile(fs::relative(supportRootURL(), m_env->root()), "in the way");
+        // The registry cannot be written: a folder stands where it should be.
+        fs::create_directories(registryFile() / "in the way");
         AppState state;
         QSignalSpy saved(&state, &AppState::saved);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Ombrivel: couldn\u2019t save Spaces: "));
@@ -107,6 +107,9 @@ private slots:
         state.save();
         QCOMPARE(saved.count(), 1);
         QCOMPARE(state.spaces().size(), 1u);
+        // The ombrix command's files follow the save all the same.
+        QTRY_VERIFY(fs::exists(commandLineRootURL() / ".spaces"));
+        QVERIFY(test::readFile(commandLineRootURL() / ".spaces").find("Work") != std::string::npos);
     }
 
     void memoryIsWatchedOnlyWhileShownAndCopiesRun()

@@ -3,12 +3,9 @@
 #include "platform/BundleInfo.h"
 #include "services/WebRequest.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QScopeGuard>
 
 #include <stdexcept>
 
@@ -34,16 +31,12 @@ QCoro::Task<QString> SupportClient::send(SupportRequest request) const
         throw SupportError::unreachable();
     // Nothing of this client is touched after the first wait, so the caller's copy
     // may go away meanwhile.
-    QNetworkReply* reply = session->post(prepared.request, prepared.body);
-    auto release = qScopeGuard([reply] { reply->deleteLater(); });
-    co_await qCoro(reply).waitForFinished();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // An HTTP status that is not 2xx also shows as a network error; only no answer at
-    // all is a failed transfer.
-    if (!status.isValid())
+    const WebResponse response = co_await responseOf(session->post(prepared.request, prepared.body));
+    // An answer with a status that is not 2xx also counts as a failed transfer to the
+    // network layer; only no answer at all is one here.
+    if (!response.status)
         throw SupportError::unreachable();
-    co_return readAnswer(reply->readAll(), status.toInt());
+    co_return readAnswer(response.body, *response.status);
 }
 
 SupportClient::PreparedRequest SupportClient::makeRequest(const SupportRequest& request) const

@@ -6,12 +6,9 @@
 #include "platform/FileError.h"
 #include "services/AppIdentity.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <vector>
@@ -134,9 +131,11 @@ bool UpdateChecker::isDue(const std::optional<QDateTime>& lastChecked, const QDa
 
 QUrl UpdateChecker::builtInWebsiteURL() { return QUrl(QStringLiteral(OVL_BUILTIN_WEBSITE_URL)); }
 
-QUrl UpdateChecker::websiteURL()
+QUrl UpdateChecker::websiteURL() { return websiteURL(platform::BundleInfo::main()); }
+
+QUrl UpdateChecker::websiteURL(const platform::BundleInfo& info)
 {
-    if (auto value = platform::BundleInfo::main().stringValue("OVLWebsiteURL")) {
+    if (auto value = info.stringValue("OVLWebsiteURL")) {
         if (auto url = secureWebAddress(QString::fromStdString(*value)))
             return *url;
     }
@@ -194,19 +193,15 @@ QCoro::Task<QByteArray> UpdateChecker::fetchJSON(QUrl url, std::chrono::millisec
 {
     QNetworkRequest request = webRequest(url, timeout);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply* reply = sharedNetworkSession().get(request);
-    auto release = qScopeGuard([reply] { reply->deleteLater(); });
-    co_await qCoro(reply).waitForFinished();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw WebRequestError(WebRequestError::Code::transfer, reply->errorString());
-    if (status.toInt() != 200)
+    const WebResponse response = co_await responseOf(sharedNetworkSession().get(request));
+    if (!response.status)
+        throw WebRequestError(WebRequestError::Code::transfer, response.transferError.value_or(QString()));
+    if (*response.status != 200)
         throw WebRequestError(WebRequestError::Code::badServerResponse,
-                              QStringLiteral("The server answered with status %1.").arg(status.toInt()));
-    if (reply->error() != QNetworkReply::NoError)
-        throw WebRequestError(WebRequestError::Code::transfer, reply->errorString());
-    co_return reply->readAll();
+                              QStringLiteral("The server answered with status %1.").arg(*response.status));
+    if (response.transferError)
+        throw WebRequestError(WebRequestError::Code::transfer, *response.transferError);
+    co_return response.body;
 }
 
 void UpdateChecker::setAvailable(const std::optional<AppRelease>& release)

@@ -13,6 +13,10 @@
 
 namespace ovl {
 
+namespace platform {
+class BundleInfo;
+}
+
 // Finds out whether a newer Ombrivel exists, asking the web site's "updates.json"
 // and the web API's "/api/app/latest" at once; the newer of the two releases is
 // offered when it is newer than the running version. Nothing is downloaded: the user
@@ -60,7 +64,10 @@ public:
     static bool isDue(const std::optional<QDateTime>& lastChecked, const QDateTime& now);
 
     // The product's web site: OVLWebsiteURL from Info.plist, else the built-in address.
+    // Like the web API's address, it is taken only when it is https (or http to this
+    // machine).
     static QUrl websiteURL();
+    static QUrl websiteURL(const platform::BundleInfo& info);
     static QUrl builtInWebsiteURL();
 
     // The newer of the two sources' releases (the API's on equal versions); fails

@@ -2,10 +2,13 @@
 
 #include "services/AppIdentity.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace ovl {
 
@@ -62,6 +65,20 @@ QUrl appendingPath(const QUrl& base, const QString& path)
     QUrl url = base;
     url.setPath(joined + QLatin1Char('/') + added);
     return url;
+}
+
+QCoro::Task<WebResponse> responseOf(QNetworkReply* reply)
+{
+    auto dispose = qScopeGuard([reply] { reply->deleteLater(); });
+    co_await qCoro(reply).waitForFinished();
+    WebResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        response.status = status.toInt();
+    if (reply->error() != QNetworkReply::NoError)
+        response.transferError = reply->errorString();
+    response.body = reply->readAll();
+    co_return response;
 }
 
 WebRequestError::WebRequestError(Code code, const QString& detail)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace ovl {
 
@@ -36,6 +38,18 @@ std::optional<QUrl> secureWebAddress(const QString& text);
 // `base` with `path` appended as further path components: "updates.json" on
 // "https://h/a" gives "https://h/a/updates.json", on "https://h" "https://h/updates.json".
 QUrl appendingPath(const QUrl& base, const QString& path);
+
+// What came back for a request.
+struct WebResponse {
+    // The HTTP status; nothing when no answer came (refused, timed out, not resolvable).
+    std::optional<int> status;
+    QByteArray body;
+    // Why the transfer failed, when it did; an answer with an error status counts too.
+    std::optional<QString> transferError;
+};
+
+// Waits for `reply` to finish, then reads and disposes of it.
+QCoro::Task<WebResponse> responseOf(QNetworkReply* reply);
 
 // A request that did not bring back what was asked for.
 class WebRequestError : public std::runtime_error {

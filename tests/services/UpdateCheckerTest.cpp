@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 
 #include "model/preferences/Preferences.h"
+#include "platform/BundleInfo.h"
 #include "platform/DefaultsStore.h"
 #include "services/UpdateChecker.h"
 
@@ -371,10 +372,20 @@ private slots:
         QCOMPARE(links.links, QList<QUrl>{opened ? QUrl(QString::fromLatin1(link)) : UpdateChecker::websiteURL()});
     }
 
-    void ownWebSiteIsBuiltIn()
+    void webSiteComesFromInfoPlist()
     {
         QCOMPARE(UpdateChecker::websiteURL().scheme(), "https");
         QVERIFY(!UpdateChecker::builtInWebsiteURL().host().isEmpty());
+        auto info = [](platform::PropertyValue value) {
+            return *platform::BundleInfo::fromBytes(
+                platform::propertyListXml(platform::PropertyDictionary{{"OVLWebsiteURL", value}}));
+        };
+        const QUrl builtIn = UpdateChecker::builtInWebsiteURL();
+        QCOMPARE(UpdateChecker::websiteURL(info("https://mirror.example/ombrivel")),
+                 QUrl("https://mirror.example/ombrivel"));
+        QCOMPARE(UpdateChecker::websiteURL(info("http://mirror.example")), builtIn);
+        QCOMPARE(UpdateChecker::websiteURL(info("")), builtIn);
+        QCOMPARE(UpdateChecker::websiteURL(info(std::int64_t{1})), builtIn);
     }
 };
 

@@ -29,13 +29,28 @@ std::filesystem::path runningProgram()
 
 } // namespace
 
-QString appVersion(const platform::BundleInfo& info) { return textOf(info, "CFBundleShortVersionString", "1.0"); }
-QString appVersion() { return appVersion(platform::BundleInfo::main()); }
+QString appVersion(const platform::BundleInfo& info)
+{
+    return textOf(info, "CFBundleShortVersionString", "1.0");
+}
+QString appVersion()
+{
+    return appVersion(platform::BundleInfo::main());
+}
 
-QString appBuild(const platform::BundleInfo& info) { return textOf(info, "CFBundleVersion", "1"); }
-QString appBuild() { return appBuild(platform::BundleInfo::main()); }
+QString appBuild(const platform::BundleInfo& info)
+{
+    return textOf(info, "CFBundleVersion", "1");
+}
+QString appBuild()
+{
+    return appBuild(platform::BundleInfo::main());
+}
 
-QUrl builtInAPIBaseURL() { return QUrl(QStringLiteral(OVL_BUILTIN_API_URL)); }
+QUrl builtInAPIBaseURL()
+{
+    return QUrl(QStringLiteral(OVL_BUILTIN_API_URL));
+}
 
 QUrl apiBaseURL(const platform::BundleInfo& info)
 {
@@ -50,7 +65,10 @@ QUrl apiBaseURL(const platform::BundleInfo& info)
     return builtInAPIBaseURL();
 }
 
-QUrl apiBaseURL() { return apiBaseURL(platform::BundleInfo::main()); }
+QUrl apiBaseURL()
+{
+    return apiBaseURL(platform::BundleInfo::main());
+}
 
 void setLaunchAtLogin(bool on)
 {

@@ -60,7 +60,8 @@ std::int64_t versionComponent(QStringView text)
     if (digits.isEmpty() ||
         !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return 0;
-    const std::string number = (text.startsWith(QLatin1Char('-')) ? "-" : "") + digits.toLatin1().toStdString();
+    const std::string number =
+        (text.startsWith(QLatin1Char('-')) ? "-" : "") + digits.toLatin1().toStdString();
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (error != std::errc{} || end != number.data() + number.size())

@@ -15,8 +15,9 @@ QString SupportError::localizedDescription() const
 {
     if (m_serverText)
         return *m_serverText;
-    return QStringLiteral("Your message couldn\u2019t be sent. Check your internet connection and try again, or "
-                          "email us instead.");
+    return QStringLiteral(
+        "Your message couldn\u2019t be sent. Check your internet connection and try again, or "
+        "email us instead.");
 }
 
 QCoro::Task<QString> SupportClient::send(SupportRequest request) const
@@ -66,7 +67,9 @@ QString SupportClient::readAnswer(const QByteArray& body, int status)
                 break;
         }
     }
-    auto text = [&](const char* key) { return answer ? answer->value(QLatin1String(key)).toString() : QString(); };
+    auto text = [&](const char* key) {
+        return answer ? answer->value(QLatin1String(key)).toString() : QString();
+    };
 
     if (status >= 200 && status <= 299 && !text("ticketId").isEmpty())
         return text("ticketId");

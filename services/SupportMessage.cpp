@@ -20,7 +20,10 @@ std::vector<qsizetype> characterBoundaries(const QString& text)
     return boundaries;
 }
 
-qsizetype characterCount(const QString& text) { return static_cast<qsizetype>(characterBoundaries(text).size()) - 1; }
+qsizetype characterCount(const QString& text)
+{
+    return static_cast<qsizetype>(characterBoundaries(text).size()) - 1;
+}
 
 QString firstCharacters(const QString& text, qsizetype count)
 {

@@ -45,8 +45,8 @@ SupportRequest::Diagnostics SupportRequest::Diagnostics::current()
 
 QString SupportRequest::Diagnostics::summary() const
 {
-    return QStringList{QStringLiteral("Ombrivel %1 (%2)").arg(appVersion, build), QStringLiteral("macOS ") + osVersion,
-                       model, locale}
+    return QStringList{QStringLiteral("Ombrivel %1 (%2)").arg(appVersion, build),
+                       QStringLiteral("macOS ") + osVersion, model, locale}
         .join(QStringLiteral(" \u00B7 "));
 }
 

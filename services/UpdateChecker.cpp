@@ -53,11 +53,16 @@ template <class Release> QCoro::Task<std::optional<AppRelease>> nothingOnFailure
 } // namespace
 
 UpdateChecker::UpdateChecker(QObject* parent)
-    : UpdateChecker([] { return Sources{websiteURL(), apiBaseURL()}; }, webRequestTimeout, parent)
+    : UpdateChecker(
+          [] {
+              return Sources{websiteURL(), apiBaseURL()};
+          },
+          webRequestTimeout, parent)
 {
 }
 
-UpdateChecker::UpdateChecker(SourceProvider sources, std::chrono::milliseconds requestTimeout, QObject* parent)
+UpdateChecker::UpdateChecker(SourceProvider sources, std::chrono::milliseconds requestTimeout,
+                             QObject* parent)
     : QObject(parent), m_sources(std::move(sources)), m_requestTimeout(requestTimeout),
       m_lastChecked(storedLastCheck())
 {
@@ -99,9 +104,10 @@ QCoro::Task<> UpdateChecker::check(bool manual)
     if (!release) {
         // Names the built-in site even when Info.plist points elsewhere.
         if (manual)
-            setLastError(QStringLiteral("Couldn\u2019t reach %1. Check your internet connection and try again. "
-                                        "Ombrivel works fine offline.")
-                             .arg(builtInWebsiteURL().host()));
+            setLastError(
+                QStringLiteral("Couldn\u2019t reach %1. Check your internet connection and try again. "
+                               "Ombrivel works fine offline.")
+                    .arg(builtInWebsiteURL().host()));
     } else {
         setAvailable(isNewerVersion(release->version, appVersion()) ? release : std::nullopt);
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -116,7 +122,8 @@ void UpdateChecker::openDownload() const
 {
     // The link came from the network: only a web page goes to the browser; a file or
     // another program's scheme would start something on this machine.
-    if (m_available && m_available->url.scheme() == QLatin1String("https") && !m_available->url.host().isEmpty())
+    if (m_available && m_available->url.scheme() == QLatin1String("https") &&
+        !m_available->url.host().isEmpty())
         QDesktopServices::openUrl(m_available->url);
     else
         QDesktopServices::openUrl(websiteURL());
@@ -129,9 +136,15 @@ bool UpdateChecker::isDue(const std::optional<QDateTime>& lastChecked, const QDa
     return lastChecked->msecsTo(now) > 72000 * 1000;
 }
 
-QUrl UpdateChecker::builtInWebsiteURL() { return QUrl(QStringLiteral(OVL_BUILTIN_WEBSITE_URL)); }
+QUrl UpdateChecker::builtInWebsiteURL()
+{
+    return QUrl(QStringLiteral(OVL_BUILTIN_WEBSITE_URL));
+}
 
-QUrl UpdateChecker::websiteURL() { return websiteURL(platform::BundleInfo::main()); }
+QUrl UpdateChecker::websiteURL()
+{
+    return websiteURL(platform::BundleInfo::main());
+}
 
 QUrl UpdateChecker::websiteURL(const platform::BundleInfo& info)
 {
@@ -142,7 +155,8 @@ QUrl UpdateChecker::websiteURL(const platform::BundleInfo& info)
     return builtInWebsiteURL();
 }
 
-QCoro::Task<AppRelease> UpdateChecker::fetchLatest(QUrl website, QUrl apiBase, std::chrono::milliseconds timeout)
+QCoro::Task<AppRelease> UpdateChecker::fetchLatest(QUrl website, QUrl apiBase,
+                                                   std::chrono::milliseconds timeout)
 {
     // Both requests are under way before either is awaited.
     auto fromServer = nothingOnFailure(fetchFromServer(apiBase, website, timeout));
@@ -166,7 +180,8 @@ QCoro::Task<AppRelease> UpdateChecker::fetchLatest(QUrl website, QUrl apiBase, s
 
 QCoro::Task<AppRelease> UpdateChecker::fetchFromWebsite(QUrl website, std::chrono::milliseconds timeout)
 {
-    const QByteArray body = co_await fetchJSON(appendingPath(website, QStringLiteral("updates.json")), timeout);
+    const QByteArray body =
+        co_await fetchJSON(appendingPath(website, QStringLiteral("updates.json")), timeout);
     auto answer = AppRelease::Website::decode(body);
     if (!answer)
         throw WebRequestError(WebRequestError::Code::badServerResponse,

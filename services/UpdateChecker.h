@@ -36,7 +36,8 @@ public:
 
     // Asks websiteURL() and apiBaseURL().
     explicit UpdateChecker(QObject* parent = nullptr);
-    UpdateChecker(SourceProvider sources, std::chrono::milliseconds requestTimeout, QObject* parent = nullptr);
+    UpdateChecker(SourceProvider sources, std::chrono::milliseconds requestTimeout,
+                  QObject* parent = nullptr);
 
     // The release offered to the user.
     const std::optional<AppRelease>& available() const { return m_available; }

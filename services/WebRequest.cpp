@@ -2,8 +2,8 @@
 
 #include "services/AppIdentity.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

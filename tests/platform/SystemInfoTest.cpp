@@ -1,6 +1,6 @@
 #include "platform/SystemInfo.h"
-#include "platform/SystemSettings.h"
 #include "GTestSupport.h"
+#include "platform/SystemSettings.h"
 
 #include <sys/stat.h>
 
@@ -32,7 +32,8 @@ TEST_F(SystemInfoTest, OperatingSystemVersionComesFromOsRelease)
 
 TEST_F(SystemInfoTest, HardwareModelIsTheFirmwaresProductName)
 {
-    EXPECT_EQ(hardwareModelName(m_env.writeFile("a", "ThinkPad X1 Carbon Gen 9\n")), "ThinkPad X1 Carbon Gen 9");
+    EXPECT_EQ(hardwareModelName(m_env.writeFile("a", "ThinkPad X1 Carbon Gen 9\n")),
+              "ThinkPad X1 Carbon Gen 9");
     EXPECT_EQ(hardwareModelName(m_env.writeFile("b", std::string("Model\0tail", 10))), "Model");
     EXPECT_EQ(hardwareModelName(m_env.writeFile("c", "\n")), std::nullopt);
     EXPECT_EQ(hardwareModelName(m_env.root() / "missing"), std::nullopt);
@@ -43,7 +44,8 @@ TEST_F(SystemInfoTest, ProgramsAreFoundOnPathOnly)
     auto program = m_env.writeFile("bin/tool", "#!/bin/sh\n");
     m_env.writeFile("other/plain", "not executable");
     ::chmod(program.c_str(), 0755);
-    m_env.setVariable("PATH", ":relative:" + (m_env.root() / "other").string() + ":" + (m_env.root() / "bin").string());
+    m_env.setVariable("PATH", ":relative:" + (m_env.root() / "other").string() + ":" +
+                                  (m_env.root() / "bin").string());
     EXPECT_EQ(findProgramOnPath("tool"), program);
     EXPECT_EQ(findProgramOnPath("plain"), std::nullopt);
     EXPECT_EQ(findProgramOnPath("bin/tool"), std::nullopt);

@@ -44,16 +44,17 @@ class AppIdentityTest : public QObject {
     // A settings program that notes its name and arguments in `marker` when it runs.
     void installSettingsProgram(const std::string& name, const std::string& interpreter = "/bin/sh")
     {
-        auto file = m_env->writeFile("bin/" + name, "#!" + interpreter + "\necho \"$0 $*\" > '" +
-                                                        (m_env->root() / "marker").string() + ".tmp'\n/bin/mv '" +
-                                                        (m_env->root() / "marker").string() + ".tmp' '" +
-                                                        (m_env->root() / "marker").string() + "'\n");
+        auto file = m_env->writeFile(
+            "bin/" + name, "#!" + interpreter + "\necho \"$0 $*\" > '" + (m_env->root() / "marker").string() +
+                               ".tmp'\n/bin/mv '" + (m_env->root() / "marker").string() + ".tmp' '" +
+                               (m_env->root() / "marker").string() + "'\n");
         ::chmod(file.c_str(), 0755);
     }
     QString marker() const
     {
         auto file = m_env->root() / "marker";
-        return std::filesystem::exists(file) ? QString::fromStdString(test::readFile(file)).trimmed() : QString();
+        return std::filesystem::exists(file) ? QString::fromStdString(test::readFile(file)).trimmed()
+                                             : QString();
     }
 
 private slots:
@@ -71,9 +72,12 @@ private slots:
         QTest::addColumn<bool>("withNumbers");
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("build");
-        QTest::newRow("texts") << true << false << "2.3.1" << "417";
-        QTest::newRow("missing") << false << false << "1.0" << "1";
-        QTest::newRow("numbers count as missing") << false << true << "1.0" << "1";
+        QTest::newRow("texts") << true << false << "2.3.1"
+                               << "417";
+        QTest::newRow("missing") << false << false << "1.0"
+                                 << "1";
+        QTest::newRow("numbers count as missing") << false << true << "1.0"
+                                                  << "1";
     }
     void versionAndBuildFallBack()
     {
@@ -107,14 +111,14 @@ private slots:
         QTest::addColumn<std::optional<QString>>("plist");
         QTest::addColumn<QString>("expected");
         const QString builtIn = builtInAPIBaseURL().toString();
-        QTest::newRow("environment first") << std::optional<QString>("https://env.example/v2")
-                                           << std::optional<QString>("https://plist.example")
-                                           << "https://env.example/v2";
-        QTest::newRow("empty environment") << std::optional<QString>("")
-                                           << std::optional<QString>("https://plist.example")
-                                           << "https://plist.example";
-        QTest::newRow("unparsable environment") << std::optional<QString>("https://exa mple.com")
-                                                << std::optional<QString>() << builtIn;
+        QTest::newRow("environment first")
+            << std::optional<QString>("https://env.example/v2")
+            << std::optional<QString>("https://plist.example") << "https://env.example/v2";
+        QTest::newRow("empty environment")
+            << std::optional<QString>("") << std::optional<QString>("https://plist.example")
+            << "https://plist.example";
+        QTest::newRow("unparsable environment")
+            << std::optional<QString>("https://exa mple.com") << std::optional<QString>() << builtIn;
         QTest::newRow("loopback http for tests") << std::optional<QString>("http://127.0.0.1:8080")
                                                  << std::optional<QString>() << "http://127.0.0.1:8080";
         QTest::newRow("localhost http") << std::optional<QString>("http://localhost:9")
@@ -122,10 +126,10 @@ private slots:
         QTest::newRow("plain http across a network")
             << std::optional<QString>("http://api.example") << std::optional<QString>("http://plist.example")
             << builtIn;
-        QTest::newRow("another scheme") << std::optional<QString>("file:///etc") << std::optional<QString>()
-                                        << builtIn;
-        QTest::newRow("plist number") << std::optional<QString>() << std::optional<QString>("<number>")
-                                      << builtIn;
+        QTest::newRow("another scheme")
+            << std::optional<QString>("file:///etc") << std::optional<QString>() << builtIn;
+        QTest::newRow("plist number")
+            << std::optional<QString>() << std::optional<QString>("<number>") << builtIn;
         QTest::newRow("nothing set") << std::optional<QString>() << std::optional<QString>() << builtIn;
     }
     void apiBaseComesFromTheFirstUsableSource()
@@ -180,7 +184,8 @@ private slots:
     void loginItemFailureIsReported()
     {
         // The autostart folder's place is taken by a file.
-        m_env->writeFile(platform::Autostart::entryFile().parent_path().lexically_relative(m_env->root()), "x");
+        m_env->writeFile(platform::Autostart::entryFile().parent_path().lexically_relative(m_env->root()),
+                         "x");
         QVERIFY_THROWS_EXCEPTION(platform::FileError, setLaunchAtLogin(true));
     }
 

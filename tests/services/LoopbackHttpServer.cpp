@@ -22,7 +22,10 @@ QUrl LoopbackHttpServer::url(const QString& path) const
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
 }
 
-void LoopbackHttpServer::route(const QString& path, Response response) { m_routes.insert(path, std::move(response)); }
+void LoopbackHttpServer::route(const QString& path, Response response)
+{
+    m_routes.insert(path, std::move(response));
+}
 
 void LoopbackHttpServer::serve(QTcpSocket* socket)
 {
@@ -39,7 +42,8 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
     if (received.size() - headEnd - 4 < length)

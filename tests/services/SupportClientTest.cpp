@@ -67,7 +67,8 @@ private slots:
 
     void topicsMatchTheirRawValuesExactly()
     {
-        for (auto kind : {SupportRequest::Kind::problem, SupportRequest::Kind::question, SupportRequest::Kind::idea})
+        for (auto kind :
+             {SupportRequest::Kind::problem, SupportRequest::Kind::question, SupportRequest::Kind::idea})
             QCOMPARE(SupportRequest::kindFromRawValue(SupportRequest::rawValue(kind)), kind);
         QCOMPARE(SupportRequest::rawValue(SupportRequest::Kind::idea), "idea");
         QCOMPARE(SupportRequest::kindFromRawValue(u"Problem"), std::nullopt);
@@ -99,7 +100,8 @@ private slots:
         QString log;
         for (int i = 0; i < logLength; ++i)
             log += QChar('a' + i % 26);
-        const QString text = composeSupportMessage(message, std::nullopt, logLength ? std::optional(log) : std::nullopt);
+        const QString text =
+            composeSupportMessage(message, std::nullopt, logLength ? std::optional(log) : std::nullopt);
         QCOMPARE(text.size(), resultLength);
         QVERIFY(text.startsWith(message.left(5000)));
         const QString heading = "\n\n\u2014 Build log (last lines):\n";
@@ -160,11 +162,13 @@ private slots:
         QTest::addColumn<QString>("ticket");
         QTest::addColumn<std::optional<SupportError>>("error");
         const auto unreachable = std::optional(SupportError::unreachable());
-        QTest::newRow("201 with ticket") << 201 << QByteArray(R"({"ticketId":"T-42","x":1})") << "T-42"
-                                         << std::optional<SupportError>();
-        QTest::newRow("200 with empty ticket") << 200 << QByteArray(R"({"ticketId":""})") << "" << unreachable;
+        QTest::newRow("201 with ticket")
+            << 201 << QByteArray(R"({"ticketId":"T-42","x":1})") << "T-42" << std::optional<SupportError>();
+        QTest::newRow("200 with empty ticket")
+            << 200 << QByteArray(R"({"ticketId":""})") << "" << unreachable;
         QTest::newRow("200 without JSON") << 200 << QByteArray("<html>ok</html>") << "" << unreachable;
-        QTest::newRow("200 with a number ticket") << 200 << QByteArray(R"({"ticketId":42})") << "" << unreachable;
+        QTest::newRow("200 with a number ticket")
+            << 200 << QByteArray(R"({"ticketId":42})") << "" << unreachable;
         QTest::newRow("429 with message") << 429 << QByteArray(R"({"message":"Slow down."})") << ""
                                           << std::optional(SupportError::rejected("Slow down."));
         QTest::newRow("400 with message") << 400 << QByteArray(R"({"message":"<b>Bad</b> e-mail"})") << ""
@@ -191,9 +195,10 @@ private slots:
 
     void errorsSpeakToTheUser()
     {
-        QCOMPARE(SupportError::unreachable().localizedDescription(),
-                 "Your message couldn\u2019t be sent. Check your internet connection and try again, or email us "
-                 "instead.");
+        QCOMPARE(
+            SupportError::unreachable().localizedDescription(),
+            "Your message couldn\u2019t be sent. Check your internet connection and try again, or email us "
+            "instead.");
         QCOMPARE(SupportError::rejected("Too many messages").localizedDescription(), "Too many messages");
         QVERIFY(!(SupportError::rejected("a") == SupportError::rejected("b")));
         QVERIFY(!(SupportError::rejected("a") == SupportError::unreachable()));
@@ -213,9 +218,11 @@ private slots:
         QCOMPARE(object.keys(),
                  (QStringList{"diagnostics", "email", "kind", "message", "name", "product", "subject"}));
         QCOMPARE(object["kind"].toString(), "question");
-        QCOMPARE(object["diagnostics"].toObject(),
-                 (QJsonObject{{"appVersion", "1.4"}, {"build", "27"}, {"osVersion", "14.5"}, {"model", "Mac14,2"},
-                              {"locale", "en_US"}}));
+        QCOMPARE(object["diagnostics"].toObject(), (QJsonObject{{"appVersion", "1.4"},
+                                                                {"build", "27"},
+                                                                {"osVersion", "14.5"},
+                                                                {"model", "Mac14,2"},
+                                                                {"locale", "en_US"}}));
     }
 
     void diagnosticsDescribeThisMachine()

@@ -21,9 +21,15 @@ namespace {
 
 constexpr auto shortTimeout = 400ms;
 
-QByteArray json(const char* text) { return QByteArray(text); }
+QByteArray json(const char* text)
+{
+    return QByteArray(text);
+}
 
-platform::DefaultsStore defaults() { return platform::DefaultsStore(Preferences::defaultsDomain); }
+platform::DefaultsStore defaults()
+{
+    return platform::DefaultsStore(Preferences::defaultsDomain);
+}
 
 // Records the links Ombrivel hands to the desktop instead of opening them.
 class OpenedLinks : public QObject {
@@ -60,10 +66,16 @@ class UpdateCheckerTest : public QObject {
     std::unique_ptr<UpdateChecker> makeChecker()
     {
         return std::make_unique<UpdateChecker>(
-            [this] { return UpdateChecker::Sources{siteURL(), m_api->url()}; }, shortTimeout);
+            [this] {
+                return UpdateChecker::Sources{siteURL(), m_api->url()};
+            },
+            shortTimeout);
     }
 
-    void serveSite(LoopbackHttpServer::Response response) { m_site->route("/ombrivel/updates.json", response); }
+    void serveSite(LoopbackHttpServer::Response response)
+    {
+        m_site->route("/ombrivel/updates.json", response);
+    }
     void serveAPI(LoopbackHttpServer::Response response) { m_api->route("/api/app/latest", response); }
 
 private slots:
@@ -85,23 +97,40 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("1.10 > 1.9") << "1.10" << "1.9" << true;
-        QTest::newRow("1.9 < 1.10") << "1.9" << "1.10" << false;
-        QTest::newRow("1.0.1 > 1.0") << "1.0.1" << "1.0" << true;
-        QTest::newRow("1.0 = 1") << "1.0" << "1" << false;
-        QTest::newRow("1 = 1.0") << "1" << "1.0" << false;
-        QTest::newRow("2.0-beta > 1.9") << "2.0-beta" << "1.9" << true;
-        QTest::newRow("1.2b = 1.2.0") << "1.2b" << "1.2" << false;
-        QTest::newRow("1.2 > 1.2b") << "1.2" << "1.2b" << true;
-        QTest::newRow("empty = 0") << "" << "0" << false;
-        QTest::newRow("1..2 = 1.2") << "1..2" << "1.2" << false;
-        QTest::newRow("1.2 = 1..2") << "1.2" << "1..2" << false;
-        QTest::newRow("-1 < 0") << "-1" << "0" << false;
-        QTest::newRow("0 > -1") << "0" << "-1" << true;
-        QTest::newRow("+2 > 1") << "+2" << "1" << true;
-        QTest::newRow("overflow counts as 0") << "99999999999999999999" << "1" << false;
-        QTest::newRow("leading dot dropped") << ".2" << "1.9" << true;
-        QTest::newRow("blank inside is 0") << "1. 5" << "1.0" << false;
+        QTest::newRow("1.10 > 1.9") << "1.10"
+                                    << "1.9" << true;
+        QTest::newRow("1.9 < 1.10") << "1.9"
+                                    << "1.10" << false;
+        QTest::newRow("1.0.1 > 1.0") << "1.0.1"
+                                     << "1.0" << true;
+        QTest::newRow("1.0 = 1") << "1.0"
+                                 << "1" << false;
+        QTest::newRow("1 = 1.0") << "1"
+                                 << "1.0" << false;
+        QTest::newRow("2.0-beta > 1.9") << "2.0-beta"
+                                        << "1.9" << true;
+        QTest::newRow("1.2b = 1.2.0") << "1.2b"
+                                      << "1.2" << false;
+        QTest::newRow("1.2 > 1.2b") << "1.2"
+                                    << "1.2b" << true;
+        QTest::newRow("empty = 0") << ""
+                                   << "0" << false;
+        QTest::newRow("1..2 = 1.2") << "1..2"
+                                    << "1.2" << false;
+        QTest::newRow("1.2 = 1..2") << "1.2"
+                                    << "1..2" << false;
+        QTest::newRow("-1 < 0") << "-1"
+                                << "0" << false;
+        QTest::newRow("0 > -1") << "0"
+                                << "-1" << true;
+        QTest::newRow("+2 > 1") << "+2"
+                                << "1" << true;
+        QTest::newRow("overflow counts as 0") << "99999999999999999999"
+                                              << "1" << false;
+        QTest::newRow("leading dot dropped") << ".2"
+                                             << "1.9" << true;
+        QTest::newRow("blank inside is 0") << "1. 5"
+                                           << "1.0" << false;
     }
     void versionComparison()
     {
@@ -138,22 +167,22 @@ private slots:
         QTest::addColumn<QByteArray>("api");
         QTest::addColumn<std::optional<QString>>("siteVersion");
         QTest::addColumn<std::optional<QString>>("apiVersion");
-        QTest::newRow("all keys") << json(R"({"version":"2.1","url":"/d","notes":"n","minimumOS":"14.0","x":1})")
-                                  << json(R"({"product":"ombrivel","version":"2.2","downloadUrl":"/d","notes":null})")
-                                  << std::optional<QString>("2.1") << std::optional<QString>("2.2");
+        QTest::newRow("all keys")
+            << json(R"({"version":"2.1","url":"/d","notes":"n","minimumOS":"14.0","x":1})")
+            << json(R"({"product":"ombrivel","version":"2.2","downloadUrl":"/d","notes":null})")
+            << std::optional<QString>("2.1") << std::optional<QString>("2.2");
         QTest::newRow("null optionals are absent")
             << json(R"({"version":"2.1","url":null,"minimumOS":null})")
             << json(R"({"product":"ombrivel","version":"2.2","downloadUrl":null,"minimumOS":null})")
             << std::optional<QString>("2.1") << std::optional<QString>("2.2");
-        QTest::newRow("version missing or null") << json(R"({"url":"/d"})")
-                                                 << json(R"({"product":"ombrivel","version":null})")
-                                                 << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("version missing or null")
+            << json(R"({"url":"/d"})") << json(R"({"product":"ombrivel","version":null})")
+            << std::optional<QString>() << std::optional<QString>();
         QTest::newRow("wrong type spoils the answer")
-            << json(R"({"version":"2.1","notes":3})")
-            << json(R"({"product":"ombrivel","version":2.2})") << std::optional<QString>()
-            << std::optional<QString>();
-        QTest::newRow("not an object") << json(R"(["2.1"])") << json("<html>") << std::optional<QString>()
-                                       << std::optional<QString>();
+            << json(R"({"version":"2.1","notes":3})") << json(R"({"product":"ombrivel","version":2.2})")
+            << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("not an object")
+            << json(R"(["2.1"])") << json("<html>") << std::optional<QString>() << std::optional<QString>();
     }
     void answersDecodeStrictly()
     {
@@ -225,7 +254,9 @@ private slots:
     void equalVersionsOfferTheAPIsRelease()
     {
         serveSite({200, json("{\"version\":\"2.0\",\"url\":\"https://site.example/a\"}")});
-        serveAPI({200, json("{\"product\":\"ombrivel\",\"version\":\"2\",\"downloadUrl\":\"https://api.example/b\"}")});
+        serveAPI(
+            {200,
+             json("{\"product\":\"ombrivel\",\"version\":\"2\",\"downloadUrl\":\"https://api.example/b\"}")});
         auto checker = makeChecker();
         QCoro::waitFor(checker->check(false));
         QVERIFY(checker->available());
@@ -244,7 +275,8 @@ private slots:
         QTest::newRow("404") << 404 << good << 0;
         QTest::newRow("500") << 500 << good << 0;
         QTest::newRow("malformed JSON") << 200 << json(R"({"product":"ombrivel","version":)") << 0;
-        QTest::newRow("product in another case") << 200 << json(R"({"product":"Ombrivel","version":"9.0"})") << 0;
+        QTest::newRow("product in another case")
+            << 200 << json(R"({"product":"Ombrivel","version":"9.0"})") << 0;
         QTest::newRow("no product") << 200 << json(R"({"version":"9.0"})") << 0;
         QTest::newRow("too slow") << 200 << good << 3000;
     }
@@ -299,14 +331,16 @@ private slots:
     void launchCheckFollowsTheStoredDate()
     {
         serveSite({200, json(R"({"version":"0.1"})")});
-        const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+        const auto now =
+            std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 
         defaults().setValue(UpdateChecker::defaultsKey, platform::PropertyDate(now - std::chrono::hours(19)));
         auto checker = makeChecker();
         checker->checkIfDue(true);
         QVERIFY(!checker->isChecking());
 
-        defaults().setValue(UpdateChecker::defaultsKey, platform::PropertyDate(now - std::chrono::seconds(72001)));
+        defaults().setValue(UpdateChecker::defaultsKey,
+                            platform::PropertyDate(now - std::chrono::seconds(72001)));
         checker = makeChecker();
         checker->checkIfDue(false);
         QVERIFY(!checker->isChecking());
@@ -369,7 +403,8 @@ private slots:
         QVERIFY(checker->available());
         links.links.clear();
         checker->openDownload();
-        QCOMPARE(links.links, QList<QUrl>{opened ? QUrl(QString::fromLatin1(link)) : UpdateChecker::websiteURL()});
+        QCOMPARE(links.links,
+                 QList<QUrl>{opened ? QUrl(QString::fromLatin1(link)) : UpdateChecker::websiteURL()});
     }
 
     void webSiteComesFromInfoPlist()

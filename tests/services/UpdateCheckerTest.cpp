@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -308,15 +309,22 @@ private slots:
         // Both sources fail: an automatic check says nothing, a manual one names the
         // built-in site; neither touches the offer or the last check.
         serveSite({404, {}});
+        QSignalSpy offerChanges(checker.get(), &UpdateChecker::availableChanged);
+        QSignalSpy checkChanges(checker.get(), &UpdateChecker::lastCheckedChanged);
+        QSignalSpy errorChanges(checker.get(), &UpdateChecker::lastErrorChanged);
         QCoro::waitFor(checker->check(false));
         QCOMPARE(checker->lastError(), std::nullopt);
+        QCOMPARE(errorChanges.size(), 0);
         QCoro::waitFor(checker->check(true));
         QCOMPARE(checker->lastError(),
                  std::optional<QString>("Couldn\u2019t reach " + UpdateChecker::builtInWebsiteURL().host() +
                                         ". Check your internet connection and try again. Ombrivel works fine "
                                         "offline."));
+        QCOMPARE(errorChanges.size(), 1);
         QCOMPARE(checker->available(), offered);
         QCOMPARE(checker->lastChecked(), checkedAt);
+        QCOMPARE(offerChanges.size(), 0);
+        QCOMPARE(checkChanges.size(), 0);
         QCOMPARE(defaults().value(UpdateChecker::defaultsKey), stored);
         QVERIFY(!checker->isChecking());
 

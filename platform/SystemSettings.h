@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ovl::platform {
+
+// The desktop's settings pages that Ombrivel hands the user over to.
+class SystemSettings {
+public:
+    // One way to open a settings page: a program looked up on PATH and its arguments.
+    struct Opener {
+        std::string program;
+        std::vector<std::string> arguments;
+    };
+
+    // The desktop's notification settings, in the order they are tried: GNOME's
+    // Settings, then KDE's System Settings. Neither takes an application to show,
+    // so the page shows every application.
+    static std::vector<Opener> notificationSettingsOpeners();
+
+    // Starts the first opener whose program is installed and starts; later ones are
+    // tried only when an earlier one cannot be started. False when none started.
+    static bool open(const std::vector<Opener>& openers);
+};
+
+// The program of that name in a folder of PATH that the user may execute; nothing
+// when there is none. A name with a slash is not looked up.
+std::optional<std::filesystem::path> findProgramOnPath(const std::string& name);
+
+} // namespace ovl::platform

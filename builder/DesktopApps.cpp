@@ -59,17 +59,10 @@ bool isExecutableFile(const fs::path& path)
 
 std::optional<fs::path> findOnPath(const std::string& name)
 {
-    if (name.empty())
-        return std::nullopt;
-    if (name.find('/') != std::string::npos) {
-        const fs::path path(name);
-        return path.is_absolute() && isExecutableFile(path) ? std::optional<fs::path>(path) : std::nullopt;
-    }
-    const std::string path = platform::environmentValue("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
-    for (const auto& folder : splitList(path, ':'))
-        if (fs::path(folder).is_absolute() && isExecutableFile(fs::path(folder) / name))
-            return fs::path(folder) / name;
-    return std::nullopt;
+    if (name.find('/') == std::string::npos)
+        return platform::findProgramOnPath(name);
+    const fs::path path(name);
+    return path.is_absolute() && isExecutableFile(path) ? std::optional<fs::path>(path) : std::nullopt;
 }
 
 // "env VAR=x program args…" runs the program; the assignments are not carried.

@@ -19,4 +19,9 @@ std::filesystem::path xdgDataHome();
 std::filesystem::path xdgCacheHome();
 std::filesystem::path xdgStateHome();
 
+// The program of that name in a folder of PATH that the user may execute; nothing
+// when there is none. A name with a slash is not looked up, and PATH entries that
+// are not absolute (the working folder) are skipped.
+std::optional<std::filesystem::path> findProgramOnPath(const std::string& name);
+
 } // namespace ovl::platform

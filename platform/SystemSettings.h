@@ -26,8 +26,4 @@ public:
     static bool open(const std::vector<Opener>& openers);
 };
 
-// The program of that name in a folder of PATH that the user may execute; nothing
-// when there is none. A name with a slash is not looked up.
-std::optional<std::filesystem::path> findProgramOnPath(const std::string& name);
-
 } // namespace ovl::platform

@@ -1,3 +1,4 @@
+#include "platform/Environment.h"
 #include "platform/SystemInfo.h"
 #include "GTestSupport.h"
 #include "platform/SystemSettings.h"

@@ -11,6 +11,8 @@
 #include "platform/FileContents.h"
 
 #include <QPointer>
+#include <chrono>
+#include <ctime>
 #include <QtGlobal>
 
 namespace ovl {
@@ -157,11 +159,28 @@ void AppState::load()
             setSets(std::move(registry.sets));
             setSetFocus(std::move(registry.focus));
         } catch (const std::exception&) {
-            // The state stays empty; the file is kept aside before a save replaces it.
-            m_unreadableRegistry = true;
+            // The state stays empty, and the file goes aside at once so no later save
+            // can overwrite what the user may still want back.
+            moveAsideUnreadable(file);
         }
     }
     m_isLoading = false;
+}
+
+void AppState::moveAsideUnreadable(const fs::path& file)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path aside = file.parent_path() / ("spaces-unreadable-" + std::string(stamp) + ".json");
+    for (int n = 2; fs::exists(aside); ++n)
+        aside = file.parent_path() / ("spaces-unreadable-" + std::string(stamp) + "-" + std::to_string(n) + ".json");
+    std::error_code error;
+    fs::rename(file, aside, error);
+    if (error)
+        qWarning("Ombrivel: couldn\u2019t keep the unreadable Spaces file aside: %s", error.message().c_str());
 }
 
 void AppState::save()
@@ -169,16 +188,6 @@ void AppState::save()
     try {
         const fs::path file = registryFile();
         createPrivateFolder(file.parent_path());
-        if (m_unreadableRegistry) {
-            // A registry this version could not read is not thrown away with the
-            // first save: it stays beside the new one for the user to recover.
-            fs::path aside = file.parent_path() / "spaces-unreadable.json";
-            for (int n = 2; fs::exists(aside); ++n)
-                aside = file.parent_path() / ("spaces-unreadable-" + std::to_string(n) + ".json");
-            std::error_code ignored;
-            fs::rename(file, aside, ignored);
-            m_unreadableRegistry = false;
-        }
         const std::string text = encodeRegistry(Registry{1, m_spaces, m_sets, m_setFocus});
         platform::writeFileAtomicallyWithMode(file, text, 0600);
     } catch (const std::exception& error) {

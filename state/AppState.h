@@ -111,6 +111,9 @@ signals:
 
 private:
     Space* findSpace(const Uuid& id);
+    // Keeps a registry this version cannot read beside the new one, under a name
+    // with the time, for the user to recover.
+    static void moveAsideUnreadable(const std::filesystem::path& file);
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
@@ -131,7 +134,6 @@ private:
     std::map<Uuid, StorageReport> m_storage;
     std::optional<AlertMessage> m_alert;
     bool m_isLoading = false;
-    bool m_unreadableRegistry = false;
 };
 
 template <class Change> bool AppState::updateSpace(const Uuid& id, Change&& change)

@@ -136,10 +136,18 @@ private slots:
         m_env->writeFile(fs::relative(file, m_env->root()), "{\"version\": 1, \"spaces\": [{\"name\": 1}]}");
         AppState state;
         QVERIFY(state.spaces().empty());
+        QVERIFY2(!fs::exists(file), "moved aside before anything can write over it");
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().starts_with("spaces-unreadable-"))
+                aside.push_back(entry.path());
+        QCOMPARE(aside.size(), 1u);
+        QVERIFY(QRegularExpression("^spaces-unreadable-\\d{8}-\\d{6}\\.json$")
+                    .match(QString::fromStdString(aside[0].filename().string()))
+                    .hasMatch());
+        QCOMPARE(test::readFile(aside[0]), std::string("{\"version\": 1, \"spaces\": [{\"name\": 1}]}"));
         state.setSpaces({test::sampleSpace("New")});
         state.save();
-        QCOMPARE(test::readFile(file.parent_path() / "spaces-unreadable.json"),
-                 std::string("{\"version\": 1, \"spaces\": [{\"name\": 1}]}"));
         QCOMPARE(AppState().spaces().size(), 1u);
     }
 };

@@ -1,6 +1,6 @@
+#include "BuilderTestSupport.h"
 #include "ChildProcess.h"
 #include "GTestSupport.h"
-#include "SampleSpace.h"
 
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
@@ -10,21 +10,12 @@ using namespace ovl;
 using namespace ovl::platform;
 using ovl::test::readFile;
 using ovl::test::sampleSpace;
+using ovl::test::splitLines;
 namespace fs = std::filesystem;
 
 namespace {
 
 class CopyIdentityTest : public ovl::test::IsolatedTest {};
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        result.push_back(text.substr(start, end - start));
-    result.push_back(text.substr(start));
-    return result;
-}
 
 std::vector<std::string> variables(const EnvironmentPairs& pairs)
 {
@@ -184,7 +175,7 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
 {
     Space space = sampleSpace(AppEngine::Native, "Bob's");
     space.source.name = "Slack";
-    const auto script = lines(SpaceBuilder::launcherScript(space, "slack"));
+    const auto script = splitLines(SpaceBuilder::launcherScript(space, "slack"));
     ASSERT_GE(script.size(), 10u);
     EXPECT_EQ(script[0], "#!/bin/sh");
     EXPECT_EQ(script[1], "# Ombrivel launcher for the \u201CBob's\u201D Space of Slack.");
@@ -205,7 +196,7 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
 
     space.engine = AppEngine::Electron;
     space.options.extraArguments = {"--x=it's"};
-    const auto electron = lines(SpaceBuilder::launcherScript(space, "slack"));
+    const auto electron = splitLines(SpaceBuilder::launcherScript(space, "slack"));
     EXPECT_EQ(electron[electron.size() - 2],
               "exec \"$HERE/\"'slack' " +
                   SpaceBuilder::shellQuoted("--user-data-dir=" + (spaceFolderURL(space) / "Data").string()) +
@@ -219,7 +210,7 @@ TEST_F(CopyIdentityTest, NamesCannotChangeWhatTheLauncherRuns)
     space.source.name = "App\r\n`touch pwned2`";
     const std::string executable = "x\"; touch pwned3; \"$(touch pwned4)`touch pwned5`";
     const std::string script = SpaceBuilder::launcherScript(space, executable);
-    const auto scriptLines = lines(script);
+    const auto scriptLines = splitLines(script);
     EXPECT_EQ(scriptLines[1],
               "# Ombrivel launcher for the \u201CWork touch \"$HOME/pwned\"\u201D Space of App  "
               "`touch pwned2`.");

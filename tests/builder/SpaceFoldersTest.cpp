@@ -1,5 +1,5 @@
+#include "BuilderTestSupport.h"
 #include "GTestSupport.h"
-#include "SampleSpace.h"
 
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"

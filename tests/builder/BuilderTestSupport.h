@@ -3,6 +3,7 @@
 #include "model/Space.h"
 
 #include <string>
+#include <vector>
 
 namespace ovl::test {
 
@@ -18,6 +19,17 @@ inline Space sampleSpace(AppEngine engine = AppEngine::Native, const std::string
     space.folderName = "Sample-" + name;
     space.cliSlug = "work";
     return space;
+}
+
+// The lines of a text split at line feeds; a final line feed gives an empty last line.
+inline std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
 }
 
 } // namespace ovl::test

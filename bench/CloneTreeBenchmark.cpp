@@ -1,6 +1,7 @@
 // How long copying an app-sized tree takes with the clone routine on the file
 // system of the working folder (or the folder given as the first argument).
 
+#include "BenchFolder.h"
 #include "platform/Clone.h"
 #include "platform/FileError.h"
 
@@ -14,13 +15,10 @@ namespace fs = std::filesystem;
 
 int main(int argc, char* argv[])
 {
-    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-    std::string pattern = (base / "ovl-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const auto folder = ovl::bench::makeBenchFolder(argc, argv);
+    if (!folder)
         return 1;
-    }
-    const fs::path root = pattern;
+    const fs::path root = *folder;
     const fs::path source = root / "Source.app";
     constexpr int folders = 50, filesPerFolder = 40;
     const std::string payload(64 * 1024, 'p');

@@ -3,6 +3,7 @@
 // files and 500 MB in the folder given as the first argument (default: the
 // system's temporary folder).
 
+#include "BenchFolder.h"
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "platform/Clone.h"
@@ -72,13 +73,10 @@ double copyWithCp(const fs::path& from, const fs::path& to)
 
 int main(int argc, char* argv[])
 {
-    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-    std::string pattern = (base / "ovl-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const auto folder = ovl::bench::makeBenchFolder(argc, argv);
+    if (!folder)
         return 1;
-    }
-    const fs::path root = fs::absolute(pattern);
+    const fs::path root = *folder;
     ::setenv("OVL_ROOT", (root / "ovl").c_str(), 1);
     ::setenv("HOME", (root / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);

@@ -141,6 +141,26 @@ protected:
         return readProbe(output);
     }
 
+    // Runs the build as a user who owns every file of the test except `rootOwned`,
+    // which that user may read but not change. True when it ended with a BuildError.
+    // The copy gets no Dock icon here.
+    bool buildFailsForAnUnprivilegedUser(BuildPlan buildPlan, const fs::path& rootOwned)
+    {
+        // Qt's painting threads do not survive into the forked child.
+        buildPlan.baseIcon.reset();
+        EXPECT_EQ(ovl::test::runCommand({"chown", "-R", "nobody", m_env.root().string()}).status, 0);
+        EXPECT_EQ(ovl::test::runCommand({"chown", "-R", "root", rootOwned.string()}).status, 0);
+        fs::permissions(rootOwned, static_cast<fs::perms>(0755));
+        return ovl::test::runWithoutPrivileges([&] {
+                   try {
+                       SpaceBuilder::build(buildPlan, {});
+                       return 1;
+                   } catch (const BuildError&) {
+                       return 0;
+                   }
+               }) == 0;
+    }
+
     static SystemTools toolsWith(SystemTool tool, SystemTools::BuiltIn builtIn)
     {
         SystemTools tools = SystemTools::standard();
@@ -398,31 +418,52 @@ TEST_F(SpaceBuildTest, AFailingXattrIsLoggedAndTheBuildGoesOn)
 TEST_F(SpaceBuildTest, AStagedCopyThatCannotBeRemovedFailsBeforeCloning)
 {
     const Space space = sampleSpace();
-    // Everything belongs to an unprivileged user except the Building folder, which
-    // holds a leftover staged copy that user may not remove.
-    const fs::path building = SpaceBuilder::buildingFolder();
-    fs::create_directories(building);
-    const fs::path leftover = building / (space.shortID() + ".app");
+    const fs::path leftover = SpaceBuilder::buildingFolder() / (space.shortID() + ".app");
     fs::create_directories(leftover / "Contents");
-    ASSERT_EQ(ovl::test::runCommand({"chown", "-R", "nobody", m_env.root().string()}).status, 0);
-    ASSERT_EQ(ovl::test::runCommand({"chown", "-R", "root", building.string()}).status, 0);
-    fs::permissions(building, static_cast<fs::perms>(0755));
 
-    std::string log;
-    const int status = ovl::test::runWithoutPrivileges([&] {
-        try {
-            SpaceBuilder::build(plan(space), {});
-            return 1;
-        } catch (const BuildError& e) {
-            const auto texts = unstamped(splitLines(e.log()));
-            const bool copyStepFailed = texts.size() == 3 && texts[1].starts_with("Data folder: ") &&
-                                        texts[2].starts_with("Failed: ") &&
-                                        texts[2].find(leftover.string()) != std::string::npos;
-            return copyStepFailed ? 0 : 2;
-        }
-    });
-    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(buildFailsForAnUnprivilegedUser(plan(space), SpaceBuilder::buildingFolder()));
+    const auto texts = logTexts(space);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_TRUE(texts[1].starts_with("Data folder: "));
+    EXPECT_TRUE(texts[2].starts_with("Failed: ") && texts[2].find(leftover.string()) != std::string::npos)
+        << texts[2];
     EXPECT_TRUE(fs::exists(leftover));
+}
+
+TEST_F(SpaceBuildTest, AnUnwritableApplicationsFolderFailsTheBuildAndKeepsTheCopy)
+{
+    Space space = sampleSpace();
+    space.build = build(plan(space));
+
+    ASSERT_TRUE(buildFailsForAnUnprivilegedUser(plan(space), applicationsFolderURL()));
+    const auto texts = logTexts(space);
+    EXPECT_EQ(texts[texts.size() - 2], "codesign: ok");
+    EXPECT_TRUE(texts.back().starts_with("Failed: ")) << texts.back();
+    EXPECT_TRUE(entries(SpaceBuilder::buildingFolder()).empty());
+    EXPECT_TRUE(platform::verifyBundleSeal(space.build->bundlePath).valid());
+    EXPECT_TRUE(launch(space.build->bundlePath).libraryMapped);
+}
+
+// A small file system of its own as the Building folder: the clone runs out of space.
+TEST_F(SpaceBuildTest, AFullDiskFailsTheCopyAndLeavesNothingHalfMade)
+{
+    Space space = sampleSpace();
+    space.build = build(plan(space));
+    const fs::path building = SpaceBuilder::buildingFolder();
+    if (ovl::test::runCommand({"mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", building.string()})
+            .status != 0)
+        GTEST_SKIP() << "this machine does not let tests mount a file system";
+    struct Unmount {
+        fs::path folder;
+        ~Unmount() { ovl::test::runCommand({"umount", folder.string()}); }
+    } unmount{building};
+
+    EXPECT_THROW(build(plan(space)), BuildError);
+    const auto texts = logTexts(space);
+    EXPECT_NE(texts.back().find(platform::errorText(ENOSPC)), std::string::npos) << texts.back();
+    EXPECT_TRUE(entries(building).empty());
+    EXPECT_TRUE(platform::verifyBundleSeal(space.build->bundlePath).valid());
+    EXPECT_TRUE(launch(space.build->bundlePath).libraryMapped);
 }
 
 // A copy is replaced only once the new one is in place; a failed move puts the

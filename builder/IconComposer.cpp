@@ -373,9 +373,9 @@ IconStyle style(const Space& space)
     result.showsRing = space.showsRing;
     switch (space.badge.kind) {
     case SpaceBadge::Kind::Letter: {
-        // White space is trimmed from both ends, line breaks excepted.
+        // Blanks and tabs are trimmed from both ends; line breaks are not.
         const QString name = QString::fromStdString(space.name);
-        auto trimmable = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r'; };
+        auto trimmable = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
         qsizetype begin = 0;
         qsizetype end = name.size();
         while (begin < end && trimmable(name[begin]))

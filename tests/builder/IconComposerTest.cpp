@@ -227,9 +227,11 @@ private slots:
         QTest::addColumn<int>("badge"); // 0 letter, 1 emoji, 2 none
         QTest::addColumn<QString>("expected");
         QTest::newRow("first letter") << "work" << 0 << "W";
-        QTest::newRow("trimmed") << " \t élan " << 0 << QString::fromUtf8("É");
+        QTest::newRow("trimmed") << QString::fromUtf8(" \t\u00A0élan ") << 0 << QString::fromUtf8("É");
         QTest::newRow("blank") << " \t " << 0 << "?";
         QTest::newRow("line break is not trimmed") << "\nx" << 0 << "\n";
+        QTest::newRow("line separator is not trimmed") << QString::fromUtf8("\u2028x") << 0
+                                                       << QString::fromUtf8("\u2028");
         QTest::newRow("flag is one character") << QString::fromUtf8("\U0001F1E9\U0001F1EA de") << 0
                                                << QString::fromUtf8("\U0001F1E9\U0001F1EA");
         QTest::newRow("emoji") << "work" << 1 << QString::fromUtf8("\U0001F680");

@@ -401,7 +401,8 @@ IconStyle style(const Space& space)
     return result;
 }
 
-void writeIcns(const QImage& source, const IconStyle& style, const fs::path& destination, const SystemTools& tools)
+void writeIcns(const QImage& source, const IconStyle& style, const fs::path& destination,
+               const SystemTools& tools)
 {
     TemporaryIconset iconset;
     std::map<int, QImage> rendered;

@@ -116,7 +116,8 @@ PropertyDictionary describeBundle(const fs::path& bundle)
         throw FileError(error.value(), "Couldn\u2019t read", bundle);
     auto hashes = sha256OfEach(files);
     for (std::size_t i = 0; i < files.size(); ++i)
-        entries[fileKeys[i]] = PropertyValue(PropertyDictionary{{"hash2", PropertyValue(std::move(hashes[i]))}});
+        entries[fileKeys[i]] =
+            PropertyValue(PropertyDictionary{{"hash2", PropertyValue(std::move(hashes[i]))}});
     return entries;
 }
 

@@ -19,7 +19,7 @@ inline std::optional<std::filesystem::path> makeWorkingFolder(int argc, char* ar
         std::perror("mkdtemp");
         return std::nullopt;
     }
-    return std::filesystem::path(pattern);
+    return std::filesystem::absolute(pattern);
 }
 
 } // namespace ovl::bench

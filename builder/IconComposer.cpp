@@ -1,5 +1,6 @@
 #include "IconComposer.h"
 
+#include "model/Space.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
 #include "platform/WorkspaceIcon.h"
@@ -365,7 +366,43 @@ private:
 
 } // namespace
 
-void writeIcns(const QImage& source, const IconStyle& style, const fs::path& destination)
+IconStyle style(const Space& space)
+{
+    IconStyle result;
+    result.colorHex = QString::fromStdString(space.colorHex);
+    result.showsRing = space.showsRing;
+    switch (space.badge.kind) {
+    case SpaceBadge::Kind::Letter: {
+        // Blanks and tabs are trimmed from both ends; line breaks are not.
+        const QString name = QString::fromStdString(space.name);
+        auto trimmable = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+        qsizetype begin = 0;
+        qsizetype end = name.size();
+        while (begin < end && trimmable(name[begin]))
+            ++begin;
+        while (end > begin && trimmable(name[end - 1]))
+            --end;
+        const QString trimmed = name.mid(begin, end - begin);
+        if (trimmed.isEmpty()) {
+            result.badgeText = QStringLiteral("?");
+            break;
+        }
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+        const qsizetype next = graphemes.toNextBoundary();
+        result.badgeText = trimmed.left(next > 0 ? next : 1).toUpper();
+        break;
+    }
+    case SpaceBadge::Kind::Emoji:
+        result.badgeText = QString::fromStdString(space.badge.emojiText);
+        break;
+    case SpaceBadge::Kind::None:
+        break;
+    }
+    return result;
+}
+
+void writeIcns(const QImage& source, const IconStyle& style, const fs::path& destination,
+               const SystemTools& tools)
 {
     TemporaryIconset iconset;
     std::map<int, QImage> rendered;
@@ -393,6 +430,12 @@ void writeIcns(const QImage& source, const IconStyle& style, const fs::path& des
 
     std::error_code ignored;
     fs::remove_all(destination, ignored);
+
+    // A failing or missing iconutil is no error: the container is written directly.
+    const Shell::Result converted = tools.runSynchronously(
+        SystemTool::iconutil, {"-c", "icns", iconset.path().string(), "-o", destination.string()});
+    if (converted.status == 0 && fs::exists(destination, ignored))
+        return;
 
     std::map<int, QImage> sizes;
     for (int pixels : {16, 32, 128, 256, 512, 1024})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IconStyle.h"
+#include "builder/SystemTools.h"
 
 #include <QColor>
 #include <QImage>
@@ -12,6 +13,8 @@
 class QPainter;
 
 namespace ovl {
+
+struct Space;
 
 // Paints the Dock icon of a Space: the original app's icon, shrunk inside a
 // two-colour ring when asked, with a badge in the Space colour showing a letter or
@@ -37,9 +40,14 @@ QColor spaceColor(const QString& colorHex);
 // The icon at `pixelSize` pixels square; nothing when no image can be made.
 std::optional<QImage> render(const QImage& source, const IconStyle& style, int pixelSize);
 
-// Writes OmbrivelIcon.icns-style files holding every size from 16 to 1024 pixels.
+// The style of a Space's icon: its colour, ring, and badge (the first character of
+// its name in upper case, "?" for a blank name, its emoji, or none).
+IconStyle style(const Space& space);
+// Writes OmbrivelIcon.icns-style files holding every size from 16 to 1024 pixels,
+// through iconutil when the system has it, else directly.
 // Throws IconError, or platform::FileError when the temporary folder cannot be made.
-void writeIcns(const QImage& source, const IconStyle& style, const std::filesystem::path& destination);
+void writeIcns(const QImage& source, const IconStyle& style, const std::filesystem::path& destination,
+               const SystemTools& tools = SystemTools::standard());
 
 // A cached rendering for the views (main thread only); falls back to the plain icon.
 QImage preview(const std::filesystem::path& appBundle, const IconStyle& style, double points);

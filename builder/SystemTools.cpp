@@ -1,9 +1,15 @@
 #include "builder/SystemTools.h"
 
+#include "platform/AppRegistration.h"
+#include "platform/CodeSeal.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileError.h"
+#include "platform/ZipArchive.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 
 namespace ovl {
 
@@ -11,10 +17,10 @@ SystemTools SystemTools::standard()
 {
     SystemTools tools;
     tools.useBuiltIn(SystemTool::xattr, &SystemTools::clearExtendedAttributes);
-    // codesign (an ad-hoc seal of the bundle), ditto (archives) and lsregister (desktop
-    // entries) get their stand-ins with the parts of the builder and the backups that
-    // use them. iconutil stays absent: the icon composer then writes the icon file
-    // itself.
+    tools.useBuiltIn(SystemTool::codesign, &SystemTools::sealAdHoc);
+    tools.useBuiltIn(SystemTool::lsregister, &SystemTools::unregisterApplications);
+    tools.useBuiltIn(SystemTool::ditto, &SystemTools::zipArchive);
+    // iconutil stays absent: the icon composer then writes the icon file itself.
     return tools;
 }
 
@@ -109,6 +115,107 @@ Shell::Result SystemTools::clearExtendedAttributes(const std::vector<std::string
         }
     }
     return result;
+}
+
+namespace {
+
+Shell::Result usage(const char* text)
+{
+    Shell::Result result;
+    result.status = 2;
+    result.error = std::string(text) + "\n";
+    return result;
+}
+
+Shell::Result failed(const std::string& message)
+{
+    Shell::Result result;
+    result.status = 1;
+    result.error = message + "\n";
+    return result;
+}
+
+Shell::Result succeeded()
+{
+    Shell::Result result;
+    result.status = 0;
+    return result;
+}
+
+} // namespace
+
+Shell::Result SystemTools::sealAdHoc(const std::vector<std::string>& arguments)
+{
+    constexpr const char* kUsage = "usage: codesign --force [--deep] --sign - --timestamp=none path";
+    std::vector<std::string> paths;
+    std::optional<std::string> identity;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--force" || argument == "-f" || argument == "--deep" ||
+            argument == "--timestamp=none")
+            continue;
+        if (argument == "--sign" || argument == "-s") {
+            if (++i == arguments.size())
+                return usage(kUsage);
+            identity = arguments[i];
+        } else if (argument.starts_with("-")) {
+            return usage(kUsage);
+        } else {
+            paths.push_back(argument);
+        }
+    }
+    if (!identity || paths.empty())
+        return usage(kUsage);
+    // No signing identities exist here: only the ad-hoc seal can be made.
+    if (*identity != "-")
+        return failed(*identity + ": no identity found");
+    for (const auto& path : paths) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error))
+            return failed(path + ": " + platform::errorText(error ? error.value() : ENOENT));
+        try {
+            platform::sealBundle(path);
+        } catch (const std::exception& e) {
+            return failed(path + ": " + e.what());
+        }
+    }
+    return succeeded();
+}
+
+Shell::Result SystemTools::unregisterApplications(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 2 || arguments.front() != "-u")
+        return usage("usage: lsregister -u path ...");
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        platform::unregisterApplication(arguments[i]);
+    return succeeded();
+}
+
+Shell::Result SystemTools::zipArchive(const std::vector<std::string>& arguments)
+{
+    const std::vector<std::string> create = {"-c", "-k", "--sequesterRsrc", "--keepParent"};
+    const std::vector<std::string> extract = {"-x", "-k"};
+    auto startsWith = [&](const std::vector<std::string>& flags) {
+        return arguments.size() == flags.size() + 2 &&
+               std::equal(flags.begin(), flags.end(), arguments.begin());
+    };
+    try {
+        if (startsWith(create)) {
+            platform::zipFolderKeepingParent(arguments[4], arguments[5]);
+            return succeeded();
+        }
+        if (startsWith(extract)) {
+            std::error_code error;
+            std::filesystem::create_directories(arguments[3], error);
+            if (error)
+                throw platform::FileError(error.value(), "Couldn\u2019t create", arguments[3]);
+            platform::unzipInto(arguments[2], arguments[3]);
+            return succeeded();
+        }
+    } catch (const std::exception& e) {
+        return failed(std::string("ditto: ") + e.what());
+    }
+    return usage("usage: ditto -c -k --sequesterRsrc --keepParent src archive | ditto -x -k archive dst");
 }
 
 } // namespace ovl

@@ -41,6 +41,14 @@ public:
     // The stand-in of `xattr -cr <path>…`: removes every user extended attribute of
     // each path and of everything below it.
     static Shell::Result clearExtendedAttributes(const std::vector<std::string>& arguments);
+    // The stand-in of `codesign --force [--deep] --sign - --timestamp=none <path>`:
+    // an ad-hoc seal of the bundle (platform::sealBundle).
+    static Shell::Result sealAdHoc(const std::vector<std::string>& arguments);
+    // The stand-in of `lsregister -u <path>…`: the desktop forgets the bundles.
+    static Shell::Result unregisterApplications(const std::vector<std::string>& arguments);
+    // The stand-in of `ditto -c -k --sequesterRsrc --keepParent <folder> <zip>` and
+    // `ditto -x -k <zip> <folder>`.
+    static Shell::Result zipArchive(const std::vector<std::string>& arguments);
 
 private:
     struct Entry {

@@ -7,10 +7,13 @@
 #include "platform/PropertyValue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <openssl/evp.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ovl::platform {
@@ -49,11 +52,46 @@ PropertyData sha256Of(const fs::path& file)
     return digest;
 }
 
+// The SHA-256 hashes of the files, in their order. Hashing is what a seal spends
+// its time on, so the files are shared out among the processor's cores.
+std::vector<PropertyData> sha256OfEach(const std::vector<fs::path>& files)
+{
+    std::vector<PropertyData> hashes(files.size());
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < files.size();) {
+            try {
+                hashes[i] = sha256Of(files[i]);
+            } catch (...) {
+                const std::lock_guard lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+                next = files.size();
+            }
+        }
+    };
+    const std::size_t workers =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size() / 16 + 1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return hashes;
+}
+
 // One entry per file and link of the bundle, keyed by its path inside the bundle;
 // folders are implied by the paths, and the seal does not cover itself.
 PropertyDictionary describeBundle(const fs::path& bundle)
 {
     PropertyDictionary entries;
+    std::vector<fs::path> files;
+    std::vector<std::string> fileKeys;
     std::error_code error;
     fs::recursive_directory_iterator it(bundle, error);
     if (error)
@@ -69,11 +107,16 @@ PropertyDictionary describeBundle(const fs::path& bundle)
             entries[relative.string()] =
                 PropertyValue(PropertyDictionary{{"symlink", PropertyValue(fs::read_symlink(it->path()).string())}});
         } else if (fs::is_regular_file(status)) {
-            entries[relative.string()] = PropertyValue(PropertyDictionary{{"hash2", PropertyValue(sha256Of(it->path()))}});
+            files.push_back(it->path());
+            fileKeys.push_back(relative.string());
         }
     }
     if (error)
         throw FileError(error.value(), "Couldn\u2019t read", bundle);
+    auto hashes = sha256OfEach(files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        entries[fileKeys[i]] =
+            PropertyValue(PropertyDictionary{{"hash2", PropertyValue(std::move(hashes[i]))}});
     return entries;
 }
 

@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 
 #include "builder/IconComposer.h"
+#include "model/Space.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -218,6 +219,77 @@ private slots:
         auto fallback = IconComposer::sourceIcon(bare.write(env.root()));
         QVERIFY(fallback);
         QCOMPARE(fallback->size(), QSize(1024, 1024));
+    }
+
+    void styleOfASpace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("badge"); // 0 letter, 1 emoji, 2 none
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first letter") << "work" << 0 << "W";
+        QTest::newRow("trimmed") << QString::fromUtf8(" \t\u00A0élan ") << 0 << QString::fromUtf8("É");
+        QTest::newRow("blank") << " \t " << 0 << "?";
+        QTest::newRow("line break is not trimmed") << "\nx" << 0 << "\n";
+        QTest::newRow("line separator is not trimmed") << QString::fromUtf8("\u2028x") << 0
+                                                       << QString::fromUtf8("\u2028");
+        QTest::newRow("flag is one character") << QString::fromUtf8("\U0001F1E9\U0001F1EA de") << 0
+                                               << QString::fromUtf8("\U0001F1E9\U0001F1EA");
+        QTest::newRow("emoji") << "work" << 1 << QString::fromUtf8("\U0001F680");
+        QTest::newRow("none") << "work" << 2 << QString();
+    }
+
+    void styleOfASpace()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, badge);
+        QFETCH(QString, expected);
+        Space space;
+        space.name = name.toStdString();
+        space.colorHex = "2FA37A";
+        space.showsRing = true;
+        space.badge = badge == 0 ? SpaceBadge::letter()
+                      : badge == 1 ? SpaceBadge::emoji("\U0001F680")
+                                   : SpaceBadge::none();
+        const IconStyle style = IconComposer::style(space);
+        QCOMPARE(style.colorHex, QStringLiteral("2FA37A"));
+        QVERIFY(style.showsRing);
+        QCOMPARE(style.badgeText.has_value(), badge != 2);
+        if (style.badgeText)
+            QCOMPARE(*style.badgeText, expected);
+    }
+
+    void iconutilMakesTheFileWhenItSucceeds()
+    {
+        test::TestEnvironment env;
+        const fs::path destination = env.root() / "OmbrivelIcon.icns";
+        std::vector<std::string> seen;
+        long pngFiles = 0;
+        SystemTools tools = SystemTools::standard();
+        tools.useBuiltIn(SystemTool::iconutil, [&](const std::vector<std::string>& arguments) {
+            seen = arguments;
+            pngFiles = std::distance(fs::directory_iterator(arguments[2]), fs::directory_iterator());
+            env.writeFile("OmbrivelIcon.icns", "from iconutil");
+            Shell::Result result;
+            result.status = 0;
+            return result;
+        });
+        IconComposer::writeIcns(tileIcon(), {"E5484D", QStringLiteral("W"), false}, destination, tools);
+        QCOMPARE(seen.size(), std::size_t{5});
+        QCOMPARE(pngFiles, 10L);
+        QCOMPARE(seen[0], std::string("-c"));
+        QVERIFY(seen[2].ends_with(".iconset"));
+        QCOMPARE(seen[4], destination.string());
+        QCOMPARE(test::readFile(destination), std::string("from iconutil"));
+        QVERIFY(!fs::exists(seen[2]));
+
+        // A failing iconutil leaves the work to the direct writer.
+        tools.useBuiltIn(SystemTool::iconutil, [](const std::vector<std::string>&) {
+            Shell::Result result;
+            result.status = 1;
+            return result;
+        });
+        IconComposer::writeIcns(tileIcon(), {"E5484D", QStringLiteral("W"), false}, destination, tools);
+        QCOMPARE(QImageReader(QString::fromStdString(destination.string())).imageCount(), 6);
     }
 
     void stylesAreValuesWithHashes()

@@ -26,6 +26,19 @@ protected:
         fs::create_symlink("../Resources/app.asar", app / "Contents/MacOS/link");
         return app;
     }
+
+    // Whether sealing, done by a user who may not read every file, fails for that.
+    static bool sealingFailsUnprivileged(const fs::path& app)
+    {
+        return test::runWithoutPrivileges([&] {
+                   try {
+                       platform::sealBundle(app);
+                   } catch (const platform::FileError& error) {
+                       return error.code() == EACCES ? 0 : 2;
+                   }
+                   return 1;
+               }) == 0;
+    }
 };
 
 TEST_F(CodeSealTest, FreshSealVerifiesAndResealingReplacesIt)
@@ -96,15 +109,26 @@ TEST_F(CodeSealTest, UnreadableFileFailsTheSeal)
     test::openToOthers(m_env.root().string());
     ::chmod((app / "Contents/Resources/app.asar").c_str(), 0600);
     ::chmod((app / "Contents").c_str(), 0777);
-    const int result = test::runWithoutPrivileges([&] {
-        try {
-            platform::sealBundle(app);
-        } catch (const platform::FileError& error) {
-            return error.code() == EACCES ? 0 : 2;
-        }
-        return 1;
-    });
-    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(sealingFailsUnprivileged(app));
+}
+
+// A large bundle is hashed by several workers at once: the seal must still name
+// every file, and one unreadable file among many must still fail it.
+TEST_F(CodeSealTest, LargeBundlesAreSealedWholeAndFailWhole)
+{
+    const fs::path app = makeApp();
+    for (int i = 0; i < 400; ++i)
+        m_env.writeFile(fs::path("Sample.app/Contents/Resources/many") / std::to_string(i), std::to_string(i));
+    platform::sealBundle(app);
+    EXPECT_TRUE(platform::verifyBundleSeal(app).valid());
+    m_env.writeFile("Sample.app/Contents/Resources/many/399", "changed");
+    EXPECT_EQ(platform::verifyBundleSeal(app).problems,
+              std::vector<std::string>{"modified: Contents/Resources/many/399"});
+
+    test::openToOthers(m_env.root().string());
+    ::chmod((app / "Contents/Resources/many/200").c_str(), 0600);
+    ::chmod((app / "Contents").c_str(), 0777);
+    EXPECT_TRUE(sealingFailsUnprivileged(app));
 }
 
 } // namespace

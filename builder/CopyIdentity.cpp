@@ -1,0 +1,212 @@
+// The identity a copy gets: its Info.plist, and the launcher that starts the app as
+// the Space.
+
+#include "builder/SpaceBuilder.h"
+
+#include "model/Folders.h"
+#include "platform/FileError.h"
+#include "platform/InfoPlist.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace ovl::SpaceBuilder {
+
+namespace fs = std::filesystem;
+using platform::PropertyArray;
+using platform::PropertyDictionary;
+using platform::PropertyListDocument;
+using platform::PropertyValue;
+
+namespace {
+
+constexpr const char* kNotADictionary = "The app\u2019s Info.plist couldn\u2019t be read.";
+
+// An array whose entries are all dictionaries; nothing for any other value.
+std::optional<PropertyArray> arrayOfDictionaries(const std::optional<PropertyValue>& value)
+{
+    if (!value || !value->as<PropertyArray>())
+        return std::nullopt;
+    for (const auto& entry : *value->as<PropertyArray>())
+        if (!entry.as<PropertyDictionary>())
+            return std::nullopt;
+    return *value->as<PropertyArray>();
+}
+
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+// A name in a comment line stays on that line.
+std::string oneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+} // namespace
+
+PropertyListDocument editInfoPlist(PropertyListDocument info, const Space& space)
+{
+    info.setValue("CFBundleIdentifier", space.copyBundleID());
+    info.setValue("CFBundleExecutable", "OVLLauncher");
+    info.setValue("CFBundleDisplayName", space.displayName());
+    info.removeValue("CFBundleIconName");
+    info.setValue("CFBundleIconFile", "OmbrivelIcon");
+
+    if (auto types = arrayOfDictionaries(info.value("CFBundleDocumentTypes"))) {
+        for (auto& type : *types)
+            (*type.as<PropertyDictionary>())["LSHandlerRank"] = "Alternate";
+        info.setValue("CFBundleDocumentTypes", *types);
+    }
+    if (auto exported = arrayOfDictionaries(info.value("UTExportedTypeDeclarations"))) {
+        PropertyArray imported =
+            arrayOfDictionaries(info.value("UTImportedTypeDeclarations")).value_or(PropertyArray{});
+        imported.insert(imported.end(), exported->begin(), exported->end());
+        info.setValue("UTImportedTypeDeclarations", imported);
+        info.removeValue("UTExportedTypeDeclarations");
+    }
+    for (const char* key : {"NSServices", "SMPrivilegedExecutables", "SMAuthorizedClients"})
+        info.removeValue(key);
+    for (const char* key : {"SUEnableAutomaticChecks", "SUAutomaticallyUpdate", "SUAllowsAutomaticUpdates"})
+        info.setValue(key, false);
+
+    info.setValue("OVLSpaceID", space.id.toString());
+    info.setValue("OVLSpaceName", space.name);
+    info.setValue("OVLSourceBundleID", space.source.bundleID);
+    info.setValue("OVLSourcePath", space.source.path);
+    info.setValue("OVLRecipe", recipe);
+    return info;
+}
+
+void rewriteInfoPlist(const fs::path& stagedCopy, const Space& space)
+{
+    const fs::path file = platform::infoPlistFile(stagedCopy);
+    PropertyListDocument info;
+    try {
+        info = PropertyListDocument::read(file);
+    } catch (const platform::PropertyListError&) {
+        // A well-formed list of something else is not an app's Info.plist; a damaged
+        // one keeps the reader's own description.
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const auto parsed = platform::parsePropertyList(bytes.str());
+        if (parsed && parsed->type() != PropertyValue::Type::Dictionary)
+            throw BuildError(kNotADictionary, {});
+        throw;
+    }
+    editInfoPlist(std::move(info), space).save(file);
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+EnvironmentPairs launcherEnvironment(const Space& space)
+{
+    const fs::path spaceFolder = spaceFolderURL(space);
+    const std::string home = (spaceFolder / "Home").string();
+    const bool native = space.engine == AppEngine::Native;
+    const auto& options = space.options;
+
+    EnvironmentPairs pairs = {
+        {"OVL_SPACE_ID", space.id.toString()},
+        {"OVL_SPACE_NAME", space.name},
+        {"OVL_SPACE_COLOR", space.colorHex},
+        {"OVL_SPACE_ROOT", spaceFolder.string()},
+        {"OVL_MUTE_FILE", (spaceFolder / "muted-until").string()},
+        {"OVL_TITLEBAR", options.showInTitleBar ? "1" : "0"},
+        {"CFFIXED_USER_HOME", home},
+        {"OVL_SPACE_HOME", home},
+    };
+    if (native || options.privateHomeFolder) {
+        pairs.emplace_back("HOME", home);
+        // Programs here keep their settings where the XDG variables say, and a desktop
+        // session sets those for the user's own home: they follow the private home.
+        pairs.emplace_back("XDG_CONFIG_HOME", home + "/.config");
+        pairs.emplace_back("XDG_DATA_HOME", home + "/.local/share");
+        pairs.emplace_back("XDG_CACHE_HOME", home + "/.cache");
+        pairs.emplace_back("XDG_STATE_HOME", home + "/.local/state");
+        pairs.emplace_back("GSETTINGS_BACKEND", "keyfile");
+    }
+    if (native) {
+        pairs.emplace_back("OVL_GROUPS", "1");
+        pairs.emplace_back("OVL_KEYCHAIN", options.separateKeychain ? "1" : "0");
+    }
+    if (options.separateCommandLineTools) {
+        const auto commandLine = commandLineEnvironment(space);
+        pairs.insert(pairs.end(), commandLine.begin(), commandLine.end());
+    }
+    // The runtime library draws on X11; the copy must not pick a Wayland back-end.
+    pairs.emplace_back("GDK_BACKEND", "x11");
+    pairs.emplace_back("QT_QPA_PLATFORM", "xcb");
+    return pairs;
+}
+
+EnvironmentPairs commandLineEnvironment(const Space& space)
+{
+    const fs::path slugFolder = commandLineRootURL() / space.cliSlug;
+    EnvironmentPairs pairs = {
+        {"OMBRIX", space.name},
+        {"OMBRIX_SLUG", space.cliSlug},
+        {"OMBRIX_COLOR", "#" + space.colorHex},
+    };
+    for (const auto& [folder, variable] : commandLineToolFolders)
+        pairs.emplace_back(variable, (slugFolder / folder).string());
+    return pairs;
+}
+
+std::vector<std::string> launcherArguments(const Space& space)
+{
+    std::vector<std::string> arguments;
+    if (space.engine != AppEngine::Native) {
+        arguments.push_back("--user-data-dir=" + (spaceFolderURL(space) / "Data").string());
+        if (space.options.skipKeychainPrompts)
+            arguments.push_back("--use-mock-keychain");
+        arguments.push_back("--ozone-platform=x11");
+    }
+    for (const auto& argument : space.options.extraArguments)
+        if (!isBlank(argument))
+            arguments.push_back(argument);
+    return arguments;
+}
+
+std::string launcherScript(const Space& space, const std::string& executableName)
+{
+    const std::string executable = "\"$HERE/\"" + shellQuoted(executableName);
+    std::string script = "#!/bin/sh\n";
+    script += "# Ombrivel launcher for the \u201C" + oneLine(space.name) + "\u201D Space of " +
+              oneLine(space.source.name) + ".\n";
+    script += "# Generated: Ombrivel rewrites this file whenever the Space is rebuilt.\n";
+    script += "HERE=\"$(cd \"$(dirname \"$0\")\" && pwd)\"\n";
+    for (const auto& [variable, value] : launcherEnvironment(space))
+        script += "export " + variable + "=" + shellQuoted(value) + "\n";
+    // The runtime library starts its work only in the process of this program.
+    script += "export OVL_EXEC=" + executable + "\n";
+    // The loader splits LD_PRELOAD at blanks, which every copy's path holds: the
+    // library is preloaded by its bare name and found through the library path.
+    script += "if [ -f \"$HERE/../Frameworks/libOVLShim.dylib\" ]; then\n";
+    script += "  export LD_LIBRARY_PATH=\"$HERE/../Frameworks${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}\"\n";
+    script += "  export LD_PRELOAD=\"libOVLShim.dylib${LD_PRELOAD:+ $LD_PRELOAD}\"\n";
+    script += "fi\n";
+    script += "exec " + executable + " ";
+    const auto arguments = launcherArguments(space);
+    for (const auto& argument : arguments)
+        script += shellQuoted(argument) + " ";
+    script += "\"$@\"\n";
+    return script;
+}
+
+} // namespace ovl::SpaceBuilder

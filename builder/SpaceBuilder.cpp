@@ -1,0 +1,269 @@
+// The build of a Space's copy, step by step, with its log.
+
+#include "builder/SpaceBuilder.h"
+
+#include "builder/IconComposer.h"
+#include "model/Folders.h"
+#include "platform/AppRegistration.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clone.h"
+#include "platform/FileError.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace ovl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lines joined by line feeds, none after the last.
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        joined += (i == 0 ? "" : "\n") + lines[i];
+    return joined;
+}
+
+} // namespace
+
+std::optional<BuildStep> buildStepFromInt(int value)
+{
+    if (value < 0 || value > static_cast<int>(BuildStep::registration))
+        return std::nullopt;
+    return static_cast<BuildStep>(value);
+}
+
+void BuildLog::add(const std::string& text)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[16];
+    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+    m_lines.push_back("[" + std::string(stamp) + "] " + text);
+}
+
+std::string BuildLog::text() const
+{
+    return joinedLines(m_lines);
+}
+
+namespace SpaceBuilder {
+
+namespace {
+
+constexpr const char* kShimName = "libOVLShim.dylib";
+
+// Bringing the original app's settings over joins here: the profiles of the Space
+// and the user's home are applied, and the report's summary is logged.
+void bringOverSettings(const Space& /*space*/, BuildLog& /*buildLog*/) {}
+
+// Two decimals with a point whatever the user's locale.
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    std::string result = text;
+    for (char& c : result)
+        if (c == ',')
+            c = '.';
+    return result;
+}
+
+void removeIfPresent(const fs::path& path)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error)))
+        return;
+    fs::remove_all(path, error);
+    if (error)
+        throw platform::FileError(error.value(), "Couldn\u2019t remove", path);
+}
+
+void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
+{
+    createFolder(buildingFolder());
+    createFolder(applicationsFolderURL());
+    // A leftover of an earlier build of this Space.
+    removeIfPresent(staged);
+
+    const auto started = std::chrono::steady_clock::now();
+    const platform::CloneOutcome outcome = platform::cloneItem(plan.source.url, staged);
+    if (outcome.cloned) {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+        log(buildLog, "Cloned with APFS in " + secondsText(elapsed.count()) + " s");
+    } else {
+        log(buildLog,
+            "APFS clone unavailable (" + platform::errorText(outcome.cloneErrno) + "); copying instead");
+    }
+
+    const Shell::Result cleared = tools.runSynchronously(SystemTool::xattr, {"-cr", staged.string()});
+    if (cleared.status != 0)
+        log(buildLog, "xattr: " + cleared.combinedOutput());
+}
+
+void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog)
+{
+    rewriteInfoPlist(staged, plan.space);
+
+    const fs::path launcher = staged / "Contents/MacOS/OVLLauncher";
+    platform::writeFileAtomically(launcher, launcherScript(plan.space, plan.source.executableName), 0755);
+    std::error_code error;
+    fs::permissions(launcher, static_cast<fs::perms>(0755), fs::perm_options::replace, error);
+    if (error)
+        throw platform::FileError(error.value(), "Couldn\u2019t make executable", launcher);
+
+    fs::remove(staged / "Contents/embedded.provisionprofile", error);
+
+    std::error_code missing;
+    if (!plan.shim || !fs::is_regular_file(*plan.shim, missing)) {
+        log(buildLog, "Helper library missing; title bar labels and muting are off for this build");
+        return;
+    }
+    const fs::path frameworks = staged / "Contents/Frameworks";
+    createFolder(frameworks);
+    fs::remove(frameworks / kShimName, error);
+    platform::cloneItem(*plan.shim, frameworks / kShimName);
+}
+
+void iconStep(const BuildPlan& plan, const fs::path& staged, const SystemTools& tools)
+{
+    if (!plan.baseIcon)
+        return;
+    // An icon that could not be read would give a copy with a blank Dock icon.
+    if (plan.baseIcon->isNull())
+        throw IconComposer::IconError(IconComposer::IconError::Kind::cannotDraw);
+    const fs::path resources = staged / "Contents/Resources";
+    createFolder(resources);
+    IconComposer::writeIcns(*plan.baseIcon, IconComposer::style(plan.space), resources / "OmbrivelIcon.icns",
+                            tools);
+}
+
+void signStep(const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
+{
+    const fs::path library = staged / "Contents/Frameworks" / kShimName;
+    std::error_code error;
+    if (fs::exists(library, error))
+        tools.runSynchronously(SystemTool::codesign,
+                               {"--force", "--sign", "-", "--timestamp=none", library.string()});
+    const Shell::Result signing = tools.runSynchronously(
+        SystemTool::codesign, {"--force", "--deep", "--sign", "-", "--timestamp=none", staged.string()});
+    const std::string output = signing.combinedOutput();
+    log(buildLog, "codesign: " + (output.empty() ? std::string("ok") : output));
+    if (signing.status != 0)
+        throw Shell::Failure(SystemTools::name(SystemTool::codesign), signing);
+}
+
+fs::path registrationStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog,
+                          const SystemTools& tools)
+{
+    const fs::path destination = destinationFor(plan.space);
+    std::optional<fs::path> oldLocation;
+    if (plan.space.build && !plan.space.build->bundlePath.empty())
+        oldLocation = fs::path(plan.space.build->bundlePath);
+    install(staged, destination, oldLocation, plan.space.id, buildLog, tools);
+
+    const int status = platform::registerApplication(destination);
+    log(buildLog, "Registered with Launch Services (status " + std::to_string(status) + ")");
+
+    std::error_code ignored;
+    fs::last_write_time(destination, fs::file_time_type::clock::now(), ignored);
+    return destination;
+}
+
+} // namespace
+
+fs::path buildingFolder()
+{
+    return supportRootURL() / "Building";
+}
+
+fs::path logFile(const Uuid& spaceID)
+{
+    return supportRootURL() / "Logs" / (Space::shortIDOf(spaceID) + ".log");
+}
+
+void log(BuildLog& buildLog, const std::string& text)
+{
+    buildLog.add(text);
+}
+
+void writeLog(const Uuid& spaceID, const std::vector<std::string>& lines)
+{
+    const fs::path file = logFile(spaceID);
+    createFolder(file.parent_path());
+    platform::writeFileAtomically(file, joinedLines(lines));
+}
+
+BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& progress,
+                const SystemTools& tools)
+{
+    const Space& space = plan.space;
+    const AppInfo& source = plan.source;
+    const fs::path staged = buildingFolder() / (space.shortID() + ".app");
+    auto report = [&](BuildStep step) {
+        if (progress)
+            progress(step);
+    };
+
+    BuildLog buildLog;
+    log(buildLog, "Building \u201C" + source.name + " \u00B7 " + space.name + "\u201D from " +
+                      source.url.string() + " (" + source.displayVersion() + ", " +
+                      std::string(rawValue(source.engine)) + ")");
+    bool ownsStagedCopy = false;
+    try {
+        report(BuildStep::prepare);
+        prepareFolders(space);
+        log(buildLog, "Data folder: " + spaceFolderURL(space).string());
+        if (plan.bringOverSettings)
+            bringOverSettings(space, buildLog);
+
+        report(BuildStep::copy);
+        ownsStagedCopy = true;
+        copyStep(plan, staged, buildLog, tools);
+
+        report(BuildStep::identity);
+        identityStep(plan, staged, buildLog);
+
+        report(BuildStep::icon);
+        iconStep(plan, staged, tools);
+
+        report(BuildStep::sign);
+        signStep(staged, buildLog, tools);
+
+        report(BuildStep::registration);
+        const fs::path destination = registrationStep(plan, staged, buildLog, tools);
+        try {
+            writeLog(space.id, buildLog.lines());
+        } catch (const std::exception&) {
+        }
+        return BuildInfo{
+            destination.string(), source.stamp, source.displayVersion(),
+            std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()),
+            recipe};
+    } catch (const std::exception& error) {
+        // BuildError, Shell::Failure, IconError and FileError all carry their
+        // user-facing text as what().
+        const std::string message = error.what();
+        log(buildLog, "Failed: " + message);
+        try {
+            writeLog(space.id, buildLog.lines());
+        } catch (const std::exception&) {
+        }
+        // A failed build's staged copy is a whole app; it must not stay behind for
+        // ever (a Space deleted after a failed build would leave it there).
+        if (ownsStagedCopy) {
+            std::error_code ignored;
+            fs::remove_all(staged, ignored);
+        }
+        throw BuildError(message, buildLog.text());
+    }
+}
+
+} // namespace SpaceBuilder
+
+} // namespace ovl

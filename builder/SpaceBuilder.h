@@ -1,0 +1,146 @@
+#pragma once
+
+#include "builder/AppInfo.h"
+#include "builder/SystemTools.h"
+#include "model/BuildInfo.h"
+#include "model/Space.h"
+#include "platform/PropertyListDocument.h"
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <QImage>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ovl {
+
+// What the builder needs to make a Space's copy; a plain value handed over whole.
+struct BuildPlan {
+    Space space;    // the Space as it should be built, with its previous build
+    AppInfo source; // the inspected original app
+    // The original app's icon; none: the copy gets no Dock icon of its own.
+    std::optional<QImage> baseIcon;
+    // The runtime library to put into the copy; none when it was not found.
+    std::optional<std::filesystem::path> shim;
+    bool bringOverSettings = false;
+};
+
+// The steps of a build, in the order they run. (`registration` is the step that
+// installs and registers the copy; "register" is a word of the language.)
+enum class BuildStep : int { prepare = 0, copy = 1, identity = 2, icon = 3, sign = 4, registration = 5 };
+inline constexpr std::array<BuildStep, 6> allBuildSteps = {BuildStep::prepare,  BuildStep::copy,
+                                                           BuildStep::identity, BuildStep::icon,
+                                                           BuildStep::sign,     BuildStep::registration};
+// The step of an integer; nothing outside 0 to 5.
+std::optional<BuildStep> buildStepFromInt(int value);
+
+// The one error a build ends with: the user-facing message and the whole build log.
+class BuildError : public std::exception {
+public:
+    BuildError(std::string message, std::string log) : m_message(std::move(message)), m_log(std::move(log)) {}
+    const std::string& message() const { return m_message; }
+    const std::string& log() const { return m_log; }
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+private:
+    std::string m_message;
+    std::string m_log;
+};
+
+// The lines of one build's log, each stamped with the local time of day.
+class BuildLog {
+public:
+    void add(const std::string& text);
+    const std::vector<std::string>& lines() const { return m_lines; }
+    // The lines joined by line feeds, with none after the last.
+    std::string text() const;
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+using EnvironmentPairs = std::vector<std::pair<std::string, std::string>>;
+
+// Turns an installed app into a Space's signed, installed and registered copy, and
+// keeps the files the copy reads at run time.
+namespace SpaceBuilder {
+
+// The recipe number written into every copy; a Space built by a lower one is outdated.
+inline constexpr std::int64_t recipe = 6;
+
+// Builds the Space's copy from scratch and installs it in place of the previous one.
+// Blocking: runs on the caller's (background) thread, which is also where `progress`
+// is called, once at the start of each step. Throws BuildError only.
+BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& progress,
+                const SystemTools& tools = SystemTools::standard());
+
+void log(BuildLog& buildLog, const std::string& text);
+// Writes Logs/<short id>.log in the support root. Throws platform::FileError.
+void writeLog(const Uuid& spaceID, const std::vector<std::string>& lines);
+std::filesystem::path logFile(const Uuid& spaceID);
+// The support root's "Building" folder: staged copies and copies moved aside.
+std::filesystem::path buildingFolder();
+
+// --- Space folders and private home ---
+
+// Makes the Space folder, Data, the private home with its links to the user's
+// folders and the command-line folders, then writes muted-until and lock.json.
+// Throws platform::FileError for the first folder or file that cannot be made.
+void prepareFolders(const Space& space);
+// Makes, keeps or removes the link `name` of the private home to the same entry of
+// the user's home. Never throws.
+void link(const std::string& name, bool share, const std::filesystem::path& userHome,
+          const std::filesystem::path& privateHome);
+// The text of muted-until: empty, or the end of the mute in whole Unix seconds.
+std::string mutedUntilText(const Space& space);
+// Throw platform::FileError.
+void writeMutedUntil(const Space& space);
+void writeLockFile(const Space& space);
+
+// --- Copy identity and launcher ---
+
+// The command-line tools that get a folder of their own in each Space, and the
+// variable that points each tool at it.
+inline constexpr std::array<std::pair<const char*, const char*>, 3> commandLineToolFolders = {
+    {{"claude", "CLAUDE_CONFIG_DIR"}, {"codex", "CODEX_HOME"}, {"gh", "GH_CONFIG_DIR"}}};
+
+// The copy's Info.plist edits, keeping key order and the document's format.
+platform::PropertyListDocument editInfoPlist(platform::PropertyListDocument info, const Space& space);
+// Rewrites Contents/Info.plist of the staged copy. Throws platform::FileError, or
+// BuildError when it is not a dictionary of a property list.
+void rewriteInfoPlist(const std::filesystem::path& stagedCopy, const Space& space);
+std::string launcherScript(const Space& space, const std::string& executableName);
+EnvironmentPairs launcherEnvironment(const Space& space);
+EnvironmentPairs commandLineEnvironment(const Space& space);
+std::vector<std::string> launcherArguments(const Space& space);
+// A word in single quotes, each single quote inside written as '\''.
+std::string shellQuoted(const std::string& text);
+
+// --- Signing, installation and registration ---
+
+// Where this build installs the copy: installedAppURL of the Space, or, when another
+// Space's copy (or anything else that is not this Space's) is there, the first of
+// "<name> 2.app", "<name> 3.app"… that is free or this Space's.
+std::filesystem::path destinationFor(const Space& space);
+// Whether `bundle` is a copy made for the Space with this id (its OVLSpaceID).
+bool isCopyOfSpace(const std::filesystem::path& bundle, const Uuid& spaceID);
+// Moves the staged copy to `destination`, moving aside what was there and the copy
+// at `oldLocation` when that one is this Space's copy in the applications folder.
+// When a move fails, the copies moved aside go back and the error is thrown
+// (platform::FileError).
+void install(const std::filesystem::path& stagedCopy, const std::filesystem::path& destination,
+             const std::optional<std::filesystem::path>& oldLocation, const Uuid& spaceID, BuildLog& buildLog,
+             const SystemTools& tools = SystemTools::standard());
+// Tells the desktop to forget the app and every app nested in it. Never throws.
+void unregister(const std::filesystem::path& app, const SystemTools& tools = SystemTools::standard());
+// Unregisters and removes a copy, moving it to the Trash when it cannot be removed.
+// Never throws.
+void removeApp(const std::filesystem::path& app, const SystemTools& tools = SystemTools::standard());
+
+} // namespace SpaceBuilder
+
+} // namespace ovl

@@ -120,7 +120,9 @@ QCoro::Task<> AppState::duplicateSpace(Uuid id)
     copy.lock = original->lock;
 
     try {
-        co_await inBackground([original = *original, copy] { BackupManager::duplicateData(original, copy); });
+        auto work =
+            inBackground([original = *original, copy] { BackupManager::duplicateData(original, copy); });
+        co_await std::move(work);
     } catch (const std::exception& error) {
         showAlert("Couldn\u2019t duplicate " + original->displayName(), error.what());
         co_return;
@@ -143,7 +145,8 @@ QCoro::Task<> AppState::backUpSpace(Uuid id, fs::path archive)
     if (!space)
         co_return;
     try {
-        co_await inBackground([space = *space, archive] { BackupManager::backUp(space, archive); });
+        auto work = inBackground([space = *space, archive] { BackupManager::backUp(space, archive); });
+        co_await std::move(work);
     } catch (const std::exception& error) {
         showAlert("Couldn\u2019t back up " + space->displayName(), error.what());
         co_return;
@@ -155,9 +158,10 @@ QCoro::Task<> AppState::restoreBackup(fs::path archive)
 {
     Space restored;
     try {
-        BackupManager::Restored result = co_await inBackground([archive, spaces = m_spaces] {
+        auto work = inBackground([archive, spaces = m_spaces] {
             return BackupManager::restore(archive, spaces, ovl::appURLForBundleID);
         });
+        BackupManager::Restored result = co_await std::move(work);
         restored = std::move(result.space);
     } catch (const std::exception& error) {
         showAlert("Couldn\u2019t restore that backup", error.what());
@@ -191,8 +195,9 @@ QCoro::Task<> AppState::copyDataOut(Uuid id, fs::path folder)
     if (!space)
         co_return;
     try {
-        const fs::path made = co_await inBackground(
-            [space = *space, folder] { return BackupManager::copyDataOut(space, folder); });
+        auto work =
+            inBackground([space = *space, folder] { return BackupManager::copyDataOut(space, folder); });
+        const fs::path made = co_await std::move(work);
         platform::revealInFileManager(made);
     } catch (const std::exception& error) {
         showAlert("Couldn\u2019t copy the data of " + space->displayName(), error.what());
@@ -204,10 +209,11 @@ QCoro::Task<std::optional<SettingsCarryOver::Report>> AppState::bringOverSetting
     const std::optional<Space> space = spaceWithID(id);
     if (!space)
         co_return std::nullopt;
-    SettingsCarryOver::Report report = co_await inBackground([space = *space] {
+    auto work = inBackground([space = *space] {
         return SettingsCarryOver::apply(
             SettingsCarryOver::profiles(space, SettingsCarryOver::Origin::currentUser()));
     });
+    SettingsCarryOver::Report report = co_await std::move(work);
     refreshStorage(id);
     co_return report;
 }

@@ -182,11 +182,12 @@ QCoro::Task<> AppState::deleteSpace(Uuid id)
     emit storageChanged();
     save();
 
-    co_await inBackground([files] {
+    auto work = inBackground([files] {
         removeCopies(files.copies);
         for (const fs::path& folder : files.folders)
             removeQuietly(folder);
     });
+    co_await std::move(work);
 }
 
 QCoro::Task<> AppState::removeEverything()
@@ -213,7 +214,7 @@ QCoro::Task<> AppState::removeEverything()
     setStorage({});
     save();
 
-    co_await inBackground([files, refreshes = &m_commandLineRefreshes] {
+    auto work = inBackground([files, refreshes = &m_commandLineRefreshes] {
         // The save's rewrite of the ombrix files must not bring them back afterwards.
         refreshes->waitForDone();
         removeCopies(files.copies);
@@ -222,6 +223,7 @@ QCoro::Task<> AppState::removeEverything()
             removeQuietly(folder);
         removeOmbrivelsFolders();
     });
+    co_await std::move(work);
 
     try {
         setLaunchAtLogin(false);

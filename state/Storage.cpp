@@ -16,8 +16,8 @@ void AppState::refreshStorage(const Uuid& id)
     // Not awaited by anyone: the result lands whenever the walk ends, and the last
     // measurement of a Space to end wins.
     [](QPointer<AppState> self, Space measured) -> QCoro::Task<> {
-        const StorageReport report =
-            co_await inBackground([measured] { return StorageReport::measure(measured); });
+        auto work = inBackground([measured] { return StorageReport::measure(measured); });
+        const StorageReport report = co_await std::move(work);
         if (!self)
             co_return;
         const auto stored = self->m_storage.find(measured.id);
@@ -51,7 +51,8 @@ QCoro::Task<> AppState::clearCache(Uuid id)
     if (!space)
         co_return;
     co_await stopCopy(id, 6s);
-    co_await inBackground([space = *space] { StorageReport::clearCache(space); });
+    auto work = inBackground([space = *space] { StorageReport::clearCache(space); });
+    co_await std::move(work);
     refreshStorage(id);
 }
 

@@ -166,6 +166,20 @@ private slots:
         QVERIFY(state.alert());
         QCOMPARE(state.alert()->title, std::string("Couldn\u2019t copy the data of Slack \u00b7 Work"));
     }
+
+    void bringingOverNothingStillRemeasures()
+    {
+        const Space work = test::builtSpace(*m_env, "Work"); // an app without settings to bring
+        AppState state;
+        state.setSpaces({work});
+        QSignalSpy saved(&state, &AppState::saved);
+        const auto report = QCoro::waitFor(state.bringOverSettings(work.id));
+        QVERIFY(report);
+        QCOMPARE(report->found, 0);
+        QVERIFY(report->added.empty());
+        QTRY_VERIFY(state.storage().contains(work.id));
+        QCOMPARE(saved.count(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(DataOperationsTest)

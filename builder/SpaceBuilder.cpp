@@ -2,6 +2,8 @@
 
 #include "builder/SpaceBuilder.h"
 
+#include "builder/SettingsCarryOver.h"
+
 #include "builder/IconComposer.h"
 #include "model/Folders.h"
 #include "platform/AppRegistration.h"
@@ -58,9 +60,25 @@ namespace {
 
 constexpr const char* kShimName = "libOVLShim.dylib";
 
-// Bringing the original app's settings over joins here: the profiles of the Space
-// and the user's home are applied, and the report's summary is logged.
-void bringOverSettings(const Space& /*space*/, BuildLog& /*buildLog*/) {}
+// The original app's settings (never its logins) go into the Space on request; what
+// came over is logged, and nothing here ever fails the build.
+void bringOverSettings(const Space& space, BuildLog& buildLog)
+{
+    try {
+        const auto report = SettingsCarryOver::apply(
+            SettingsCarryOver::profiles(space, SettingsCarryOver::Origin::currentUser()));
+        if (report.added.empty()) {
+            log(buildLog, "Settings: nothing to bring over");
+            return;
+        }
+        std::string added;
+        for (const auto& item : report.added)
+            added += (added.empty() ? "" : ", ") + item;
+        log(buildLog, "Brought over " + SettingsCarryOver::summary(report.counts, report.kinds) + ": " + added);
+    } catch (const std::exception&) {
+        log(buildLog, "Settings: nothing to bring over");
+    }
+}
 
 // Two decimals with a point whatever the user's locale.
 std::string secondsText(double seconds)

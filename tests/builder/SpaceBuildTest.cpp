@@ -231,6 +231,28 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     EXPECT_EQ(probe.environment["LD_PRELOAD"].find("libOVLShim"), std::string::npos);
 }
 
+TEST_F(SpaceBuildTest, SettingsComeOverOnRequestAndNeverFailTheBuild)
+{
+    Space space = sampleSpace(AppEngine::Native);
+    space.options.separateCommandLineTools = true;
+    m_env.writeFile("home/.claude/skills/review/SKILL.md", "# Review");
+    m_env.writeFile("home/.claude/.credentials.json", "{\"token\": \"secret\"}");
+    BuildPlan withSettings = plan(space);
+    withSettings.bringOverSettings = true;
+    build(withSettings);
+
+    const auto texts = logTexts(space);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_TRUE(texts[2].starts_with("Brought over ")) << texts[2];
+    const fs::path tools = commandLineRootURL() / space.cliSlug / "claude";
+    EXPECT_EQ(test::readFile(tools / "skills/review/SKILL.md"), "# Review");
+    EXPECT_FALSE(fs::exists(tools / ".credentials.json")) << "logins never come over";
+
+    // A second build finds nothing new to bring.
+    build(withSettings);
+    EXPECT_EQ(logTexts(space)[2], "Settings: nothing to bring over");
+}
+
 TEST_F(SpaceBuildTest, ChromiumCopyGetsItsDataFolderArguments)
 {
     Space space = sampleSpace(AppEngine::Chromium);

@@ -2,6 +2,7 @@
 
 #include "builder/SpaceBuilder.h"
 
+#include "builder/DesktopApps.h"
 #include "builder/SettingsCarryOver.h"
 
 #include "builder/IconComposer.h"
@@ -10,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clone.h"
 #include "platform/FileError.h"
+#include "platform/InfoPlist.h"
 
 #include <chrono>
 #include <cstdio>
@@ -124,12 +126,25 @@ void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog,
         log(buildLog, "xattr: " + cleared.combinedOutput());
 }
 
+// An installed desktop app's own arguments, kept in its source bundle's Info.plist.
+std::vector<std::string> programArguments(const fs::path& staged)
+{
+    std::vector<std::string> arguments;
+    const auto value = platform::readInfoPlist(staged).value(DesktopApps::kArgumentsKey);
+    if (const auto* list = value ? value->as<platform::PropertyArray>() : nullptr)
+        for (const auto& item : *list)
+            if (const auto* text = item.as<std::string>())
+                arguments.push_back(*text);
+    return arguments;
+}
+
 void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog)
 {
     rewriteInfoPlist(staged, plan.space);
 
     const fs::path launcher = staged / "Contents/MacOS/OVLLauncher";
-    platform::writeFileAtomically(launcher, launcherScript(plan.space, plan.source.executableName), 0755);
+    platform::writeFileAtomically(
+        launcher, launcherScript(plan.space, plan.source.executableName, programArguments(staged)), 0755);
     std::error_code error;
     fs::permissions(launcher, static_cast<fs::perms>(0755), fs::perm_options::replace, error);
     if (error)

@@ -5,6 +5,8 @@
 #include "Unprivileged.h"
 
 #include "builder/SpaceBuilder.h"
+#include "builder/AppInspector.h"
+#include "builder/DesktopApps.h"
 #include "model/Folders.h"
 #include "platform/AppRegistration.h"
 #include "platform/AtomicFile.h"
@@ -251,6 +253,39 @@ TEST_F(SpaceBuildTest, SettingsComeOverOnRequestAndNeverFailTheBuild)
     // A second build finds nothing new to bring.
     build(withSettings);
     EXPECT_EQ(logTexts(space)[2], "Settings: nothing to bring over");
+}
+
+// An installed Linux app: a desktop entry that starts a Chromium build laid out as
+// Debian installs one. Its Space runs the real program with the Space's own data
+// folder and the runtime library, through the copy's launcher.
+TEST_F(SpaceBuildTest, ASpaceOfAnInstalledDesktopAppRunsTheRealProgramAsTheSpace)
+{
+    m_env.setVariable("XDG_DATA_DIRS", (m_env.root() / "no-system-entries").string());
+    const fs::path program = m_env.makeFolder("usr/lib/chromium") / "chromium";
+    fs::copy_file(platform::programFolder() / "ovl_launch_probe", program);
+    m_env.writeFile("usr/lib/chromium/chrome_100_percent.pak", "pak");
+    m_env.writeFile("home/.local/share/applications/chromium.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Chromium\nExec=" + program.string() +
+                        " --enable-features=Example %U\nMimeType=x-scheme-handler/http;\n");
+
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), DesktopApps::sourcesFolder());
+    const AppInfo source = AppInspector::inspect(DesktopApps::sourcesFolder() / "Chromium.app");
+    ASSERT_EQ(source.engine, AppEngine::Chromium);
+    ASSERT_EQ(source.support.kind(), SupportLevel::Kind::ready) << source.support.reason();
+
+    Space space = sampleSpace(AppEngine::Chromium);
+    space.source = SourceApp{source.bundleID, source.name, source.url.string(), source.version};
+    BuildPlan buildPlan = plan(space);
+    buildPlan.source = source;
+    const BuildInfo info = build(buildPlan);
+
+    ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
+    EXPECT_EQ(probe.arguments, (std::vector<std::string>{"--enable-features=Example",
+                                                         "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
+                                                         "--use-mock-keychain", "--ozone-platform=x11",
+                                                         "https://example.com"}));
+    EXPECT_TRUE(probe.libraryMapped) << "the library is active in the real program, not only in a wrapper";
+    EXPECT_EQ(fs::canonical(probe.environment["OVL_EXEC"]), fs::canonical(program));
 }
 
 TEST_F(SpaceBuildTest, ChromiumCopyGetsItsDataFolderArguments)

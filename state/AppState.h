@@ -21,6 +21,7 @@ class AppCatalog;
 class LinkRouter;
 class Preferences;
 class RunningMonitor;
+class UpdateChecker;
 namespace platform {
 class ProcessWorkspace;
 }
@@ -55,6 +56,7 @@ public:
     AppCatalog& catalog() const { return *m_catalog; }
     RunningMonitor& running() const { return *m_running; }
     LinkRouter& links() const { return *m_links; }
+    UpdateChecker& updates() const { return *m_updates; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<platform::ProcessWorkspace> m_workspace;
     std::unique_ptr<RunningMonitor> m_running;
     std::unique_ptr<LinkRouter> m_links;
+    std::unique_ptr<UpdateChecker> m_updates;
     bool m_memoryViewsVisible = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
     // so the files end up matching the latest save.

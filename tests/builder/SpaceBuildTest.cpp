@@ -206,7 +206,8 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     EXPECT_EQ(entry->value("Desktop Entry", "Name"), "Sample \u00B7 Work");
     EXPECT_EQ(entry->value("Desktop Entry", "X-Ombrivel-BundlePath"), copy.string());
     EXPECT_EQ(platform::DesktopEntry::execArguments(*entry->value("Desktop Entry", "Exec")),
-              std::vector<std::string>{(copy / "Contents/MacOS/OVLLauncher").string()});
+              (std::vector<std::string>{"env", (copy / "Contents/MacOS/OVLLauncher").string()}))
+        << "a path with blanks is started through env";
 
     // The log, line for line.
     const auto texts = logTexts(space);

@@ -249,6 +249,25 @@ private slots:
         QCOMPARE(opened, 4);
     }
 
+    void aRunningSpaceHasAMarkUnderItsIcon()
+    {
+        SpaceSwitcherModel model;
+        const auto spaces = spacesNamed({"Work", "Home"});
+        model.reset(spaces);
+        SpaceSwitcherView::Sources sources;
+        sources.isRunning = [&](const Space& space) { return space.id == spaces[1].id; };
+        SpaceSwitcherView view(
+            model, sources, [] {}, [] {});
+        model.setSelected(-1); // no selection frame in the way
+        // The mark sits centred 8 points below the icon's bottom edge (12 + 64).
+        auto showsMark = [](QWidget* cell) {
+            const QImage image = cell->grab().toImage();
+            return image.pixelColor(cell->width() / 2, 81) != image.pixelColor(10, 81);
+        };
+        QVERIFY(!showsMark(view.cells()[0]));
+        QVERIFY(showsMark(view.cells()[1]));
+    }
+
     // The controller
 
     void withoutSpacesTheMainWindowShowsInstead()
@@ -388,6 +407,24 @@ private slots:
         QTest::qWait(700);
         controller.resignedKey();
         QVERIFY(controller.isHiding());
+    }
+
+    void aFadingPanelDoesNotTakeTheKeyboardBack()
+    {
+        Surroundings world;
+        world.spaces = spacesNamed({"A", "B"});
+        SpaceSwitcherController controller(world.services());
+        controller.show(true);
+        QTRY_COMPARE(QApplication::activeWindow(), controller.panel());
+        controller.commit();
+        // The opened Space comes forward while the panel fades out.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        controller.resignedKey();
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activeWindow(), &other);
     }
 
     void aQueryThatMatchesNothingKeepsTheSizeAndReturnOnlyCloses()

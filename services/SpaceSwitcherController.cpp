@@ -6,7 +6,7 @@
 #include "SpaceSwitcherPanel.h"
 #include "SpaceSwitcherView.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -43,9 +43,13 @@ class SpaceSwitcherController::FlagsMonitor : public QObject {
 public:
     explicit FlagsMonitor(SpaceSwitcherController& controller) : m_controller(&controller)
     {
-        qApp->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    ~FlagsMonitor() override { qApp->removeEventFilter(this); }
+    ~FlagsMonitor() override
+    {
+        if (auto* application = QCoreApplication::instance())
+            application->removeEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -254,7 +258,7 @@ void SpaceSwitcherController::resignedKey()
 void SpaceSwitcherController::installFlagsMonitor()
 {
     removeFlagsMonitor();
-    if (qApp)
+    if (QCoreApplication::instance())
         m_flagsMonitor = std::make_unique<FlagsMonitor>(*this);
 }
 

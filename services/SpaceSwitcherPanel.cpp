@@ -24,8 +24,13 @@ SpaceSwitcherPanel::SpaceSwitcherPanel(QWidget* parent)
 
 void SpaceSwitcherPanel::setContentView(QWidget* content)
 {
-    if (m_content)
-        delete m_content;
+    // The old content may be the one whose key or click led here: it goes once
+    // the event is over.
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
     m_content = content;
     content->setParent(this);
     layout()->addWidget(content);

@@ -4,6 +4,7 @@
 #include "builder/IconComposer.h"
 #include "SpaceSwitcherModel.h"
 
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -326,6 +327,32 @@ private:
     }();
 };
 
+// A cell is one element for assistive technology, its texts combined, marked
+// selected while it is.
+class CellAccessibility : public QAccessibleWidget {
+public:
+    explicit CellAccessibility(Cell* cell) : QAccessibleWidget(cell, QAccessible::ListItem), m_cell(cell) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = m_cell->isSelected();
+        return state;
+    }
+    int childCount() const override { return 0; }
+
+private:
+    Cell* m_cell;
+};
+
+QAccessibleInterface* cellAccessibility(const QString&, QObject* object)
+{
+    if (auto* cell = dynamic_cast<Cell*>(object))
+        return new CellAccessibility(cell);
+    return nullptr;
+}
+
 QWidget* footer(QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -381,6 +408,8 @@ SpaceSwitcherView::SpaceSwitcherView(SpaceSwitcherModel& model, Sources sources,
     : QWidget(parent), m_model(model), m_sources(std::move(sources)), m_open(std::move(open)),
       m_close(std::move(close))
 {
+    static const bool accessibilityInstalled = (QAccessible::installFactory(cellAccessibility), true);
+    Q_UNUSED(accessibilityInstalled);
     const int spaceCount = static_cast<int>(m_model.spaces().size());
     setFixedWidth(Layout::cardWidth(spaceCount));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -6,6 +6,7 @@
 #include "QtTestSupport.h"
 #include "SwitcherSurroundings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
@@ -235,6 +236,13 @@ private slots:
         QVERIFY(!model.quitInstead());
         QTest::keyClick(field, Qt::Key_Escape);
         QCOMPARE(closed, 1);
+
+        for (std::size_t i : {std::size_t(2), std::size_t(3)}) {
+            QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(view.cells()[i]);
+            QVERIFY(cell);
+            QCOMPARE(cell->state().selected, i == 3);
+            QVERIFY(cell->text(QAccessible::Name).contains("Slack"));
+        }
 
         QTest::keyClicks(field, "si");
         QCOMPARE(model.query(), QString("si"));

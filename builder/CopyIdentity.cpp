@@ -183,7 +183,8 @@ std::vector<std::string> launcherArguments(const Space& space)
     return arguments;
 }
 
-std::string launcherScript(const Space& space, const std::string& executableName)
+std::string launcherScript(const Space& space, const std::string& executableName,
+                           const std::vector<std::string>& programArguments)
 {
     const std::string executable = "\"$HERE/\"" + shellQuoted(executableName);
     std::string script = "#!/bin/sh\n";
@@ -202,7 +203,9 @@ std::string launcherScript(const Space& space, const std::string& executableName
     script += "  export LD_PRELOAD=\"libOVLShim.dylib${LD_PRELOAD:+ $LD_PRELOAD}\"\n";
     script += "fi\n";
     script += "exec " + executable + " ";
-    const auto arguments = launcherArguments(space);
+    std::vector<std::string> arguments = programArguments;
+    for (auto& argument : launcherArguments(space))
+        arguments.push_back(std::move(argument));
     for (const auto& argument : arguments)
         script += shellQuoted(argument) + " ";
     script += "\"$@\"\n";

@@ -2,12 +2,16 @@
 
 #include "builder/SpaceBuilder.h"
 
+#include "builder/DesktopApps.h"
+#include "builder/SettingsCarryOver.h"
+
 #include "builder/IconComposer.h"
 #include "model/Folders.h"
 #include "platform/AppRegistration.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clone.h"
 #include "platform/FileError.h"
+#include "platform/InfoPlist.h"
 
 #include <chrono>
 #include <cstdio>
@@ -58,9 +62,25 @@ namespace {
 
 constexpr const char* kShimName = "libOVLShim.dylib";
 
-// Bringing the original app's settings over joins here: the profiles of the Space
-// and the user's home are applied, and the report's summary is logged.
-void bringOverSettings(const Space& /*space*/, BuildLog& /*buildLog*/) {}
+// The original app's settings (never its logins) go into the Space on request; what
+// came over is logged, and nothing here ever fails the build.
+void bringOverSettings(const Space& space, BuildLog& buildLog)
+{
+    try {
+        const auto report = SettingsCarryOver::apply(
+            SettingsCarryOver::profiles(space, SettingsCarryOver::Origin::currentUser()));
+        if (report.added.empty()) {
+            log(buildLog, "Settings: nothing to bring over");
+            return;
+        }
+        std::string added;
+        for (const auto& item : report.added)
+            added += (added.empty() ? "" : ", ") + item;
+        log(buildLog, "Brought over " + SettingsCarryOver::summary(report.counts, report.kinds) + ": " + added);
+    } catch (const std::exception&) {
+        log(buildLog, "Settings: nothing to bring over");
+    }
+}
 
 // Two decimals with a point whatever the user's locale.
 std::string secondsText(double seconds)
@@ -106,12 +126,25 @@ void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog,
         log(buildLog, "xattr: " + cleared.combinedOutput());
 }
 
+// An installed desktop app's own arguments, kept in its source bundle's Info.plist.
+std::vector<std::string> programArguments(const fs::path& staged)
+{
+    std::vector<std::string> arguments;
+    const auto value = platform::readInfoPlist(staged).value(DesktopApps::kArgumentsKey);
+    if (const auto* list = value ? value->as<platform::PropertyArray>() : nullptr)
+        for (const auto& item : *list)
+            if (const auto* text = item.as<std::string>())
+                arguments.push_back(*text);
+    return arguments;
+}
+
 void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog)
 {
     rewriteInfoPlist(staged, plan.space);
 
     const fs::path launcher = staged / "Contents/MacOS/OVLLauncher";
-    platform::writeFileAtomically(launcher, launcherScript(plan.space, plan.source.executableName), 0755);
+    platform::writeFileAtomically(
+        launcher, launcherScript(plan.space, plan.source.executableName, programArguments(staged)), 0755);
     std::error_code error;
     fs::permissions(launcher, static_cast<fs::perms>(0755), fs::perm_options::replace, error);
     if (error)

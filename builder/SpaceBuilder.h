@@ -113,7 +113,10 @@ platform::PropertyListDocument editInfoPlist(platform::PropertyListDocument info
 // Rewrites Contents/Info.plist of the staged copy. Throws platform::FileError, or
 // BuildError when it is not a dictionary of a property list.
 void rewriteInfoPlist(const std::filesystem::path& stagedCopy, const Space& space);
-std::string launcherScript(const Space& space, const std::string& executableName);
+// `programArguments` are the arguments the program itself always takes (an installed
+// desktop app's own, from its entry); they come before the Space's.
+std::string launcherScript(const Space& space, const std::string& executableName,
+                           const std::vector<std::string>& programArguments = {});
 EnvironmentPairs launcherEnvironment(const Space& space);
 EnvironmentPairs commandLineEnvironment(const Space& space);
 std::vector<std::string> launcherArguments(const Space& space);

@@ -3,4 +3,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
+# The desktop learns Ombrivel: its entry, ombrivel:// addresses and .ombrix backups.
+"$top/build/bin/Ombrivel" --install-desktop-integration || echo "run.sh: desktop integration skipped" >&2
 exec "$top/build/bin/Ombrivel" "$@"

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qcoro-qt6-dev libgl-dev
   nlohmann-json3-dev libplist-dev libplist++-dev libarchive-dev libssl-dev libicu-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxkbcommon-x11-dev
-  fonts-dejavu-core fonts-noto-color-emoji desktop-file-utils libglib2.0-bin xdg-utils
+  fonts-dejavu-core fonts-noto-color-emoji desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info
   # runtime library (loaded on demand inside copies)
   libcairo2-dev libpango1.0-dev libpam0g-dev libdbus-1-dev libsystemd-dev libsecret-1-dev
   # tests

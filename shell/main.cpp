@@ -1,10 +1,28 @@
+#include "platform/FileError.h"
+#include "platform/ProgramFiles.h"
 #include "platform/SingleInstance.h"
+#include "shell/DesktopIntegration.h"
+
+#include <cstdio>
+#include <string_view>
 
 #include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
+    // Set up by the run command: the desktop learns Ombrivel's entry, its URL scheme
+    // and its backup files, for this program.
+    if (argc == 2 && std::string_view(argv[1]) == "--install-desktop-integration") {
+        try {
+            ovl::DesktopIntegration::install(ovl::platform::programFolder() / "Ombrivel");
+            return 0;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "Ombrivel: %s\n", error.what());
+            return 1;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrivel"));
     QApplication::setOrganizationDomain(QStringLiteral("quillfen.com"));

@@ -5,6 +5,7 @@
 #include "platform/ProcessWorkspace.h"
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
+#include "services/UpdateChecker.h"
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/AtomicFile.h"
@@ -45,7 +46,8 @@ AppState::AppState(QObject* parent)
       m_catalog(std::make_unique<AppCatalog>()),
       m_workspace(std::make_unique<platform::ProcessWorkspace>()),
       m_running(std::make_unique<RunningMonitor>(*m_workspace)),
-      m_links(std::make_unique<LinkRouter>())
+      m_links(std::make_unique<LinkRouter>()),
+      m_updates(std::make_unique<UpdateChecker>())
 {
     load();
     QPointer<AppState> self(this);

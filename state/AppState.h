@@ -28,6 +28,7 @@ class AppCatalog;
 class LinkRouter;
 class Preferences;
 class RunningMonitor;
+class UpdateChecker;
 namespace platform {
 class ProcessWorkspace;
 }
@@ -62,6 +63,7 @@ public:
     AppCatalog& catalog() const { return *m_catalog; }
     RunningMonitor& running() const { return *m_running; }
     LinkRouter& links() const { return *m_links; }
+    UpdateChecker& updates() const { return *m_updates; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -122,6 +124,9 @@ public:
     std::optional<KeyCombo> effectiveHotKey(const Space& space) const;
     // The first Option-Command digit no Space holds; none when all nine are taken.
     std::optional<KeyCombo> nextFreeHotKey() const;
+    // The switcher hot key's action: steps through a switcher it opened, hides one
+    // opened another way, else shows it.
+    void toggleSwitcher();
     // Switches Ombrivel's login item on when a Space opens at login and it is off;
     // never switches it off.
     void syncLoginItem();
@@ -160,7 +165,6 @@ signals:
     // After every save, whatever its outcome; the derived things follow the registry.
     void saved();
     // Hot keys, deletion, data operations: what the windows carry out.
-    void switcherHotKeyPressed();
     void spaceHotKeyPressed(const ovl::Uuid& spaceID);
     void setHotKeyPressed(const ovl::Uuid& setID);
     void revealSpaceRequested(const ovl::Uuid& spaceID);
@@ -186,6 +190,7 @@ private:
     std::unique_ptr<platform::ProcessWorkspace> m_workspace;
     std::unique_ptr<RunningMonitor> m_running;
     std::unique_ptr<LinkRouter> m_links;
+    std::unique_ptr<UpdateChecker> m_updates;
     bool m_memoryViewsVisible = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
     // so the files end up matching the latest save.

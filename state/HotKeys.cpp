@@ -2,6 +2,8 @@
 
 #include "model/preferences/Preferences.h"
 #include "services/AppIdentity.h"
+#include "services/SpaceSwitcherController.h"
+#include "services/SpaceSwitcherPanel.h"
 #include "state/SpaceOrdering.h"
 
 #include <QPointer>
@@ -30,7 +32,7 @@ std::vector<HotKeyCenter::Entry> AppState::hotKeyEntries()
     if (const auto& switcher = m_prefs->switcherShortcut())
         entries.push_back({"switcher", *switcher, [self] {
                                if (self)
-                                   emit self->switcherHotKeyPressed();
+                                   self->toggleSwitcher();
                            }});
     if (m_prefs->spaceShortcutsEnabled()) {
         for (const Space& space : sortSpaces(m_spaces, SpaceSort::Manual)) {
@@ -51,6 +53,11 @@ std::vector<HotKeyCenter::Entry> AppState::hotKeyEntries()
                            }});
     }
     return entries;
+}
+
+void AppState::toggleSwitcher()
+{
+    SpaceSwitcherController::shared().toggle();
 }
 
 void AppState::registerHotKeys()

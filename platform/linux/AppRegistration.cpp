@@ -121,7 +121,13 @@ std::string entryText(const fs::path& bundle, const PropertyDictionary& info, co
 
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\n";
     text += "Name=" + DesktopEntry::escapeValue(name) + "\n";
-    text += "Exec=" + DesktopEntry::execValue({executable.string()}, "%U") + "\n";
+    // Desktops split Exec properly, but the generic fallback of xdg-utils takes its
+    // first blank-separated word as the program; copies live in folders with blanks
+    // ("Slack · Work.app"), so such a path is started through env.
+    std::vector<std::string> command{executable.string()};
+    if (executable.string().find_first_of(" \t") != std::string::npos)
+        command.insert(command.begin(), "env");
+    text += "Exec=" + DesktopEntry::execValue(command, "%U") + "\n";
     if (!icon.empty())
         text += "Icon=" + DesktopEntry::escapeValue(icon.string()) + "\n";
     std::string mime;

@@ -5,6 +5,8 @@
 #include "Unprivileged.h"
 
 #include "builder/SpaceBuilder.h"
+#include "builder/AppInspector.h"
+#include "builder/DesktopApps.h"
 #include "model/Folders.h"
 #include "platform/AppRegistration.h"
 #include "platform/AtomicFile.h"
@@ -204,7 +206,8 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     EXPECT_EQ(entry->value("Desktop Entry", "Name"), "Sample \u00B7 Work");
     EXPECT_EQ(entry->value("Desktop Entry", "X-Ombrivel-BundlePath"), copy.string());
     EXPECT_EQ(platform::DesktopEntry::execArguments(*entry->value("Desktop Entry", "Exec")),
-              std::vector<std::string>{(copy / "Contents/MacOS/OVLLauncher").string()});
+              (std::vector<std::string>{"env", (copy / "Contents/MacOS/OVLLauncher").string()}))
+        << "a path with blanks is started through env";
 
     // The log, line for line.
     const auto texts = logTexts(space);
@@ -229,6 +232,61 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     // Loaded into the program, and gone from what its own children inherit.
     EXPECT_TRUE(probe.libraryMapped);
     EXPECT_EQ(probe.environment["LD_PRELOAD"].find("libOVLShim"), std::string::npos);
+}
+
+TEST_F(SpaceBuildTest, SettingsComeOverOnRequestAndNeverFailTheBuild)
+{
+    Space space = sampleSpace(AppEngine::Native);
+    space.options.separateCommandLineTools = true;
+    m_env.writeFile("home/.claude/skills/review/SKILL.md", "# Review");
+    m_env.writeFile("home/.claude/.credentials.json", "{\"token\": \"secret\"}");
+    BuildPlan withSettings = plan(space);
+    withSettings.bringOverSettings = true;
+    build(withSettings);
+
+    const auto texts = logTexts(space);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_TRUE(texts[2].starts_with("Brought over ")) << texts[2];
+    const fs::path tools = commandLineRootURL() / space.cliSlug / "claude";
+    EXPECT_EQ(test::readFile(tools / "skills/review/SKILL.md"), "# Review");
+    EXPECT_FALSE(fs::exists(tools / ".credentials.json")) << "logins never come over";
+
+    // A second build finds nothing new to bring.
+    build(withSettings);
+    EXPECT_EQ(logTexts(space)[2], "Settings: nothing to bring over");
+}
+
+// An installed Linux app: a desktop entry that starts a Chromium build laid out as
+// Debian installs one. Its Space runs the real program with the Space's own data
+// folder and the runtime library, through the copy's launcher.
+TEST_F(SpaceBuildTest, ASpaceOfAnInstalledDesktopAppRunsTheRealProgramAsTheSpace)
+{
+    m_env.setVariable("XDG_DATA_DIRS", (m_env.root() / "no-system-entries").string());
+    const fs::path program = m_env.makeFolder("usr/lib/chromium") / "chromium";
+    fs::copy_file(platform::programFolder() / "ovl_launch_probe", program);
+    m_env.writeFile("usr/lib/chromium/chrome_100_percent.pak", "pak");
+    m_env.writeFile("home/.local/share/applications/chromium.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Chromium\nExec=" + program.string() +
+                        " --enable-features=Example %U\nMimeType=x-scheme-handler/http;\n");
+
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), DesktopApps::sourcesFolder());
+    const AppInfo source = AppInspector::inspect(DesktopApps::sourcesFolder() / "Chromium.app");
+    ASSERT_EQ(source.engine, AppEngine::Chromium);
+    ASSERT_EQ(source.support.kind(), SupportLevel::Kind::ready) << source.support.reason();
+
+    Space space = sampleSpace(AppEngine::Chromium);
+    space.source = SourceApp{source.bundleID, source.name, source.url.string(), source.version};
+    BuildPlan buildPlan = plan(space);
+    buildPlan.source = source;
+    const BuildInfo info = build(buildPlan);
+
+    ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
+    EXPECT_EQ(probe.arguments, (std::vector<std::string>{"--enable-features=Example",
+                                                         "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
+                                                         "--use-mock-keychain", "--ozone-platform=x11",
+                                                         "https://example.com"}));
+    EXPECT_TRUE(probe.libraryMapped) << "the library is active in the real program, not only in a wrapper";
+    EXPECT_EQ(fs::canonical(probe.environment["OVL_EXEC"]), fs::canonical(program));
 }
 
 TEST_F(SpaceBuildTest, ChromiumCopyGetsItsDataFolderArguments)

@@ -3,6 +3,7 @@
 #include "GTestSupport.h"
 
 #include "platform/AppRegistration.h"
+#include "platform/DefaultHandlers.h"
 #include "platform/DesktopEntry.h"
 
 #include <thread>
@@ -89,6 +90,11 @@ TEST_F(AppRegistrationTest, RegisteredCopyIsAValidEntryThatStartsTheCopy)
     EXPECT_EQ(test::readFile(app / "ran.txt"), "slack://open?team=T1\n");
     EXPECT_FALSE(fs::exists(m_env.root() / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+
+    // The generic desktop tools find the entry too, though the copy's path has blanks.
+    platform::DefaultHandlers::setHandlerForScheme("slack", "com.quillfen.Ombrivel.space.ab12cd34.desktop");
+    const auto handler = test::runCommand({"xdg-mime", "query", "default", "x-scheme-handler/slack"});
+    EXPECT_EQ(handler.output, "com.quillfen.Ombrivel.space.ab12cd34.desktop\n");
 }
 
 TEST_F(AppRegistrationTest, UnregisterRemovesOnlyTheEntriesNamingThatPath)

@@ -2,6 +2,9 @@
 
 #include "FixtureBundle.h"
 
+#include "builder/SpaceBuilder.h"
+#include "platform/AtomicFile.h"
+
 namespace ovl::test {
 
 FixtureCopy FixtureCopy::write(Space space, const std::filesystem::path& folder,
@@ -14,10 +17,10 @@ FixtureCopy FixtureCopy::write(Space space, const std::filesystem::path& folder,
     copy.bundleID = space.copyBundleID();
     copy.executable = "OVLLauncher";
     copy.urlSchemes = std::move(urlSchemes);
-    copy.scriptBody = "export OVL_SPACE_ID='" + space.id.toString() + "'\n" + "export OVL_SPACE_NAME='" +
-                      space.name + "'\n" + "exec \"$(dirname \"$0\")/" + program.filename().string() +
-                      "\" \"$@\"\n";
     auto bundle = copy.write(folder);
+    // The copy starts through the launcher a build writes.
+    platform::writeFileAtomically(bundle / "Contents/MacOS/OVLLauncher",
+                                  SpaceBuilder::launcherScript(space, program.filename().string()), 0755);
     const auto programCopy = bundle / "Contents/MacOS" / program.filename();
     std::filesystem::copy_file(program, programCopy);
     std::filesystem::permissions(programCopy, std::filesystem::perms(0755));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ovl {
+
+// Makes the desktop know Ombrivel: its own desktop entry (which opens ombrivel://
+// addresses and .ombrix backups), the .ombrix file type, and Ombrivel as the
+// handler of its URL scheme. Written for the user, for the program at `program`.
+namespace DesktopIntegration {
+
+inline constexpr const char* kDesktopID = "com.quillfen.Ombrivel";
+inline constexpr const char* kBackupMimeType = "application/x-ombrix";
+
+// The entry's text for the program at `program`.
+std::string desktopEntryText(const std::filesystem::path& program);
+// The shared-mime-info package that names .ombrix files.
+std::string mimePackageText();
+
+// Writes both for the user and makes Ombrivel the handler of ombrivel:// addresses.
+// Throws platform::FileError when a file cannot be written.
+void install(const std::filesystem::path& program);
+
+} // namespace DesktopIntegration
+} // namespace ovl

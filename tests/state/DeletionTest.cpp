@@ -7,6 +7,7 @@
 #include "platform/AppRegistration.h"
 #include "platform/Autostart.h"
 #include "services/HotKeyCenter.h"
+#include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 
@@ -38,7 +39,8 @@ private slots:
 
     void deletingLeavesNothingOfTheSpaceBehind()
     {
-        const Space work = test::builtSpace(*m_env, "Work", 0);
+        Space work = test::builtSpace(*m_env, "Work", 0);
+        work.hotKey = KeyCombo{18, 0x900, "1"};
         const Space home = test::builtSpace(*m_env, "Home", 1);
         const fs::path entry = platform::desktopEntryFileFor(work.copyBundleID());
         QVERIFY(isPresent(entry));
@@ -68,10 +70,29 @@ private slots:
         QVERIFY(isPresent(home.build->bundlePath));
         QVERIFY(isPresent(spaceFolderURL(home) / "Data"));
 
+        for (const auto& [id, registration] : HotKeyCenter::shared().registrations())
+            QVERIFY(registration.name != work.id.toString());
+        QVERIFY(!HotKeyCenter::shared().failures().contains(work.id.toString()));
+
         // An unknown id (the Space just deleted) does nothing.
         QSignalSpy saved(&state, &AppState::saved);
         QCoro::waitFor(state.deleteSpace(work.id));
         QCOMPARE(saved.count(), 0);
+    }
+
+    void deletingTheBorrowerGivesTheLinksBack()
+    {
+        const Space work = test::builtSpace(*m_env, "Work", 0);
+        const Space home = test::builtSpace(*m_env, "Home", 1);
+        AppState state;
+        state.setSpaces({work, home});
+        state.links().lend(work, {"slackdemo"}, 5);
+        QVERIFY(state.links().isLending(work.id));
+
+        QCoro::waitFor(state.deleteSpace(home.id));
+        QVERIFY(state.links().isLending(work.id));
+        QCoro::waitFor(state.deleteSpace(work.id));
+        QVERIFY(!state.links().route());
     }
 
     void deletionRemovesOnlyWhatLiesWhereOmbrivelPutsIt()

@@ -3,12 +3,12 @@
 #include "builder/SpaceBuilder.h"
 #include "data/AppLookup.h"
 #include "data/BackupManager.h"
+#include "model/lock/UnicodeText.h"
 #include "model/SpaceColor.h"
 #include "platform/FileReveal.h"
 #include "state/Background.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ovl {
 
@@ -21,18 +21,9 @@ Date nowInWholeSeconds()
     return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
 }
 
-std::string lowercased(std::string text)
+std::string caseFolded(std::string_view text)
 {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string uppercased(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return unicode::fold(text, unicode::Folding{.caseInsensitive = true, .diacriticInsensitive = false});
 }
 
 // "<name> copy", then "<name> copy 2", "<name> copy 3"…, free among the Spaces of
@@ -40,9 +31,9 @@ std::string uppercased(std::string text)
 std::string duplicateName(const Space& original, const std::vector<Space>& spaces)
 {
     const auto taken = [&](const std::string& candidate) {
-        const std::string wanted = lowercased(candidate);
+        const std::string wanted = caseFolded(candidate);
         return std::any_of(spaces.begin(), spaces.end(), [&](const Space& space) {
-            return space.source.bundleID == original.source.bundleID && lowercased(space.name) == wanted;
+            return space.source.bundleID == original.source.bundleID && caseFolded(space.name) == wanted;
         });
     };
     const std::string base = original.name + " copy";
@@ -56,7 +47,7 @@ std::string freeColor(const Space& original, const std::vector<Space>& spaces)
 {
     for (const SpaceColor& preset : SpaceColor::presets()) {
         const bool used = std::any_of(spaces.begin(), spaces.end(), [&](const Space& space) {
-            return uppercased(space.colorHex) == preset.hex;
+            return unicode::upperCased(space.colorHex) == preset.hex;
         });
         if (!used)
             return preset.hex;

@@ -6,6 +6,7 @@
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/ContainedName.h"
+#include "platform/InfoPlist.h"
 #include "platform/ProcessWorkspace.h"
 #include "services/AppIdentity.h"
 #include "services/HotKeyCenter.h"
@@ -99,6 +100,28 @@ void removeQuietly(const fs::path& item)
 {
     std::error_code error;
     fs::remove_all(item, error);
+}
+
+// Copies in the applications folder that no Space of the registry names any more
+// (left by an earlier registry): each still carries the id of the Space it was made for.
+std::vector<fs::path> leftoverCopies()
+{
+    std::vector<fs::path> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(applicationsFolderURL(), error), end; !error && it != end;
+         it.increment(error)) {
+        const fs::path& bundle = it->path();
+        if (bundle.extension() != ".app" || !it->is_directory() || it->is_symlink())
+            continue;
+        try {
+            const auto id = platform::readInfoPlist(bundle).stringValue("OVLSpaceID");
+            if (id && Uuid::parse(*id))
+                copies.push_back(bundle);
+        } catch (const std::exception&) {
+            // Not a bundle Ombrivel made.
+        }
+    }
+    return copies;
 }
 
 // The entries Ombrivel makes in its roots. A root itself goes only once it is empty,
@@ -218,6 +241,7 @@ QCoro::Task<> AppState::removeEverything()
         // The save's rewrite of the ombrix files must not bring them back afterwards.
         refreshes->waitForDone();
         removeCopies(files.copies);
+        removeCopies(leftoverCopies());
         CommandLineTool::uninstall();
         for (const fs::path& folder : files.folders)
             removeQuietly(folder);

@@ -163,6 +163,12 @@ private slots:
         work.launchAtLogin = true;
         // The user's own things beside Ombrivel's under the roots are not Ombrivel's.
         const fs::path ownApp = m_env->writeFile(applicationsFolderURL() / "Mine.app" / "file", "mine");
+        const fs::path leftover = [] { // a copy of a Space no registry names any more
+            test::FixtureBundle copy;
+            copy.bundleName = "Slack \u00b7 Old";
+            copy.extraKeys["OVLSpaceID"] = platform::PropertyValue(Uuid::random().toString());
+            return copy.write(applicationsFolderURL());
+        }();
         {
             AppState state;
             state.setSpaces({work});
@@ -181,7 +187,7 @@ private slots:
             QVERIFY(HotKeyCenter::shared().registrations().empty());
         }
         for (const fs::path& gone :
-             {fs::path(work.build->bundlePath), supportRootURL(), commandLineRootURL(),
+             {fs::path(work.build->bundlePath), leftover, supportRootURL(), commandLineRootURL(),
               CommandLineTool::linkURL(), platform::desktopEntryFileFor(work.copyBundleID()),
               platform::Autostart::entryFile()})
             QVERIFY2(!isPresent(gone), gone.c_str());

@@ -91,9 +91,13 @@ void AppState::syncLoginItem()
         std::any_of(m_spaces.begin(), m_spaces.end(), [](const Space& space) { return space.launchAtLogin; });
     if (!wanted)
         return;
+    using Status = platform::Autostart::Status;
+    // An item the user switched off in the desktop's settings stays off: it is theirs
+    // to switch on again.
+    const Status status = launchAtLoginStatus();
+    if (status == Status::Enabled || status == Status::SwitchedOff)
+        return;
     try {
-        // Switches the item on only when it is not on already; an entry the user
-        // switched off is written anew.
         setLaunchAtLogin(true);
     } catch (const std::exception&) {
         // The next save tries again.

@@ -191,6 +191,14 @@ private slots:
         state.replaceSpace(work);
         state.save();
         QCOMPARE(platform::Autostart::status(thisProgram()), Status::Enabled);
+
+        // Switched off by the user in the desktop's settings: left for the user.
+        work.launchAtLogin = true;
+        state.replaceSpace(work);
+        const fs::path entry = platform::Autostart::entryFile();
+        m_env->writeFile(entry, test::readFile(entry) + "Hidden=true\n");
+        state.save();
+        QCOMPARE(platform::Autostart::status(thisProgram()), Status::SwitchedOff);
     }
 };
 

@@ -63,7 +63,13 @@ std::int64_t nextSortIndex(const std::vector<Space>& spaces)
     return spaces.empty() ? 0 : next;
 }
 
-std::optional<std::string> buildLogOf(const std::exception& error);
+// The details of a failed build's alert: its log.
+std::optional<std::string> buildLogOf(const std::exception& error)
+{
+    if (const auto* buildError = dynamic_cast<const BuildError*>(&error))
+        return buildError->log();
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -213,16 +219,5 @@ std::optional<fs::path> AppState::appURLForBundleID(const std::string& bundleID)
 {
     return ovl::appURLForBundleID(bundleID);
 }
-
-namespace {
-
-std::optional<std::string> buildLogOf(const std::exception& error)
-{
-    if (const auto* buildError = dynamic_cast<const BuildError*>(&error))
-        return buildError->log();
-    return std::nullopt;
-}
-
-} // namespace
 
 } // namespace ovl

@@ -132,10 +132,13 @@ public:
     void syncLoginItem();
 
     // --- Deleting a Space and removing everything ---
+    // Both quit the copies first and end once the files are gone; they report nothing
+    // and remove only what lies where Ombrivel puts it.
     QCoro::Task<> deleteSpace(Uuid id);
     QCoro::Task<> removeEverything();
 
     // --- Space data operations ---
+    // An unknown id does nothing; a failure ends in the alert.
     QCoro::Task<> duplicateSpace(Uuid id);
     QCoro::Task<> backUpSpace(Uuid id, std::filesystem::path archive);
     QCoro::Task<> restoreBackup(std::filesystem::path archive);
@@ -164,9 +167,10 @@ signals:
     void alertChanged();
     // After every save, whatever its outcome; the derived things follow the registry.
     void saved();
-    // Hot keys, deletion, data operations: what the windows carry out.
+    // A Space's or a Set's hot key was pressed: open the Space, focus on the Set.
     void spaceHotKeyPressed(const ovl::Uuid& spaceID);
     void setHotKeyPressed(const ovl::Uuid& setID);
+    // A new Space is to be shown selected in the main window.
     void revealSpaceRequested(const ovl::Uuid& spaceID);
 
 private:

@@ -11,6 +11,8 @@ public:
     enum class Status {
         NotRegistered, // no entry
         Enabled,       // an entry that starts this program and is switched on
+        SwitchedOff,   // an entry the user switched off in the desktop's settings; the
+                       // user's to switch on again, as an item awaiting approval would be
         Disabled,      // an entry the desktop will not start (switched off by the user,
                        // or naming a program that is no longer this one)
     };

@@ -70,6 +70,11 @@ QUrl apiBaseURL()
     return apiBaseURL(platform::BundleInfo::main());
 }
 
+platform::Autostart::Status launchAtLoginStatus()
+{
+    return platform::Autostart::status(runningProgram());
+}
+
 void setLaunchAtLogin(bool on)
 {
     using Status = platform::Autostart::Status;

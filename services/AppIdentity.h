@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Autostart.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -26,6 +28,9 @@ QString appBuild(const platform::BundleInfo& info);
 QUrl apiBaseURL();
 QUrl apiBaseURL(const platform::BundleInfo& info);
 QUrl builtInAPIBaseURL();
+
+// The state of Ombrivel's own login item, for the running program.
+platform::Autostart::Status launchAtLoginStatus();
 
 // Switches Ombrivel's own login item on or off. Throws platform::FileError when the
 // autostart entry cannot be written or removed.

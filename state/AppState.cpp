@@ -196,6 +196,8 @@ void AppState::save()
         qWarning("Ombrivel: couldn\u2019t save Spaces: %s", error.what());
     }
     m_commandLineRefreshes.start([spaces = m_spaces] { CommandLineTool::refresh(spaces); });
+    registerHotKeys();
+    syncLoginItem();
     syncRunningMonitor();
     emit saved();
 }

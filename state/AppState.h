@@ -4,10 +4,17 @@
 #include "model/SpaceSet.h"
 #include "data/StorageReport.h"
 #include "state/Registry.h"
+#include "builder/SettingsCarryOver.h"
+#include "model/KeyCombo.h"
+#include "services/HotKeyCenter.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QObject>
 #include <QThreadPool>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -99,6 +106,56 @@ public:
     // panel); the window manager tells.
     void setMemoryViewsVisible(bool visible);
 
+    // --- Muting ---
+    // Sets or clears the mute of one Space: stores it, writes its muted-until file
+    // and saves, also when the value is unchanged. An unknown id does nothing.
+    void setMuted(const Uuid& id, std::optional<Date> until);
+    // The end of a mute of `minutes` from `now`; none: until further notice. Throws
+    // std::invalid_argument for a duration that is not a number of minutes from now
+    // to the distant future.
+    static Date muteEnd(std::optional<double> minutes, Date now);
+
+    // --- Hot keys of Spaces and Sets, and the login item ---
+    // The switcher's, then the Spaces' in manual order, then the Sets' in theirs.
+    std::vector<HotKeyCenter::Entry> hotKeyEntries();
+    // Replaces every registered hot key by the list above.
+    void registerHotKeys();
+    // The hot key the views show for a Space: none while Space hot keys are off.
+    std::optional<KeyCombo> effectiveHotKey(const Space& space) const;
+    // The first Option-Command digit no Space holds; none when all nine are taken.
+    std::optional<KeyCombo> nextFreeHotKey() const;
+    // The switcher hot key's action: steps through a switcher it opened, hides one
+    // opened another way, else shows it.
+    void toggleSwitcher();
+    // Switches Ombrivel's login item on when a Space opens at login and it is off;
+    // never switches it off.
+    void syncLoginItem();
+
+    // --- Deleting a Space and removing everything ---
+    // Both quit the copies first and end once the files are gone; they report nothing
+    // and remove only what lies where Ombrivel puts it.
+    QCoro::Task<> deleteSpace(Uuid id);
+    QCoro::Task<> removeEverything();
+
+    // --- Space data operations ---
+    // An unknown id does nothing; a failure ends in the alert.
+    QCoro::Task<> duplicateSpace(Uuid id);
+    QCoro::Task<> backUpSpace(Uuid id, std::filesystem::path archive);
+    QCoro::Task<> restoreBackup(std::filesystem::path archive);
+    QCoro::Task<> copyDataOut(Uuid id, std::filesystem::path folder);
+    // None when no Space has the id.
+    QCoro::Task<std::optional<SettingsCarryOver::Report>> bringOverSettings(Uuid id);
+    std::optional<std::filesystem::path> appURLForBundleID(const std::string& bundleID) const;
+    // A random id whose short id no Space has: two Spaces sharing one would share
+    // their copy's identity, secrets and logs.
+    Uuid freshSpaceID() const;
+
+    // --- Storage reports and cache clearing ---
+    void refreshStorage(const Uuid& id);
+    void refreshAllStorage();
+    std::int64_t totalStorage() const;
+    QCoro::Task<> clearCache(Uuid id);
+
 signals:
     void spacesChanged();
     void setsChanged();
@@ -110,12 +167,27 @@ signals:
     void alertChanged();
     // After every save, whatever its outcome; the derived things follow the registry.
     void saved();
+    // A Space's or a Set's hot key was pressed: open the Space, focus on the Set.
+    void spaceHotKeyPressed(const ovl::Uuid& spaceID);
+    void setHotKeyPressed(const ovl::Uuid& setID);
+    // A new Space is to be shown selected in the main window.
+    void revealSpaceRequested(const ovl::Uuid& spaceID);
 
 private:
     Space* findSpace(const Uuid& id);
     // Keeps a registry this version cannot read beside the new one, under a name
     // with the time, for the user to recover.
     static void moveAsideUnreadable(const std::filesystem::path& file);
+
+    // --- Deleting a Space and removing everything ---
+    // Quits the Space's copy and waits up to `timeout`, then force-quits it.
+    // Joins quitSpace (opening and quitting) when both land.
+    QCoro::Task<> stopCopy(Uuid id, std::chrono::milliseconds timeout);
+
+    // --- Space data operations ---
+    // Builds a new or duplicated Space; throws its build error. Joins buildSpace
+    // (the build driver) when both land.
+    QCoro::Task<> startBuild(Uuid id);
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;

@@ -34,7 +34,7 @@ Autostart::Status Autostart::status(const std::filesystem::path& program)
     }
     if (entry->booleanValue(group, "Hidden") == true ||
         entry->booleanValue(group, "X-GNOME-Autostart-enabled") == false)
-        return Status::Disabled;
+        return Status::SwitchedOff;
     // Values are compared in their written form: that is what the desktop runs.
     auto exec = entry->value(group, "Exec");
     if (!exec || DesktopEntry::escapeValue(*exec) != execValueFor(program))

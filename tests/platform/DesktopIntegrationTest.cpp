@@ -218,7 +218,7 @@ TEST_F(DesktopIntegrationTest, ALoginItemTheUserSwitchedOffIsNotEnabled)
         std::string text = readFile(Autostart::entryFile());
         text.replace(text.find("X-GNOME-Autostart-enabled=true"), 30, off);
         std::ofstream(Autostart::entryFile()) << text;
-        EXPECT_EQ(Autostart::status(program), Autostart::Status::Disabled) << off;
+        EXPECT_EQ(Autostart::status(program), Autostart::Status::SwitchedOff) << off;
         Autostart::enable(program);
         EXPECT_EQ(Autostart::status(program), Autostart::Status::Enabled) << off;
     }

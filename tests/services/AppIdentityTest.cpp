@@ -173,7 +173,8 @@ private slots:
         // Switched off by the user (the "needs approval" state): on writes it anew,
         // off removes it.
         m_env->writeFile(entry.lexically_relative(m_env->root()), test::readFile(entry) + "Hidden=true\n");
-        QCOMPARE(platform::Autostart::status(program), Status::Disabled);
+        QCOMPARE(platform::Autostart::status(program), Status::SwitchedOff);
+        QCOMPARE(launchAtLoginStatus(), Status::SwitchedOff);
         setLaunchAtLogin(true);
         QCOMPARE(platform::Autostart::status(program), Status::Enabled);
         m_env->writeFile(entry.lexically_relative(m_env->root()), test::readFile(entry) + "Hidden=true\n");

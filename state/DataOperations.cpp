@@ -1,0 +1,223 @@
+#include "state/AppState.h"
+
+#include "builder/SpaceBuilder.h"
+#include "data/AppLookup.h"
+#include "data/BackupManager.h"
+#include "model/lock/UnicodeText.h"
+#include "model/SpaceColor.h"
+#include "platform/FileReveal.h"
+#include "state/Background.h"
+
+#include <algorithm>
+
+namespace ovl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Date nowInWholeSeconds()
+{
+    return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+std::string caseFolded(std::string_view text)
+{
+    return unicode::fold(text, unicode::Folding{.caseInsensitive = true, .diacriticInsensitive = false});
+}
+
+// "<name> copy", then "<name> copy 2", "<name> copy 3"…, free among the Spaces of
+// the same app, in any letter case.
+std::string duplicateName(const Space& original, const std::vector<Space>& spaces)
+{
+    const auto taken = [&](const std::string& candidate) {
+        const std::string wanted = caseFolded(candidate);
+        return std::any_of(spaces.begin(), spaces.end(), [&](const Space& space) {
+            return space.source.bundleID == original.source.bundleID && caseFolded(space.name) == wanted;
+        });
+    };
+    const std::string base = original.name + " copy";
+    std::string name = base;
+    for (int n = 2; taken(name); ++n)
+        name = base + " " + std::to_string(n);
+    return name;
+}
+
+std::string freeColor(const Space& original, const std::vector<Space>& spaces)
+{
+    for (const SpaceColor& preset : SpaceColor::presets()) {
+        const bool used = std::any_of(spaces.begin(), spaces.end(), [&](const Space& space) {
+            return unicode::upperCased(space.colorHex) == preset.hex;
+        });
+        if (!used)
+            return preset.hex;
+    }
+    return original.colorHex;
+}
+
+std::int64_t nextSortIndex(const std::vector<Space>& spaces)
+{
+    std::int64_t next = 0;
+    for (const Space& space : spaces)
+        next = std::max(next, space.sortIndex + 1);
+    return spaces.empty() ? 0 : next;
+}
+
+// The details of a failed build's alert: its log.
+std::optional<std::string> buildLogOf(const std::exception& error)
+{
+    if (const auto* buildError = dynamic_cast<const BuildError*>(&error))
+        return buildError->log();
+    return std::nullopt;
+}
+
+} // namespace
+
+Uuid AppState::freshSpaceID() const
+{
+    for (;;) {
+        const Uuid id = Uuid::random();
+        const std::string shortID = Space::shortIDOf(id);
+        const bool taken = std::any_of(m_spaces.begin(), m_spaces.end(),
+                                       [&](const Space& space) { return space.shortID() == shortID; });
+        if (!taken)
+            return id;
+    }
+}
+
+QCoro::Task<> AppState::startBuild(Uuid)
+{
+    // The build driver will build the new Space here and throw its BuildError; until
+    // it lands the Space stays unbuilt and is built when first opened.
+    co_return;
+}
+
+QCoro::Task<> AppState::duplicateSpace(Uuid id)
+{
+    const std::optional<Space> original = spaceWithID(id);
+    if (!original)
+        co_return;
+
+    Space copy;
+    copy.id = freshSpaceID();
+    copy.name = duplicateName(*original, m_spaces);
+    copy.colorHex = freeColor(*original, m_spaces);
+    copy.badge = original->badge;
+    copy.showsRing = original->showsRing;
+    copy.source = original->source;
+    copy.engine = original->engine;
+    copy.options = original->options;
+    copy.options.bringOverSettings = false;
+    copy.launchAtLogin = false;
+    copy.hotKey = nextFreeHotKey();
+    copy.createdAt = nowInWholeSeconds();
+    copy.sortIndex = nextSortIndex(m_spaces);
+    copy.folderName = BackupManager::makeFolderName(copy, m_spaces);
+    copy.cliSlug = BackupManager::makeCLISlug(copy.name, m_spaces);
+    copy.lock = original->lock;
+
+    try {
+        auto work =
+            inBackground([original = *original, copy] { BackupManager::duplicateData(original, copy); });
+        co_await std::move(work);
+    } catch (const std::exception& error) {
+        showAlert("Couldn\u2019t duplicate " + original->displayName(), error.what());
+        co_return;
+    }
+
+    m_spaces.push_back(copy);
+    emit spacesChanged();
+    save();
+    emit revealSpaceRequested(copy.id);
+    try {
+        co_await startBuild(copy.id);
+    } catch (const std::exception& error) {
+        showAlert("Couldn\u2019t build " + copy.displayName(), error.what(), buildLogOf(error));
+    }
+}
+
+QCoro::Task<> AppState::backUpSpace(Uuid id, fs::path archive)
+{
+    const std::optional<Space> space = spaceWithID(id);
+    if (!space)
+        co_return;
+    try {
+        auto work = inBackground([space = *space, archive] { BackupManager::backUp(space, archive); });
+        co_await std::move(work);
+    } catch (const std::exception& error) {
+        showAlert("Couldn\u2019t back up " + space->displayName(), error.what());
+        co_return;
+    }
+    platform::revealInFileManager(archive);
+}
+
+QCoro::Task<> AppState::restoreBackup(fs::path archive)
+{
+    Space restored;
+    try {
+        auto work = inBackground([archive, spaces = m_spaces] {
+            return BackupManager::restore(archive, spaces, ovl::appURLForBundleID);
+        });
+        BackupManager::Restored result = co_await std::move(work);
+        restored = std::move(result.space);
+    } catch (const std::exception& error) {
+        showAlert("Couldn\u2019t restore that backup", error.what());
+        co_return;
+    }
+    // The restore drew its id before it could see Spaces added since; the folders it
+    // made are named without it, so a colliding id can still be replaced.
+    const std::string shortID = restored.shortID();
+    if (std::any_of(m_spaces.begin(), m_spaces.end(), [&](const Space& s) { return s.shortID() == shortID; }))
+        restored.id = freshSpaceID();
+    restored.hotKey = nextFreeHotKey();
+    restored.options.bringOverSettings = false;
+    // A backup file comes from outside: arguments it carries would be passed to an
+    // app holding the user's logins at every start.
+    restored.options.extraArguments.clear();
+
+    m_spaces.push_back(restored);
+    emit spacesChanged();
+    save();
+    emit revealSpaceRequested(restored.id);
+    try {
+        co_await startBuild(restored.id);
+    } catch (const std::exception& error) {
+        showAlert("Couldn\u2019t restore that backup", error.what(), buildLogOf(error));
+    }
+}
+
+QCoro::Task<> AppState::copyDataOut(Uuid id, fs::path folder)
+{
+    const std::optional<Space> space = spaceWithID(id);
+    if (!space)
+        co_return;
+    try {
+        auto work =
+            inBackground([space = *space, folder] { return BackupManager::copyDataOut(space, folder); });
+        const fs::path made = co_await std::move(work);
+        platform::revealInFileManager(made);
+    } catch (const std::exception& error) {
+        showAlert("Couldn\u2019t copy the data of " + space->displayName(), error.what());
+    }
+}
+
+QCoro::Task<std::optional<SettingsCarryOver::Report>> AppState::bringOverSettings(Uuid id)
+{
+    const std::optional<Space> space = spaceWithID(id);
+    if (!space)
+        co_return std::nullopt;
+    auto work = inBackground([space = *space] {
+        return SettingsCarryOver::apply(
+            SettingsCarryOver::profiles(space, SettingsCarryOver::Origin::currentUser()));
+    });
+    SettingsCarryOver::Report report = co_await std::move(work);
+    refreshStorage(id);
+    co_return report;
+}
+
+std::optional<fs::path> AppState::appURLForBundleID(const std::string& bundleID) const
+{
+    return ovl::appURLForBundleID(bundleID);
+}
+
+} // namespace ovl

@@ -253,11 +253,9 @@ QCoro::Task<> AppState::buildSpace(Uuid id)
         co_return;
 
     if (!findSpace(id)) {
-        // Deleted while it was being built: the new copy goes too.
-        const fs::path copy = built.bundlePath;
-        co_await QtConcurrent::run([copy] { SpaceBuilder::removeApp(copy); });
-        if (self)
-            setBuildState(id, std::nullopt);
+        // Deleted while it was being built: the new copy goes too, in the background.
+        m_builds.start([copy = fs::path(built.bundlePath)] { SpaceBuilder::removeApp(copy); });
+        setBuildState(id, std::nullopt);
         co_return;
     }
     updateSpace(id, [&](Space& current) {

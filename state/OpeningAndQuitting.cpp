@@ -7,7 +7,6 @@
 #include "services/RunningMonitor.h"
 #include "state/SpaceOrdering.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QPointer>
 
@@ -22,6 +21,7 @@ namespace {
 
 constexpr std::chrono::milliseconds quitPollInterval{250};
 constexpr std::chrono::milliseconds forcedQuitPause{500};
+constexpr std::chrono::milliseconds buildWaitInterval{100};
 
 std::string openFailedTitle(const Space& space)
 {
@@ -66,7 +66,7 @@ QCoro::Task<> AppState::openSpace(Uuid id)
         // The build under way is about to replace the copy on disk: wait for it and
         // start what it makes, not the copy it moves aside.
         while (self && self->m_buildStates.count(id) && self->m_buildStates.at(id).isBuilding())
-            co_await qCoro(self.data(), &AppState::buildStatesChanged);
+            co_await QCoro::sleepFor(buildWaitInterval);
         if (!self)
             co_return;
         if (const auto ended = m_buildStates.find(id); ended != m_buildStates.end()) {

@@ -314,6 +314,62 @@ private slots:
         QVERIFY(!state->spaceWithID(space.id)->needsRebuild);
     }
 
+    void openingDuringABuildStartsTheNewCopyAndADeletedSpaceLeavesNothing()
+    {
+        BuildCounter counter;
+        const Space space = sampleSpace();
+        auto state = makeState(counter, {space});
+        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        const fs::path copy = state->spaceWithID(space.id)->build->bundlePath;
+
+        // Opening waits for the running build instead of starting the copy it replaces.
+        counter.gated = true;
+        auto build = state->buildSpace(space.id);
+        QVERIFY(waitUntil([&] { return counter.calls == 2; }));
+        auto open = state->openSpace(space.id);
+        QTest::qWait(300);
+        QVERIFY(processesOf(space).empty());
+        counter.gated = false;
+        counter.gate.release();
+        QCOMPARE(finish(std::move(build)), std::nullopt);
+        QCOMPARE(finish(std::move(open)), std::nullopt);
+        QCOMPARE(counter.calls.load(), 2);
+        QVERIFY(waitUntil([&] { return processesOf(space).size() == 1; }));
+        QVERIFY(waitUntil([&] { return state->running().isRunning(space.id); }));
+        QCOMPARE(finish(state->quitSpace(space.id, AppState::quitTimeout)), std::nullopt);
+
+        // Deleted while its build runs: the new copy is removed, no state remains.
+        counter.gated = true;
+        auto last = state->buildSpace(space.id);
+        QVERIFY(waitUntil([&] { return counter.calls == 3; }));
+        state->setSpaces({});
+        counter.gated = false;
+        counter.gate.release();
+        QCOMPARE(finish(std::move(last)), std::nullopt);
+        QVERIFY(state->buildStates().empty());
+        QVERIFY(waitUntil([&] { return !fs::exists(copy); }));
+    }
+
+    void openingAllSkipsRunningCopiesAndOtherApps()
+    {
+        BuildCounter counter;
+        const Space work = sampleSpace("Work");
+        Space other = sampleSpace("Other");
+        other.source.bundleID = "com.example.other";
+        auto state = makeState(counter, {work, other});
+        state->openAllSpaces("com.example.sample");
+        QVERIFY(waitUntil([&] { return state->running().isRunning(work.id); }));
+        QTest::qWait(300);
+        QCOMPARE(counter.calls.load(), 1);
+        QVERIFY(!state->spaceWithID(other.id)->build);
+
+        // Every copy of that app runs: nothing more starts.
+        state->openAllSpaces("com.example.sample");
+        QTest::qWait(1500);
+        QCOMPARE(counter.calls.load(), 1);
+        QCOMPARE(processesOf(work).size(), size_t(1));
+    }
+
     void aCopyThatIgnoresTheRequestToQuitIsKilledAfterTheTimeOut()
     {
         m_source = writeSource("home/Applications/Stubborn", "trap '' TERM\nexec sleep 600\n");

@@ -52,9 +52,13 @@ AppState::AppState(QObject* parent)
     load();
     QPointer<AppState> self(this);
     m_commandLineRefreshes.setMaxThreadCount(1);
-    m_running->setOnLaunch([self](const std::string&) {
+    m_running->setOnLaunch([self](const std::string& bundleID) {
         if (self)
-            self->syncRunningMonitor();
+            self->spaceDidLaunch(bundleID);
+    });
+    m_running->setOnTerminate([self](const std::string& bundleID) {
+        if (self)
+            self->spaceDidTerminate(bundleID);
     });
 }
 

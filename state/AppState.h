@@ -1,20 +1,23 @@
 #pragma once
 
+#include "builder/AppInfo.h"
+#include "builder/SettingsCarryOver.h"
+#include "builder/SpaceBuilder.h"
+#include "data/StorageReport.h"
+#include "model/KeyCombo.h"
 #include "model/Space.h"
 #include "model/SpaceSet.h"
-#include "data/StorageReport.h"
-#include "state/Registry.h"
-#include "builder/SettingsCarryOver.h"
-#include "model/KeyCombo.h"
 #include "services/HotKeyCenter.h"
+#include "state/Registry.h"
 
 #include <QCoro/QCoroTask>
-
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -209,6 +212,114 @@ private:
     std::map<Uuid, StorageReport> m_storage;
     std::optional<AlertMessage> m_alert;
     bool m_isLoading = false;
+    // --- Build driver, source tracking, Space edits, opening and quitting ---
+public:
+    // What a Space's build is doing: running at a step, or failed with the error's
+    // text and the build log (empty when there is none).
+    struct BuildState {
+        enum class Kind { building, failed };
+        Kind kind = Kind::building;
+        BuildStep step = BuildStep::prepare;
+        std::string message;
+        std::string log;
+
+        static BuildState building(BuildStep step) { return {Kind::building, step, {}, {}}; }
+        static BuildState failed(std::string message, std::string log)
+        {
+            return {Kind::failed, BuildStep::prepare, std::move(message), std::move(log)};
+        }
+        bool isBuilding() const { return kind == Kind::building; }
+        bool operator==(const BuildState& other) const
+        {
+            return kind == other.kind && (kind == Kind::building ? step == other.step
+                                                                 : message == other.message && log == other.log);
+        }
+    };
+    // The builder the driver hands its plans to; SpaceBuilder::build unless replaced.
+    using Builder = std::function<BuildInfo(const BuildPlan&, const std::function<void(BuildStep)>&)>;
+
+    // What a refresh found at the path of one Space's original app.
+    struct SourceCheck {
+        Uuid id;
+        std::string path;
+        std::optional<std::string> stamp; // none: nothing at the path
+    };
+
+    const std::map<Uuid, BuildState>& buildStates() const { return m_buildStates; }
+    void setBuildStates(std::map<Uuid, BuildState> states);
+    void setBuilder(Builder builder);
+
+    // Builds or rebuilds the Space's copy; returns at once without building when the
+    // Space is unknown, already being built (one more build follows) or its copy runs
+    // (rebuilt when it quits). Throws BuildError.
+    QCoro::Task<> buildSpace(Uuid id);
+    // buildSpace without waiting; a failure stays in buildStates.
+    void rebuild(const Uuid& id);
+    void clearFailedBuild(const Uuid& id);
+    // The Space's original app: at its stored path, else found by its bundle
+    // identifier outside the applications folder. Throws BuildError when gone.
+    AppInfo resolveSourceApp(const Space& space);
+    // Keeps the Space's command-line slug in step with its name, moving its folder.
+    void updateCLISlug(Space& space) const;
+    static std::optional<std::filesystem::path> shimURL();
+    // Whether the app lies inside Ombrivel's applications folder, so is a Space copy;
+    // whole path components count, after links are resolved.
+    static bool isInApplicationsFolder(const std::filesystem::path& app);
+    std::function<void(BuildStep)> buildProgress(const Uuid& id);
+
+    void startMaintenance();
+    void refreshSources();
+    bool isOutdated(const Space& space) const;
+    std::vector<Space> outdatedSpaces() const;
+    void updateOutdatedSpaces(bool automatic);
+    void unmuteExpired();
+    void maintenanceTick();
+    bool isMaintaining() const { return m_maintenanceTimer != nullptr; }
+
+    // Stores an edited Space; with `rebuild`, arranges a rebuild of its copy.
+    void updateSpace(const Space& edited, bool rebuild);
+    void scheduleRebuild(const Uuid& id);
+    bool hasScheduledRebuild(const Uuid& id) const { return m_rebuildTasks.count(id) != 0; }
+    QCoro::Task<> changeSource(Uuid id, std::filesystem::path appBundle);
+    QCoro::Task<> updateNow(Uuid id);
+
+    QCoro::Task<> openSpace(Uuid id);
+    void openAllSpaces(std::optional<std::string> sourceBundleID = std::nullopt);
+    void openLoginSpaces();
+    QCoro::Task<> quitSpace(Uuid id, std::chrono::milliseconds timeout);
+    void markOpened(const Uuid& id);
+    void moveSpaces(const Uuid& id, std::int64_t target);
+    void spaceDidLaunch(const std::string& bundleID);
+    void spaceDidTerminate(const std::string& bundleID);
+
+    // Time-outs of quitSpace: one Space deleted, updated or cleared; per Space when
+    // everything is removed.
+    static constexpr std::chrono::milliseconds quitTimeout = std::chrono::seconds(6);
+    static constexpr std::chrono::milliseconds quitTimeoutPerSpace = std::chrono::seconds(4);
+    static constexpr std::chrono::milliseconds rebuildPause = std::chrono::milliseconds(900);
+    static constexpr std::chrono::milliseconds maintenanceInterval = std::chrono::seconds(600);
+
+signals:
+    void buildStatesChanged();
+
+private:
+    void applySourceChecks(const std::vector<SourceCheck>& checks);
+    void setBuildState(const Uuid& id, std::optional<BuildState> state);
+    QCoro::Task<BuildInfo> runBuilder(BuildPlan plan);
+    // The app with this bundle identifier outside the applications folder, inspected.
+    static std::optional<AppInfo> findAppByBundleID(const std::string& bundleID);
+    // Ends a Space's mute: stores it, rewrites its muted-until file and saves. Joins
+    // setMuted when both are in one place.
+    void endMute(const Uuid& id);
+    void launchCopy(const Space& space);
+
+    Builder m_builder;
+    std::map<Uuid, BuildState> m_buildStates;
+    std::unique_ptr<QTimer> m_maintenanceTimer;
+    std::map<Uuid, std::unique_ptr<QTimer>> m_rebuildTasks;
+    std::set<Uuid> m_rebuildAgain;
+    // Builds run here; destroying the state waits for the ones under way.
+    QThreadPool m_builds;
 };
 
 template <class Change> bool AppState::updateSpace(const Uuid& id, Change&& change)

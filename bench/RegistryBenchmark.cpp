@@ -1,0 +1,63 @@
+// How long the application state takes to save and to load a registry of 1,000
+// Spaces and 50 Sets: the atomic private write of spaces.json on the main thread,
+// and the read and decoding a start-up does.
+
+#include "BenchSpaces.h"
+#include "state/AppState.h"
+#include "state/Registry.h"
+#include "WorkingFolder.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace ovl;
+using Clock = bench::BenchClock;
+using bench::millisecondsSince;
+
+int main(int argc, char* argv[])
+{
+    const auto folder = bench::makeWorkingFolder(argc, argv);
+    if (!folder)
+        return 1;
+    // Everything the state reads and writes stays in the working folder.
+    ::setenv("HOME", (*folder / "home").c_str(), 1);
+    ::setenv("OVL_ROOT", (*folder / "ovl").c_str(), 1);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        ::unsetenv(variable);
+    QCoreApplication application(argc, argv);
+
+    constexpr int spaceCount = 1000, setCount = 50, runs = 20;
+    const std::vector<Space> spaces = bench::makeSpaces(spaceCount);
+    const std::vector<SpaceSet> sets = bench::makeSets(setCount, spaces);
+    double saveBest = 1e9, loadBest = 1e9;
+    {
+        AppState state;
+        state.setSpaces(spaces);
+        state.setSets(sets);
+        for (int run = 0; run < runs; ++run) {
+            const auto start = Clock::now();
+            state.save();
+            saveBest = std::min(saveBest, millisecondsSince(start));
+        }
+    }
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        AppState state; // loads the registry
+        loadBest = std::min(loadBest, millisecondsSince(start));
+        if (state.spaces() != spaces || state.sets() != sets) {
+            std::fprintf(stderr, "the loaded registry differs from the saved one\n");
+            return 1;
+        }
+    }
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(registryFile(), error);
+    std::printf("Spaces: %d, Sets: %d, spaces.json: %ju bytes, best of %d runs\n", spaceCount, setCount,
+                static_cast<std::uintmax_t>(bytes), runs);
+    std::printf("save (encode and atomic write):      %.2f ms\n", saveBest);
+    std::printf("load (state with read and decoding): %.2f ms\n", loadBest);
+    std::filesystem::remove_all(*folder, error);
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "state/AppState.h"
+
+#include "model/preferences/Preferences.h"
+#include "platform/ContainedName.h"
+#include "platform/InfoPlist.h"
+#include "platform/ProcessWorkspace.h"
+#include "services/RunningMonitor.h"
+#include "state/SpaceOrdering.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ovl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::chrono::milliseconds quitPollInterval{250};
+constexpr std::chrono::milliseconds forcedQuitPause{500};
+constexpr std::chrono::milliseconds buildWaitInterval{100};
+
+std::string openFailedTitle(const Space& space)
+{
+    return "Couldn\u2019t open " + space.displayName();
+}
+
+} // namespace
+
+void AppState::launchCopy(const Space& space)
+{
+    // The bundle path comes from the registry: only a copy in the applications
+    // folder is started, and only the launcher its own Info.plist names.
+    const fs::path bundle = space.build->bundlePath;
+    if (!isInApplicationsFolder(bundle))
+        throw std::runtime_error(
+            "The app copy of this Space isn\u2019t in Ombrivel\u2019s applications folder.");
+    const auto executable = platform::readInfoPlist(bundle).stringValue("CFBundleExecutable");
+    if (!executable || !platform::isContainedFileName(*executable))
+        throw std::runtime_error("The app copy of this Space names no program to start.");
+    m_workspace->openApplication(bundle / "Contents" / "MacOS" / *executable);
+}
+
+QCoro::Task<> AppState::openSpace(Uuid id)
+{
+    QPointer<AppState> self(this);
+    auto space = spaceWithID(id);
+    if (!space)
+        co_return;
+    if (m_running->isRunning(id)) {
+        const auto apps = m_running->runningApps(id);
+        if (apps.empty())
+            co_return;
+        // Starting the launcher again would start a second instance of most apps, so
+        // the running one is only brought to the front.
+        platform::ProcessWorkspace::activate(apps.front());
+        markOpened(id);
+        co_return;
+    }
+
+    if (const auto state = m_buildStates.find(id);
+        state != m_buildStates.end() && state->second.isBuilding()) {
+        // The build under way is about to replace the copy on disk: wait for it and
+        // start what it makes, not the copy it moves aside.
+        while (self && self->m_buildStates.count(id) && self->m_buildStates.at(id).isBuilding())
+            co_await QCoro::sleepFor(buildWaitInterval);
+        if (!self)
+            co_return;
+        if (const auto ended = m_buildStates.find(id); ended != m_buildStates.end()) {
+            if (const auto current = spaceWithID(id))
+                showAlert(openFailedTitle(*current), ended->second.message, ended->second.log);
+            co_return;
+        }
+    } else {
+        std::error_code error;
+        const bool launchable = space->build && fs::exists(space->build->bundlePath, error) &&
+                                !isOutdated(*space) && !space->needsRebuild;
+        if (!launchable) {
+            try {
+                co_await buildSpace(id);
+            } catch (const BuildError& failure) {
+                if (self)
+                    showAlert(openFailedTitle(*space), failure.message(), failure.log());
+                co_return;
+            } catch (const std::exception& failure) {
+                if (self)
+                    showAlert(openFailedTitle(*space), failure.what());
+                co_return;
+            }
+            if (!self)
+                co_return;
+        }
+    }
+
+    space = spaceWithID(id);
+    if (!space || !space->build)
+        co_return;
+    try {
+        launchCopy(*space);
+    } catch (const std::exception& failure) {
+        showAlert(openFailedTitle(*space), failure.what());
+        co_return;
+    }
+    m_running->markLaunching(id);
+    markOpened(id);
+}
+
+void AppState::openAllSpaces(std::optional<std::string> sourceBundleID)
+{
+    for (const Space& space : sortSpaces(m_spaces, m_prefs->sort())) {
+        if (m_running->running().count(space.copyBundleID()))
+            continue;
+        if (sourceBundleID && *sourceBundleID != space.source.bundleID)
+            continue;
+        openSpace(space.id); // runs on by itself
+    }
+}
+
+void AppState::openLoginSpaces()
+{
+    for (const Space& space : sortSpaces(m_spaces, m_prefs->sort()))
+        if (space.launchAtLogin)
+            openSpace(space.id); // runs on by itself
+}
+
+QCoro::Task<> AppState::quitSpace(Uuid id, std::chrono::milliseconds timeout)
+{
+    QPointer<AppState> self(this);
+    if (!m_running->isRunning(id))
+        co_return;
+    const bool known = spaceWithID(id).has_value();
+    if (const auto apps = m_running->runningApps(id); known && !apps.empty()) {
+        m_running->markStopping(id);
+        for (const auto& app : apps)
+            platform::ProcessWorkspace::terminate(app);
+    }
+    // A clock that no change of the time of day can stretch.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (self && self->m_running->isRunning(id) && std::chrono::steady_clock::now() < deadline) {
+        co_await QCoro::sleepFor(quitPollInterval);
+        if (self)
+            self->m_running->refresh();
+    }
+    if (!self || !m_running->isRunning(id))
+        co_return;
+    if (const auto apps = m_running->runningApps(id); spaceWithID(id) && !apps.empty()) {
+        m_running->markStopping(id);
+        for (const auto& app : apps)
+            platform::ProcessWorkspace::forceTerminate(app);
+    }
+    co_await QCoro::sleepFor(forcedQuitPause);
+    if (self)
+        m_running->refresh();
+}
+
+void AppState::markOpened(const Uuid& id)
+{
+    if (updateSpace(id, [](Space& space) {
+            space.lastOpenedAt =
+                std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+        }))
+        save();
+}
+
+void AppState::moveSpaces(const Uuid& id, std::int64_t target)
+{
+    std::vector<Space> ordered = m_spaces;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Space& a, const Space& b) { return a.sortIndex < b.sortIndex; });
+    const auto moving =
+        std::find_if(ordered.begin(), ordered.end(), [&](const Space& s) { return s.id == id; });
+    if (moving == ordered.end())
+        return;
+    Space moved = std::move(*moving);
+    ordered.erase(moving);
+    const auto position = std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(ordered.size()));
+    ordered.insert(ordered.begin() + position, std::move(moved));
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        ordered[index].sortIndex = static_cast<std::int64_t>(index);
+        replaceSpace(ordered[index]);
+    }
+    save();
+}
+
+void AppState::spaceDidLaunch(const std::string&)
+{
+    syncRunningMonitor();
+}
+
+void AppState::spaceDidTerminate(const std::string& bundleID)
+{
+    const auto space = spaceWithBundleID(bundleID);
+    if (!space)
+        return;
+    m_lockedSpaces.erase(space->id);
+    emit lockedSpacesChanged();
+    // The storage measurement of a quit copy joins here when storage reports do.
+    syncRunningMonitor();
+    if (space->needsRebuild || (m_prefs->autoUpdateSpaces() && isOutdated(*space)))
+        rebuild(space->id);
+}
+
+} // namespace ovl

@@ -171,7 +171,6 @@ signals:
     // After every save, whatever its outcome; the derived things follow the registry.
     void saved();
     // A Space's or a Set's hot key was pressed: open the Space, focus on the Set.
-    void spaceHotKeyPressed(const ovl::Uuid& spaceID);
     void setHotKeyPressed(const ovl::Uuid& setID);
     // A new Space is to be shown selected in the main window.
     void revealSpaceRequested(const ovl::Uuid& spaceID);
@@ -182,15 +181,6 @@ private:
     // with the time, for the user to recover.
     static void moveAsideUnreadable(const std::filesystem::path& file);
 
-    // --- Deleting a Space and removing everything ---
-    // Quits the Space's copy and waits up to `timeout`, then force-quits it.
-    // Joins quitSpace (opening and quitting) when both land.
-    QCoro::Task<> stopCopy(Uuid id, std::chrono::milliseconds timeout);
-
-    // --- Space data operations ---
-    // Builds a new or duplicated Space; throws its build error. Joins buildSpace
-    // (the build driver) when both land.
-    QCoro::Task<> startBuild(Uuid id);
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
@@ -308,9 +298,6 @@ private:
     QCoro::Task<BuildInfo> runBuilder(BuildPlan plan);
     // The app with this bundle identifier outside the applications folder, inspected.
     static std::optional<AppInfo> findAppByBundleID(const std::string& bundleID);
-    // Ends a Space's mute: stores it, rewrites its muted-until file and saves. Joins
-    // setMuted when both are in one place.
-    void endMute(const Uuid& id);
     void launchCopy(const Space& space);
 
     Builder m_builder;

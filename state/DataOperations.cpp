@@ -85,13 +85,6 @@ Uuid AppState::freshSpaceID() const
     }
 }
 
-QCoro::Task<> AppState::startBuild(Uuid)
-{
-    // The build driver will build the new Space here and throw its BuildError; until
-    // it lands the Space stays unbuilt and is built when first opened.
-    co_return;
-}
-
 QCoro::Task<> AppState::duplicateSpace(Uuid id)
 {
     const std::optional<Space> original = spaceWithID(id);
@@ -130,7 +123,7 @@ QCoro::Task<> AppState::duplicateSpace(Uuid id)
     save();
     emit revealSpaceRequested(copy.id);
     try {
-        co_await startBuild(copy.id);
+        co_await buildSpace(copy.id);
     } catch (const std::exception& error) {
         showAlert("Couldn\u2019t build " + copy.displayName(), error.what(), buildLogOf(error));
     }
@@ -180,7 +173,7 @@ QCoro::Task<> AppState::restoreBackup(fs::path archive)
     save();
     emit revealSpaceRequested(restored.id);
     try {
-        co_await startBuild(restored.id);
+        co_await buildSpace(restored.id);
     } catch (const std::exception& error) {
         showAlert("Couldn\u2019t restore that backup", error.what(), buildLogOf(error));
     }

@@ -147,39 +147,11 @@ void removeOmbrivelsFolders()
 
 } // namespace
 
-QCoro::Task<> AppState::stopCopy(Uuid id, std::chrono::milliseconds timeout)
-{
-    if (!m_running->isRunning(id))
-        co_return;
-    const auto signalCopy = [this, &id](bool force) {
-        const auto instances = m_running->runningApps(id);
-        if (!spaceWithID(id) || instances.empty())
-            return;
-        m_running->markStopping(id);
-        for (const auto& instance : instances)
-            force ? platform::ProcessWorkspace::forceTerminate(instance)
-                  : platform::ProcessWorkspace::terminate(instance);
-    };
-    signalCopy(false);
-    // A steady clock, so a change of the system time neither cuts the wait short
-    // nor stretches it.
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (m_running->isRunning(id) && std::chrono::steady_clock::now() < deadline) {
-        co_await QCoro::sleepFor(kQuitPoll);
-        m_running->refresh();
-    }
-    if (!m_running->isRunning(id))
-        co_return;
-    signalCopy(true);
-    co_await QCoro::sleepFor(kPauseAfterForcedQuit);
-    m_running->refresh();
-}
-
 QCoro::Task<> AppState::deleteSpace(Uuid id)
 {
     if (!spaceWithID(id))
         co_return;
-    co_await stopCopy(id, kQuitTimeout);
+    co_await quitSpace(id, kQuitTimeout);
     if (m_links->isLending(id))
         m_links->giveBack();
 
@@ -219,7 +191,7 @@ QCoro::Task<> AppState::removeEverything()
     for (const Space& space : m_spaces)
         ids.push_back(space.id);
     for (const Uuid& id : ids)
-        co_await stopCopy(id, kQuitTimeoutEach);
+        co_await quitSpace(id, kQuitTimeoutEach);
     m_links->giveBack();
 
     SpaceFiles files;

@@ -40,7 +40,7 @@ std::vector<HotKeyCenter::Entry> AppState::hotKeyEntries()
                 continue;
             entries.push_back({space.id.toString(), *space.hotKey, [self, id = space.id] {
                                    if (self)
-                                       emit self->spaceHotKeyPressed(id);
+                                       self->openSpace(id); // runs on by itself
                                }});
         }
     }

@@ -148,19 +148,7 @@ void AppState::unmuteExpired()
         if (space.mutedUntil && *space.mutedUntil <= current)
             expired.push_back(space.id);
     for (const Uuid& id : expired)
-        endMute(id);
-}
-
-void AppState::endMute(const Uuid& id)
-{
-    if (!updateSpace(id, [](Space& space) { space.mutedUntil.reset(); }))
-        return;
-    try {
-        SpaceBuilder::writeMutedUntil(*spaceWithID(id));
-    } catch (const std::exception& error) {
-        qWarning("Ombrivel: couldn\u2019t write the mute file: %s", error.what());
-    }
-    save();
+        setMuted(id, std::nullopt);
 }
 
 } // namespace ovl

@@ -50,7 +50,7 @@ QCoro::Task<> AppState::clearCache(Uuid id)
     const std::optional<Space> space = spaceWithID(id);
     if (!space)
         co_return;
-    co_await stopCopy(id, 6s);
+    co_await quitSpace(id, 6s);
     auto work = inBackground([space = *space] { StorageReport::clearCache(space); });
     co_await std::move(work);
     refreshStorage(id);

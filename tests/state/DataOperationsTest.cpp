@@ -57,6 +57,11 @@ private slots:
 
     void duplicateCopiesTheDataUnderAFreeNameColourAndHotKey()
     {
+        // The original app, so the duplicate can be built.
+        test::FixtureBundle app;
+        app.bundleName = "Slack";
+        app.bundleID = "com.example.slack";
+        app.write(m_env->home() / "Applications");
         Space work = test::builtSpace(*m_env, "Work", 3);
         work.colorHex = "3b8fd9"; // Blue, whatever the case it was stored in
         work.options.bringOverSettings = true;
@@ -80,9 +85,9 @@ private slots:
         QVERIFY(!copy.options.bringOverSettings);
         QVERIFY(!copy.launchAtLogin);
         QCOMPARE(copy.lock, work.lock);
-        QVERIFY(!copy.build);
+        QVERIFY2(copy.build && fs::is_directory(copy.build->bundlePath), "the duplicate is built");
         QVERIFY(copy.shortID() != work.shortID());
-        QCOMPARE(copy.source, work.source);
+        QCOMPARE(copy.source.bundleID, work.source.bundleID); // the build found the app where it is now
         QCOMPARE(test::readFile(spaceFolderURL(copy) / "Data/Default/Cookies"), std::string(5000, 'c'));
         QCOMPARE(test::readFile(BackupManager::commandLineFolderURL(copy) / "gh/hosts.yml"),
                  std::string("token: secret\n"));
@@ -182,5 +187,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DataOperationsTest)
+QTEST_MAIN(DataOperationsTest)
 #include "DataOperationsTest.moc"

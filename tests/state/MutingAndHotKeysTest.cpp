@@ -124,13 +124,14 @@ private slots:
                                            "set-" + first.id.toString(), "set-" + second.id.toString()}));
 
         QCOMPARE(state.hotKeyEntries().front().combo, switcherKey);
-        QSignalSpy spaces(&state, &AppState::spaceHotKeyPressed);
         QSignalSpy sets(&state, &AppState::setHotKeyPressed);
         for (const auto& entry : state.hotKeyEntries())
             if (entry.name != "switcher") // the switcher's panel needs a window system
                 entry.action();
-        QCOMPARE(spaces.count(), 2);
-        QCOMPARE(spaces.at(0).at(0).value<Uuid>(), early.id);
+        // A Space's key opens it: these were never built, so opening starts their builds
+        // (which end failed, their original app being a sample).
+        QTRY_VERIFY(state.buildStates().contains(early.id) && state.buildStates().contains(late.id));
+        QVERIFY(!state.buildStates().contains(without.id));
         QCOMPARE(sets.at(0).at(0).value<Uuid>(), first.id);
 
         // Space hot keys off: the switcher and the Sets stay, no Space shows one.

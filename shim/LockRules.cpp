@@ -75,13 +75,6 @@ std::optional<LockPasscode> passcodeFrom(const nlohmann::json* settings)
     return passcode;
 }
 
-std::string format(const char* pattern, std::string_view first, double seconds)
-{
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, pattern, std::string(first).c_str(), seconds);
-    return buffer;
-}
-
 } // namespace
 
 LockConfig lockConfigFrom(const nlohmann::json* settings)
@@ -178,8 +171,12 @@ std::string tooManyTriesText(double secondsLeft)
 
 std::string wrongSecretText(std::string_view name, double secondsLeft)
 {
-    if (secondsLeft > 0)
-        return format("Wrong %s. Try again in %.0f seconds.", name, std::ceil(secondsLeft));
+    if (secondsLeft > 0) {
+        char buffer[256];
+        std::snprintf(buffer, sizeof buffer, "Wrong %s. Try again in %.0f seconds.",
+                      std::string(name).c_str(), std::ceil(secondsLeft));
+        return buffer;
+    }
     return "Wrong " + std::string(name) + ". Try again.";
 }
 

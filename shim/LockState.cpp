@@ -280,11 +280,12 @@ void tryPasscode(std::string& typed)
     }
     if (typed.empty())
         return;
+    // Taken out first: disabling the fields empties them, and `typed` may be one.
+    std::string secret;
+    secret.swap(typed);
     gAuthenticating = true;
     LockCover::setPasscodeEnabled(false);
     WindowWatch::redrawCovers();
-    std::string secret;
-    secret.swap(typed);
     const std::string name = secretName(current.method);
     try {
         std::thread([secret = std::move(secret), method = current.method, name]() mutable {

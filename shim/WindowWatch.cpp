@@ -247,7 +247,17 @@ void tagTitle(Watch& w, TopLevel& top)
 // The strip and the title tag of one window (the original platform's decorate step).
 void decorate(Watch& w, TopLevel& top)
 {
-    if (!gTitlebar || !top.ours || !getsLabel(top.facts))
+    if (!gTitlebar || !top.ours)
+        return;
+    if (!getsLabel(top.facts)) {
+        // A window that turned out to be a panel or helper loses its strip again.
+        if (top.strip)
+            w.x->xcb_destroy_window(w.connection, top.strip);
+        top.strip = 0;
+        return;
+    }
+    // Apps set a window's kind before they map it; until then it is not judged.
+    if (!top.mapped)
         return;
     if (w.hasShape) {
         if (!top.strip) {

@@ -60,8 +60,14 @@ TEST_F(TitleBarLabelTest, OrdinaryWindowsGetStripAndTagOthersStayPlain)
 
     const auto box = windowBox(windows[0]);
     ASSERT_TRUE(box);
+    // The window manager shows the windows a moment after they are tagged.
+    ASSERT_TRUE(eventually([&] {
+        const auto last = windowBox(windows.back());
+        Screenshot shot;
+        return last && shot.at(box->x + 1, box->y + 1) == kSpaceColor &&
+               shot.at(last->x + 10, last->y + 10) == kWhite;
+    }));
     Screenshot shot;
-    ASSERT_TRUE(shot.valid());
     for (int x : {0, box->width / 2, box->width - 1})
         for (int y = 0; y < 3; ++y)
             EXPECT_EQ(shot.at(box->x + x, box->y + y), kSpaceColor)

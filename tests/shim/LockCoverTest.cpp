@@ -1,0 +1,234 @@
+#include "GTestSupport.h"
+#include "SpaceCopy.h"
+#include "XDisplayTools.h"
+
+#include "model/lock/SpaceLock.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+constexpr Rgb kSpaceColor = {0x3B, 0x8F, 0xD9};
+constexpr Rgb kWhite = {255, 255, 255};
+const std::string kSpaceID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+
+std::string lockFile(SpaceLock::Method method, const std::string& secret, const std::string& extra = "")
+{
+    SpaceLock lock;
+    lock.enabled = true;
+    if (method != SpaceLock::Method::System)
+        lock.setSecret(secret, method,
+                       method == SpaceLock::Method::Question ? std::optional<std::string>("First pet?")
+                                                             : std::nullopt);
+    auto json = nlohmann::json::parse(SpaceLock::lockFileData(lock));
+    if (!extra.empty())
+        json.update(nlohmann::json::parse(extra));
+    return json.dump();
+}
+
+class LockCoverTest : public IsolatedTest {
+protected:
+    void SetUp() override
+    {
+        OVL_REQUIRE_DISPLAY();
+        copy = std::make_unique<SpaceCopy>(m_env.root(), kSpaceID);
+    }
+
+    // Starts the probe with one 600 × 500 window and makes that window the focus.
+    void open()
+    {
+        probe = copy->start(OVL_XCB_PROBE, {"normal:600x500:Notes"});
+        ASSERT_TRUE(eventually([&] {
+            unsigned id = 0;
+            const auto at = probe->output().find("window normal 0x");
+            if (at == std::string::npos ||
+                std::sscanf(probe->output().c_str() + at, "window normal 0x%x", &id) != 1)
+                return false;
+            window = id;
+            return true;
+        })) << probe->output();
+        xdotool({"windowactivate", "--sync", std::to_string(window)});
+    }
+
+    std::optional<WindowBox> box() const { return windowBox(window); }
+
+    // The window shows the cover: nothing of the app's white, the Space colour in the badge.
+    bool covered() const
+    {
+        const auto where = box();
+        Screenshot shot;
+        return where && shot.shareOf(*where, kWhite) < 0.02 && shot.shareOf(*where, kSpaceColor) > 0.005;
+    }
+    bool uncovered() const
+    {
+        const auto where = box();
+        return where && Screenshot().shareOf(*where, kWhite) > 0.98;
+    }
+
+    void type(const std::string& text) { ASSERT_EQ(xdotool({"type", "--delay", "30", text}), 0); }
+    void key(const std::string& name) { ASSERT_EQ(xdotool({"key", name}), 0); }
+
+    bool probeGotKeys() const { return probe->output().find("key ") != std::string::npos; }
+
+    nlohmann::json copyDefaults() const
+    {
+        std::ifstream in(copy->spaceFolder() /
+                         "Home/Library/Preferences/com.quillfen.Ombrivel.space.3f2504e0.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        auto values = nlohmann::json::parse(text.str(), nullptr, false);
+        return values.is_object() ? values : nlohmann::json::object();
+    }
+
+    std::unique_ptr<SpaceCopy> copy;
+    std::unique_ptr<ChildProcess> probe;
+    std::uint32_t window = 0;
+};
+
+TEST_F(LockCoverTest, PinCoverKeepsKeysFromTheAppUntilTheRightPin)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    const auto where = box();
+    Screenshot shot;
+    for (auto [x, y] : {std::pair{0, 0},
+                        {where->width - 1, 0},
+                        {0, where->height - 1},
+                        {where->width - 1, where->height - 1}})
+        EXPECT_NE(shot.at(where->x + x, where->y + y), kWhite) << "the cover reaches every corner";
+
+    type("abc");
+    ASSERT_EQ(
+        xdotool({"mousemove", std::to_string(where->x + 20), std::to_string(where->y + 20), "click", "1"}),
+        0);
+    type("1234");
+    key("Return");
+    ASSERT_TRUE(eventually([this] { return uncovered(); })) << "the right PIN opens the copy";
+    EXPECT_FALSE(probeGotKeys()) << probe->output();
+    EXPECT_EQ(probe->output().find("button"), std::string::npos) << "clicks on the cover never reach the app";
+
+    type("x");
+    EXPECT_TRUE(eventually([this] { return probeGotKeys(); })) << "keys reach the app once open";
+}
+
+TEST_F(LockCoverTest, PinOfItsFullLengthSubmitsByItself)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "246810", R"({"pinLength":6})"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    type("246810");
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+}
+
+TEST_F(LockCoverTest, FifthWrongPinMakesItWaitAcrossARestart)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        type("0000");
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return copyDefaults().value("OVLLockFailures", 0) == attempt; }))
+            << "attempt " << attempt << ": " << copyDefaults().dump();
+    }
+    const double retryAt = copyDefaults().value("OVLLockRetryAt", 0.0);
+    const double now = double(std::time(nullptr));
+    EXPECT_NEAR(retryAt - now, 30, 3) << "the fifth wrong PIN waits 30 seconds";
+
+    type("1234");
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(covered()) << "no secret is checked while waiting";
+    EXPECT_EQ(copyDefaults().value("OVLLockFailures", 0), 5) << "and the try is not counted";
+
+    probe.reset();
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    type("1234");
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(covered()) << "a restarted copy still waits";
+    EXPECT_FALSE(probeGotKeys());
+}
+
+TEST_F(LockCoverTest, RightSecretAfterWrongOnesOpensAndForgetsThem)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Passcode, "Tr\u00e8s s3cret"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    type("wrong");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return copyDefaults().value("OVLLockFailures", 0) == 1; }));
+    type("Tr\u00e8s s3cret");
+    key("Return");
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+    EXPECT_FALSE(copyDefaults().contains("OVLLockFailures")) << copyDefaults().dump();
+    EXPECT_FALSE(probeGotKeys());
+}
+
+TEST_F(LockCoverTest, QuestionIsAnsweredWithoutRegardToCaseAndSpacing)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Question, "Mr Whiskers"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    type("  mr   WHISKERS ");
+    key("Return");
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+}
+
+TEST_F(LockCoverTest, PatternDrawnThroughTheTopRowOpensIt)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pattern, "0-1-2"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    const auto where = box();
+    // The cover's stack for a pattern: badge 64 + 18, title 24 + 12, one hint line
+    // 17 + 18, the pad 216 + 12 and the status line 16, centred in the window.
+    const double top = (where->height - 397.0) / 2;
+    const double padX = where->x + where->width / 2.0 - 108, padY = where->y + top + 153;
+    auto dot = [&](int i) {
+        return std::pair{std::to_string(int(padX + (i % 3 + 0.5) * 72)),
+                         std::to_string(int(padY + (i / 3 + 0.5) * 72))};
+    };
+    // Corner to corner of the top row: the middle dot is taken on the way.
+    auto [x0, y0] = dot(0);
+    auto [x2, y2] = dot(2);
+    ASSERT_EQ(xdotool({"mousemove", x0, y0, "mousedown", "1"}), 0);
+    ASSERT_EQ(xdotool({"mousemove", x2, y2}), 0);
+    ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+    EXPECT_EQ(probe->output().find("button"), std::string::npos);
+}
+
+TEST_F(LockCoverTest, ControlQStillReachesTheApp)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    key("ctrl+w");
+    key("ctrl+q");
+    EXPECT_TRUE(eventually([&] { return probe->output().find("state 4") != std::string::npos; }))
+        << probe->output();
+    EXPECT_EQ(probe->output().find("key "), probe->output().rfind("key "))
+        << "only Control+Q: " << probe->output();
+}
+
+TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    copy->extraEnvironment["DISPLAY"] = "";
+    const auto result = copy->run(OVL_XCB_PROBE, {"normal:600x500:Notes"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "") << "it ends before the app's code runs";
+}
+
+} // namespace

@@ -222,6 +222,95 @@ TEST_F(LockCoverTest, ControlQStillReachesTheApp)
         << "only Control+Q: " << probe->output();
 }
 
+void sendSignal(const std::string& member, const std::string& object)
+{
+    const auto sent = runCommand({"dbus-send", "--session", "--type=signal", "/com/quillfen/Ombrivel",
+                                  "com.quillfen.Ombrivel." + member, "string:" + object});
+    ASSERT_EQ(sent.status, 0) << sent.output;
+}
+
+TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
+{
+    ChildProcess monitor(
+        {"dbus-monitor", "--session", "type='signal',interface='com.quillfen.Ombrivel',member='lockState'"});
+    auto reports = [&] {
+        // The string argument of each lockState signal; the monitor also shows the
+        // bus's own signals to it.
+        std::vector<std::string> found;
+        std::istringstream in(monitor.output());
+        bool inLockState = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("signal ", 0) == 0)
+                inLockState = line.find("member=lockState") != std::string::npos;
+            else if (auto at = line.find("string \""); inLockState && at != std::string::npos)
+                found.push_back(line.substr(at + 8, line.rfind('"') - at - 8));
+        }
+        return found;
+    };
+    copy->setLock(R"({"enabled":false})");
+    open();
+    ASSERT_TRUE(eventually([&] { return uncovered(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    sendSignal("lockQuery", "");
+    sendSignal("lockNow", kSpaceID);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(reports().empty()) << "a copy whose lock is off neither answers nor locks";
+    EXPECT_TRUE(uncovered());
+
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234", R"({"enabled":true})"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    sendSignal("lockQuery", "");
+    ASSERT_TRUE(eventually([&] { return reports() == std::vector<std::string>{kSpaceID + "|unlocked"}; }))
+        << monitor.output();
+
+    sendSignal("lockNow", "8D3C1F2A-0000-4000-8000-000000000001");
+    sendSignal("lockNow", "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(uncovered()) << "another Space's id or none does not lock it";
+
+    std::string lowerCase = kSpaceID;
+    for (char& c : lowerCase)
+        c = char(std::tolower(c));
+    sendSignal("lockNow", lowerCase);
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+    EXPECT_TRUE(eventually([&] { return reports().size() == 2; }));
+    EXPECT_EQ(reports().back(), kSpaceID + "|locked") << "the id exactly as the copy was given it";
+
+    type("1234");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return uncovered(); }));
+    EXPECT_TRUE(eventually([&] { return reports().size() == 3; }));
+    EXPECT_EQ(reports().back(), kSpaceID + "|unlocked");
+
+    sendSignal("lockNow", "all");
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+}
+
+TEST_F(LockCoverTest, ScreenLockLocksTheCopyUnlessOnSleepIsOff)
+{
+    for (const bool onSleep : {true, false}) {
+        SCOPED_TRACE(onSleep ? "onSleep" : "not onSleep");
+        copy->setLock(lockFile(SpaceLock::Method::Pin, "1234", onSleep ? "" : R"({"onSleep":false})"));
+        open();
+        ASSERT_TRUE(eventually([&] { return covered(); }));
+        type("1234");
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return uncovered(); }));
+
+        // Only the screen saver's own name counts; anyone else saying so is ignored.
+        runCommand({"dbus-send", "--session", "--type=signal", "/org/freedesktop/ScreenSaver",
+                    "org.freedesktop.ScreenSaver.ActiveChanged", "boolean:true"});
+        ChildProcess saver({OVL_FAKE_SCREENSAVER, "300"});
+        ASSERT_TRUE(eventually([&] { return saver.output().find("locked") != std::string::npos; }))
+            << saver.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(covered(), onSleep);
+        saver.wait(std::chrono::seconds(5));
+        probe.reset();
+    }
+}
+
 TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));

@@ -16,8 +16,6 @@ using namespace ovl::test;
 
 namespace {
 
-constexpr Rgb kSpaceColor = {0x3B, 0x8F, 0xD9};
-constexpr Rgb kWhite = {255, 255, 255};
 const std::string kSpaceID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
 
 std::string lockFile(SpaceLock::Method method, const std::string& secret, const std::string& extra = "")

@@ -12,8 +12,6 @@ using namespace ovl::test;
 
 namespace {
 
-constexpr Rgb kSpaceColor = {0x3B, 0x8F, 0xD9};
-constexpr Rgb kWhite = {255, 255, 255};
 const std::string kTag = " \u00b7 Work";
 
 // The probe's windows in the order it was asked for them, once it has opened them all.

@@ -18,6 +18,10 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 std::string describe(const Rgb& color);
+
+// The probe's windows are white; SpaceCopy gives its Space the colour 3B8FD9.
+inline constexpr Rgb kWhite = {255, 255, 255};
+inline constexpr Rgb kSpaceColor = {0x3B, 0x8F, 0xD9};
 Rgb rgbFromHex(std::uint32_t hex);
 
 struct WindowBox {

@@ -22,6 +22,7 @@ std::string lockFile(SpaceLock::Method method, const std::string& secret, const 
 {
     SpaceLock lock;
     lock.enabled = true;
+    lock.method = method;
     if (method != SpaceLock::Method::System)
         lock.setSecret(secret, method,
                        method == SpaceLock::Method::Question ? std::optional<std::string>("First pet?")
@@ -307,6 +308,78 @@ TEST_F(LockCoverTest, ScreenLockLocksTheCopyUnlessOnSleepIsOff)
         saver.wait(std::chrono::seconds(5));
         probe.reset();
     }
+}
+
+TEST_F(LockCoverTest, SwitchingAwayLocksAtOnceWithAfterMinutesZero)
+{
+    for (const char* afterMinutes : {"0", "5"}) {
+        SCOPED_TRACE(afterMinutes);
+        copy->setLock(lockFile(SpaceLock::Method::Pin, "1234",
+                               std::string(R"({"afterMinutes":)") + afterMinutes + "}"));
+        open();
+        ASSERT_TRUE(eventually([&] { return covered(); }));
+        type("1234");
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return uncovered(); }));
+
+        // Another app's window becomes the active one.
+        ChildProcess other({OVL_XCB_PROBE, "normal:200x200:Other"});
+        unsigned otherWindow = 0;
+        ASSERT_TRUE(eventually(
+            [&] { return std::sscanf(other.output().c_str(), "window normal 0x%x", &otherWindow) == 1; }));
+        xdotool({"windowactivate", "--sync", std::to_string(otherWindow)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(covered(), std::string(afterMinutes) == "0");
+        probe.reset();
+    }
+}
+
+// The PAM service the copy uses when it is installed, for the time of one test.
+class PamService {
+public:
+    explicit PamService(const std::string& rules) { std::ofstream(kPath) << rules; }
+    ~PamService() { fs::remove(kPath); }
+
+private:
+    static constexpr const char* kPath = "/etc/pam.d/ombrivel";
+};
+
+TEST_F(LockCoverTest, WithoutOwnSecretTheLoginPasswordOpensIt)
+{
+    copy->setLock(lockFile(SpaceLock::Method::System, ""));
+    {
+        PamService deny("auth required pam_deny.so\naccount required pam_permit.so\n");
+        open();
+        ASSERT_TRUE(eventually([&] { return covered(); }));
+        key("Return");
+        type("wrong");
+        key("Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        EXPECT_TRUE(covered()) << "a refused password leaves it locked";
+        probe.reset();
+    }
+    PamService permit("auth required pam_permit.so\naccount required pam_permit.so\n");
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    key("Return");
+    type("whatever");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return uncovered(); }));
+    EXPECT_FALSE(probeGotKeys()) << probe->output();
+}
+
+TEST_F(LockCoverTest, NoPromptSwitchLeavesOnlyTheOwnSecret)
+{
+    PamService permit("auth required pam_permit.so\naccount required pam_permit.so\n");
+    copy->extraEnvironment["OVL_LOCK_NO_PROMPT"] = "1";
+    copy->setLock(lockFile(SpaceLock::Method::System, ""));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    key("Return");
+    type("whatever");
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(covered()) << "no system prompt is ever shown";
 }
 
 TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)

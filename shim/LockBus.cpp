@@ -1,5 +1,7 @@
 #include "LockBus.h"
 
+#include "DBusCalls.h"
+#include "Fingerprints.h"
 #include "LockState.h"
 #include "ShimLoop.h"
 
@@ -16,51 +18,9 @@ namespace {
 constexpr const char* kPath = "/com/quillfen/Ombrivel";
 constexpr const char* kInterface = "com.quillfen.Ombrivel";
 
-// libdbus's own definitions: the library exports dbus_connection_send itself.
-#define OVL_DBUS_FUNCTIONS(X)                                                                                \
-    X(dbus_error_init)                                                                                       \
-    X(dbus_error_free)                                                                                       \
-    X(dbus_bus_get_private)                                                                                  \
-    X(dbus_bus_add_match)                                                                                    \
-    X(dbus_connection_set_exit_on_disconnect)                                                                \
-    X(dbus_connection_get_unix_fd)                                                                           \
-    X(dbus_connection_read_write)                                                                            \
-    X(dbus_connection_pop_message)                                                                           \
-    X(dbus_connection_send)                                                                                  \
-    X(dbus_connection_flush)                                                                                 \
-    X(dbus_message_new_signal)                                                                               \
-    X(dbus_message_append_args)                                                                              \
-    X(dbus_message_get_args)                                                                                 \
-    X(dbus_message_is_signal)                                                                                \
-    X(dbus_message_unref)
-
-struct DBusCalls {
-#define OVL_DBUS_MEMBER(name) decltype(&::name) name = nullptr;
-    OVL_DBUS_FUNCTIONS(OVL_DBUS_MEMBER)
-#undef OVL_DBUS_MEMBER
-};
-
-DBusCalls* gCalls = nullptr; // library thread only
+const DBusCalls* gCalls = nullptr; // library thread only
 DBusConnection* gSession = nullptr;
 DBusConnection* gSystem = nullptr;
-
-bool loadCalls()
-{
-    void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return false;
-    auto* calls = new DBusCalls;
-#define OVL_DBUS_FIND(name)                                                                                  \
-    calls->name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                \
-    if (!calls->name) {                                                                                      \
-        delete calls;                                                                                        \
-        return false;                                                                                        \
-    }
-    OVL_DBUS_FUNCTIONS(OVL_DBUS_FIND)
-#undef OVL_DBUS_FIND
-    gCalls = calls;
-    return true;
-}
 
 std::string stringArgument(DBusMessage* message)
 {
@@ -98,6 +58,8 @@ void handle(DBusMessage* message)
         Lock::screenLocked();
     else if (c.dbus_message_is_signal(message, "org.freedesktop.login1.Session", "Lock"))
         Lock::screenLocked();
+    else if (c.dbus_message_is_signal(message, "net.reactivated.Fprint.Device", "VerifyStatus"))
+        Fingerprints::verifyStatus(message);
 }
 
 void drain(DBusConnection* connection)
@@ -138,7 +100,7 @@ DBusConnection* open(DBusBusType type, std::initializer_list<const char*> rules)
 
 void start()
 {
-    if (gCalls || !loadCalls())
+    if (gCalls || !(gCalls = dbusCalls()))
         return;
     // Screen-saver and login-manager signals count only from the services that own
     // those names; the bus delivers nothing else for these rules.
@@ -155,7 +117,14 @@ void start()
              {"type='signal',sender='org.freedesktop.login1',interface='org.freedesktop.login1.Manager',"
               "member='PrepareForSleep'",
               "type='signal',sender='org.freedesktop.login1',interface='org.freedesktop.login1.Session',"
-              "member='Lock'"});
+              "member='Lock'",
+              "type='signal',sender='net.reactivated.Fprint',interface='net.reactivated.Fprint.Device',"
+              "member='VerifyStatus'"});
+}
+
+DBusConnection* systemBus()
+{
+    return gSystem;
 }
 
 void postLockState(std::string_view object)

@@ -8,9 +8,13 @@
 
 #include <string_view>
 
+struct DBusConnection;
+
 namespace ovl::shim::LockBus {
 
 void start();
+// The library's own connection to the system bus, or nothing.
+DBusConnection* systemBus();
 // Sends lockState with the text "<space id>|locked" or "|unlocked".
 void postLockState(std::string_view object);
 

@@ -157,8 +157,9 @@ void start()
         return;
     }
     ShimLoop::post([] {
-        WindowWatch::begin();
+        // The buses first: covers drawn for the first windows ask the fingerprint reader.
         LockBus::start();
+        WindowWatch::begin();
         ShimLoop::after(kTimerPeriod, tick);
     });
 }

@@ -1,11 +1,14 @@
 #include "SystemAuthentication.h"
 
+#include "CopyDefaults.h"
+#include "Fingerprints.h"
 #include "ShimLoop.h"
 
 #include <security/pam_appl.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <pwd.h>
 #include <thread>
@@ -43,8 +46,9 @@ const PamCalls* pamCalls()
     return calls;
 }
 
-Done gDone;            // library thread only
-bool gWaiting = false; // the cover shows the password field
+Done gDone;             // library thread only
+bool gWaiting = false;  // the cover shows the password field
+bool gChecking = false; // a typed password is being checked
 
 // PAM's questions: the password for every prompt that hides what is typed, nothing else.
 int converse(int count, const pam_message** messages, pam_response** responses, void* password)
@@ -80,7 +84,9 @@ bool checkPassword(const std::string& password)
 
 void finish(Outcome outcome)
 {
+    Fingerprints::stop();
     gWaiting = false;
+    gChecking = false;
     Done done = std::move(gDone);
     gDone = nullptr;
     if (done)
@@ -94,19 +100,45 @@ std::string pamService()
     return access("/etc/pam.d/ombrivel", F_OK) == 0 ? "ombrivel" : "other";
 }
 
-bool fingerprintsTrusted(const LockConfig&)
+bool fingerprintsTrusted(const LockConfig& config)
 {
-    return true;
+    if (!config.touchIDEpoch)
+        return true;
+    // Asked on every redraw of a cover: the reader is asked at most once a second.
+    static std::optional<std::string> state;
+    static double askedAt = -1;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (askedAt < 0 || now.tv_sec - askedAt >= 1) {
+        askedAt = double(now.tv_sec);
+        state = Fingerprints::enrolmentState();
+    }
+    if (!state)
+        return true;
+    try {
+        const auto trusted = CopyDefaults::fingers(*config.touchIDEpoch);
+        if (!trusted) {
+            // The fingerprints first seen for an epoch are the ones trusted.
+            CopyDefaults::setFingers(*config.touchIDEpoch, *state);
+            return true;
+        }
+        return *trusted == *state;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool begin(const LockConfig& config, Done done)
 {
-    // Fingerprints need a reader, which this library does not reach yet; the own
-    // secret is asked for instead.
-    if (config.method || !pamCalls())
+    // With an own secret only fingerprints stand in for it; without one the login
+    // password does too.
+    const bool password = !config.method && pamCalls();
+    const bool fingerprints =
+        Fingerprints::startVerify([](bool matched) { finish(matched ? Outcome::Success : Outcome::Failed); });
+    if (!password && !fingerprints)
         return false;
     gDone = std::move(done);
-    gWaiting = true;
+    gWaiting = password;
     return true;
 }
 
@@ -117,8 +149,9 @@ bool waitingForPassword()
 
 void submitPassword(std::string& typed)
 {
-    if (!gWaiting)
+    if (!gWaiting || gChecking)
         return;
+    gChecking = true;
     std::string password;
     password.swap(typed);
     try {
@@ -138,7 +171,7 @@ void submitPassword(std::string& typed)
 
 void cancel()
 {
-    if (gWaiting)
+    if (gDone)
         finish(Outcome::Cancelled);
 }
 

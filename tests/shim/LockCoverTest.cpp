@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -332,6 +333,75 @@ TEST_F(LockCoverTest, SwitchingAwayLocksAtOnceWithAfterMinutesZero)
         EXPECT_EQ(covered(), std::string(afterMinutes) == "0");
         probe.reset();
     }
+}
+
+// A private bus standing in for the system bus, with a fake fingerprint reader on it.
+class FingerprintReader {
+public:
+    FingerprintReader(SpaceCopy& copy, const std::string& fingers, const std::string& result)
+        : m_bus({"dbus-daemon", "--session", "--nofork", "--print-address"})
+    {
+        eventually([&] { return m_bus.output().find("unix:") != std::string::npos; });
+        const std::string output = m_bus.output();
+        address = output.substr(output.find("unix:"));
+        address = address.substr(0, address.find('\n'));
+        copy.extraEnvironment["DBUS_SYSTEM_BUS_ADDRESS"] = address;
+        m_reader = std::make_unique<ChildProcess>(
+            std::vector<std::string>{OVL_FAKE_FPRINTD, fingers, result},
+            std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", address}});
+        eventually([&] { return m_reader->output().find("ready") != std::string::npos; });
+    }
+    std::string calls() const { return m_reader->output(); }
+
+    std::string address;
+
+private:
+    ChildProcess m_bus;
+    std::unique_ptr<ChildProcess> m_reader;
+};
+
+TEST_F(LockCoverTest, FingerprintOpensItWhereTouchIDIsAllowed)
+{
+    for (const char* result : {"no-match", "match"}) {
+        SCOPED_TRACE(result);
+        FingerprintReader reader(*copy, "right-index-finger", result);
+        copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234"));
+        open();
+        ASSERT_TRUE(eventually([&] { return covered(); }));
+        ASSERT_TRUE(eventually([&] { return reader.calls().find("VerifyStart") != std::string::npos; }))
+            << "the active copy asks for a finger by itself: " << reader.calls();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(uncovered(), std::string(result) == "match");
+        EXPECT_NE(reader.calls().find("Release"), std::string::npos) << "the reader is given back";
+        probe.reset();
+    }
+}
+
+TEST_F(LockCoverTest, ChangedFingerprintsAreNotTrustedUntilANewEpoch)
+{
+    const std::string lock = lockFile(SpaceLock::Method::TouchID, "1234", R"({"touchIDEpoch":"one"})");
+    {
+        FingerprintReader reader(*copy, "right-index-finger", "match");
+        copy->setLock(lock);
+        open();
+        EXPECT_TRUE(eventually([&] { return uncovered(); })) << "first sight of an epoch is trusted";
+        EXPECT_TRUE(copyDefaults().contains("OVLLockFingers.one")) << copyDefaults().dump();
+        probe.reset();
+    }
+    FingerprintReader reader(*copy, "right-index-finger,left-thumb", "match");
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(reader.calls().find("VerifyStart"), std::string::npos)
+        << "no fingerprint prompt: " << reader.calls();
+    type("1234");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return uncovered(); })) << "the backup PIN still opens it";
+    probe.reset();
+
+    copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234", R"({"touchIDEpoch":"two"})"));
+    open();
+    EXPECT_TRUE(eventually([&] { return uncovered(); })) << "a new epoch trusts the fingers again";
 }
 
 // The PAM service the copy uses when it is installed, for the time of one test.

@@ -17,9 +17,15 @@ namespace {
 
 constexpr std::size_t kLargestFile = 256 * 1024;
 
+// Without any home folder the values live only as long as the process.
+nlohmann::json* gUnsaved = nullptr; // library thread only
+
 nlohmann::json load()
 {
-    const auto text = readFileStart(filePath().c_str(), kLargestFile);
+    const std::string path = filePath();
+    if (path.empty())
+        return gUnsaved ? *gUnsaved : nlohmann::json::object();
+    const auto text = readFileStart(path.c_str(), kLargestFile);
     if (!text)
         return nlohmann::json::object();
     auto parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
@@ -29,6 +35,12 @@ nlohmann::json load()
 void save(const nlohmann::json& values)
 {
     const std::filesystem::path path = filePath();
+    if (path.empty()) {
+        if (!gUnsaved)
+            gUnsaved = new nlohmann::json;
+        *gUnsaved = values;
+        return;
+    }
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     platform::writeFileAtomicallyWithMode(path, values.dump(), S_IRUSR | S_IWUSR);
@@ -46,7 +58,7 @@ std::string filePath()
     } else if (const char* home = getenv("HOME"); home && *home == '/') {
         folder = std::filesystem::path(home) / ".config";
     } else {
-        folder = "/tmp";
+        return {};
     }
     return (folder / ("com.quillfen.Ombrivel.space." + std::string(gShortID) + ".json")).string();
 }

@@ -19,7 +19,8 @@ void clearLockFailures();                                   // removes both keys
 std::optional<std::string> fingers(std::string_view epoch); // OVLLockFingers.<epoch>, Base64
 void setFingers(std::string_view epoch, std::string_view base64);
 
-// Where the file lives: <space home>/Library/Preferences/<copy bundle id>.json.
+// Where the file lives: <space home>/Library/Preferences/<copy bundle id>.json, else
+// in the XDG configuration folder; empty without any home (values then stay in memory).
 std::string filePath();
 
 } // namespace ovl::shim::CopyDefaults

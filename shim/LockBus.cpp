@@ -92,6 +92,8 @@ DBusConnection* open(DBusBusType type, std::initializer_list<const char*> rules)
     if (!gCalls->dbus_connection_get_unix_fd(connection, &fd))
         return connection;
     ShimLoop::watch(fd, [connection] { drain(connection); });
+    // Blocking calls (to the fingerprint reader) read ahead into libdbus's queue.
+    ShimLoop::addIdle([connection] { drain(connection); });
     drain(connection);
     return connection;
 }

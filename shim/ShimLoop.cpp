@@ -29,6 +29,7 @@ struct Loop {
     std::vector<Task> posted;
     std::vector<Timer> timers;   // loop thread only
     std::map<int, Task> watched; // loop thread only
+    std::vector<Task> idle;      // loop thread only
     std::thread::id thread;
 };
 
@@ -103,6 +104,12 @@ void run(Loop* loop)
         }
         runPosted(*loop);
         runDueTimers(*loop);
+        for (auto& idle : loop->idle) {
+            try {
+                idle();
+            } catch (...) {
+            }
+        }
     }
 }
 
@@ -168,6 +175,12 @@ bool watch(int fd, Task readable)
         return false;
     gLoop->watched[fd] = std::move(readable);
     return true;
+}
+
+void addIdle(Task idle)
+{
+    if (gLoop)
+        gLoop->idle.push_back(std::move(idle));
 }
 
 bool isLoopThread()

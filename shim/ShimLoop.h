@@ -23,6 +23,10 @@ void after(std::chrono::milliseconds delay, Task task);
 // Loop thread only: calls `readable` whenever the descriptor has data.
 bool watch(int fd, Task readable);
 bool isLoopThread();
+// Loop thread only: runs after every turn of the loop. For connections whose library
+// reads ahead into a queue of its own, so that nothing waits there for the descriptor
+// to become readable again.
+void addIdle(Task idle);
 
 } // namespace ShimLoop
 

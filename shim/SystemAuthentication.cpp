@@ -149,7 +149,8 @@ bool waitingForPassword()
 
 void submitPassword(std::string& typed)
 {
-    if (!gWaiting || gChecking)
+    // An empty field is no answer: the prompt stays.
+    if (!gWaiting || gChecking || typed.empty())
         return;
     gChecking = true;
     std::string password;

@@ -424,7 +424,7 @@ void onProperty(Watch& w, const xcb_property_notify_event_t& event)
         return;
     }
     if (event.atom == w.atoms[NetWmName] || event.atom == XCB_ATOM_WM_NAME) {
-        if (gTitlebar && getsLabel(top->facts))
+        if (gTitlebar && top->mapped && getsLabel(top->facts))
             tagTitle(w, *top);
     } else if (event.atom == w.atoms[NetWmWindowType] || event.atom == w.atoms[NetWmState] ||
                event.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
@@ -598,6 +598,8 @@ void begin()
     readActive(w);
     x->xcb_flush(w.connection);
     ShimLoop::watch(x->xcb_get_file_descriptor(w.connection), readEvents);
+    // Round trips made outside readEvents (drawing, covering) may have queued events.
+    ShimLoop::addIdle(readEvents);
     // Events that arrived while the windows were scanned.
     readEvents();
 }

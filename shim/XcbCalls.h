@@ -18,8 +18,9 @@ namespace ovl::shim {
     X(xcb_screen_next)                                                                                       \
     X(xcb_setup_roots_iterator)                                                                              \
     X(xcb_screen_allowed_depths_iterator)                                                                    \
-    X(xcb_depth_next) X(xcb_depth_visuals_iterator) X(xcb_visualtype_next) X(xcb_get_file_descriptor)        \
-        X(xcb_flush) X(xcb_generate_id) X(xcb_poll_for_event) X(xcb_intern_atom) X(xcb_intern_atom_reply)    \
+    X(xcb_depth_next)                                                                                        \
+    X(xcb_depth_visuals_iterator) X(xcb_visualtype_next) X(xcb_get_file_descriptor) X(xcb_flush)             \
+        X(xcb_generate_id) X(xcb_poll_for_event) X(xcb_intern_atom) X(xcb_intern_atom_reply)                 \
             X(xcb_get_property) X(xcb_get_property_reply) X(xcb_get_property_value)                          \
                 X(xcb_get_property_value_length) X(xcb_change_property) X(xcb_change_window_attributes)      \
                     X(xcb_create_window) X(xcb_destroy_window) X(xcb_map_window) X(xcb_configure_window)     \

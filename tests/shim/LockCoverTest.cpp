@@ -36,6 +36,12 @@ std::string lockFile(SpaceLock::Method method, const std::string& secret, const 
 
 class LockCoverTest : public IsolatedTest {
 protected:
+    static void SetUpTestSuite()
+    {
+        if (getenv("DISPLAY"))
+            waitForWindowManager(OVL_XCB_PROBE);
+    }
+
     void SetUp() override
     {
         OVL_REQUIRE_DISPLAY();
@@ -402,6 +408,27 @@ TEST_F(LockCoverTest, ChangedFingerprintsAreNotTrustedUntilANewEpoch)
     copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234", R"({"touchIDEpoch":"two"})"));
     open();
     EXPECT_TRUE(eventually([&] { return uncovered(); })) << "a new epoch trusts the fingers again";
+}
+
+TEST_F(LockCoverTest, ComingSleepLocksTheCopy)
+{
+    // The login manager on a private bus standing in for the system bus.
+    ChildProcess systemBus({"dbus-daemon", "--session", "--nofork", "--print-address"});
+    ASSERT_TRUE(eventually([&] { return systemBus.output().find("unix:") != std::string::npos; }));
+    std::string address = systemBus.output().substr(systemBus.output().find("unix:"));
+    address = address.substr(0, address.find('\n'));
+    copy->extraEnvironment["DBUS_SYSTEM_BUS_ADDRESS"] = address;
+
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    type("1234");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return uncovered(); }));
+    ChildProcess login({OVL_FAKE_SCREENSAVER, "300", "sleep"}, {{"DBUS_SYSTEM_BUS_ADDRESS", address}});
+    ASSERT_TRUE(eventually([&] { return login.output().find("locked") != std::string::npos; }))
+        << login.output();
+    EXPECT_TRUE(eventually([&] { return covered(); }));
 }
 
 // The PAM service the copy uses when it is installed, for the time of one test.

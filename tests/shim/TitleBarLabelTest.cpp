@@ -34,6 +34,12 @@ std::vector<std::uint32_t> windowsOf(ChildProcess& probe, std::size_t count)
 
 class TitleBarLabelTest : public IsolatedTest {
 protected:
+    static void SetUpTestSuite()
+    {
+        if (getenv("DISPLAY"))
+            waitForWindowManager(OVL_XCB_PROBE);
+    }
+
     void SetUp() override
     {
         OVL_REQUIRE_DISPLAY();
@@ -53,7 +59,8 @@ TEST_F(TitleBarLabelTest, OrdinaryWindowsGetStripAndTagOthersStayPlain)
     ASSERT_EQ(windows.size(), 6u) << probe->output();
 
     ASSERT_TRUE(eventually([&] { return windowText(windows[0], "_NET_WM_NAME") == "Notes" + kTag; }))
-        << windowText(windows[0], "_NET_WM_NAME").value_or("(none)");
+        << windowText(windows[0], "_NET_WM_NAME").value_or("(none)") << "\n"
+        << probe->output();
     EXPECT_EQ(windowText(windows[0], "WM_NAME"), "Notes" + kTag) << "Latin-1 title tagged too";
 
     const auto box = windowBox(windows[0]);

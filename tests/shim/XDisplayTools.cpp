@@ -133,4 +133,22 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds ti
     }
 }
 
+void waitForWindowManager(const std::string& probe)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ChildProcess window({probe, "normal:100x100:Warm-up"});
+        unsigned id = 0;
+        if (!eventually([&] { return std::sscanf(window.output().c_str(), "window normal 0x%x", &id) == 1; }))
+            continue;
+        const bool shown = eventually(
+            [&] {
+                return runCommand({"xwininfo", "-id", hexId(id)}).output.find("IsViewable") !=
+                       std::string::npos;
+            },
+            std::chrono::seconds(2));
+        if (shown)
+            return;
+    }
+}
+
 } // namespace ovl::test

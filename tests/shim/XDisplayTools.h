@@ -47,6 +47,10 @@ std::optional<std::string> windowText(std::uint32_t window, const std::string& p
 std::optional<WindowBox> windowBox(std::uint32_t window);
 // Runs xdotool with the arguments; its exit status.
 int xdotool(const std::vector<std::string>& arguments);
+// Waits until the window manager of a just started session maps windows: it opens a
+// throwaway window of the X probe until one is shown. Openbox sometimes leaves the very
+// first window of a session unmapped.
+void waitForWindowManager(const std::string& probe);
 // Polls until the check holds or the time is up.
 bool eventually(const std::function<bool()>& check,
                 std::chrono::milliseconds timeout = std::chrono::seconds(5));

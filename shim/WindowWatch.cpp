@@ -284,8 +284,10 @@ void cover(Watch& w, TopLevel& top)
     if (!gLocked.load() || !top.ours || !getsCover(top.facts))
         return;
     if (!top.cover) {
+        // Filled with the Space colour by the server itself, so nothing of the app shows
+        // through before the cover is drawn, or where it cannot be drawn.
         top.cover = makeChild(w, top, 0, std::uint16_t(top.facts.width), std::uint16_t(top.facts.height),
-                              kCoverEvents, false);
+                              kCoverEvents, true);
         if (!top.cover)
             return;
         w.coverHosts[top.cover] = top.window;

@@ -27,6 +27,18 @@ Settings parseSettings(std::string_view text)
     return std::make_shared<const nlohmann::json>(std::move(parsed));
 }
 
+std::optional<bool> settingOf(const Settings& settings, std::string_view key)
+{
+    if (!settings)
+        return std::nullopt;
+    auto found = settings->find(std::string(key));
+    if (found == settings->end())
+        return std::nullopt;
+    return booleanReading(*found);
+}
+
+} // namespace
+
 std::optional<bool> booleanReading(const nlohmann::json& value)
 {
     if (value.is_boolean())
@@ -38,18 +50,8 @@ std::optional<bool> booleanReading(const nlohmann::json& value)
     return std::nullopt;
 }
 
-std::optional<bool> settingOf(const Settings& settings, std::string_view key)
-{
-    if (!settings)
-        return std::nullopt;
-    auto found = settings->find(std::string(key));
-    if (found == settings->end())
-        return std::nullopt;
-    return booleanReading(*found);
-}
-
 // lock.json through a cache of one second.
-Settings OVLLockSettings()
+std::shared_ptr<const nlohmann::json> OVLLockSettings()
 {
     // Never destroyed: the app's threads may ask while the process exits.
     static auto* cache = new TimedCache<Settings>(std::chrono::seconds(1));
@@ -60,8 +62,6 @@ Settings OVLLockSettings()
         return text ? parseSettings(*text) : nullptr;
     });
 }
-
-} // namespace
 
 std::optional<bool> lockSettingFromText(std::string_view json, std::string_view key)
 {

@@ -3,6 +3,7 @@
 // visible, and no exception may leave it.
 
 #include "LockSettings.h"
+#include "LockState.h"
 #include "ProcessGate.h"
 #include "ShimState.h"
 #include "ShimText.h"
@@ -80,6 +81,9 @@ void start()
     // The Keychain, the notification muting and the single-instance identity need no
     // set-up: their entry points are bound by the loader and consult the globals.
     gLocked.store(OVLLockSetting("enabled", false), std::memory_order_release);
+    // The windows (strip, title tag, lock covers) and the lock's messages are watched
+    // from the library's own thread.
+    Lock::start();
 }
 
 } // namespace

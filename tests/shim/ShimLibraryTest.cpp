@@ -57,6 +57,9 @@ const std::vector<std::string> kExported = {
     "secret_service_search_finish",
     "secret_service_search_sync",
     "secret_service_store",
+    "xcb_poll_for_event",
+    "xcb_poll_for_queued_event",
+    "xcb_wait_for_event",
 };
 
 TEST(ShimLibraryTest, SitsWhereTheProgramLooksForIt)
@@ -79,6 +82,10 @@ TEST(ShimLibraryTest, ExportsOnlyItsEntryPointsAndNoCxxRuntime)
     ASSERT_EQ(dynamic.status, 0) << dynamic.output;
     EXPECT_EQ(dynamic.output.find("libstdc++"), std::string::npos) << dynamic.output;
     EXPECT_EQ(dynamic.output.find("libgcc_s"), std::string::npos) << dynamic.output;
+    // Everything else is opened when a feature needs it; ICU included, though the
+    // lock's secret check uses it.
+    for (const char* opened : {"libicu", "libxcb", "libcairo", "libdbus", "libpam"})
+        EXPECT_EQ(dynamic.output.find(opened), std::string::npos) << opened << "\n" << dynamic.output;
 }
 
 // Copies live in folders whose names have blanks; the loader must still take the

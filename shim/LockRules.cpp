@@ -1,0 +1,247 @@
+#include "LockRules.h"
+
+#include "LockSettings.h"
+
+#include "model/lock/Base64.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace ovl::shim {
+
+namespace {
+
+const nlohmann::json* member(const nlohmann::json* settings, const char* key)
+{
+    if (!settings || !settings->is_object())
+        return nullptr;
+    auto found = settings->find(key);
+    return found == settings->end() ? nullptr : &*found;
+}
+
+bool boolean(const nlohmann::json* settings, const char* key, bool defaultValue)
+{
+    const nlohmann::json* value = member(settings, key);
+    return value ? booleanReading(*value).value_or(defaultValue) : defaultValue;
+}
+
+const std::string* text(const nlohmann::json* settings, const char* key)
+{
+    const nlohmann::json* value = member(settings, key);
+    return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+// A number, or a text whose leading part reads as one (as property-list readers take it).
+std::optional<double> numeric(const nlohmann::json* settings, const char* key)
+{
+    const nlohmann::json* value = member(settings, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_boolean())
+        return value->get<bool>() ? 1.0 : 0.0;
+    if (value->is_number())
+        return value->get<double>();
+    if (value->is_string()) {
+        const std::string& s = value->get_ref<const std::string&>();
+        char* end = nullptr;
+        const double number = std::strtod(s.c_str(), &end);
+        return end == s.c_str() ? 0.0 : number;
+    }
+    return std::nullopt;
+}
+
+std::optional<LockPasscode> passcodeFrom(const nlohmann::json* settings)
+{
+    const std::string* salt = text(settings, "salt");
+    const std::string* hash = text(settings, "hash");
+    const nlohmann::json* iterations = member(settings, "iterations");
+    if (!salt || !hash || !iterations || !iterations->is_number())
+        return std::nullopt;
+    const double rounds = iterations->get<double>();
+    if (!(rounds >= 10000) || rounds > double(std::numeric_limits<std::uint32_t>::max()))
+        return std::nullopt;
+    auto saltBytes = base64Decode(*salt);
+    auto hashBytes = base64Decode(*hash);
+    if (!saltBytes || saltBytes->size() < 8 || !hashBytes || hashBytes->size() != 32)
+        return std::nullopt;
+    LockPasscode passcode;
+    passcode.salt = std::move(*saltBytes);
+    std::copy(hashBytes->begin(), hashBytes->end(), passcode.hash.begin());
+    passcode.iterations = std::uint32_t(rounds);
+    return passcode;
+}
+
+} // namespace
+
+LockConfig lockConfigFrom(const nlohmann::json* settings)
+{
+    LockConfig config;
+    config.enabled = boolean(settings, "enabled", false);
+    const std::string* method = text(settings, "method");
+    const std::string* hash = text(settings, "hash");
+    if (method && hash && !hash->empty() &&
+        (*method == "touchID" || *method == "pin" || *method == "passcode" || *method == "pattern" ||
+         *method == "question"))
+        config.method = *method;
+    config.passcode = passcodeFrom(settings);
+    config.touchID = boolean(settings, "touchID", false);
+    if (const std::string* epoch = text(settings, "touchIDEpoch"); epoch && !epoch->empty())
+        config.touchIDEpoch = *epoch;
+    if (auto length = numeric(settings, "pinLength"))
+        config.pinLength = std::isfinite(*length) ? (long long)*length : 0;
+    if (const std::string* question = text(settings, "question"))
+        config.question = *question;
+    config.onSleep = boolean(settings, "onSleep", true);
+    config.hideAlerts = boolean(settings, "hideAlerts", true);
+    config.afterMinutes = numeric(settings, "afterMinutes").value_or(5);
+    return config;
+}
+
+std::string secretName(const std::optional<std::string>& method)
+{
+    if (method == "touchID")
+        return "backup PIN";
+    if (method == "pin")
+        return "PIN";
+    if (method == "pattern")
+        return "pattern";
+    if (method == "question")
+        return "answer";
+    return "password";
+}
+
+std::string coverHint(const std::optional<std::string>& method, bool touchIDReady, bool fingerprintsChanged)
+{
+    std::string hint;
+    if (!method)
+        hint = "Use Touch ID or your Mac password to see this Space.";
+    else if (*method == "touchID")
+        hint = touchIDReady ? "Use Touch ID to see this Space." : "Enter its backup PIN to see this Space.";
+    else if (*method == "pattern")
+        hint = touchIDReady ? "Draw this Space\u2019s pattern, or use Touch ID."
+                            : "Draw this Space\u2019s pattern to see it.";
+    else if (*method == "question")
+        hint =
+            touchIDReady ? "Answer its question, or use Touch ID." : "Answer its question to see this Space.";
+    else
+        hint = "Enter this Space\u2019s " + secretName(method) +
+               (touchIDReady ? ", or use Touch ID." : " to see it.");
+    if (fingerprintsChanged)
+        hint +=
+            " Fingerprints on this Mac changed, so Touch ID is off for it until you allow them in Ombrivel.";
+    return hint;
+}
+
+std::string secretPlaceholder(const std::optional<std::string>& method)
+{
+    if (method == "touchID")
+        return "Backup PIN";
+    if (method == "pin")
+        return "PIN";
+    if (method == "question")
+        return "Answer";
+    return "Password";
+}
+
+std::string coverSignature(const LockConfig& config)
+{
+    return config.method.value_or("system") + "|" + config.question + "|" +
+           (config.allowsTouchID() ? "1" : "0") + "|" + std::to_string(config.pinLength);
+}
+
+double retryDelayAfter(long long failuresBefore)
+{
+    if (failuresBefore < 4)
+        return 0;
+    const long long doublings = std::min<long long>(failuresBefore - 4, 10);
+    return std::min(30.0 * double(1LL << doublings), 900.0);
+}
+
+std::string tooManyTriesText(double secondsLeft)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "Too many tries. Try again in %.0f seconds.",
+                  std::ceil(secondsLeft));
+    return buffer;
+}
+
+std::string wrongSecretText(std::string_view name, double secondsLeft)
+{
+    if (secondsLeft > 0) {
+        char buffer[256];
+        std::snprintf(buffer, sizeof buffer, "Wrong %s. Try again in %.0f seconds.",
+                      std::string(name).c_str(), std::ceil(secondsLeft));
+        return buffer;
+    }
+    return "Wrong " + std::string(name) + ". Try again.";
+}
+
+std::string lockStateObject(std::string_view spaceID, bool locked)
+{
+    return std::string(spaceID) + (locked ? "|locked" : "|unlocked");
+}
+
+bool lockNowNamesSpace(std::string_view object, std::string_view spaceID)
+{
+    if (object == "all")
+        return true;
+    if (spaceID.empty() || object.size() != spaceID.size())
+        return false;
+    return std::equal(object.begin(), object.end(), spaceID.begin(), [](char a, char b) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    });
+}
+
+std::array<double, 2> PatternPath::centerOf(int dot, double width)
+{
+    return {(dot % 3 + 0.5) * width / 3, (dot / 3 + 0.5) * width / 3};
+}
+
+void PatternPath::add(int dot)
+{
+    if (std::find(m_dots.begin(), m_dots.end(), dot) == m_dots.end())
+        m_dots.push_back(dot);
+}
+
+bool PatternPath::track(double x, double y, double width)
+{
+    const std::size_t before = m_dots.size();
+    for (int dot = 0; dot < 9; ++dot) {
+        if (std::find(m_dots.begin(), m_dots.end(), dot) != m_dots.end())
+            continue;
+        const auto [cx, cy] = centerOf(dot, width);
+        if (std::hypot(cx - x, cy - y) >= 0.3 * width / 3)
+            continue;
+        if (!m_dots.empty()) {
+            const int last = m_dots.back();
+            const int rows = last / 3 + dot / 3;
+            const int columns = last % 3 + dot % 3;
+            if (rows % 2 == 0 && columns % 2 == 0) {
+                const int middle = (rows / 2) * 3 + columns / 2;
+                if (middle != last && middle != dot)
+                    add(middle);
+            }
+        }
+        add(dot);
+    }
+    return m_dots.size() != before;
+}
+
+std::string PatternPath::finish()
+{
+    std::string code;
+    for (int dot : m_dots) {
+        if (!code.empty())
+            code += '-';
+        code += std::to_string(dot);
+    }
+    m_dots.clear();
+    return code;
+}
+
+} // namespace ovl::shim

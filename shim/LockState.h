@@ -1,0 +1,33 @@
+#pragma once
+
+// The lock's state machine inside the copy: when it locks, how a typed secret is
+// checked and how guessing is slowed down, and what it tells Ombrivel over the
+// session bus. Library thread only, unless said otherwise.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ovl::shim::Lock {
+
+// At library start, on the app's thread: gLocked from "enabled", and the watch of
+// windows and messages started. A copy that starts locked and has no X connection
+// ends here rather than run uncovered.
+void start();
+
+// The first window of the copy was mapped (the app finished launching).
+void didFinishLaunching();
+void activeChanged(bool active);
+
+void lockNow();
+void unlockNow();
+void promptUnlock();
+// Checks a typed secret off the library's thread; the text is wiped once copied.
+void tryPasscode(std::string& typed);
+
+// The message of a lock-now, lock-query signal, or a screen lock / sleep.
+void lockNowMessage(std::string_view object);
+void lockQueryMessage();
+void screenLocked();
+
+} // namespace ovl::shim::Lock

@@ -1,0 +1,661 @@
+#include "WindowWatch.h"
+
+#include "LockCover.h"
+#include "LockState.h"
+#include "ShimLoop.h"
+#include "ShimState.h"
+#include "WindowRules.h"
+#include "XcbCalls.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace ovl::shim::WindowWatch {
+
+namespace {
+
+constexpr std::uint32_t kTopLevelEvents =
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::uint32_t kCoverEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                       XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+constexpr auto kSecondDecoration = std::chrono::milliseconds(1500);
+
+enum Atom : std::size_t {
+    NetWmPid,
+    NetClientList,
+    NetActiveWindow,
+    NetWmName,
+    Utf8String,
+    NetWmWindowType,
+    NetWmState,
+    NetWmStateModal,
+    AtomCount
+};
+constexpr std::array<const char*, AtomCount> kAtomNames = {
+    "_NET_WM_PID", "_NET_CLIENT_LIST",    "_NET_ACTIVE_WINDOW", "_NET_WM_NAME",
+    "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",      "_NET_WM_STATE_MODAL"};
+constexpr std::array<const char*, 14> kTypeNames = {
+    "NORMAL",  "UTILITY",      "TOOLBAR", "DIALOG", "MENU",   "POPUP_MENU", "DROPDOWN_MENU",
+    "TOOLTIP", "NOTIFICATION", "COMBO",   "DND",    "SPLASH", "DOCK",       "DESKTOP"};
+
+// A window of another client that may be one of the copy's top-levels.
+struct TopLevel {
+    xcb_window_t window = 0;
+    bool ours = false; // _NET_WM_PID names this process
+    bool mapped = false;
+    WindowFacts facts;
+    std::uint8_t depth = 0;
+    xcb_visualid_t visual = 0;
+    xcb_colormap_t colormap = 0; // made for a visual other than the screen's
+    xcb_window_t strip = 0;
+    xcb_window_t cover = 0;
+};
+
+struct Watch {
+    const XcbCalls* x = nullptr;
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    std::array<xcb_atom_t, AtomCount> atoms{};
+    std::map<xcb_atom_t, WindowType> typeAtoms;
+    std::map<xcb_window_t, TopLevel> windows;
+    std::map<xcb_window_t, xcb_window_t> coverHosts; // cover → top-level
+    bool launched = false;
+    bool active = false;
+    bool hasShape = false;
+    std::uint32_t pid = std::uint32_t(getpid());
+};
+
+Watch* gWatch = nullptr; // library thread only
+
+// The keyboard map, read by the app's threads when they decide what passes the lock.
+std::mutex gKeymapMutex;
+std::vector<std::uint32_t> gKeysyms;
+std::uint8_t gFirstKeycode = 0;
+int gKeysymsPerCode = 0;
+std::atomic<std::uint8_t> gInputOpcode{0};
+
+template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> Owned<Reply> own(Reply* reply)
+{
+    return Owned<Reply>(reply, &std::free);
+}
+
+xcb_atom_t intern(Watch& w, const char* name)
+{
+    auto reply = own(w.x->xcb_intern_atom_reply(
+        w.connection, w.x->xcb_intern_atom(w.connection, 0, std::uint16_t(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+Owned<xcb_get_property_reply_t> property(Watch& w, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
+                                         std::uint32_t longs = 1024)
+{
+    return own(w.x->xcb_get_property_reply(
+        w.connection, w.x->xcb_get_property(w.connection, 0, window, atom, type, 0, longs), nullptr));
+}
+
+std::vector<std::uint32_t> cardinals(Watch& w, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type)
+{
+    auto reply = property(w, window, atom, type);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const std::uint32_t*>(w.x->xcb_get_property_value(reply.get()));
+    const int length = w.x->xcb_get_property_value_length(reply.get()) / 4;
+    return std::vector<std::uint32_t>(values, values + length);
+}
+
+// A title property as UTF-8: UTF8_STRING as it is, STRING read as Latin-1.
+std::optional<std::string> textProperty(Watch& w, xcb_window_t window, xcb_atom_t atom)
+{
+    auto reply = property(w, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 4096);
+    if (!reply || reply->format != 8 ||
+        (reply->type != w.atoms[Utf8String] && reply->type != XCB_ATOM_STRING))
+        return std::nullopt;
+    const auto* bytes = static_cast<const char*>(w.x->xcb_get_property_value(reply.get()));
+    std::string text(bytes, std::size_t(w.x->xcb_get_property_value_length(reply.get())));
+    return reply->type == XCB_ATOM_STRING ? utf8FromLatin1(text) : text;
+}
+
+xcb_visualtype_t* visualType(Watch& w, xcb_visualid_t visual)
+{
+    auto depths = w.x->xcb_screen_allowed_depths_iterator(w.screen);
+    for (; depths.rem; w.x->xcb_depth_next(&depths)) {
+        auto visuals = w.x->xcb_depth_visuals_iterator(depths.data);
+        for (; visuals.rem; w.x->xcb_visualtype_next(&visuals))
+            if (visuals.data->visual_id == visual)
+                return visuals.data;
+    }
+    return nullptr;
+}
+
+// The pixel of the Space colour in a TrueColor visual; opaque in 32-bit visuals.
+std::uint32_t pixelOf(xcb_visualtype_t* visual, std::uint8_t depth)
+{
+    auto scale = [](double component, std::uint32_t mask) -> std::uint32_t {
+        if (!mask)
+            return 0;
+        const int shift = __builtin_ctz(mask);
+        const std::uint32_t maximum = mask >> shift;
+        return (std::uint32_t(component * maximum + 0.5) << shift) & mask;
+    };
+    if (!visual)
+        return 0;
+    std::uint32_t pixel = scale(gColor.red, visual->red_mask) | scale(gColor.green, visual->green_mask) |
+                          scale(gColor.blue, visual->blue_mask);
+    if (depth == 32)
+        pixel |= ~(visual->red_mask | visual->green_mask | visual->blue_mask);
+    return pixel;
+}
+
+void readFacts(Watch& w, TopLevel& top)
+{
+    auto attributes = own(w.x->xcb_get_window_attributes_reply(
+        w.connection, w.x->xcb_get_window_attributes(w.connection, top.window), nullptr));
+    auto geometry = own(
+        w.x->xcb_get_geometry_reply(w.connection, w.x->xcb_get_geometry(w.connection, top.window), nullptr));
+    if (!attributes || !geometry) {
+        top.ours = false;
+        return;
+    }
+    top.facts.overrideRedirect = attributes->override_redirect;
+    top.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    top.visual = attributes->visual;
+    top.depth = geometry->depth;
+    top.facts.width = geometry->width;
+    top.facts.height = geometry->height;
+    const auto pid = cardinals(w, top.window, w.atoms[NetWmPid], XCB_ATOM_CARDINAL);
+    top.ours = !pid.empty() && pid.front() == w.pid;
+    top.facts.types.clear();
+    for (std::uint32_t atom : cardinals(w, top.window, w.atoms[NetWmWindowType], XCB_ATOM_ATOM)) {
+        auto found = w.typeAtoms.find(atom);
+        top.facts.types.push_back(found == w.typeAtoms.end() ? WindowType::Other : found->second);
+    }
+    top.facts.transient = !cardinals(w, top.window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).empty();
+    top.facts.modal = false;
+    for (std::uint32_t atom : cardinals(w, top.window, w.atoms[NetWmState], XCB_ATOM_ATOM))
+        top.facts.modal = top.facts.modal || atom == w.atoms[NetWmStateModal];
+}
+
+// A child window of the top-level in its own visual, which the app's drawing cannot reach.
+xcb_window_t makeChild(Watch& w, TopLevel& top, std::int16_t y, std::uint16_t width, std::uint16_t height,
+                       std::uint32_t events, bool filled)
+{
+    xcb_visualtype_t* visual = visualType(w, top.visual);
+    if (!visual)
+        return 0;
+    if (top.visual != w.screen->root_visual && !top.colormap) {
+        top.colormap = w.x->xcb_generate_id(w.connection);
+        w.x->xcb_create_colormap(w.connection, XCB_COLORMAP_ALLOC_NONE, top.colormap, top.window, top.visual);
+    }
+    const xcb_window_t child = w.x->xcb_generate_id(w.connection);
+    std::uint32_t mask = XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK;
+    std::vector<std::uint32_t> values;
+    if (filled) {
+        mask |= XCB_CW_BACK_PIXEL;
+        values.push_back(pixelOf(visual, top.depth));
+    }
+    values.push_back(0);
+    values.push_back(events);
+    if (top.colormap) {
+        mask |= XCB_CW_COLORMAP;
+        values.push_back(top.colormap);
+    }
+    w.x->xcb_create_window(w.connection, top.depth, child, top.window, 0, y,
+                           std::max<std::uint16_t>(width, 1), std::max<std::uint16_t>(height, 1), 0,
+                           XCB_WINDOW_CLASS_INPUT_OUTPUT, top.visual, mask, values.data());
+    return child;
+}
+
+void raise(Watch& w, xcb_window_t window)
+{
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    w.x->xcb_configure_window(w.connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+}
+
+void resize(Watch& w, xcb_window_t window, int width, int height)
+{
+    const std::uint32_t size[] = {std::uint32_t(std::max(width, 1)), std::uint32_t(std::max(height, 1))};
+    w.x->xcb_configure_window(w.connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+}
+
+// The title tag on _NET_WM_NAME, and on WM_NAME when the tagged title fits Latin-1.
+void tagTitle(Watch& w, TopLevel& top)
+{
+    if (auto title = textProperty(w, top.window, w.atoms[NetWmName])) {
+        if (auto tagged = taggedTitle(*title, gSpaceName))
+            w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, w.atoms[NetWmName],
+                                     w.atoms[Utf8String], 8, std::uint32_t(tagged->size()), tagged->data());
+    }
+    if (auto title = textProperty(w, top.window, XCB_ATOM_WM_NAME)) {
+        if (auto tagged = taggedTitle(*title, gSpaceName)) {
+            if (auto latin1 = latin1From(*tagged))
+                w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, XCB_ATOM_WM_NAME,
+                                         XCB_ATOM_STRING, 8, std::uint32_t(latin1->size()), latin1->data());
+        }
+    }
+}
+
+// The strip and the title tag of one window (the original platform's decorate step).
+void decorate(Watch& w, TopLevel& top)
+{
+    if (!gTitlebar || !top.ours)
+        return;
+    if (!getsLabel(top.facts)) {
+        // A window that turned out to be a panel or helper loses its strip again.
+        if (top.strip)
+            w.x->xcb_destroy_window(w.connection, top.strip);
+        top.strip = 0;
+        return;
+    }
+    // Apps set a window's kind before they map it; until then it is not judged.
+    if (!top.mapped)
+        return;
+    if (w.hasShape) {
+        if (!top.strip) {
+            top.strip = makeChild(w, top, 0, std::uint16_t(top.facts.width), kStripHeight,
+                                  XCB_EVENT_MASK_NO_EVENT, true);
+            if (top.strip) {
+                // No input region: every click goes to what lies below.
+                w.x->xcb_shape_rectangles(w.connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                          XCB_CLIP_ORDERING_UNSORTED, top.strip, 0, 0, 0, nullptr);
+                w.x->xcb_map_window(w.connection, top.strip);
+            }
+        }
+        if (top.strip) {
+            resize(w, top.strip, top.facts.width, kStripHeight);
+            if (!top.cover)
+                raise(w, top.strip);
+        }
+    }
+    tagTitle(w, top);
+}
+
+void cover(Watch& w, TopLevel& top)
+{
+    if (!gLocked.load() || !top.ours || !getsCover(top.facts))
+        return;
+    if (!top.cover) {
+        // Filled with the Space colour by the server itself, so nothing of the app shows
+        // through before the cover is drawn, or where it cannot be drawn.
+        top.cover = makeChild(w, top, 0, std::uint16_t(top.facts.width), std::uint16_t(top.facts.height),
+                              kCoverEvents, true);
+        if (!top.cover)
+            return;
+        w.coverHosts[top.cover] = top.window;
+        w.x->xcb_map_window(w.connection, top.cover);
+    }
+    resize(w, top.cover, top.facts.width, top.facts.height);
+    raise(w, top.cover);
+}
+
+void uncover(Watch& w, TopLevel& top)
+{
+    if (!top.cover)
+        return;
+    w.coverHosts.erase(top.cover);
+    w.x->xcb_destroy_window(w.connection, top.cover);
+    top.cover = 0;
+}
+
+void paintCover(Watch& w, const TopLevel& top)
+{
+    LockCover::paint(w.connection, top.cover, visualType(w, top.visual), top.facts.width, top.facts.height);
+}
+
+void examine(Watch& w, xcb_window_t window)
+{
+    if (w.coverHosts.count(window))
+        return;
+    auto& top = w.windows[window];
+    const bool wasOurs = top.ours;
+    top.window = window;
+    readFacts(w, top);
+    if (!top.ours) {
+        if (!wasOurs)
+            w.windows.erase(window);
+        return;
+    }
+    if (!wasOurs) {
+        const std::uint32_t events = kTopLevelEvents;
+        w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &events);
+    }
+    cover(w, top);
+    decorate(w, top);
+    if (top.mapped && !w.launched) {
+        w.launched = true;
+        Lock::didFinishLaunching();
+        ShimLoop::after(kSecondDecoration, [] {
+            if (!gWatch)
+                return;
+            for (auto& entry : gWatch->windows)
+                decorate(*gWatch, entry.second);
+            gWatch->x->xcb_flush(gWatch->connection);
+        });
+    }
+}
+
+void readKeymap(Watch& w)
+{
+    const xcb_setup_t* setup = w.x->xcb_get_setup(w.connection);
+    const std::uint8_t count = std::uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    auto reply = own(w.x->xcb_get_keyboard_mapping_reply(
+        w.connection, w.x->xcb_get_keyboard_mapping(w.connection, setup->min_keycode, count), nullptr));
+    if (!reply)
+        return;
+    const xcb_keysym_t* keysyms = w.x->xcb_get_keyboard_mapping_keysyms(reply.get());
+    std::lock_guard lock(gKeymapMutex);
+    gFirstKeycode = setup->min_keycode;
+    gKeysymsPerCode = reply->keysyms_per_keycode;
+    gKeysyms.assign(keysyms, keysyms + std::size_t(count) * reply->keysyms_per_keycode);
+}
+
+void readInputOpcode(Watch& w)
+{
+    const char name[] = "XInputExtension";
+    auto reply = own(w.x->xcb_query_extension_reply(
+        w.connection, w.x->xcb_query_extension(w.connection, sizeof name - 1, name), nullptr));
+    if (reply && reply->present)
+        gInputOpcode.store(reply->major_opcode);
+}
+
+void readActive(Watch& w)
+{
+    const auto active = cardinals(w, w.screen->root, w.atoms[NetActiveWindow], XCB_ATOM_WINDOW);
+    bool ours = false;
+    if (!active.empty()) {
+        auto found = w.windows.find(active.front());
+        ours = found != w.windows.end() && found->second.ours;
+    }
+    if (ours != w.active) {
+        w.active = ours;
+        Lock::activeChanged(ours);
+    }
+}
+
+void scanClients(Watch& w)
+{
+    for (std::uint32_t window : cardinals(w, w.screen->root, w.atoms[NetClientList], XCB_ATOM_WINDOW))
+        if (!w.windows.count(window) || !w.windows[window].ours)
+            examine(w, window);
+}
+
+void scanRootChildren(Watch& w)
+{
+    auto tree = own(
+        w.x->xcb_query_tree_reply(w.connection, w.x->xcb_query_tree(w.connection, w.screen->root), nullptr));
+    if (!tree)
+        return;
+    const xcb_window_t* children = w.x->xcb_query_tree_children(tree.get());
+    const int count = w.x->xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_window_t> windows(children, children + count);
+    for (xcb_window_t window : windows) {
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &events);
+        examine(w, window);
+    }
+}
+
+TopLevel* ourWindow(Watch& w, xcb_window_t window)
+{
+    auto found = w.windows.find(window);
+    return found != w.windows.end() && found->second.ours ? &found->second : nullptr;
+}
+
+void onProperty(Watch& w, const xcb_property_notify_event_t& event)
+{
+    if (event.window == w.screen->root) {
+        if (event.atom == w.atoms[NetClientList])
+            scanClients(w);
+        else if (event.atom == w.atoms[NetActiveWindow])
+            readActive(w);
+        return;
+    }
+    TopLevel* top = ourWindow(w, event.window);
+    if (!top) {
+        if (event.atom == w.atoms[NetWmPid])
+            examine(w, event.window);
+        return;
+    }
+    if (event.atom == w.atoms[NetWmName] || event.atom == XCB_ATOM_WM_NAME) {
+        if (gTitlebar && top->mapped && getsLabel(top->facts))
+            tagTitle(w, *top);
+    } else if (event.atom == w.atoms[NetWmWindowType] || event.atom == w.atoms[NetWmState] ||
+               event.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+        examine(w, event.window);
+    }
+}
+
+void onEvent(Watch& w, xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_CREATE_NOTIFY: {
+        const auto& created = *reinterpret_cast<xcb_create_notify_event_t*>(event);
+        if (created.parent == w.screen->root) {
+            const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            w.x->xcb_change_window_attributes(w.connection, created.window, XCB_CW_EVENT_MASK, &events);
+            examine(w, created.window);
+        } else if (TopLevel* top = ourWindow(w, created.parent)) {
+            // The app added a child: keep the strip and the cover above it.
+            if (created.window != top->strip && created.window != top->cover) {
+                if (top->strip && !top->cover)
+                    raise(w, top->strip);
+                if (top->cover)
+                    raise(w, top->cover);
+            }
+        }
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        const auto& mapped = *reinterpret_cast<xcb_map_notify_event_t*>(event);
+        if (w.windows.count(mapped.window))
+            examine(w, mapped.window);
+        break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto& unmapped = *reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+        if (TopLevel* top = ourWindow(w, unmapped.window); top && unmapped.event == unmapped.window)
+            top->mapped = false;
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& configured = *reinterpret_cast<xcb_configure_notify_event_t*>(event);
+        if (TopLevel* top = ourWindow(w, configured.window); top && configured.event == configured.window) {
+            const bool sizeChanged =
+                top->facts.width != configured.width || top->facts.height != configured.height;
+            top->facts.width = configured.width;
+            top->facts.height = configured.height;
+            if (sizeChanged) {
+                cover(w, *top);
+                decorate(w, *top);
+            }
+        } else if (TopLevel* parent = ourWindow(w, configured.event);
+                   parent && configured.window != parent->strip && configured.window != parent->cover) {
+            if (parent->strip && !parent->cover)
+                raise(w, parent->strip);
+            if (parent->cover)
+                raise(w, parent->cover);
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto& destroyed = *reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (destroyed.event == destroyed.window || destroyed.event == w.screen->root) {
+            auto found = w.windows.find(destroyed.window);
+            if (found != w.windows.end()) {
+                w.coverHosts.erase(found->second.cover);
+                if (found->second.colormap)
+                    w.x->xcb_free_colormap(w.connection, found->second.colormap);
+                w.windows.erase(found);
+            }
+        }
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY:
+        onProperty(w, *reinterpret_cast<xcb_property_notify_event_t*>(event));
+        break;
+    case XCB_EXPOSE: {
+        const auto& exposed = *reinterpret_cast<xcb_expose_event_t*>(event);
+        auto host = w.coverHosts.find(exposed.window);
+        if (host != w.coverHosts.end() && exposed.count == 0)
+            if (TopLevel* top = ourWindow(w, host->second))
+                paintCover(w, *top);
+        break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY: {
+        // The three share the layout of their fields.
+        const auto& pointer = *reinterpret_cast<xcb_button_press_event_t*>(event);
+        auto host = w.coverHosts.find(pointer.event);
+        if (host == w.coverHosts.end())
+            break;
+        TopLevel* top = ourWindow(w, host->second);
+        if (!top)
+            break;
+        const int type = event->response_type & 0x7f;
+        if (type != XCB_MOTION_NOTIFY && pointer.detail != 1)
+            break; // only the primary button acts on the cover
+        const auto kind = type == XCB_BUTTON_PRESS     ? LockCover::Pointer::Press
+                          : type == XCB_BUTTON_RELEASE ? LockCover::Pointer::Release
+                                                       : LockCover::Pointer::Motion;
+        LockCover::pointer(kind, pointer.event_x, pointer.event_y, top->facts.width, top->facts.height);
+        break;
+    }
+    case XCB_MAPPING_NOTIFY:
+        readKeymap(w);
+        break;
+    default:
+        break;
+    }
+}
+
+void readEvents()
+{
+    Watch& w = *gWatch;
+    while (xcb_generic_event_t* event = w.x->xcb_poll_for_event(w.connection)) {
+        try {
+            onEvent(w, event);
+        } catch (...) {
+        }
+        std::free(event);
+    }
+    w.x->xcb_flush(w.connection);
+}
+
+} // namespace
+
+bool connect()
+{
+    const XcbCalls* x = xcbCalls();
+    if (!x || !getenv("DISPLAY"))
+        return false;
+    int screenNumber = 0;
+    xcb_connection_t* connection = x->xcb_connect(nullptr, &screenNumber);
+    if (!connection || x->xcb_connection_has_error(connection)) {
+        if (connection)
+            x->xcb_disconnect(connection);
+        return false;
+    }
+    auto* w = new Watch;
+    w->x = x;
+    w->connection = connection;
+    auto screens = x->xcb_setup_roots_iterator(x->xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        x->xcb_screen_next(&screens);
+    w->screen = screens.data;
+    gWatch = w;
+    return true;
+}
+
+void begin()
+{
+    if (!gWatch)
+        return;
+    Watch& w = *gWatch;
+    const XcbCalls* x = w.x;
+    for (std::size_t i = 0; i < AtomCount; ++i)
+        w.atoms[i] = intern(w, kAtomNames[i]);
+    for (const char* type : kTypeNames)
+        w.typeAtoms[intern(w, (std::string("_NET_WM_WINDOW_TYPE_") + type).c_str())] = windowTypeNamed(type);
+    if (x->hasShape) {
+        auto version = own(x->xcb_shape_query_version_reply(
+            w.connection, x->xcb_shape_query_version(w.connection), nullptr));
+        w.hasShape = version != nullptr;
+    }
+    readKeymap(w);
+    readInputOpcode(w);
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    x->xcb_change_window_attributes(w.connection, w.screen->root, XCB_CW_EVENT_MASK, &rootEvents);
+    scanRootChildren(w);
+    scanClients(w);
+    readActive(w);
+    x->xcb_flush(w.connection);
+    ShimLoop::watch(x->xcb_get_file_descriptor(w.connection), readEvents);
+    // Round trips made outside readEvents (drawing, covering) may have queued events.
+    ShimLoop::addIdle(readEvents);
+    // Events that arrived while the windows were scanned.
+    readEvents();
+}
+
+void coverAll()
+{
+    if (!gWatch)
+        return;
+    for (auto& [window, top] : gWatch->windows) {
+        cover(*gWatch, top);
+        if (top.cover)
+            paintCover(*gWatch, top);
+    }
+    gWatch->x->xcb_flush(gWatch->connection);
+}
+
+void removeCovers()
+{
+    if (!gWatch)
+        return;
+    for (auto& [window, top] : gWatch->windows) {
+        uncover(*gWatch, top);
+        decorate(*gWatch, top);
+    }
+    gWatch->x->xcb_flush(gWatch->connection);
+}
+
+void redrawCovers()
+{
+    if (!gWatch)
+        return;
+    for (auto& [window, top] : gWatch->windows)
+        if (top.cover)
+            paintCover(*gWatch, top);
+    gWatch->x->xcb_flush(gWatch->connection);
+}
+
+bool appIsActive()
+{
+    return gWatch && gWatch->active;
+}
+
+std::uint32_t keysymOf(std::uint8_t keycode, int column)
+{
+    std::lock_guard lock(gKeymapMutex);
+    if (keycode < gFirstKeycode || column >= gKeysymsPerCode)
+        return 0;
+    const std::size_t index = std::size_t(keycode - gFirstKeycode) * gKeysymsPerCode + column;
+    return index < gKeysyms.size() ? gKeysyms[index] : 0;
+}
+
+std::uint8_t inputExtensionOpcode()
+{
+    return gInputOpcode.load();
+}
+
+} // namespace ovl::shim::WindowWatch

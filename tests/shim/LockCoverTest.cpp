@@ -1,0 +1,491 @@
+#include "GTestSupport.h"
+#include "SpaceCopy.h"
+#include "XDisplayTools.h"
+
+#include "model/lock/SpaceLock.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+const std::string kSpaceID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+
+std::string lockFile(SpaceLock::Method method, const std::string& secret, const std::string& extra = "")
+{
+    SpaceLock lock;
+    lock.enabled = true;
+    lock.method = method;
+    if (method != SpaceLock::Method::System)
+        lock.setSecret(secret, method,
+                       method == SpaceLock::Method::Question ? std::optional<std::string>("First pet?")
+                                                             : std::nullopt);
+    auto json = nlohmann::json::parse(SpaceLock::lockFileData(lock));
+    if (!extra.empty())
+        json.update(nlohmann::json::parse(extra));
+    return json.dump();
+}
+
+class LockCoverTest : public IsolatedTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (getenv("DISPLAY"))
+            waitForWindowManager(OVL_XCB_PROBE);
+    }
+
+    void SetUp() override
+    {
+        OVL_REQUIRE_DISPLAY();
+        copy = std::make_unique<SpaceCopy>(m_env.root(), kSpaceID);
+    }
+
+    // Starts the probe with one 600 × 500 window and makes that window the focus.
+    void open()
+    {
+        probe = copy->start(OVL_XCB_PROBE, {"normal:600x500:Notes"});
+        ASSERT_TRUE(eventually([&] {
+            unsigned id = 0;
+            const auto at = probe->output().find("window normal 0x");
+            if (at == std::string::npos ||
+                std::sscanf(probe->output().c_str() + at, "window normal 0x%x", &id) != 1)
+                return false;
+            window = id;
+            return true;
+        })) << probe->output();
+        xdotool({"windowactivate", "--sync", std::to_string(window)});
+    }
+
+    std::optional<WindowBox> box() const { return windowBox(window); }
+
+    // The window shows the cover: nothing of the app's white, the Space colour in the badge.
+    bool covered() const
+    {
+        const auto where = box();
+        Screenshot shot;
+        return where && shot.shareOf(*where, kWhite) < 0.02 && shot.shareOf(*where, kSpaceColor) > 0.005;
+    }
+    bool uncovered() const
+    {
+        const auto where = box();
+        return where && Screenshot().shareOf(*where, kWhite) > 0.98;
+    }
+
+    void type(const std::string& text) { ASSERT_EQ(xdotool({"type", "--delay", "30", text}), 0); }
+    void key(const std::string& name) { ASSERT_EQ(xdotool({"key", name}), 0); }
+
+    bool probeGotKeys() const { return probe->output().find("key ") != std::string::npos; }
+
+    nlohmann::json copyDefaults() const
+    {
+        std::ifstream in(copy->spaceFolder() /
+                         "Home/Library/Preferences/com.quillfen.Ombrivel.space.3f2504e0.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        auto values = nlohmann::json::parse(text.str(), nullptr, false);
+        return values.is_object() ? values : nlohmann::json::object();
+    }
+
+    std::unique_ptr<SpaceCopy> copy;
+    std::unique_ptr<ChildProcess> probe;
+    std::uint32_t window = 0;
+};
+
+TEST_F(LockCoverTest, PinCoverKeepsKeysFromTheAppUntilTheRightPin)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    const auto where = box();
+    Screenshot shot;
+    for (auto [x, y] : {std::pair{0, 0},
+                        {where->width - 1, 0},
+                        {0, where->height - 1},
+                        {where->width - 1, where->height - 1}})
+        EXPECT_NE(shot.at(where->x + x, where->y + y), kWhite) << "the cover reaches every corner";
+
+    type("abc");
+    ASSERT_EQ(
+        xdotool({"mousemove", std::to_string(where->x + 20), std::to_string(where->y + 20), "click", "1"}),
+        0);
+    type("1234");
+    key("Return");
+    ASSERT_TRUE(eventually([this] { return uncovered(); })) << "the right PIN opens the copy";
+    EXPECT_FALSE(probeGotKeys()) << probe->output();
+    EXPECT_EQ(probe->output().find("button"), std::string::npos) << "clicks on the cover never reach the app";
+
+    type("x");
+    EXPECT_TRUE(eventually([this] { return probeGotKeys(); })) << "keys reach the app once open";
+}
+
+TEST_F(LockCoverTest, PinOfItsFullLengthSubmitsByItself)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "246810", R"({"pinLength":6})"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    type("246810");
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+}
+
+TEST_F(LockCoverTest, FifthWrongPinMakesItWaitAcrossARestart)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        type("0000");
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return copyDefaults().value("OVLLockFailures", 0) == attempt; }))
+            << "attempt " << attempt << ": " << copyDefaults().dump();
+    }
+    const double retryAt = copyDefaults().value("OVLLockRetryAt", 0.0);
+    const double now = double(std::time(nullptr));
+    EXPECT_NEAR(retryAt - now, 30, 3) << "the fifth wrong PIN waits 30 seconds";
+
+    type("1234");
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(covered()) << "no secret is checked while waiting";
+    EXPECT_EQ(copyDefaults().value("OVLLockFailures", 0), 5) << "and the try is not counted";
+
+    probe.reset();
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    type("1234");
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(covered()) << "a restarted copy still waits";
+    EXPECT_FALSE(probeGotKeys());
+}
+
+TEST_F(LockCoverTest, RightSecretAfterWrongOnesOpensAndForgetsThem)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Passcode, "Tr\u00e8s s3cret"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    type("wrong");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return copyDefaults().value("OVLLockFailures", 0) == 1; }));
+    type("Tr\u00e8s s3cret");
+    key("Return");
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+    EXPECT_FALSE(copyDefaults().contains("OVLLockFailures")) << copyDefaults().dump();
+    EXPECT_FALSE(probeGotKeys());
+}
+
+TEST_F(LockCoverTest, QuestionIsAnsweredWithoutRegardToCaseAndSpacing)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Question, "Mr Whiskers"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    type("  mr   WHISKERS ");
+    key("Return");
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+}
+
+TEST_F(LockCoverTest, PatternDrawnThroughTheTopRowOpensIt)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pattern, "0-1-2"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    const auto where = box();
+    // The cover's stack for a pattern: badge 64 + 18, title 24 + 12, one hint line
+    // 17 + 18, the pad 216 + 12 and the status line 16, centred in the window.
+    const double top = (where->height - 397.0) / 2;
+    const double padX = where->x + where->width / 2.0 - 108, padY = where->y + top + 153;
+    auto dot = [&](int i) {
+        return std::pair{std::to_string(int(padX + (i % 3 + 0.5) * 72)),
+                         std::to_string(int(padY + (i / 3 + 0.5) * 72))};
+    };
+    // Corner to corner of the top row: the middle dot is taken on the way.
+    auto [x0, y0] = dot(0);
+    auto [x2, y2] = dot(2);
+    ASSERT_EQ(xdotool({"mousemove", x0, y0, "mousedown", "1"}), 0);
+    ASSERT_EQ(xdotool({"mousemove", x2, y2}), 0);
+    ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+    EXPECT_EQ(probe->output().find("button"), std::string::npos);
+}
+
+TEST_F(LockCoverTest, ControlQStillReachesTheApp)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    key("ctrl+w");
+    key("ctrl+q");
+    EXPECT_TRUE(eventually([&] { return probe->output().find("state 4") != std::string::npos; }))
+        << probe->output();
+    EXPECT_EQ(probe->output().find("key "), probe->output().rfind("key "))
+        << "only Control+Q: " << probe->output();
+}
+
+void sendSignal(const std::string& member, const std::string& object)
+{
+    const auto sent = runCommand({"dbus-send", "--session", "--type=signal", "/com/quillfen/Ombrivel",
+                                  "com.quillfen.Ombrivel." + member, "string:" + object});
+    ASSERT_EQ(sent.status, 0) << sent.output;
+}
+
+TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
+{
+    ChildProcess monitor(
+        {"dbus-monitor", "--session", "type='signal',interface='com.quillfen.Ombrivel',member='lockState'"});
+    auto reports = [&] {
+        // The string argument of each lockState signal; the monitor also shows the
+        // bus's own signals to it.
+        std::vector<std::string> found;
+        std::istringstream in(monitor.output());
+        bool inLockState = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("signal ", 0) == 0)
+                inLockState = line.find("member=lockState") != std::string::npos;
+            else if (auto at = line.find("string \""); inLockState && at != std::string::npos)
+                found.push_back(line.substr(at + 8, line.rfind('"') - at - 8));
+        }
+        return found;
+    };
+    copy->setLock(R"({"enabled":false})");
+    open();
+    ASSERT_TRUE(eventually([&] { return uncovered(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    sendSignal("lockQuery", "");
+    sendSignal("lockNow", kSpaceID);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(reports().empty()) << "a copy whose lock is off neither answers nor locks";
+    EXPECT_TRUE(uncovered());
+
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234", R"({"enabled":true})"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    sendSignal("lockQuery", "");
+    ASSERT_TRUE(eventually([&] { return reports() == std::vector<std::string>{kSpaceID + "|unlocked"}; }))
+        << monitor.output();
+
+    sendSignal("lockNow", "8D3C1F2A-0000-4000-8000-000000000001");
+    sendSignal("lockNow", "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(uncovered()) << "another Space's id or none does not lock it";
+
+    std::string lowerCase = kSpaceID;
+    for (char& c : lowerCase)
+        c = char(std::tolower(c));
+    sendSignal("lockNow", lowerCase);
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+    EXPECT_TRUE(eventually([&] { return reports().size() == 2; }));
+    EXPECT_EQ(reports().back(), kSpaceID + "|locked") << "the id exactly as the copy was given it";
+
+    type("1234");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return uncovered(); }));
+    EXPECT_TRUE(eventually([&] { return reports().size() == 3; }));
+    EXPECT_EQ(reports().back(), kSpaceID + "|unlocked");
+
+    sendSignal("lockNow", "all");
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+}
+
+TEST_F(LockCoverTest, ScreenLockLocksTheCopyUnlessOnSleepIsOff)
+{
+    for (const bool onSleep : {true, false}) {
+        SCOPED_TRACE(onSleep ? "onSleep" : "not onSleep");
+        copy->setLock(lockFile(SpaceLock::Method::Pin, "1234", onSleep ? "" : R"({"onSleep":false})"));
+        open();
+        ASSERT_TRUE(eventually([&] { return covered(); }));
+        type("1234");
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return uncovered(); }));
+
+        // Only the screen saver's own name counts; anyone else saying so is ignored.
+        runCommand({"dbus-send", "--session", "--type=signal", "/org/freedesktop/ScreenSaver",
+                    "org.freedesktop.ScreenSaver.ActiveChanged", "boolean:true"});
+        ChildProcess saver({OVL_FAKE_SCREENSAVER, "300"});
+        ASSERT_TRUE(eventually([&] { return saver.output().find("locked") != std::string::npos; }))
+            << saver.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(covered(), onSleep);
+        saver.wait(std::chrono::seconds(5));
+        probe.reset();
+    }
+}
+
+TEST_F(LockCoverTest, SwitchingAwayLocksAtOnceWithAfterMinutesZero)
+{
+    for (const char* afterMinutes : {"0", "5"}) {
+        SCOPED_TRACE(afterMinutes);
+        copy->setLock(lockFile(SpaceLock::Method::Pin, "1234",
+                               std::string(R"({"afterMinutes":)") + afterMinutes + "}"));
+        open();
+        ASSERT_TRUE(eventually([&] { return covered(); }));
+        type("1234");
+        key("Return");
+        ASSERT_TRUE(eventually([&] { return uncovered(); }));
+
+        // Another app's window becomes the active one.
+        ChildProcess other({OVL_XCB_PROBE, "normal:200x200:Other"});
+        unsigned otherWindow = 0;
+        ASSERT_TRUE(eventually(
+            [&] { return std::sscanf(other.output().c_str(), "window normal 0x%x", &otherWindow) == 1; }));
+        xdotool({"windowactivate", "--sync", std::to_string(otherWindow)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(covered(), std::string(afterMinutes) == "0");
+        probe.reset();
+    }
+}
+
+// A private bus standing in for the system bus, with a fake fingerprint reader on it.
+class FingerprintReader {
+public:
+    FingerprintReader(SpaceCopy& copy, const std::string& fingers, const std::string& result)
+        : m_bus({"dbus-daemon", "--session", "--nofork", "--print-address"})
+    {
+        eventually([&] { return m_bus.output().find("unix:") != std::string::npos; });
+        const std::string output = m_bus.output();
+        address = output.substr(output.find("unix:"));
+        address = address.substr(0, address.find('\n'));
+        copy.extraEnvironment["DBUS_SYSTEM_BUS_ADDRESS"] = address;
+        m_reader = std::make_unique<ChildProcess>(
+            std::vector<std::string>{OVL_FAKE_FPRINTD, fingers, result},
+            std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", address}});
+        eventually([&] { return m_reader->output().find("ready") != std::string::npos; });
+    }
+    std::string calls() const { return m_reader->output(); }
+
+    std::string address;
+
+private:
+    ChildProcess m_bus;
+    std::unique_ptr<ChildProcess> m_reader;
+};
+
+TEST_F(LockCoverTest, FingerprintOpensItWhereTouchIDIsAllowed)
+{
+    for (const char* result : {"no-match", "match"}) {
+        SCOPED_TRACE(result);
+        FingerprintReader reader(*copy, "right-index-finger", result);
+        copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234"));
+        open();
+        ASSERT_TRUE(eventually([&] { return covered(); }));
+        ASSERT_TRUE(eventually([&] { return reader.calls().find("VerifyStart") != std::string::npos; }))
+            << "the active copy asks for a finger by itself: " << reader.calls();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(uncovered(), std::string(result) == "match");
+        EXPECT_NE(reader.calls().find("Release"), std::string::npos) << "the reader is given back";
+        probe.reset();
+    }
+}
+
+TEST_F(LockCoverTest, ChangedFingerprintsAreNotTrustedUntilANewEpoch)
+{
+    const std::string lock = lockFile(SpaceLock::Method::TouchID, "1234", R"({"touchIDEpoch":"one"})");
+    {
+        FingerprintReader reader(*copy, "right-index-finger", "match");
+        copy->setLock(lock);
+        open();
+        EXPECT_TRUE(eventually([&] { return uncovered(); })) << "first sight of an epoch is trusted";
+        EXPECT_TRUE(copyDefaults().contains("OVLLockFingers.one")) << copyDefaults().dump();
+        probe.reset();
+    }
+    FingerprintReader reader(*copy, "right-index-finger,left-thumb", "match");
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(reader.calls().find("VerifyStart"), std::string::npos)
+        << "no fingerprint prompt: " << reader.calls();
+    type("1234");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return uncovered(); })) << "the backup PIN still opens it";
+    probe.reset();
+
+    copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234", R"({"touchIDEpoch":"two"})"));
+    open();
+    EXPECT_TRUE(eventually([&] { return uncovered(); })) << "a new epoch trusts the fingers again";
+}
+
+TEST_F(LockCoverTest, ComingSleepLocksTheCopy)
+{
+    // The login manager on a private bus standing in for the system bus.
+    ChildProcess systemBus({"dbus-daemon", "--session", "--nofork", "--print-address"});
+    ASSERT_TRUE(eventually([&] { return systemBus.output().find("unix:") != std::string::npos; }));
+    std::string address = systemBus.output().substr(systemBus.output().find("unix:"));
+    address = address.substr(0, address.find('\n'));
+    copy->extraEnvironment["DBUS_SYSTEM_BUS_ADDRESS"] = address;
+
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    type("1234");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return uncovered(); }));
+    ChildProcess login({OVL_FAKE_SCREENSAVER, "300", "sleep"}, {{"DBUS_SYSTEM_BUS_ADDRESS", address}});
+    ASSERT_TRUE(eventually([&] { return login.output().find("locked") != std::string::npos; }))
+        << login.output();
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+}
+
+// The PAM service the copy uses when it is installed, for the time of one test.
+class PamService {
+public:
+    explicit PamService(const std::string& rules) { std::ofstream(kPath) << rules; }
+    ~PamService() { fs::remove(kPath); }
+
+private:
+    static constexpr const char* kPath = "/etc/pam.d/ombrivel";
+};
+
+TEST_F(LockCoverTest, WithoutOwnSecretTheLoginPasswordOpensIt)
+{
+    copy->setLock(lockFile(SpaceLock::Method::System, ""));
+    {
+        PamService deny("auth required pam_deny.so\naccount required pam_permit.so\n");
+        open();
+        ASSERT_TRUE(eventually([&] { return covered(); }));
+        key("Return");
+        type("wrong");
+        key("Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        EXPECT_TRUE(covered()) << "a refused password leaves it locked";
+        probe.reset();
+    }
+    PamService permit("auth required pam_permit.so\naccount required pam_permit.so\n");
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    key("Return");
+    type("whatever");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return uncovered(); }));
+    EXPECT_FALSE(probeGotKeys()) << probe->output();
+}
+
+TEST_F(LockCoverTest, NoPromptSwitchLeavesOnlyTheOwnSecret)
+{
+    PamService permit("auth required pam_permit.so\naccount required pam_permit.so\n");
+    copy->extraEnvironment["OVL_LOCK_NO_PROMPT"] = "1";
+    copy->setLock(lockFile(SpaceLock::Method::System, ""));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    key("Return");
+    type("whatever");
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(covered()) << "no system prompt is ever shown";
+}
+
+TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    copy->extraEnvironment["DISPLAY"] = "";
+    const auto result = copy->run(OVL_XCB_PROBE, {"normal:600x500:Notes"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "") << "it ends before the app's code runs";
+}
+
+} // namespace

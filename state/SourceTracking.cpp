@@ -1,11 +1,17 @@
 #include "state/AppState.h"
 
+#include "builder/AppCatalog.h"
 #include "builder/AppInspector.h"
+#include "builder/DesktopApps.h"
 #include "data/CommandLineTool.h"
 #include "model/preferences/Preferences.h"
+#include "platform/FrontmostProcess.h"
+#include "platform/ProcessTable.h"
 #include "services/RunningMonitor.h"
 
 #include <QtConcurrent>
+
+#include <unistd.h>
 
 namespace ovl {
 
@@ -24,6 +30,24 @@ std::vector<AppState::SourceCheck> checkSources(const std::map<Uuid, SourceApp>&
             checks.push_back({id, source.path, std::nullopt});
     }
     return checks;
+}
+
+// The app bundle a running program belongs to: the bundle around it, or the bundle
+// made for the installed desktop app that starts it.
+std::optional<fs::path> bundleOfProgram(const fs::path& program)
+{
+    const fs::path macOS = program.parent_path();
+    if (macOS.filename() == "MacOS" && macOS.parent_path().filename() == "Contents" &&
+        macOS.parent_path().parent_path().extension() == ".app")
+        return macOS.parent_path().parent_path();
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(program, error);
+    for (const AppInfo& app : AppCatalog::scan(AppCatalog::Locations::standard())) {
+        const fs::path launcher = app.url / "Contents/MacOS" / app.executableName;
+        if (fs::weakly_canonical(DesktopApps::resolveRealProgram(launcher), error) == real)
+            return app.url;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -138,6 +162,26 @@ void AppState::updateOutdatedSpaces(bool automatic)
         rebuild(space.id);
     }
     save();
+}
+
+std::optional<AppInfo> AppState::frontmostAppInfo() const
+{
+    const auto pid = platform::frontmostProcess();
+    if (!pid || *pid == ::getpid())
+        return std::nullopt;
+    const auto program = platform::processExecutable(*pid);
+    const auto bundle = program ? bundleOfProgram(*program) : std::nullopt;
+    if (!bundle)
+        return std::nullopt;
+    try {
+        AppInfo info = AppInspector::inspect(*bundle);
+        if (info.bundleID == AppInspector::ownBundleID ||
+            info.support.kind() == SupportLevel::Kind::unsupported)
+            return std::nullopt;
+        return info;
+    } catch (const AppInspector::InspectError&) {
+        return std::nullopt;
+    }
 }
 
 void AppState::unmuteExpired()

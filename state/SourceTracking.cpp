@@ -61,7 +61,9 @@ void AppState::startMaintenance()
     connect(m_maintenanceTimer.get(), &QTimer::timeout, this, &AppState::maintenanceTick);
     m_maintenanceTimer->start();
     unmuteExpired();
-    QThreadPool::globalInstance()->start([spaces = m_spaces] {
+    // In the queue of the refreshes that follow saves, so that the files end up
+    // matching the latest list whichever finishes first.
+    m_commandLineRefreshes.start([spaces = m_spaces] {
         CommandLineTool::refresh(spaces);
         for (const Space& space : spaces) {
             try {

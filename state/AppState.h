@@ -264,6 +264,9 @@ public:
     void updateOutdatedSpaces(bool automatic);
     void unmuteExpired();
     void maintenanceTick();
+    // The app in front as a candidate original app for a new Space; none when it is
+    // Ombrivel itself, not an app bundle or an app that cannot be copied.
+    std::optional<AppInfo> frontmostAppInfo() const;
     bool isMaintaining() const { return m_maintenanceTimer != nullptr; }
 
     // Stores an edited Space; with `rebuild`, arranges a rebuild of its copy.

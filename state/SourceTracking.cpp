@@ -1,11 +1,17 @@
 #include "state/AppState.h"
 
+#include "builder/AppCatalog.h"
 #include "builder/AppInspector.h"
+#include "builder/DesktopApps.h"
 #include "data/CommandLineTool.h"
 #include "model/preferences/Preferences.h"
+#include "platform/FrontmostProcess.h"
+#include "platform/ProcessTable.h"
 #include "services/RunningMonitor.h"
 
 #include <QtConcurrent>
+
+#include <unistd.h>
 
 namespace ovl {
 
@@ -26,6 +32,24 @@ std::vector<AppState::SourceCheck> checkSources(const std::map<Uuid, SourceApp>&
     return checks;
 }
 
+// The app bundle a running program belongs to: the bundle around it, or the bundle
+// made for the installed desktop app that starts it.
+std::optional<fs::path> bundleOfProgram(const fs::path& program)
+{
+    const fs::path macOS = program.parent_path();
+    if (macOS.filename() == "MacOS" && macOS.parent_path().filename() == "Contents" &&
+        macOS.parent_path().parent_path().extension() == ".app")
+        return macOS.parent_path().parent_path();
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(program, error);
+    for (const AppInfo& app : AppCatalog::scan(AppCatalog::Locations::standard())) {
+        const fs::path launcher = app.url / "Contents/MacOS" / app.executableName;
+        if (fs::weakly_canonical(DesktopApps::resolveRealProgram(launcher), error) == real)
+            return app.url;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void AppState::startMaintenance()
@@ -37,7 +61,9 @@ void AppState::startMaintenance()
     connect(m_maintenanceTimer.get(), &QTimer::timeout, this, &AppState::maintenanceTick);
     m_maintenanceTimer->start();
     unmuteExpired();
-    QThreadPool::globalInstance()->start([spaces = m_spaces] {
+    // In the queue of the refreshes that follow saves, so that the files end up
+    // matching the latest list whichever finishes first.
+    m_commandLineRefreshes.start([spaces = m_spaces] {
         CommandLineTool::refresh(spaces);
         for (const Space& space : spaces) {
             try {
@@ -138,6 +164,26 @@ void AppState::updateOutdatedSpaces(bool automatic)
         rebuild(space.id);
     }
     save();
+}
+
+std::optional<AppInfo> AppState::frontmostAppInfo() const
+{
+    const auto pid = platform::frontmostProcess();
+    if (!pid || *pid == ::getpid())
+        return std::nullopt;
+    const auto program = platform::processExecutable(*pid);
+    const auto bundle = program ? bundleOfProgram(*program) : std::nullopt;
+    if (!bundle)
+        return std::nullopt;
+    try {
+        AppInfo info = AppInspector::inspect(*bundle);
+        if (info.bundleID == AppInspector::ownBundleID ||
+            info.support.kind() == SupportLevel::Kind::unsupported)
+            return std::nullopt;
+        return info;
+    } catch (const AppInspector::InspectError&) {
+        return std::nullopt;
+    }
 }
 
 void AppState::unmuteExpired()

@@ -296,6 +296,16 @@ private slots:
         QCOMPARE(processesOf(space).size(), size_t(1));
         QVERIFY(*state->spaceWithID(space.id)->lastOpenedAt > *firstOpened);
 
+        // Outdated while it runs: automatic updates leave it alone, a request marks it.
+        auto stamps = state->sourceStamps();
+        stamps[m_source.string()] = "2.0|2|1|1";
+        state->setSourceStamps(stamps);
+        state->updateOutdatedSpaces(true);
+        QVERIFY(!state->spaceWithID(space.id)->needsRebuild);
+        state->updateOutdatedSpaces(false);
+        QVERIFY(state->spaceWithID(space.id)->needsRebuild);
+        QCOMPARE(counter.calls.load(), 1);
+
         // A build or an edit meets the running copy: marked, saved, not built.
         QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
         Space edited = *state->spaceWithID(space.id);
@@ -379,12 +389,21 @@ private slots:
         QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
         QVERIFY(waitUntil([&] { return state->running().isRunning(space.id); }));
 
+        // Outdated but not marked, with automatic updates off: not rebuilt when it quits.
+        auto stamps = state->sourceStamps();
+        stamps[m_source.string()] = "2.0|2|1|1";
+        state->setSourceStamps(stamps);
+        QVERIFY(state->isOutdated(*state->spaceWithID(space.id)));
+
         const auto started = std::chrono::steady_clock::now();
         QCOMPARE(finish(state->quitSpace(space.id, AppState::quitTimeout)), std::nullopt);
         const auto waited = std::chrono::steady_clock::now() - started;
         QVERIFY(waited >= AppState::quitTimeout + 500ms);
         QVERIFY(waited < AppState::quitTimeout + 2s);
         QVERIFY(processesOf(space).empty());
+        QVERIFY(waitUntil([&] { return !state->running().isRunning(space.id); }));
+        QTest::qWait(300);
+        QCOMPARE(counter.calls.load(), 1);
 
         // Not running: returns at once.
         const auto again = std::chrono::steady_clock::now();

@@ -1,6 +1,6 @@
 #include "SpaceSwitcherController.h"
 
-#include "platform/FrontmostApplication.h"
+#include "platform/FrontmostProcess.h"
 #include "platform/ProcessTable.h"
 #include "platform/SpaceProcesses.h"
 #include "SpaceSwitcherPanel.h"
@@ -294,7 +294,7 @@ void SpaceSwitcherController::fade(std::chrono::milliseconds duration, double al
 
 std::optional<std::string> SpaceSwitcherController::frontmostCopyBundleID()
 {
-    const auto pid = platform::frontmostApplicationProcess();
+    const auto pid = platform::frontmostProcess();
     if (!pid)
         return std::nullopt;
     const auto spaceID = platform::processEnvironmentValue(*pid, platform::spaceIdVariable);

@@ -272,7 +272,7 @@ QCoro::Task<> AppState::buildSpace(Uuid id)
     setBuildState(id, std::nullopt);
     forgetAppIcon(built.bundlePath);
     save();
-    // The storage measurement after a build joins here when storage reports do.
+    refreshStorage(id);
     LinkRouter::reclaimSchemes(app);
 
     if (m_rebuildAgain.erase(id) != 0)

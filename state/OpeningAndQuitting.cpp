@@ -197,7 +197,7 @@ void AppState::spaceDidTerminate(const std::string& bundleID)
         return;
     m_lockedSpaces.erase(space->id);
     emit lockedSpacesChanged();
-    // The storage measurement of a quit copy joins here when storage reports do.
+    refreshStorage(space->id);
     syncRunningMonitor();
     if (space->needsRebuild || (m_prefs->autoUpdateSpaces() && isOutdated(*space)))
         rebuild(space->id);

@@ -8,7 +8,14 @@ std::optional<std::filesystem::path> appURLForBundleID(const std::string& bundle
 {
     if (bundleID.empty())
         return std::nullopt;
-    for (const AppInfo& app : AppCatalog::scan(AppCatalog::Locations::standard()))
+    // The bundles of installed desktop apps are searched as they stand; remaking
+    // them (which asks the package manager) is the catalogue's refresh, not a lookup's.
+    AppCatalog::Locations locations = AppCatalog::Locations::standard();
+    if (locations.desktopSources) {
+        locations.roots.push_back(*locations.desktopSources);
+        locations.desktopSources.reset();
+    }
+    for (const AppInfo& app : AppCatalog::scan(locations))
         if (app.bundleID == bundleID)
             return app.url;
     return std::nullopt;

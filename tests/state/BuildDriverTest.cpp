@@ -515,10 +515,9 @@ private slots:
 
         // The app changes on disk: the refresh sees it.
         std::ofstream(m_source / "Contents/MacOS/sample", std::ios::app) << "# a newer version\n";
-        QSignalSpy stamps(state.get(), &AppState::sourceStampsChanged);
+        // (A refresh started earlier may land first; what counts is the outcome.)
         state->refreshSources();
-        QVERIFY(stamps.wait(5000));
-        QVERIFY(state->isOutdated(*state->spaceWithID(space.id)));
+        QTRY_VERIFY_WITH_TIMEOUT(state->isOutdated(*state->spaceWithID(space.id)), 10000);
         QCOMPARE(state->outdatedSpaces().size(), size_t(1));
 
         // Updating by hand rebuilds it; afterwards it is current.
@@ -533,10 +532,8 @@ private slots:
 
         // Gone from its path and nowhere else: missing, and never outdated.
         fs::remove_all(m_source);
-        QSignalSpy missing(state.get(), &AppState::missingSourcesChanged);
         state->refreshSources();
-        QVERIFY(missing.wait(5000));
-        QVERIFY(state->missingSources().count(space.id));
+        QTRY_VERIFY_WITH_TIMEOUT(state->missingSources().count(space.id), 10000);
         QVERIFY(!state->isOutdated(older));
     }
 

@@ -237,7 +237,7 @@ private slots:
         auto stored = defaults().value(UpdateChecker::defaultsKey);
         QVERIFY(stored && stored->as<platform::PropertyDate>());
 
-        // Both sources were asked as the Parts say, identifying Ombrivel.
+        // Both sources were asked, each request identifying Ombrivel.
         QCOMPARE(m_site->requests().size(), 1);
         QCOMPARE(m_api->requests().size(), 1);
         QCOMPARE(m_site->requests()[0].method, "GET");

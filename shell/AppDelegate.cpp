@@ -11,6 +11,7 @@
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
 #include "shell/Appearance.h"
+#include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
@@ -61,6 +62,11 @@ public:
     void refreshSources() override { AppState::shared().refreshSources(); }
     void setTerminating() override { WindowManager::shared().setTerminating(true); }
     void unregisterHotKeys() override { HotKeyCenter::shared().unregisterAll(); }
+    void openURLs(const QStringList& urls) override
+    {
+        prefs();
+        UrlCommands(AppState::shared(), WindowManager::shared()).openURLs(urls);
+    }
 
 private:
     // What the state's services call back into the windows and the state for.
@@ -127,6 +133,12 @@ void AppDelegate::didFinishLaunching()
             m_steps.showWelcome();
     }
     // Opened URLs and files have shown what they needed already.
+}
+
+void AppDelegate::openURLs(const QStringList& urls)
+{
+    noteOpenedFiles();
+    m_steps.openURLs(urls);
 }
 
 void AppDelegate::didBecomeActive()

@@ -46,6 +46,8 @@ public:
         virtual void refreshSources() = 0;
         virtual void setTerminating() = 0;
         virtual void unregisterHotKeys() = 0;
+        // Runs the ombrivel:// commands and opens the files, in the given order.
+        virtual void openURLs(const QStringList& urls) = 0;
     };
 
     // The steps of the running program: the shared state, window manager and hot keys.
@@ -64,8 +66,10 @@ public:
     void didBecomeActive();
     // The user asked for the application again (its launcher or icon).
     void shouldHandleReopen();
-    // URLs or files were handed over to open.
+    // URLs or files were handed over to open; before the end of start-up, start-up
+    // then leaves the windows to what they show.
     void noteOpenedFiles() { m_openedFilesAtLaunch = true; }
+    void openURLs(const QStringList& urls);
     // Quitting: never delayed; windows closing from now on change nothing.
     void shouldTerminate();
     void willTerminate();

@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate,
                      [&delegate] { delegate.shouldHandleReopen(); });
     QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
-                     [&delegate](const QStringList&) { delegate.noteOpenedFiles(); });
+                     [&delegate](const QStringList& uris) { delegate.openURLs(uris); });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             delegate.didBecomeActive();
@@ -63,5 +63,11 @@ int main(int argc, char* argv[])
     });
 
     QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.didFinishLaunching(); }, Qt::QueuedConnection);
+    // What this start was given is handled once start-up is done.
+    if (!toOpen.isEmpty()) {
+        QMetaObject::invokeMethod(
+            &delegate, [&delegate, uris = ovl::platform::SingleInstance::toUris(toOpen)] { delegate.openURLs(uris); },
+            Qt::QueuedConnection);
+    }
     return app.exec();
 }

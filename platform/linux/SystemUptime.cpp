@@ -1,7 +1,7 @@
 #include "platform/SystemUptime.h"
 
-#include <clocale>
-#include <cstdlib>
+#include "platform/NumberText.h"
+
 #include <fstream>
 #include <string>
 
@@ -9,20 +9,12 @@ namespace ovl::platform {
 
 std::optional<double> systemUptime()
 {
-    // The first of the two numbers in /proc/uptime, always written with a point.
+    // The first of the two numbers in /proc/uptime.
     std::ifstream file("/proc/uptime");
     std::string first;
     if (!(file >> first))
         return std::nullopt;
-    locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    if (c == static_cast<locale_t>(nullptr))
-        return std::nullopt;
-    char* end = nullptr;
-    const double seconds = strtod_l(first.c_str(), &end, c);
-    freelocale(c);
-    if (end == first.c_str() || *end != '\0')
-        return std::nullopt;
-    return seconds;
+    return parseNumber(first);
 }
 
 } // namespace ovl::platform

@@ -46,6 +46,7 @@ public:
     void refreshSources() override { m_calls.push_back("sources"); }
     void setTerminating() override { m_calls.push_back("terminating"); }
     void unregisterHotKeys() override { m_calls.push_back("unregister hot keys"); }
+    void openURLs(const QStringList& urls) override { m_calls.push_back("open " + urls.join(' ').toStdString()); }
 
     Preferences m_prefs{platform::DefaultsStore("com.quillfen.Ombrivel")};
     std::vector<std::string> m_calls;

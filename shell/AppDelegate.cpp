@@ -11,6 +11,7 @@
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
 #include "shell/Appearance.h"
+#include "shell/ServiceProvider.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
@@ -43,10 +44,14 @@ public:
         return state.prefs();
     }
     void applyAppearance(AppearanceMode mode) override { ovl::applyAppearance(mode); }
-    // The main menu, the file-manager action and the menu-bar item land with their
-    // own parts of the shell; start-up keeps their places in its order.
+    // The main menu and the menu-bar item land with their own parts of the shell;
+    // start-up keeps their places in its order.
     void installMainMenu() override {}
-    void registerFinderService() override {}
+    void registerFinderService() override
+    {
+        static auto* provider = new ServiceProvider(WindowManager::shared());
+        provider->registerOnSessionBus();
+    }
     void createStatusItem() override {}
     void refreshStatusItem() override {}
     void registerHotKeys() override { AppState::shared().registerHotKeys(); }

@@ -2,12 +2,17 @@
 #include "SampleSpaces.h"
 
 #include "model/lock/SpaceLock.h"
+#include "FixtureBundle.h"
+#include "shell/ServiceProvider.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
 #include <QSignalSpy>
 
 #include <memory>
@@ -222,6 +227,39 @@ private slots:
         QTRY_VERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
         QCOMPARE(m_state->spaces().size(), 3u);
+    }
+
+    void theFileManagerActionTakesTheFirstAppBundle()
+    {
+        ServiceProvider provider(*m_windows);
+        QVERIFY(provider.registerOnSessionBus());
+        const auto folder = m_env->makeFolder("Apps");
+        test::FixtureBundle chat;
+        chat.bundleName = "Chat";
+        const QString app = QUrl::fromLocalFile(QString::fromStdString(chat.write(folder).string())).toString();
+        const QString document =
+            QUrl::fromLocalFile(QString::fromStdString(m_env->writeFile("Apps/Notes.txt", "x").string())).toString();
+        const QString folderURL = QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString();
+
+        // Called over the bus from another connection, as the file manager's action does.
+        QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "caller");
+        const auto call = [&](const QStringList& uris) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                QDBusConnection::sessionBus().baseService(), ServiceProvider::kObjectPath,
+                "com.quillfen.Ombrivel.Services", "CloneApplication");
+            message << uris;
+            QDBusPendingReply<QString> reply = caller.asyncCall(message);
+            if (!QTest::qWaitFor([&] { return reply.isFinished(); }, 5000))
+                return QStringLiteral("<timed out>");
+            return reply.isValid() ? reply.value() : QStringLiteral("<no reply>");
+        };
+        QCOMPARE(call({document, folderURL}), QStringLiteral("Choose an app in Finder first."));
+        QCOMPARE(call({}), QStringLiteral("Choose an app in Finder first."));
+        QVERIFY(!m_windows->ui().newSpace());
+        QCOMPARE(call({document, app}), QString());
+        QVERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);
+        QCOMPARE(m_windows->ui().newSpace()->app->name, std::string("Chat"));
+        QDBusConnection::disconnectFromBus("caller");
     }
 };
 

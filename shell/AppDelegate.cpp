@@ -59,7 +59,10 @@ public:
     void startMaintenance() override { AppState::shared().startMaintenance(); }
     void checkForUpdatesIfDue(bool enabled) override { AppState::shared().updates().checkIfDue(enabled); }
     void openLoginSpaces() override { AppState::shared().openLoginSpaces(); }
-    void updateActivationPolicy(bool force) override { WindowManager::shared().updateActivationPolicy(force); }
+    void updateActivationPolicy(bool force) override
+    {
+        WindowManager::shared().updateActivationPolicy(force);
+    }
     void showMain() override { WindowManager::shared().showMain(); }
     bool hasSpaces() override { return !AppState::shared().spaces().empty(); }
     void showWelcome() override { WindowManager::shared().ui().setShowsWelcome(true); }
@@ -92,7 +95,9 @@ private:
         services.switcherShortcut = [&state] { return state.prefs().switcherShortcut(); };
         services.showMain = [&windows] { windows.showMain(); };
         services.openSpace = [&state](const Space& space) { state.openSpace(space.id); };
-        services.quitSpace = [&state](const Space& space) { state.quitSpace(space.id, AppState::quitTimeout); };
+        services.quitSpace = [&state](const Space& space) {
+            state.quitSpace(space.id, AppState::quitTimeout);
+        };
         SpaceSwitcherController::shared().setServices(std::move(services));
     }
 

@@ -8,7 +8,10 @@
 
 namespace ovl {
 
-ServiceProvider::ServiceProvider(WindowManager& windows, QObject* parent) : QObject(parent), m_windows(windows) {}
+ServiceProvider::ServiceProvider(WindowManager& windows, QObject* parent)
+    : QObject(parent), m_windows(windows)
+{
+}
 
 bool ServiceProvider::registerOnSessionBus()
 {

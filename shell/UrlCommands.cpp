@@ -195,7 +195,8 @@ void UrlCommands::quit(const Space& space)
 
 void UrlCommands::mute(const Space& space, const std::optional<QString>& text)
 {
-    const Date now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const Date now =
+        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
     const std::optional<double> given = text ? minutes(*text) : std::nullopt;
     Date until = distantFuture;
     try {
@@ -219,7 +220,8 @@ void UrlCommands::newSpace(const CommandURL& url)
                 if (app.support.kind() != SupportLevel::Kind::unsupported) {
                     const auto name = url.option(QStringLiteral("name"));
                     const auto color = url.option(QStringLiteral("color"));
-                    m_windows.newSpace(std::move(app), name ? std::optional(name->toStdString()) : std::nullopt,
+                    m_windows.newSpace(std::move(app),
+                                       name ? std::optional(name->toStdString()) : std::nullopt,
                                        color ? std::optional(color->toStdString()) : std::nullopt);
                     return;
                 }

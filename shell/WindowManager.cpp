@@ -2,13 +2,13 @@
 
 #include "builder/AppCatalog.h"
 #include "builder/AppInspector.h"
-#include "model/SpaceColor.h"
 #include "model/preferences/Preferences.h"
+#include "model/SpaceColor.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 
-#include <QEvent>
 #include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSettings>
@@ -64,7 +64,8 @@ WindowManager::~WindowManager()
 
 bool WindowManager::hasVisibleWindow() const
 {
-    for (const QWidget* window : {static_cast<QWidget*>(m_mainWindow), m_supportWindow.data(), m_aboutWindow.data()})
+    for (const QWidget* window :
+         {static_cast<QWidget*>(m_mainWindow), m_supportWindow.data(), m_aboutWindow.data()})
         if (window && window->isVisible())
             return true;
     return false;
@@ -175,7 +176,8 @@ void WindowManager::newSpace(std::optional<AppInfo> app, std::optional<std::stri
     m_ui.setNewSpace(NewSpaceRequest{Uuid::random(), std::move(app), std::move(name), std::move(color)});
 }
 
-void WindowManager::editSet(std::optional<Uuid> setID, std::vector<Uuid> spaceIDs, std::optional<std::string> name)
+void WindowManager::editSet(std::optional<Uuid> setID, std::vector<Uuid> spaceIDs,
+                            std::optional<std::string> name)
 {
     showMain();
     m_ui.setShowsWelcome(false);
@@ -213,8 +215,9 @@ void WindowManager::revealSpace(const Uuid& id)
             listed = app->bundleID == space->source.bundleID;
         } else if (const auto* set = sidebar.as<SidebarItem::Set>()) {
             const auto& sets = m_state.sets();
-            const auto found = std::find_if(sets.begin(), sets.end(),
-                                            [&](const SpaceSet& candidate) { return candidate.id == set->setID; });
+            const auto found = std::find_if(sets.begin(), sets.end(), [&](const SpaceSet& candidate) {
+                return candidate.id == set->setID;
+            });
             listed = found != sets.end() &&
                      std::find(found->spaceIDs.begin(), found->spaceIDs.end(), id) != found->spaceIDs.end();
         }

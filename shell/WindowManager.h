@@ -59,7 +59,8 @@ public:
     void newSpaceFromURL(const std::filesystem::path& bundle);
     // The main window asked to present the New Space sheet; a colour outside the
     // palette is dropped, one inside it takes the palette's spelling.
-    void newSpace(std::optional<AppInfo> app, std::optional<std::string> name, std::optional<std::string> colorHex);
+    void newSpace(std::optional<AppInfo> app, std::optional<std::string> name,
+                  std::optional<std::string> colorHex);
     void editSet(std::optional<Uuid> setID, std::vector<Uuid> spaceIDs, std::optional<std::string> name);
     // The main window when a sheet may be attached to it now.
     QWidget* sheetHostWindow() const;

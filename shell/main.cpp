@@ -42,8 +42,9 @@ int main(int argc, char* argv[])
         return 0;
 
     ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());
-    const bool loginItemEnabled = ovl::platform::Autostart::status(ovl::platform::programFolder() / "Ombrivel") ==
-                                  ovl::platform::Autostart::Status::Enabled;
+    const bool loginItemEnabled =
+        ovl::platform::Autostart::status(ovl::platform::programFolder() / "Ombrivel") ==
+        ovl::platform::Autostart::Status::Enabled;
     delegate.willFinishLaunching(
         ovl::launchedAsLoginItem(options, loginItemEnabled, ovl::platform::systemUptime()));
     if (!toOpen.isEmpty())
@@ -53,20 +54,23 @@ int main(int argc, char* argv[])
                      [&delegate] { delegate.shouldHandleReopen(); });
     QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
                      [&delegate](const QStringList& uris) { delegate.openURLs(uris); });
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            delegate.didBecomeActive();
-    });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             delegate.didBecomeActive();
+                     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.shouldTerminate();
         delegate.willTerminate();
     });
 
-    QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.didFinishLaunching(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &delegate, [&delegate] { delegate.didFinishLaunching(); }, Qt::QueuedConnection);
     // What this start was given is handled once start-up is done.
     if (!toOpen.isEmpty()) {
         QMetaObject::invokeMethod(
-            &delegate, [&delegate, uris = ovl::platform::SingleInstance::toUris(toOpen)] { delegate.openURLs(uris); },
+            &delegate,
+            [&delegate, uris = ovl::platform::SingleInstance::toUris(toOpen)] { delegate.openURLs(uris); },
             Qt::QueuedConnection);
     }
     return app.exec();

@@ -13,8 +13,9 @@ bool postDistributedNotification(const QString& name, const QString& object)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/quillfen/Ombrivel"),
-                                                     QStringLiteral("com.quillfen.Ombrivel"), name.mid(prefix.size()));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/com/quillfen/Ombrivel"),
+                                   QStringLiteral("com.quillfen.Ombrivel"), name.mid(prefix.size()));
     signal << object;
     return bus.send(signal);
 }

@@ -38,7 +38,10 @@ public:
         m_calls.push_back(enabled ? "updates if due" : "updates off");
     }
     void openLoginSpaces() override { m_calls.push_back("login spaces"); }
-    void updateActivationPolicy(bool force) override { m_calls.push_back(force ? "policy forced" : "policy"); }
+    void updateActivationPolicy(bool force) override
+    {
+        m_calls.push_back(force ? "policy forced" : "policy");
+    }
     void showMain() override { m_calls.push_back("main window"); }
     bool hasSpaces() override { return m_hasSpaces; }
     void showWelcome() override { m_calls.push_back("welcome"); }
@@ -46,7 +49,10 @@ public:
     void refreshSources() override { m_calls.push_back("sources"); }
     void setTerminating() override { m_calls.push_back("terminating"); }
     void unregisterHotKeys() override { m_calls.push_back("unregister hot keys"); }
-    void openURLs(const QStringList& urls) override { m_calls.push_back("open " + urls.join(' ').toStdString()); }
+    void openURLs(const QStringList& urls) override
+    {
+        m_calls.push_back("open " + urls.join(' ').toStdString());
+    }
 
     Preferences m_prefs{platform::DefaultsStore("com.quillfen.Ombrivel")};
     std::vector<std::string> m_calls;
@@ -56,9 +62,8 @@ public:
 
 using Calls = std::vector<std::string>;
 
-const Calls commonStart{"state",         "appearance system", "main menu",   "finder service",
-                        "status item",   "state",             "hot keys",    "maintenance",
-                        "updates if due"};
+const Calls commonStart{"state", "appearance system", "main menu",   "finder service", "status item",
+                        "state", "hot keys",          "maintenance", "updates if due"};
 
 Calls startedWith(const Calls& ending)
 {

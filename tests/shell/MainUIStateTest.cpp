@@ -25,7 +25,8 @@ TEST(MainUIStateTest, SidebarAnnouncesOnlyADifferentItem)
         {"another page", SidebarItem::page(AppPage::lock), SidebarItem::page(AppPage::links), true},
         {"same set", SidebarItem::set(work), SidebarItem::set(work), false},
         {"another set", SidebarItem::set(work), SidebarItem::set(Uuid::random()), true},
-        {"app ids differ in case", SidebarItem::app("com.example.Mail"), SidebarItem::app("com.example.mail"), true},
+        {"app ids differ in case", SidebarItem::app("com.example.Mail"), SidebarItem::app("com.example.mail"),
+         true},
         {"same app", SidebarItem::app("com.example.Mail"), SidebarItem::app("com.example.Mail"), false},
         {"running then all", SidebarItem::running(), SidebarItem::all(), true},
     };
@@ -54,8 +55,12 @@ TEST(MainUIStateTest, ItemsHashByCaseAndPayload)
 {
     const Uuid work = Uuid::random();
     const std::unordered_set<SidebarItem> items{
-        SidebarItem::all(),       SidebarItem::running(),          SidebarItem::app("com.example.Mail"),
-        SidebarItem::app("com.example.mail"), SidebarItem::set(work), SidebarItem::page(AppPage::updates),
+        SidebarItem::all(),
+        SidebarItem::running(),
+        SidebarItem::app("com.example.Mail"),
+        SidebarItem::app("com.example.mail"),
+        SidebarItem::set(work),
+        SidebarItem::page(AppPage::updates),
         SidebarItem::page(AppPage::spaces),
     };
     EXPECT_EQ(items.size(), 7u);
@@ -110,7 +115,8 @@ TEST(MainUIStateTest, SupportContextAnnouncesADifferentDraftAndEveryNewRevision)
     support.setRevision(1);
     EXPECT_EQ(revision.count(), 1);
 
-    const SupportDraft filled{SupportRequest::Kind::problem, "Build failed", "", std::nullopt, std::string("log")};
+    const SupportDraft filled{SupportRequest::Kind::problem, "Build failed", "", std::nullopt,
+                              std::string("log")};
     support.setDraft(filled);
     support.setDraft(filled);
     EXPECT_EQ(draft.count(), 1);

@@ -1,8 +1,8 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
-#include "model/lock/SpaceLock.h"
 #include "FixtureBundle.h"
+#include "model/lock/SpaceLock.h"
 #include "shell/ServiceProvider.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
@@ -73,8 +73,8 @@ private slots:
             QString text;
             std::optional<Uuid> expected;
         } rows[] = {
-            {"Work", m_work.id},        {"work", m_work.id},         {"WORK-MAIL", m_work.id},
-            {lowerID, m_work.id},       {"my space", m_mySpace.id}, {"Nobody", std::nullopt},
+            {"Work", m_work.id},  {"work", m_work.id},        {"WORK-MAIL", m_work.id},
+            {lowerID, m_work.id}, {"my space", m_mySpace.id}, {"Nobody", std::nullopt},
             {"", std::nullopt},
         };
         for (const auto& row : rows) {
@@ -120,8 +120,9 @@ private slots:
             QString text;
             std::optional<double> expected;
         } rows[] = {
-            {"30", 30.0}, {"1.5", 1.5}, {"", std::nullopt}, {"abc", std::nullopt}, {" 30", std::nullopt},
-            {"30 ", std::nullopt}, {"30 min", std::nullopt}, {"1,5", std::nullopt}, {"nan", std::nullopt},
+            {"30", 30.0},          {"1.5", 1.5},          {"", std::nullopt},       {"abc", std::nullopt},
+            {" 30", std::nullopt}, {"30 ", std::nullopt}, {"30 min", std::nullopt}, {"1,5", std::nullopt},
+            {"nan", std::nullopt},
         };
         for (const auto& row : rows)
             QCOMPARE(UrlCommands::minutes(row.text), row.expected);
@@ -135,9 +136,9 @@ private slots:
         QVERIFY(until >= before + std::chrono::minutes(10) && until < before + std::chrono::minutes(11));
         QVERIFY(!stored(m_twin.id).mutedUntil);
 
-        for (const QString url : {"ombrivel://mute/Work?minutes=abc", "ombrivel://mute/Work?minutes=",
-                                  "ombrivel://mute/Work", "ombrivel://mute/Work?minutes=inf",
-                                  "ombrivel://mute/Work?minutes=1e400"}) {
+        for (const QString url :
+             {"ombrivel://mute/Work?minutes=abc", "ombrivel://mute/Work?minutes=", "ombrivel://mute/Work",
+              "ombrivel://mute/Work?minutes=inf", "ombrivel://mute/Work?minutes=1e400"}) {
             m_commands->handleURL("ombrivel://unmute/work");
             QVERIFY(!stored(m_work.id).mutedUntil);
             m_commands->handleURL(url);
@@ -206,10 +207,10 @@ private slots:
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.isConnected());
         LockListener listener;
-        QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow", &listener,
-                            SLOT(lockNow(QString))));
-        for (const QString url : {"ombrivel://lock", "ombrivel://lock/all", "ombrivel://lock/ALL",
-                                  "ombrivel://lock/My%20Space"})
+        QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow",
+                            &listener, SLOT(lockNow(QString))));
+        for (const QString url :
+             {"ombrivel://lock", "ombrivel://lock/all", "ombrivel://lock/ALL", "ombrivel://lock/My%20Space"})
             m_commands->handleURL(url);
         QTRY_COMPARE(listener.objects.size(), 3);
         QCOMPARE(listener.objects,
@@ -236,9 +237,11 @@ private slots:
         const auto folder = m_env->makeFolder("Apps");
         test::FixtureBundle chat;
         chat.bundleName = "Chat";
-        const QString app = QUrl::fromLocalFile(QString::fromStdString(chat.write(folder).string())).toString();
+        const QString app =
+            QUrl::fromLocalFile(QString::fromStdString(chat.write(folder).string())).toString();
         const QString document =
-            QUrl::fromLocalFile(QString::fromStdString(m_env->writeFile("Apps/Notes.txt", "x").string())).toString();
+            QUrl::fromLocalFile(QString::fromStdString(m_env->writeFile("Apps/Notes.txt", "x").string()))
+                .toString();
         const QString folderURL = QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString();
 
         // Called over the bus from another connection, as the file manager's action does.

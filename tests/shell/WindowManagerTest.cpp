@@ -2,8 +2,9 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
-#include "model/SpaceColor.h"
 #include "model/preferences/Preferences.h"
+#include "model/SpaceColor.h"
+#include "shell/Appearance.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
@@ -192,6 +193,17 @@ private slots:
         QVERIFY(!m_windows->sheetHostWindow());
         main->hide();
         QVERIFY(!m_windows->sheetHostWindow());
+    }
+
+    void appearanceSwitchesWithoutARestart()
+    {
+        const QColor system = QPalette().color(QPalette::Window);
+        applyAppearance(AppearanceMode::Dark);
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
+        applyAppearance(AppearanceMode::Light);
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
+        applyAppearance(AppearanceMode::System);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), system);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "platform/ProgramFiles.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemUptime.h"
+#include "platform/TerminationSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/DesktopIntegration.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.quillfen.Ombrivel"));
     // Ombrivel keeps running in the menu bar when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The session ending quits in order: hot keys are given back, Spaces keep running.
+    ovl::platform::quitOnTerminationSignals();
 
     QStringList options;
     QStringList toOpen;

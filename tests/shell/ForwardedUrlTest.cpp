@@ -6,6 +6,7 @@
 #include "state/Registry.h"
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -64,6 +65,10 @@ TEST_F(ForwardedUrlTest, CommandsReachTheRunningOmbrivel)
     EXPECT_FALSE(stored().spaces[0].mutedUntil);
     EXPECT_FALSE(stored().spaces[1].mutedUntil);
     EXPECT_TRUE(app.running()) << app.output();
+
+    // The session ending quits it in order, with a clean exit.
+    ::kill(app.pid(), SIGTERM);
+    EXPECT_EQ(app.wait(std::chrono::seconds(10)), std::optional<int>(0)) << app.output();
 }
 
 } // namespace

@@ -253,7 +253,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
                     if (self) {
                         self->updateActivationPolicy(false);
                         // Memory is shown while the main window is on screen.
-                        state->setMemoryViewsVisible(self->hasVisibleWindow());
+                        state->setMemoryViewsVisible(self->m_mainWindow && self->m_mainWindow->isVisible());
                     } else {
                         state->syncRunningMonitor();
                     }

@@ -5,6 +5,7 @@
 #include "platform/TerminationSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/DesktopIntegration.h"
+#include "shell/WindowManager.h"
 
 #include <cstdio>
 #include <string_view>
@@ -53,8 +54,14 @@ int main(int argc, char* argv[])
     if (!toOpen.isEmpty())
         delegate.noteOpenedFiles();
 
-    QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate,
-                     [&delegate] { delegate.shouldHandleReopen(); });
+    QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, [&delegate] {
+        delegate.shouldHandleReopen();
+        // Started again while its window is open: the desktop brings it forward.
+        if (QWidget* window = ovl::WindowManager::shared().mainWindow(); window && window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+        }
+    });
     QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
                      [&delegate](const QStringList& uris) { delegate.openURLs(uris); });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,

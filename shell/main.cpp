@@ -1,13 +1,16 @@
-#include "platform/FileError.h"
+#include "platform/Autostart.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemUptime.h"
+#include "platform/TerminationSignals.h"
+#include "shell/AppDelegate.h"
 #include "shell/DesktopIntegration.h"
+#include "shell/WindowManager.h"
 
 #include <cstdio>
 #include <string_view>
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -27,20 +30,58 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Ombrivel"));
     QApplication::setOrganizationDomain(QStringLiteral("quillfen.com"));
     QApplication::setDesktopFileName(QStringLiteral("com.quillfen.Ombrivel"));
+    // Ombrivel keeps running in the menu bar when its last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The session ending quits in order: hot keys are given back, Spaces keep running.
+    ovl::platform::quitOnTerminationSignals();
+
+    QStringList options;
+    QStringList toOpen;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        (argument.startsWith(QLatin1String("--")) ? options : toOpen) << argument;
 
     // A second start hands what it was given to the running Ombrivel and ends.
     ovl::platform::SingleInstance instance;
-    if (!instance.claimOrForward(QApplication::arguments().mid(1)))
+    if (!instance.claimOrForward(toOpen))
         return 0;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ombrivel"));
-    window.resize(960, 640);
-    QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &window, [&window] {
-        window.show();
-        window.raise();
-        window.activateWindow();
+    ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());
+    const bool loginItemEnabled =
+        ovl::platform::Autostart::status(ovl::platform::programFolder() / "Ombrivel") ==
+        ovl::platform::Autostart::Status::Enabled;
+    delegate.willFinishLaunching(
+        ovl::launchedAsLoginItem(options, loginItemEnabled, ovl::platform::systemUptime()));
+    if (!toOpen.isEmpty())
+        delegate.noteOpenedFiles();
+
+    QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, [&delegate] {
+        delegate.shouldHandleReopen();
+        // Started again while its window is open: the desktop brings it forward.
+        if (QWidget* window = ovl::WindowManager::shared().mainWindow(); window && window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+        }
     });
-    window.show();
+    QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
+                     [&delegate](const QStringList& uris) { delegate.openURLs(uris); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             delegate.didBecomeActive();
+                     });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
+        delegate.shouldTerminate();
+        delegate.willTerminate();
+    });
+
+    QMetaObject::invokeMethod(
+        &delegate, [&delegate] { delegate.didFinishLaunching(); }, Qt::QueuedConnection);
+    // What this start was given is handled once start-up is done.
+    if (!toOpen.isEmpty()) {
+        QMetaObject::invokeMethod(
+            &delegate,
+            [&delegate, uris = ovl::platform::SingleInstance::toUris(toOpen)] { delegate.openURLs(uris); },
+            Qt::QueuedConnection);
+    }
     return app.exec();
 }

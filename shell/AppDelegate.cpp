@@ -1,0 +1,217 @@
+#include "shell/AppDelegate.h"
+
+#include "model/preferences/Preferences.h"
+#include "platform/Autostart.h"
+#include "platform/Environment.h"
+#include "platform/ProgramFiles.h"
+#include "platform/SystemUptime.h"
+#include "services/HotKeyCenter.h"
+#include "services/RunningMonitor.h"
+#include "services/SpaceSwitcherController.h"
+#include "services/SpaceSwitcherPanel.h"
+#include "services/UpdateChecker.h"
+#include "shell/Appearance.h"
+#include "shell/ServiceProvider.h"
+#include "shell/UrlCommands.h"
+#include "shell/WindowManager.h"
+#include "state/AppState.h"
+
+#include <QPointer>
+
+namespace ovl {
+
+bool launchedAsLoginItem(const QStringList& arguments, bool loginItemEnabled, std::optional<double> uptime)
+{
+    if (arguments.contains(QLatin1String(platform::Autostart::loginItemArgument)))
+        return true;
+    // A desktop that starts the login item without its argument still starts it
+    // soon after the system came up.
+    return loginItemEnabled && uptime && *uptime < 150.0;
+}
+
+namespace {
+
+// The running program's objects, reached through their shared instances.
+class SystemSteps final : public AppDelegate::Steps {
+public:
+    Preferences& prefs() override
+    {
+        AppState& state = AppState::shared();
+        if (!m_wired) {
+            m_wired = true;
+            wire(state);
+        }
+        return state.prefs();
+    }
+    void applyAppearance(AppearanceMode mode) override { ovl::applyAppearance(mode); }
+    // The main menu and the menu-bar item land with their own parts of the shell;
+    // start-up keeps their places in its order.
+    void installMainMenu() override {}
+    void registerFinderService() override
+    {
+        static auto* provider = new ServiceProvider(WindowManager::shared());
+        provider->registerOnSessionBus();
+    }
+    void createStatusItem() override {}
+    void refreshStatusItem() override {}
+    void registerHotKeys() override { AppState::shared().registerHotKeys(); }
+    void syncLoginItem() override { AppState::shared().syncLoginItem(); }
+    void startMaintenance() override { AppState::shared().startMaintenance(); }
+    void checkForUpdatesIfDue(bool enabled) override { AppState::shared().updates().checkIfDue(enabled); }
+    void openLoginSpaces() override { AppState::shared().openLoginSpaces(); }
+    void updateActivationPolicy(bool force) override
+    {
+        WindowManager::shared().updateActivationPolicy(force);
+    }
+    void showMain() override { WindowManager::shared().showMain(); }
+    bool hasSpaces() override { return !AppState::shared().spaces().empty(); }
+    void showWelcome() override { WindowManager::shared().ui().setShowsWelcome(true); }
+    bool hasVisibleWindow() override { return WindowManager::shared().hasVisibleWindow(); }
+    void refreshSources() override { AppState::shared().refreshSources(); }
+    void setTerminating() override { WindowManager::shared().setTerminating(true); }
+    void unregisterHotKeys() override { HotKeyCenter::shared().unregisterAll(); }
+    void openURLs(const QStringList& urls) override
+    {
+        prefs();
+        UrlCommands(AppState::shared(), WindowManager::shared()).openURLs(urls);
+    }
+
+private:
+    // What the state's services call back into the windows and the state for.
+    static void wire(AppState& state)
+    {
+        WindowManager& windows = WindowManager::shared();
+        state.updates().setShowUpdatesPage([&windows] {
+            windows.showMain();
+            windows.ui().setSidebar(SidebarItem::page(AppPage::updates));
+        });
+        QObject::connect(&state, &AppState::revealSpaceRequested, &windows,
+                         [&windows](const Uuid& id) { windows.revealSpace(id); });
+
+        SpaceSwitcherController::Services services;
+        services.spaces = [&state] { return state.spaces(); };
+        services.isRunning = [&state](const Uuid& id) { return state.running().isRunning(id); };
+        services.hotKey = [&state](const Space& space) { return state.effectiveHotKey(space); };
+        services.switcherShortcut = [&state] { return state.prefs().switcherShortcut(); };
+        services.showMain = [&windows] { windows.showMain(); };
+        services.openSpace = [&state](const Space& space) { state.openSpace(space.id); };
+        services.quitSpace = [&state](const Space& space) {
+            state.quitSpace(space.id, AppState::quitTimeout);
+        };
+        SpaceSwitcherController::shared().setServices(std::move(services));
+    }
+
+    bool m_wired = false;
+};
+
+} // namespace
+
+AppDelegate::Steps& AppDelegate::systemSteps()
+{
+    static SystemSteps steps;
+    return steps;
+}
+
+AppDelegate::AppDelegate(Steps& steps, QObject* parent) : QObject(parent), m_steps(steps) {}
+
+void AppDelegate::willFinishLaunching(bool launchedAtLogin)
+{
+    m_launchedAtLogin = launchedAtLogin;
+}
+
+void AppDelegate::didFinishLaunching()
+{
+    // Under a test harness nothing of the program comes to life.
+    if (platform::environmentValue("XCTestConfigurationFilePath"))
+        return;
+    Preferences& prefs = m_steps.prefs();
+    m_steps.applyAppearance(prefs.appearanceMode());
+    m_steps.installMainMenu();
+    m_steps.registerFinderService();
+    m_steps.createStatusItem();
+    trackPreferences();
+    m_steps.registerHotKeys();
+    m_steps.startMaintenance();
+    m_steps.checkForUpdatesIfDue(prefs.checkForUpdates());
+
+    if (m_launchedAtLogin) {
+        m_steps.openLoginSpaces();
+        m_steps.updateActivationPolicy(false);
+    } else if (!m_openedFilesAtLaunch) {
+        m_steps.showMain();
+        if (!prefs.hasSeenWelcome() && !m_steps.hasSpaces())
+            m_steps.showWelcome();
+    }
+    // Opened URLs and files have shown what they needed already.
+}
+
+void AppDelegate::openURLs(const QStringList& urls)
+{
+    noteOpenedFiles();
+    m_steps.openURLs(urls);
+}
+
+void AppDelegate::didBecomeActive()
+{
+    m_steps.refreshSources();
+}
+
+void AppDelegate::shouldHandleReopen()
+{
+    if (!m_steps.hasVisibleWindow())
+        m_steps.showMain();
+}
+
+void AppDelegate::shouldTerminate()
+{
+    m_steps.setTerminating();
+}
+
+void AppDelegate::willTerminate()
+{
+    // The registry is saved at every change and running Spaces keep running.
+    m_steps.unregisterHotKeys();
+}
+
+void AppDelegate::trackPreferences()
+{
+    Preferences& prefs = m_steps.prefs();
+    const auto changed = [this] { preferencesChanged(); };
+    m_tracked = {
+        connect(&prefs, &Preferences::appearanceModeChanged, this, changed),
+        connect(&prefs, &Preferences::showInDockChanged, this, changed),
+        connect(&prefs, &Preferences::showInMenuBarChanged, this, changed),
+        connect(&prefs, &Preferences::spaceShortcutsEnabledChanged, this, changed),
+        connect(&prefs, &Preferences::switcherShortcutChanged, this, changed),
+    };
+}
+
+void AppDelegate::preferencesChanged()
+{
+    // The first change spends the tracking; later ones before the task runs are
+    // applied by that same task.
+    for (const auto& connection : std::as_const(m_tracked))
+        disconnect(connection);
+    m_tracked.clear();
+    QPointer<AppDelegate> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->applyPreferences();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::applyPreferences()
+{
+    m_steps.applyAppearance(m_steps.prefs().appearanceMode());
+    m_steps.updateActivationPolicy(false);
+    m_steps.refreshStatusItem();
+    m_steps.registerHotKeys();
+    m_steps.syncLoginItem();
+    trackPreferences();
+    emit preferencesApplied();
+}
+
+} // namespace ovl

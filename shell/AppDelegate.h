@@ -1,0 +1,92 @@
+#pragma once
+
+#include "model/PreferenceValues.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace ovl {
+
+class Preferences;
+
+// Whether this start is the one at login: the login item's argument, or the login
+// item switched on and the system up for less than 150 seconds.
+bool launchedAsLoginItem(const QStringList& arguments, bool loginItemEnabled, std::optional<double> uptime);
+
+// The program's delegate: the order in which the shared objects come to life at
+// start-up, what is re-applied when preferences change, and the little done at quit.
+// Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // What start-up and quitting act on, behind one seam so the order can be checked.
+    class Steps {
+    public:
+        virtual ~Steps() = default;
+        // Touches the application state, creating it on first use; its preferences.
+        virtual Preferences& prefs() = 0;
+        virtual void applyAppearance(AppearanceMode mode) = 0;
+        virtual void installMainMenu() = 0;
+        virtual void registerFinderService() = 0;
+        virtual void createStatusItem() = 0;
+        virtual void refreshStatusItem() = 0;
+        virtual void registerHotKeys() = 0;
+        virtual void syncLoginItem() = 0;
+        virtual void startMaintenance() = 0;
+        virtual void checkForUpdatesIfDue(bool enabled) = 0;
+        virtual void openLoginSpaces() = 0;
+        virtual void updateActivationPolicy(bool force) = 0;
+        virtual void showMain() = 0;
+        virtual bool hasSpaces() = 0;
+        virtual void showWelcome() = 0;
+        virtual bool hasVisibleWindow() = 0;
+        virtual void refreshSources() = 0;
+        virtual void setTerminating() = 0;
+        virtual void unregisterHotKeys() = 0;
+        // Runs the ombrivel:// commands and opens the files, in the given order.
+        virtual void openURLs(const QStringList& urls) = 0;
+    };
+
+    // The steps of the running program: the shared state, window manager and hot keys.
+    static Steps& systemSteps();
+
+    explicit AppDelegate(Steps& steps, QObject* parent = nullptr);
+
+    bool launchedAtLogin() const { return m_launchedAtLogin; }
+    bool openedFilesAtLaunch() const { return m_openedFilesAtLaunch; }
+
+    // Before start-up: decides whether this is the start at login.
+    void willFinishLaunching(bool launchedAtLogin);
+    // The start-up sequence.
+    void didFinishLaunching();
+    // The application came to the front again.
+    void didBecomeActive();
+    // The user asked for the application again (its launcher or icon).
+    void shouldHandleReopen();
+    // URLs or files were handed over to open; before the end of start-up, start-up
+    // then leaves the windows to what they show.
+    void noteOpenedFiles() { m_openedFilesAtLaunch = true; }
+    void openURLs(const QStringList& urls);
+    // Quitting: never delayed; windows closing from now on change nothing.
+    void shouldTerminate();
+    void willTerminate();
+
+signals:
+    // After the tracked preferences were applied again (once per batch of changes).
+    void preferencesApplied();
+
+private:
+    void trackPreferences();
+    void preferencesChanged();
+    void applyPreferences();
+
+    Steps& m_steps;
+    bool m_openedFilesAtLaunch = false;
+    bool m_launchedAtLogin = false;
+    QList<QMetaObject::Connection> m_tracked;
+};
+
+} // namespace ovl

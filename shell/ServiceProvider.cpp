@@ -1,0 +1,38 @@
+#include "shell/ServiceProvider.h"
+
+#include "shell/WindowManager.h"
+
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace ovl {
+
+ServiceProvider::ServiceProvider(WindowManager& windows, QObject* parent)
+    : QObject(parent), m_windows(windows)
+{
+}
+
+bool ServiceProvider::registerOnSessionBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() &&
+           bus.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportScriptableSlots);
+}
+
+QString ServiceProvider::CloneApplication(const QStringList& uris)
+{
+    for (const QString& text : uris) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).suffix() == QLatin1String("app")) {
+            m_windows.newSpaceFromURL(path.toStdString());
+            return {};
+        }
+    }
+    return QStringLiteral("Choose an app in Finder first.");
+}
+
+} // namespace ovl

@@ -1,0 +1,249 @@
+#include "shell/UrlCommands.h"
+
+#include "builder/AppInspector.h"
+#include "model/Folders.h"
+#include "model/lock/SpaceLock.h"
+#include "platform/DistributedNotifications.h"
+#include "platform/NumberText.h"
+#include "platform/ProcessWorkspace.h"
+#include "services/RunningMonitor.h"
+#include "services/SpaceSwitcherController.h"
+#include "services/SpaceSwitcherPanel.h"
+#include "services/UpdateChecker.h"
+#include "shell/WindowManager.h"
+#include "state/AppState.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+namespace ovl {
+
+namespace {
+
+const QString scheme = QStringLiteral("ombrivel");
+
+bool sameIgnoringCase(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::optional<QString> UrlCommands::CommandURL::option(const QString& name) const
+{
+    const QUrlQuery items(query);
+    if (!items.hasQueryItem(name))
+        return std::nullopt;
+    return items.queryItemValue(name, QUrl::FullyDecoded);
+}
+
+std::optional<UrlCommands::CommandURL> UrlCommands::parse(const QString& url)
+{
+    // Cut by hand: the URL class lower-cases the host, and a command spelt with
+    // capitals is no command.
+    const QString prefix = scheme + QStringLiteral("://");
+    if (!url.startsWith(prefix))
+        return std::nullopt;
+    QString rest = url.mid(prefix.size());
+    if (const qsizetype hash = rest.indexOf(QLatin1Char('#')); hash >= 0)
+        rest.truncate(hash);
+    CommandURL parsed;
+    if (const qsizetype question = rest.indexOf(QLatin1Char('?')); question >= 0) {
+        parsed.query = rest.mid(question + 1);
+        rest.truncate(question);
+    }
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    parsed.command = slash >= 0 ? rest.left(slash) : rest;
+    if (slash >= 0) {
+        const QStringList elements = rest.mid(slash + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!elements.isEmpty())
+            parsed.argument = QUrl::fromPercentEncoding(elements.front().toUtf8());
+    }
+    return parsed;
+}
+
+std::optional<double> UrlCommands::minutes(const QString& text)
+{
+    const auto value = platform::parseNumber(text.toStdString());
+    if (!value || std::isnan(*value))
+        return std::nullopt;
+    return value;
+}
+
+UrlCommands::UrlCommands(AppState& state, WindowManager& windows) : m_state(state), m_windows(windows) {}
+
+void UrlCommands::openURLs(const QStringList& urls)
+{
+    for (const QString& text : urls) {
+        if (text.startsWith(scheme + QLatin1Char(':'))) {
+            handleURL(text);
+            continue;
+        }
+        const QUrl url(text);
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        const QString extension = QFileInfo(path).suffix();
+        if (extension == QLatin1String("app")) {
+            m_windows.newSpaceFromURL(path.toStdString());
+        } else if (extension == QLatin1String("ombrix")) {
+            m_windows.showMain();
+            // The restore checks the archive like any backup and reports its own failure.
+            m_state.restoreBackup(path.toStdString());
+        }
+    }
+}
+
+std::optional<Space> UrlCommands::lookUpSpace(const QString& text) const
+{
+    const std::string lowered = text.toLower().toStdString();
+    for (const Space& space : m_state.spaces()) {
+        if (sameIgnoringCase(QString::fromStdString(space.id.toString()), text) || space.cliSlug == lowered ||
+            sameIgnoringCase(QString::fromStdString(space.name), text))
+            return space;
+    }
+    return std::nullopt;
+}
+
+std::optional<SpaceSet> UrlCommands::findSet(const QString& text) const
+{
+    const QString lowered = text.toLower();
+    for (const SpaceSet& set : m_state.sets()) {
+        const QString name = QString::fromStdString(set.name);
+        if (QString::fromStdString(set.id.toString()).toLower() == lowered ||
+            QString::fromStdString(slug(set.name)) == lowered || name.toLower() == lowered)
+            return set;
+    }
+    return std::nullopt;
+}
+
+void UrlCommands::handleURL(const QString& text)
+{
+    const auto url = parse(text);
+    const QString command = url ? url->command : QString();
+    const QString argument = url ? url->argument : QString();
+    const auto space = [&] { return lookUpSpace(argument); };
+
+    if (command == QLatin1String("open")) {
+        if (const auto found = space())
+            m_state.openSpace(found->id); // runs on by itself; failures end in the alert
+    } else if (command == QLatin1String("quit")) {
+        if (const auto found = space())
+            quit(*found);
+    } else if (command == QLatin1String("show")) {
+        m_windows.showMain();
+        if (const auto found = space())
+            m_windows.revealSpace(found->id);
+    } else if (command == QLatin1String("mute")) {
+        if (const auto found = space())
+            mute(*found, url->option(QStringLiteral("minutes")));
+    } else if (command == QLatin1String("unmute")) {
+        if (const auto found = space())
+            m_state.setMuted(found->id, std::nullopt);
+    } else if (command == QLatin1String("new")) {
+        newSpace(*url);
+    } else if (command == QLatin1String("settings")) {
+        m_windows.showMain();
+        const auto page = appPageFromRawValue(argument.toStdString());
+        m_windows.ui().setSidebar(SidebarItem::page(page.value_or(AppPage::general)));
+    } else if (command == QLatin1String("updates")) {
+        m_state.updates().checkNow();
+    } else if (command == QLatin1String("support")) {
+        SupportDraft draft;
+        draft.kind = SupportRequest::kindFromRawValue(argument).value_or(SupportRequest::Kind::problem);
+        m_windows.showSupport(std::move(draft));
+    } else if (command == QLatin1String("set")) {
+        if (const auto set = findSet(argument)) {
+            runSetCommand(*set, url->option(QStringLiteral("action")).value_or(QStringLiteral("focus")));
+        } else {
+            m_windows.showMain();
+            m_windows.ui().setSidebar(SidebarItem::page(AppPage::sets));
+        }
+    } else if (command == QLatin1String("lock")) {
+        QString object;
+        if (argument.isEmpty() || argument == QLatin1String("all"))
+            object = QStringLiteral("all");
+        else if (const auto found = space())
+            object = QString::fromStdString(found->id.toString()).toUpper();
+        if (!object.isEmpty())
+            platform::postDistributedNotification(QString::fromLatin1(SpaceLock::lockNowNotification.data(),
+                                                                      SpaceLock::lockNowNotification.size()),
+                                                  object);
+    } else if (command == QLatin1String("switcher")) {
+        SpaceSwitcherController::shared().show(false);
+    } else {
+        // Set focus (unfocus, and the set actions open, quit, stop and focus) lands
+        // with the Sets' own operations; until then such a URL shows the main window.
+        m_windows.showMain();
+    }
+}
+
+void UrlCommands::quit(const Space& space)
+{
+    RunningMonitor& running = m_state.running();
+    if (!running.isRunning(space.id))
+        return;
+    running.markStopping(space.id);
+    for (const auto& application : running.runningApps(space.id))
+        platform::ProcessWorkspace::terminate(application);
+}
+
+void UrlCommands::mute(const Space& space, const std::optional<QString>& text)
+{
+    const Date now =
+        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const std::optional<double> given = text ? minutes(*text) : std::nullopt;
+    Date until = distantFuture;
+    try {
+        until = AppState::muteEnd(given, now);
+    } catch (const std::invalid_argument&) {
+        // An end in the past is a mute already over; one beyond what a mute file can
+        // hold (or infinite) is until further notice.
+        if (given && std::isfinite(*given) && *given < 0)
+            until = now;
+    }
+    m_state.setMuted(space.id, until);
+}
+
+void UrlCommands::newSpace(const CommandURL& url)
+{
+    const auto bundleID = url.option(QStringLiteral("app"));
+    if (bundleID && !bundleID->isEmpty()) {
+        if (const auto bundle = m_state.appURLForBundleID(bundleID->toStdString())) {
+            try {
+                AppInfo app = AppInspector::inspect(*bundle);
+                if (app.support.kind() != SupportLevel::Kind::unsupported) {
+                    const auto name = url.option(QStringLiteral("name"));
+                    const auto color = url.option(QStringLiteral("color"));
+                    m_windows.newSpace(std::move(app),
+                                       name ? std::optional(name->toStdString()) : std::nullopt,
+                                       color ? std::optional(color->toStdString()) : std::nullopt);
+                    return;
+                }
+            } catch (const AppInspector::InspectError&) {
+            }
+        }
+    }
+    m_windows.newSpace(std::nullopt, std::nullopt, std::nullopt);
+}
+
+void UrlCommands::runSetCommand(const SpaceSet& set, const QString& action)
+{
+    if (action == QLatin1String("edit")) {
+        m_windows.editSet(set.id, {}, std::nullopt);
+    } else if (action == QLatin1String("show")) {
+        m_windows.showMain();
+        m_windows.ui().setSidebar(SidebarItem::set(set.id));
+    } else {
+        // open, quit, stop and focus land with the Sets' own operations.
+        m_windows.showMain();
+        m_windows.ui().setSidebar(SidebarItem::set(set.id));
+    }
+}
+
+} // namespace ovl

@@ -1,0 +1,267 @@
+#include "shell/WindowManager.h"
+
+#include "builder/AppCatalog.h"
+#include "builder/AppInspector.h"
+#include "model/preferences/Preferences.h"
+#include "model/SpaceColor.h"
+#include "services/RunningMonitor.h"
+#include "state/AppState.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace ovl {
+
+namespace {
+
+constexpr auto mainAutosaveName = "OmbrivelMain";
+constexpr auto supportAutosaveName = "OmbrivelSupport";
+constexpr auto autosaveProperty = "ovlAutosaveName";
+
+// Restores the frame saved under `name` (none: nothing is saved); centres the window
+// when there is no saved frame.
+void restoreFrame(QWidget& window, const char* name)
+{
+    if (name) {
+        const QSettings settings;
+        const QByteArray saved =
+            settings.value(QStringLiteral("Windows/%1").arg(QLatin1String(name))).toByteArray();
+        if (!saved.isEmpty() && window.restoreGeometry(saved))
+            return;
+    }
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+void saveFrame(const QWidget& window, const char* name)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("Windows/%1").arg(QLatin1String(name)), window.saveGeometry());
+}
+
+} // namespace
+
+WindowManager& WindowManager::shared()
+{
+    static auto* manager = new WindowManager(AppState::shared());
+    return *manager;
+}
+
+WindowManager::WindowManager(AppState& state, QObject* parent) : QObject(parent), m_state(state) {}
+
+WindowManager::~WindowManager()
+{
+    delete m_mainWindow;
+}
+
+bool WindowManager::hasVisibleWindow() const
+{
+    for (const QWidget* window :
+         {static_cast<QWidget*>(m_mainWindow), m_supportWindow.data(), m_aboutWindow.data()})
+        if (window && window->isVisible())
+            return true;
+    return false;
+}
+
+void WindowManager::updateActivationPolicy(bool force)
+{
+    // The preference is read on every call, so that its changes are followed.
+    const bool showInDock = m_state.prefs().showInDock();
+    const bool regular = force || hasVisibleWindow() || showInDock;
+    const ActivationPolicy policy = regular ? ActivationPolicy::regular : ActivationPolicy::accessory;
+    if (policy == m_policy)
+        return;
+    m_policy = policy;
+    emit activationPolicyChanged();
+}
+
+void WindowManager::showMain()
+{
+    if (!m_mainWindow) {
+        // The main view of the Spaces is hosted here as it lands; until then the
+        // window carries the navigation state alone.
+        auto* window = new QMainWindow;
+        window->resize(1120, 720);
+        window->setMinimumSize(900, 580);
+        adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);
+        m_mainWindow = window;
+    }
+    bringToFront(m_mainWindow);
+    m_state.setMemoryViewsVisible(true);
+    m_state.catalog().refreshIfStale();
+    m_state.refreshAllStorage();
+}
+
+void WindowManager::adopt(QWidget* window, const QString& title, const char* autosaveName)
+{
+    window->setWindowTitle(title);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (autosaveName) {
+        window->setObjectName(QString::fromLatin1(autosaveName));
+        window->setProperty(autosaveProperty, QByteArray(autosaveName));
+    }
+    restoreFrame(*window, autosaveName);
+    window->installEventFilter(this);
+}
+
+void WindowManager::showSupport(SupportDraft draft)
+{
+    m_support.setDraft(std::move(draft));
+    m_support.setRevision(m_support.revision() + 1);
+    if (!m_supportWindow) {
+        // The support form is hosted here as it lands; it reads `support`.
+        auto* window = new QWidget;
+        window->resize(620, 780);
+        window->setMinimumSize(560, 700);
+        adopt(window, QStringLiteral("Contact Support"), supportAutosaveName);
+        m_supportWindow = window;
+    }
+    bringToFront(m_supportWindow);
+}
+
+void WindowManager::showAbout()
+{
+    if (!m_aboutWindow) {
+        auto* window = new QWidget;
+        window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+        window->setFixedSize(360, 260);
+        adopt(window, QStringLiteral("About Ombrivel"), nullptr);
+        m_aboutWindow = window;
+    }
+    bringToFront(m_aboutWindow);
+}
+
+void WindowManager::newSpaceFromURL(const std::filesystem::path& bundle)
+{
+    AppInfo app;
+    try {
+        app = AppInspector::inspect(bundle);
+    } catch (const std::exception& error) {
+        showMain();
+        m_state.showAlert("That isn’t an app", error.what());
+        return;
+    }
+    if (app.support.kind() == SupportLevel::Kind::unsupported) {
+        showMain();
+        m_state.showAlert(app.name + " can’t be cloned", app.support.reason());
+        return;
+    }
+    newSpace(std::move(app), std::nullopt, std::nullopt);
+}
+
+void WindowManager::newSpace(std::optional<AppInfo> app, std::optional<std::string> name,
+                             std::optional<std::string> colorHex)
+{
+    showMain();
+    m_ui.setShowsWelcome(false);
+    std::optional<std::string> color;
+    if (colorHex) {
+        const QString given = QString::fromStdString(*colorHex);
+        for (const SpaceColor& preset : SpaceColor::presets()) {
+            if (given.compare(QString::fromStdString(preset.hex), Qt::CaseInsensitive) == 0) {
+                color = preset.hex;
+                break;
+            }
+        }
+    }
+    m_ui.setNewSpace(NewSpaceRequest{Uuid::random(), std::move(app), std::move(name), std::move(color)});
+}
+
+void WindowManager::editSet(std::optional<Uuid> setID, std::vector<Uuid> spaceIDs,
+                            std::optional<std::string> name)
+{
+    showMain();
+    m_ui.setShowsWelcome(false);
+    m_ui.setEditSet(SetEditRequest{Uuid::random(), setID, std::move(spaceIDs), std::move(name)});
+}
+
+QWidget* WindowManager::sheetHostWindow() const
+{
+    if (!m_mainWindow || !m_mainWindow->isVisible())
+        return nullptr;
+    const QWidget* key = QApplication::activeWindow();
+    if (key && key != m_mainWindow)
+        return nullptr;
+    // A modal dialog over the main window is its sheet.
+    for (const QObject* child : m_mainWindow->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget->isWindow() && widget->isVisible() && widget->isModal())
+            return nullptr;
+    }
+    if (m_mainWindow->isMinimized())
+        return nullptr;
+    return m_mainWindow;
+}
+
+void WindowManager::revealSpace(const Uuid& id)
+{
+    if (const auto space = m_state.spaceWithID(id)) {
+        const SidebarItem& sidebar = m_ui.sidebar();
+        bool listed = false;
+        if (sidebar.as<SidebarItem::All>()) {
+            listed = true;
+        } else if (sidebar.as<SidebarItem::Running>()) {
+            listed = m_state.running().isRunning(id);
+        } else if (const auto* app = sidebar.as<SidebarItem::App>()) {
+            listed = app->bundleID == space->source.bundleID;
+        } else if (const auto* set = sidebar.as<SidebarItem::Set>()) {
+            const auto& sets = m_state.sets();
+            const auto found = std::find_if(sets.begin(), sets.end(), [&](const SpaceSet& candidate) {
+                return candidate.id == set->setID;
+            });
+            listed = found != sets.end() &&
+                     std::find(found->spaceIDs.begin(), found->spaceIDs.end(), id) != found->spaceIDs.end();
+        }
+        if (!listed)
+            m_ui.setSidebar(SidebarItem::all());
+    }
+    m_ui.setSelection({id});
+    m_ui.setShowsInspector(true);
+}
+
+void WindowManager::bringToFront(QWidget* window)
+{
+    updateActivationPolicy(true);
+    window->show();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+bool WindowManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        const auto* window = static_cast<QWidget*>(watched);
+        const QByteArray autosaveName = window->property(autosaveProperty).toByteArray();
+        if (!autosaveName.isEmpty())
+            saveFrame(*window, autosaveName.constData());
+        if (!m_isTerminating) {
+            // The closing window still counts as visible until the close is done.
+            QPointer<WindowManager> self(this);
+            QMetaObject::invokeMethod(
+                &m_state,
+                [self, state = &m_state] {
+                    if (self) {
+                        self->updateActivationPolicy(false);
+                        // Memory is shown while the main window is on screen.
+                        state->setMemoryViewsVisible(self->m_mainWindow && self->m_mainWindow->isVisible());
+                    } else {
+                        state->syncRunningMonitor();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace ovl

@@ -1,0 +1,270 @@
+#include "QtTestSupport.h"
+#include "SampleSpaces.h"
+
+#include "FixtureBundle.h"
+#include "model/lock/SpaceLock.h"
+#include "shell/ServiceProvider.h"
+#include "shell/UrlCommands.h"
+#include "shell/WindowManager.h"
+#include "state/AppState.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace ovl;
+
+// Catches the lock message the way a copy hears it.
+class LockListener : public QObject {
+    Q_OBJECT
+public:
+    QStringList objects;
+public slots:
+    void lockNow(const QString& object) { objects << object; }
+};
+
+class UrlCommandsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnvironment> m_env;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<WindowManager> m_windows;
+    std::unique_ptr<UrlCommands> m_commands;
+    Space m_work;
+    Space m_twin;
+    Space m_mySpace;
+    SpaceSet m_evening;
+
+    Space stored(const Uuid& id) { return *m_state->spaceWithID(id); }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<test::TestEnvironment>();
+        m_state = std::make_unique<AppState>();
+        m_windows = std::make_unique<WindowManager>(*m_state);
+        m_commands = std::make_unique<UrlCommands>(*m_state, *m_windows);
+        m_work = test::sampleSpace("Work");
+        m_work.cliSlug = "work-mail";
+        m_twin = test::sampleSpace("Work", "Mail");
+        m_mySpace = test::sampleSpace("My Space");
+        m_state->setSpaces({m_work, m_twin, m_mySpace});
+        m_evening = test::sampleSet("Evening Calm");
+        m_evening.spaceIDs = {m_mySpace.id};
+        m_state->setSets({m_evening});
+    }
+    void cleanup()
+    {
+        m_commands.reset();
+        m_windows.reset();
+        m_state.reset();
+        m_env.reset();
+    }
+
+    void spacesAreFoundByIdSlugOrNameInStoredOrder()
+    {
+        const QString lowerID = QString::fromStdString(m_work.id.toString()).toLower();
+        const struct {
+            QString text;
+            std::optional<Uuid> expected;
+        } rows[] = {
+            {"Work", m_work.id},  {"work", m_work.id},        {"WORK-MAIL", m_work.id},
+            {lowerID, m_work.id}, {"my space", m_mySpace.id}, {"Nobody", std::nullopt},
+            {"", std::nullopt},
+        };
+        for (const auto& row : rows) {
+            const auto found = m_commands->lookUpSpace(row.text);
+            QCOMPARE(found ? std::optional(found->id) : std::nullopt, row.expected);
+        }
+        QCOMPARE(m_commands->findSet("evening-calm")->id, m_evening.id);
+        QCOMPARE(m_commands->findSet("EVENING CALM")->id, m_evening.id);
+        QVERIFY(!m_commands->findSet("Morning"));
+    }
+
+    void urlsAreCutByHand()
+    {
+        const struct {
+            QString url;
+            QString command;
+            QString argument;
+        } rows[] = {
+            {"ombrivel://open/My%20Space", "open", "My Space"},
+            {"ombrivel://open/Work/extra", "open", "Work"},
+            {"ombrivel://OPEN/Work", "OPEN", "Work"},
+            {"ombrivel://settings", "settings", ""},
+            {"ombrivel://", "", ""},
+            {"ombrivel://mute/Work?minutes=5#x", "mute", "Work"},
+        };
+        for (const auto& row : rows) {
+            const auto parsed = UrlCommands::parse(row.url);
+            QVERIFY(parsed);
+            QCOMPARE(parsed->command, row.command);
+            QCOMPARE(parsed->argument, row.argument);
+        }
+        QVERIFY(!UrlCommands::parse("OMBRIVEL://open/Work"));
+        const auto options = UrlCommands::parse("ombrivel://mute/Work?minutes=10&minutes=20&flag&x=a+b");
+        QCOMPARE(options->option("minutes"), std::optional<QString>("10"));
+        QCOMPARE(options->option("flag"), std::optional<QString>(""));
+        QCOMPARE(options->option("x"), std::optional<QString>("a+b"));
+        QCOMPARE(options->option("none"), std::nullopt);
+    }
+
+    void minutesReadOnlyAWholeCLocaleNumber()
+    {
+        const struct {
+            QString text;
+            std::optional<double> expected;
+        } rows[] = {
+            {"30", 30.0},          {"1.5", 1.5},          {"", std::nullopt},       {"abc", std::nullopt},
+            {" 30", std::nullopt}, {"30 ", std::nullopt}, {"30 min", std::nullopt}, {"1,5", std::nullopt},
+            {"nan", std::nullopt},
+        };
+        for (const auto& row : rows)
+            QCOMPARE(UrlCommands::minutes(row.text), row.expected);
+    }
+
+    void muteAndUnmuteTheNamedSpace()
+    {
+        const auto before = std::chrono::system_clock::now();
+        m_commands->handleURL("ombrivel://mute/Work?minutes=10&minutes=20");
+        const auto until = *stored(m_work.id).mutedUntil;
+        QVERIFY(until >= before + std::chrono::minutes(10) && until < before + std::chrono::minutes(11));
+        QVERIFY(!stored(m_twin.id).mutedUntil);
+
+        for (const QString url :
+             {"ombrivel://mute/Work?minutes=abc", "ombrivel://mute/Work?minutes=", "ombrivel://mute/Work",
+              "ombrivel://mute/Work?minutes=inf", "ombrivel://mute/Work?minutes=1e400"}) {
+            m_commands->handleURL("ombrivel://unmute/work");
+            QVERIFY(!stored(m_work.id).mutedUntil);
+            m_commands->handleURL(url);
+            QCOMPARE(stored(m_work.id).mutedUntil, std::optional<Date>(distantFuture));
+        }
+
+        // Nothing named: nothing muted, no window.
+        m_commands->handleURL("ombrivel://mute/Nobody");
+        QVERIFY(!stored(m_mySpace.id).mutedUntil);
+        QVERIFY(!m_windows->mainWindow());
+    }
+
+    void pagesAndWindowsFollowTheCommand()
+    {
+        const struct {
+            QString url;
+            SidebarItem sidebar;
+        } rows[] = {
+            {"ombrivel://settings/shortcuts", SidebarItem::page(AppPage::shortcuts)},
+            {"ombrivel://settings", SidebarItem::page(AppPage::general)},
+            {"ombrivel://settings/nonsense", SidebarItem::page(AppPage::general)},
+            {"ombrivel://set/Morning", SidebarItem::page(AppPage::sets)},
+            {"ombrivel://set/evening-calm?action=show", SidebarItem::set(m_evening.id)},
+        };
+        for (const auto& row : rows) {
+            m_windows->ui().setSidebar(SidebarItem::running());
+            m_commands->handleURL(row.url);
+            QVERIFY2(m_windows->ui().sidebar() == row.sidebar, qPrintable(row.url));
+            QVERIFY(m_windows->mainWindow()->isVisible());
+        }
+
+        m_windows->ui().setSidebar(SidebarItem::page(AppPage::lock));
+        m_commands->handleURL("ombrivel://show/My%20Space");
+        QVERIFY(m_windows->ui().sidebar() == SidebarItem::all());
+        QCOMPARE(m_windows->ui().selection(), std::set<Uuid>{m_mySpace.id});
+
+        m_commands->handleURL("ombrivel://set/Evening%20Calm?action=edit");
+        QCOMPARE(m_windows->ui().editSet()->setID, std::optional(m_evening.id));
+
+        m_commands->handleURL("ombrivel://support/idea");
+        QCOMPARE(m_windows->support().draft().kind, SupportRequest::Kind::idea);
+        m_commands->handleURL("ombrivel://support/Idea");
+        QCOMPARE(m_windows->support().draft().kind, SupportRequest::Kind::problem);
+        QCOMPARE(m_windows->support().revision(), 2);
+
+        // An unknown command, a capitalised one and none at all: the main window only.
+        for (const QString url : {"ombrivel://OPEN/Work", "ombrivel://", "ombrivel://bogus/Work"}) {
+            m_windows->mainWindow()->hide();
+            m_commands->handleURL(url);
+            QVERIFY(m_windows->mainWindow()->isVisible());
+        }
+    }
+
+    void newWithAnUnknownAppOpensAnEmptySheet()
+    {
+        m_commands->handleURL("ombrivel://new?app=com.example.nothing&name=Work&color=3b8fd9");
+        const auto& request = m_windows->ui().newSpace();
+        QVERIFY(request);
+        QVERIFY(!request->app);
+        QVERIFY(!request->name);
+        QVERIFY(!request->colorHex);
+    }
+
+    void lockPostsAllOrTheSpacesUpperCaseId()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.isConnected());
+        LockListener listener;
+        QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow",
+                            &listener, SLOT(lockNow(QString))));
+        for (const QString url :
+             {"ombrivel://lock", "ombrivel://lock/all", "ombrivel://lock/ALL", "ombrivel://lock/My%20Space"})
+            m_commands->handleURL(url);
+        QTRY_COMPARE(listener.objects.size(), 3);
+        QCOMPARE(listener.objects,
+                 (QStringList{"all", "all", QString::fromStdString(m_mySpace.id.toString()).toUpper()}));
+    }
+
+    void openedFilesGoByTheirExactExtension()
+    {
+        m_commands->openURLs({"file:///tmp/notes.txt", "file:///tmp/Backup.OMBRIX"});
+        QVERIFY(!m_windows->mainWindow());
+        const auto backup = m_env->writeFile("Work.ombrix", "not a zip");
+        QSignalSpy alerts(m_state.get(), &AppState::alertChanged);
+        m_commands->openURLs({QUrl::fromLocalFile(QString::fromStdString(backup.string())).toString()});
+        QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
+        QTRY_VERIFY(m_state->alert());
+        QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
+        QCOMPARE(m_state->spaces().size(), 3u);
+    }
+
+    void theFileManagerActionTakesTheFirstAppBundle()
+    {
+        ServiceProvider provider(*m_windows);
+        QVERIFY(provider.registerOnSessionBus());
+        const auto folder = m_env->makeFolder("Apps");
+        test::FixtureBundle chat;
+        chat.bundleName = "Chat";
+        const QString app =
+            QUrl::fromLocalFile(QString::fromStdString(chat.write(folder).string())).toString();
+        const QString document =
+            QUrl::fromLocalFile(QString::fromStdString(m_env->writeFile("Apps/Notes.txt", "x").string()))
+                .toString();
+        const QString folderURL = QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString();
+
+        // Called over the bus from another connection, as the file manager's action does.
+        QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "caller");
+        const auto call = [&](const QStringList& uris) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                QDBusConnection::sessionBus().baseService(), ServiceProvider::kObjectPath,
+                "com.quillfen.Ombrivel.Services", "CloneApplication");
+            message << uris;
+            QDBusPendingReply<QString> reply = caller.asyncCall(message);
+            if (!QTest::qWaitFor([&] { return reply.isFinished(); }, 5000))
+                return QStringLiteral("<timed out>");
+            return reply.isValid() ? reply.value() : QStringLiteral("<no reply>");
+        };
+        QCOMPARE(call({document, folderURL}), QStringLiteral("Choose an app in Finder first."));
+        QCOMPARE(call({}), QStringLiteral("Choose an app in Finder first."));
+        QVERIFY(!m_windows->ui().newSpace());
+        QCOMPARE(call({document, app}), QString());
+        QVERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);
+        QCOMPARE(m_windows->ui().newSpace()->app->name, std::string("Chat"));
+        QDBusConnection::disconnectFromBus("caller");
+    }
+};
+
+QTEST_MAIN(UrlCommandsTest)
+#include "UrlCommandsTest.moc"

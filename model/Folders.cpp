@@ -99,8 +99,11 @@ std::string slug(std::string_view text)
 std::string safeFileName(std::string_view text)
 {
     std::string name(text);
+    // ";" too: the loader splits the library path of a copy at ":" and ";", and a
+    // copy whose folder holds one would start without its runtime library (and
+    // without its lock).
     for (char& c : name)
-        if (c == '/' || c == ':')
+        if (c == '/' || c == ':' || c == ';')
             c = '-';
     name = unicode::trimWhitespaceAndNewlines(name);
     name.erase(0, std::min(name.find_first_not_of('.'), name.size()));

@@ -40,7 +40,7 @@ void createPrivateFolder(const std::filesystem::path& folder);
 // single "-"; "space" when nothing is left.
 std::string slug(std::string_view text);
 
-// A name for files and folders made from user text: no "/" or ":", no surrounding
+// A name for files and folders made from user text: no "/", ":" or ";", no surrounding
 // white space, no leading dots, at most 120 user-perceived characters, and short
 // enough in UTF-8 that the name with ".app" fits a file name; "Space" when empty.
 std::string safeFileName(std::string_view text);

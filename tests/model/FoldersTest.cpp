@@ -86,6 +86,7 @@ TEST(NameRulesTest, SafeFileName)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"Slack \u00B7 a/b:c", "Slack \u00B7 a-b-c"},
+        {"Work; Play", "Work- Play"},
         {"  .hidden  ", "hidden"},
         {"...", "Space"},
         {"   ", "Space"},

@@ -96,7 +96,7 @@ int main(int argc, char* argv[])
     if (!folder)
         return 1;
     const fs::path root = *folder;
-    ::setenv("OVL_ROOT", (root / "ovl").c_str(), 1);
+    ovl::bench::keepEverythingIn(root);
 
     int status = 0;
     try {

@@ -23,10 +23,7 @@ int main(int argc, char* argv[])
     if (!folder)
         return 1;
     // Everything the state reads and writes stays in the working folder.
-    ::setenv("HOME", (*folder / "home").c_str(), 1);
-    ::setenv("OVL_ROOT", (*folder / "ovl").c_str(), 1);
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        ::unsetenv(variable);
+    bench::keepEverythingIn(*folder);
     QCoreApplication application(argc, argv);
 
     constexpr int spaceCount = 1000, setCount = 50, runs = 20;

@@ -77,11 +77,7 @@ int main(int argc, char* argv[])
     if (!folder)
         return 1;
     const fs::path root = *folder;
-    ::setenv("OVL_ROOT", (root / "ovl").c_str(), 1);
-    ::setenv("HOME", (root / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
-    fs::create_directories(root / "home");
+    ovl::bench::keepEverythingIn(root);
 
     const fs::path bundle = makeBundle(root / "Source");
     ::sync();

@@ -48,15 +48,7 @@ int main(int argc, char* argv[])
     const auto folder = bench::makeWorkingFolder(argc, argv);
     if (!folder)
         return 1;
-    for (const auto& [name, sub] : {std::pair{"HOME", "home"},
-                                    {"XDG_CONFIG_HOME", "config"},
-                                    {"XDG_DATA_HOME", "data"},
-                                    {"XDG_CACHE_HOME", "cache"},
-                                    {"XDG_STATE_HOME", "state"},
-                                    {"OVL_ROOT", "root"}}) {
-        std::filesystem::create_directories(*folder / sub);
-        ::setenv(name, (*folder / sub).c_str(), 1);
-    }
+    bench::keepEverythingIn(*folder);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     Registry registry;
     registry.spaces = bench::makeSpaces(100);

@@ -1,4 +1,6 @@
 #include "ui/foundation/Palette.h"
+#include "Rendering.h"
+
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Symbol.h"
 
@@ -8,6 +10,7 @@
 #include <QTest>
 
 using namespace ovl;
+using test::paletteWithWindow;
 
 namespace {
 
@@ -22,13 +25,6 @@ QColor rgb(QRgb value)
 bool sameColor(const QColor& a, const QColor& b)
 {
     return a.toRgb().rgba() == b.toRgb().rgba();
-}
-
-QPalette paletteWithWindow(const QColor& window)
-{
-    QPalette palette = QApplication::style()->standardPalette();
-    palette.setColor(QPalette::Window, window);
-    return palette;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/MenuRowActions.h"
 
+#include "platform/ProcessTable.h"
 #include "platform/ProcessWorkspace.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
@@ -22,7 +23,10 @@ void MenuRowActions::playOrStop(AppState& state, const Uuid& spaceID, bool drawn
     if (!state.spaceWithID(spaceID))
         return;
     RunningMonitor& monitor = state.running();
-    const auto apps = monitor.runningApps(spaceID);
+    // The monitor hears of an ended process a moment later; one that has ended
+    // already is not asked to quit and marks nothing as stopping.
+    auto apps = monitor.runningApps(spaceID);
+    std::erase_if(apps, [](const auto& app) { return !platform::isAlive(app.identity); });
     if (apps.empty())
         return;
     monitor.markStopping(spaceID);

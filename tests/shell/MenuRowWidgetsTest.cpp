@@ -1,7 +1,16 @@
+#include "ChildProcess.h"
 #include "QtTestSupport.h"
+#include "SpaceFixture.h"
 
+#include "model/preferences/Preferences.h"
+#include "platform/ByteCountFormatter.h"
+#include "services/RunningMonitor.h"
 #include "shell/HoverHighlight.h"
 #include "shell/MenuRowButton.h"
+#include "shell/MenuSpaceRow.h"
+#include "state/AppState.h"
+#include "ui/foundation/Keycaps.h"
+#include "ui/foundation/PlayStopButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +29,46 @@ QImage renderedOverWhite(QWidget& widget)
     return image;
 }
 
+Date now()
+{
+    return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+}
+
+QString statusOf(const MenuSpaceRow& row)
+{
+    return row.findChild<QLabel*>("status")->text();
+}
+
+bool shows(const MenuSpaceRow& row, const char* part)
+{
+    return row.findChild<QWidget*>(part)->isVisibleTo(&row);
+}
+
+// A copy of the Space running as a real process.
+std::unique_ptr<test::ChildProcess> runCopy(const Space& space)
+{
+    return std::make_unique<test::ChildProcess>(std::vector<std::string>{"sleep", "30"},
+                                                std::map<std::string, std::string>{{"OVL_SPACE_ID", space.id.toString()}});
+}
+
+// A built Space in a state of its own, shown by a row that counts how often it
+// closes the popover.
+struct RowScene {
+    AppState state;
+    Space work;
+    int closes = 0;
+    MenuSpaceRow row;
+    PlayStopButton* button;
+
+    explicit RowScene(const test::TestEnvironment& env)
+        : work(test::builtSpace(env, "Work"))
+        , row(state, work, [this] { ++closes; })
+        , button(row.findChild<PlayStopButton*>("playStop"))
+    {
+        state.setSpaces({work});
+    }
+};
+
 bool isWhite(QRgb pixel)
 {
     return qRed(pixel) == 255 && qGreen(pixel) == 255 && qBlue(pixel) == 255;
@@ -31,7 +80,163 @@ bool isWhite(QRgb pixel)
 class MenuRowWidgetsTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<test::TestEnvironment> m_env;
+
 private slots:
+    void init() { m_env = std::make_unique<test::TestEnvironment>(); }
+    void cleanup() { m_env.reset(); }
+
+    void runningRowShowsBuildingThenOpenThenMemory()
+    {
+        RowScene scene(*m_env);
+        auto& [state, work, closes, row, button] = scene;
+        row.show();
+        QCOMPARE(statusOf(row), QString("Not open"));
+        QVERIFY(!button->isRunning());
+
+        const auto copy = runCopy(work);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(row), QString("Open"), 5000);
+        QVERIFY(button->isRunning() && button->isEnabled());
+
+        state.setBuildStates({{work.id, AppState::BuildState::building(BuildStep::prepare)}});
+        QCOMPARE(statusOf(row), QString("Building\u2026"));
+        QVERIFY(button->isBusy() && !button->isEnabled() && button->isRunning());
+        state.setBuildStates({});
+        QCOMPARE(statusOf(row), QString("Open"));
+
+        state.running().setMemoryWatching(true, {{work.copyBundleID(), work.build->bundlePath}});
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(row).startsWith("Open \u00b7 "), 10000);
+        const auto footprint = state.running().footprint(work.id);
+        QVERIFY(footprint);
+        QCOMPARE(statusOf(row),
+                 QString::fromStdString("Open \u00b7 " + platform::ByteCountFormatter::memoryString(*footprint)));
+    }
+
+    void stoppedRowFollowsLaunchMarksAndSourceChanges()
+    {
+        RowScene scene(*m_env);
+        auto& [state, work, closes, row, button] = scene;
+        state.setSourceStamps({{work.source.path, "changed since the build"}});
+        QCOMPARE(statusOf(row), QString("Update ready"));
+        state.running().markLaunching(work.id);
+        QCOMPARE(statusOf(row), QString("Opening\u2026"));
+        QVERIFY(button->isBusy());
+    }
+
+    void bellShowsOnlyWhileTheMuteLiesAhead()
+    {
+        AppState state;
+        Space work = test::sampleSpace("Work");
+        work.mutedUntil = now() - std::chrono::seconds(1);
+        state.setSpaces({work});
+        MenuSpaceRow row(state, work, [] {});
+        QVERIFY(!shows(row, "mutedMark"));
+
+        // The row follows the Space's record in the state and looks again when the
+        // mute runs out.
+        state.updateSpace(work.id, [](Space& space) { space.mutedUntil = now() + std::chrono::milliseconds(600); });
+        QVERIFY(shows(row, "mutedMark"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "mutedMark"), 3000);
+
+        state.updateSpace(work.id, [](Space& space) { space.mutedUntil = distantFuture; });
+        QVERIFY(shows(row, "mutedMark"));
+    }
+
+    void lockShowsOnlyWhileTheLockedCopyRuns()
+    {
+        RowScene scene(*m_env);
+        auto& [state, work, closes, row, button] = scene;
+        state.setLockedSpaces({work.id});
+        QVERIFY(!shows(row, "lockMark"));
+        QCOMPARE(row.findChild<QLabel*>("lockMark")->accessibleName(), QString("Locked"));
+
+        auto copy = runCopy(work);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(row, "lockMark"), 5000);
+        state.setLockedSpaces({});
+        QVERIFY(!shows(row, "lockMark"));
+        state.setLockedSpaces({work.id});
+        QVERIFY(shows(row, "lockMark"));
+        copy->terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "lockMark"), 5000);
+    }
+
+    void keyCapsOnlyWithAHotKeyAndSpaceShortcutsOn()
+    {
+        AppState state;
+        Space work = test::sampleSpace("Work");
+        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        const Space home = test::sampleSpace("Home");
+        state.setSpaces({work, home});
+        MenuSpaceRow withKey(state, work, [] {});
+        MenuSpaceRow without(state, home, [] {});
+
+        QVERIFY(shows(withKey, "keycaps"));
+        QStringList expected;
+        for (const auto& cap : work.hotKey->keycaps())
+            expected << QString::fromStdString(cap);
+        QCOMPARE(withKey.findChild<Keycaps*>("keycaps")->keys(), expected);
+        QVERIFY(!shows(without, "keycaps"));
+
+        state.prefs().setSpaceShortcutsEnabled(false);
+        QVERIFY(!shows(withKey, "keycaps"));
+        state.prefs().setSpaceShortcutsEnabled(true);
+        QVERIFY(shows(withKey, "keycaps"));
+    }
+
+    void rowTapClosesThenOpens()
+    {
+        AppState state;
+        const Space work = test::builtSpace(*m_env, "Work");
+        state.setSpaces({work});
+        int closes = 0;
+        bool openedBeforeClose = false;
+        MenuSpaceRow row(state, work, [&] {
+            ++closes;
+            openedBeforeClose = !state.running().launching().empty();
+        });
+        row.resize(350, row.sizeHint().height());
+        row.show();
+        auto* open = row.findChild<MenuRowButton*>("open");
+        QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+        QCOMPARE(closes, 1);
+        QVERIFY(!openedBeforeClose);
+        QTRY_VERIFY(state.running().launching().count(work.copyBundleID()));
+        QCOMPARE(statusOf(row), QString("Opening\u2026"));
+    }
+
+    void playStopNeverClosesThePopover()
+    {
+        RowScene scene(*m_env);
+        auto& [state, work, closes, row, button] = scene;
+        auto copy = runCopy(work);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isRunning(), 5000);
+        button->click();
+        QVERIFY(copy->wait(std::chrono::seconds(5)).has_value()); // asked to quit
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isRunning(), 5000);
+        QTRY_VERIFY(!button->isBusy()); // the stop mark ends with the copy
+
+        button->click();
+        QVERIFY(state.running().launching().count(work.copyBundleID()));
+        QCOMPARE(closes, 0);
+    }
+
+    void stopOfACopyThatHasJustEndedDoesNothing()
+    {
+        RowScene scene(*m_env);
+        auto& [state, work, closes, row, button] = scene;
+        auto copy = runCopy(work);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isRunning(), 5000);
+
+        // The copy ends; the click comes before the monitor has heard of it.
+        copy->terminate();
+        button->click();
+        QVERIFY(state.running().stopping().empty());
+        QVERIFY(state.running().launching().empty()); // not opened instead
+        QCOMPARE(closes, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(row), QString("Not open"), 5000);
+        QVERIFY(!state.spaceWithID(work.id)->lastOpenedAt);
+    }
+
     void rowButtonClicksAnywhereAndWashesWhilePressed()
     {
         MenuRowButton button;

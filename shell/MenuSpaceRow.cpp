@@ -2,6 +2,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
+#include "shell/ElidingLabel.h"
 #include "shell/HoverHighlight.h"
 #include "shell/MenuRowActions.h"
 #include "shell/MenuRowButton.h"
@@ -37,7 +38,7 @@ Date now()
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new ElidingLabel(parent);
     label->setObjectName(name);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
@@ -69,6 +70,7 @@ MenuSpaceRow::MenuSpaceRow(AppState& state, const Space& space, std::function<vo
     , m_close(std::move(close))
 {
     new HoverHighlight(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -115,8 +117,10 @@ QWidget* MenuSpaceRow::makeContent()
     const QFont titleFont = Drawing::systemFont(titlePoints, QFont::DemiBold);
     m_appName = makeLabel(content, "appName", titleFont);
     m_spaceName = makeLabel(content, "spaceName", titleFont);
-    m_mutedMark = makeLabel(content, "mutedMark", QFont());
-    m_lockMark = makeLabel(content, "lockMark", QFont());
+    m_mutedMark = new QLabel(content);
+    m_mutedMark->setObjectName("mutedMark");
+    m_lockMark = new QLabel(content);
+    m_lockMark->setObjectName("lockMark");
     m_lockMark->setAccessibleName("Locked");
     for (QLabel* label : {m_appName, m_spaceName, m_mutedMark, m_lockMark})
         title->addWidget(label, 0, Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "model/preferences/Preferences.h"
 #include "platform/ByteCountFormatter.h"
 #include "services/RunningMonitor.h"
+#include "shell/ElidingLabel.h"
 #include "shell/HoverHighlight.h"
 #include "shell/MenuRowButton.h"
 #include "shell/MenuSetChip.h"
@@ -195,6 +196,23 @@ private slots:
         QVERIFY(shows(row, "lockMark"));
         copy->terminate();
         QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "lockMark"), 5000);
+    }
+
+    void longNamesAreCutInsteadOfWideningThePanel()
+    {
+        AppState state;
+        Space work = test::sampleSpace(std::string(120, 'W'), "An App With A Rather Long Name Indeed");
+        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        state.setSpaces({work});
+        MenuSpaceRow row(state, work, [] {});
+        QVERIFY(row.minimumSizeHint().width() <= 338); // the panel's 350 less its list padding
+        row.resize(338, row.sizeHint().height());
+        row.show();
+        auto* name = static_cast<ElidingLabel*>(row.findChild<QLabel*>("spaceName"));
+        QVERIFY(name->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(name->shownText().startsWith(QString::fromUtf8("\u00b7 W")));
+        QVERIFY(shows(row, "keycaps"));
+        QVERIFY(row.findChild<Keycaps*>("keycaps")->width() >= row.findChild<Keycaps*>("keycaps")->sizeHint().width());
     }
 
     void keyCapsOnlyWithAHotKeyAndSpaceShortcutsOn()

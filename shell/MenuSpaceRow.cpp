@@ -64,10 +64,7 @@ void showMark(QLabel* mark, bool shown, const char* symbol, const QColor& color)
 } // namespace
 
 MenuSpaceRow::MenuSpaceRow(AppState& state, const Space& space, std::function<void()> close, QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_space(space)
-    , m_close(std::move(close))
+    : QWidget(parent), m_state(state), m_space(space), m_close(std::move(close))
 {
     new HoverHighlight(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -197,10 +197,13 @@ private slots:
         quiet.spaceIDs = {m_work.id};
         quiet.others = SpaceSet::Others::Mute;
         m_state->setSets({m_evening, quiet});
-        const auto muted = [this](const Space& space) { return stored(space.id).mutedUntil == distantFuture; };
+        const auto muted = [this](const Space& space) {
+            return stored(space.id).mutedUntil == distantFuture;
+        };
 
         // Without an action, and with one it does not know, the Set is focused on by hand.
-        for (const QString url : {"ombrivel://set/quiet-hours", "ombrivel://set/Quiet%20Hours?action=bogus"}) {
+        for (const QString url :
+             {"ombrivel://set/quiet-hours", "ombrivel://set/Quiet%20Hours?action=bogus"}) {
             m_commands->handleURL(url);
             QVERIFY2(m_state->setFocus() && m_state->setFocus()->setID == quiet.id, qPrintable(url));
             QCOMPARE(m_state->setFocus()->source, SetFocus::Source::Manual);
@@ -225,7 +228,8 @@ private slots:
 
         // Quit: every running member is asked to quit.
         test::ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", m_mySpace.id.toString()}});
-        QTRY_VERIFY_WITH_TIMEOUT((m_state->running().refresh(), m_state->running().isRunning(m_mySpace.id)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((m_state->running().refresh(), m_state->running().isRunning(m_mySpace.id)),
+                                 5000);
         m_commands->handleURL("ombrivel://set/evening-calm?action=quit");
         QVERIFY(m_state->running().stopping().count(m_mySpace.copyBundleID()));
         QVERIFY(copy.wait(std::chrono::seconds(5)).has_value());

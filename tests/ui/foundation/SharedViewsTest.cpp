@@ -13,6 +13,7 @@
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/VisualEffectBackground.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,8 +21,8 @@
 #include <QTest>
 
 using namespace ovl;
-using test::paletteWithWindow;
 using test::near;
+using test::paletteWithWindow;
 using test::rendered;
 
 class SharedViewsTest : public QObject {
@@ -238,6 +239,33 @@ private slots:
         QCOMPARE(rendered(background).pixelColor(10, 10), Palette::windowBackground(ColorScheme::Dark));
         QCOMPARE(VisualEffectBackground::fill(VisualEffectBackground::Material::hudWindow, ColorScheme::Dark),
                  Palette::windowBackground(ColorScheme::Dark));
+    }
+
+    void captionsAreHeadingsAndDecorationsAreLeftOut()
+    {
+        // Shown, since hidden widgets count as invisible anyway.
+        QWidget window;
+        auto* label = new SectionLabel(QStringLiteral("General"), &window);
+        auto* tile = new IconTile(QStringLiteral("gearshape"), QStringLiteral("2FA37A"), 22, &window);
+        auto* dot = new RunningDot(true, &window);
+        auto* logo = new Logo(32, &window);
+        auto* caps =
+            new Keycaps({QStringLiteral("⌃"), QStringLiteral("⇧"), QStringLiteral("K")}, false, &window);
+        window.show();
+
+        QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(caption);
+        QCOMPARE(caption->role(), QAccessible::Heading);
+        QCOMPARE(caption->text(QAccessible::Name), QStringLiteral("General"));
+        QVERIFY(!caption->state().invisible);
+        for (QWidget* decoration : std::initializer_list<QWidget*>{tile, dot, logo}) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(decoration);
+            QVERIFY(item);
+            QVERIFY(item->state().invisible);
+        }
+        QAccessibleInterface* keys = QAccessible::queryAccessibleInterface(caps);
+        QCOMPARE(keys->text(QAccessible::Name), QStringLiteral("⌃ ⇧ K"));
+        QVERIFY(!keys->state().invisible);
     }
 
     void logoIsDrawnFromTheResources()

@@ -25,6 +25,24 @@ using test::near;
 using test::paletteWithWindow;
 using test::rendered;
 
+namespace {
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 class SharedViewsTest : public QObject {
     Q_OBJECT
 
@@ -234,7 +252,11 @@ private slots:
         QCOMPARE(rendered(card).pixelColor(40, 20), Palette::cardBackground(ColorScheme::Light));
         QCOMPARE(rendered(background).pixelColor(10, 10), Palette::windowBackground(ColorScheme::Light));
 
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        PaintCounter paints;
+        card.installEventFilter(&paints);
         QApplication::setPalette(paletteWithWindow(QColor(0x1e, 0x1e, 0x20)));
+        QTRY_VERIFY(paints.count > 0);
         QCOMPARE(rendered(card).pixelColor(40, 20), Palette::cardBackground(ColorScheme::Dark));
         QCOMPARE(rendered(background).pixelColor(10, 10), Palette::windowBackground(ColorScheme::Dark));
         QCOMPARE(VisualEffectBackground::fill(VisualEffectBackground::Material::hudWindow, ColorScheme::Dark),

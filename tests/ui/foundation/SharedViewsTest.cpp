@@ -192,6 +192,25 @@ private slots:
         QCOMPARE(pressed.fillOpacity, 0.82);
         QCOMPARE(pressed.scale, 0.98);
         QCOMPARE(AccentButtonStyle::look(true, false, false, false, ColorScheme::Light).opacity, 0.45);
+        // Half way through the press spring.
+        QCOMPARE(AccentButtonStyle::look(true, false, true, 0.5, ColorScheme::Light).fillOpacity, 0.91);
+    }
+
+    void aPressedButtonSinksAndSpringsBack()
+    {
+        QPushButton button(QStringLiteral("Create Space"));
+        AccentButtonStyle::apply(&button, true, true);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        // A point of the fill beside the label.
+        const auto fillAlpha = [&] { return rendered(button).pixelColor(8, button.height() / 2).alpha(); };
+        QCOMPARE(fillAlpha(), 255);
+        QTest::mousePress(&button, Qt::LeftButton);
+        QVERIFY(fillAlpha() > 240);
+        // The fill at 82 %, over the shadow at 30 %.
+        QTRY_VERIFY(std::abs(fillAlpha() - qRound((0.82 + 0.3 * 0.18) * 255)) <= 3);
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        QTRY_COMPARE(fillAlpha(), 255);
     }
 
     void aDisabledAccentButtonFadesAndIgnoresClicks()

@@ -11,6 +11,8 @@
 #include "state/AppState.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -253,6 +255,15 @@ private slots:
         LockListener listener;
         QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow",
                             &listener, SLOT(lockNow(QString))));
+        // The bus may take the listener's match rule a moment after connect returns:
+        // count only once a message of our own has come through.
+        for (int attempt = 0; attempt < 50 && listener.objects.isEmpty(); ++attempt) {
+            m_commands->handleURL("ombrivel://lock");
+            QTest::qWait(100);
+        }
+        QVERIFY(!listener.objects.isEmpty());
+        QTest::qWait(200);
+        listener.objects.clear();
         for (const QString url :
              {"ombrivel://lock", "ombrivel://lock/all", "ombrivel://lock/ALL", "ombrivel://lock/My%20Space"})
             m_commands->handleURL(url);
@@ -266,9 +277,24 @@ private slots:
         m_commands->openURLs({"file:///tmp/notes.txt", "file:///tmp/Backup.OMBRIX"});
         QVERIFY(!m_windows->mainWindow());
         const auto backup = m_env->writeFile("Work.ombrix", "not a zip");
-        QSignalSpy alerts(m_state.get(), &AppState::alertChanged);
-        m_commands->openURLs({QUrl::fromLocalFile(QString::fromStdString(backup.string())).toString()});
+        const QString opened = QUrl::fromLocalFile(QString::fromStdString(backup.string())).toString();
+        // A backup from outside is restored only once the user agrees.
+        const auto answer = [this](const QString& button) {
+            QMessageBox* question = nullptr;
+            QTRY_VERIFY((question = m_windows->mainWindow()->findChild<QMessageBox*>()) && question->isVisible());
+            QVERIFY(question->text().contains("\u201cWork.ombrix\u201d"));
+            for (QAbstractButton* candidate : question->buttons())
+                if (candidate->text().remove('&') == button)
+                    candidate->click();
+            QTRY_VERIFY(!m_windows->mainWindow()->findChild<QMessageBox*>());
+        };
+        m_commands->openURLs({opened});
         QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
+        answer("Cancel");
+        QTest::qWait(100);
+        QVERIFY(!m_state->alert());
+        m_commands->openURLs({opened});
+        answer("Restore");
         QTRY_VERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
         QCOMPARE(m_state->spaces().size(), 3u);

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ovl {
 
 namespace {
@@ -30,6 +32,9 @@ constexpr qreal playStopSize = 24;
 constexpr qreal titlePoints = 12.5;
 constexpr qreal markPoints = 9;
 constexpr qreal statusPoints = 10.5;
+// Short of room, the app's name gives way first, since the Space's name is what
+// tells rows apart, but keeps up to this much so it still reads as a name.
+constexpr int appNameKeptWidth = 48;
 
 Date now()
 {
@@ -177,6 +182,7 @@ void MenuSpaceRow::showTitle()
 {
     m_icon->setSpace(m_space);
     m_appName->setText(QString::fromStdString(m_space.source.name));
+    m_appName->setMinimumWidth(std::min(m_appName->QLabel::minimumSizeHint().width(), appNameKeptWidth));
     m_spaceName->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(m_space.name));
     m_button->setAccessibleName(QString::fromStdString(m_space.displayName()));
 }

@@ -213,6 +213,10 @@ private slots:
         auto* name = static_cast<ElidingLabel*>(row.findChild<QLabel*>("spaceName"));
         QVERIFY(name->shownText().endsWith(QChar(0x2026)));
         QVERIFY(name->shownText().startsWith(QString::fromUtf8("\u00b7 W")));
+        // The app's name gives way first, but not all of it.
+        auto* app = static_cast<ElidingLabel*>(row.findChild<QLabel*>("appName"));
+        QVERIFY(app->shownText().startsWith("An"));
+        QVERIFY(name->shownText().size() > app->shownText().size());
         QVERIFY(shows(row, "keycaps"));
         QVERIFY(row.findChild<Keycaps*>("keycaps")->width() >=
                 row.findChild<Keycaps*>("keycaps")->sizeHint().width());

@@ -25,8 +25,7 @@ struct MenuSetChipState {
 
     // Clicking the focused Set's chip ends the focus and leaves the popover open;
     // clicking another closes the popover, then focuses on that Set.
-    static void activate(AppState& state, const Uuid& setID, bool focused,
-                         const std::function<void()>& close);
+    static void activate(AppState& state, Uuid setID, bool focused, const std::function<void()>& close);
 };
 
 } // namespace ovl

@@ -69,7 +69,8 @@ void MenuSetChips::refresh()
 void MenuSetChips::clicked(MenuSetChip* chip)
 {
     const MenuSetChipState shown = chip->chip();
-    MenuSetChipState::activate(m_state, shown.set.id, shown.focused, m_close);
+    const auto close = m_close;
+    MenuSetChipState::activate(m_state, shown.set.id, shown.focused, close);
 }
 
 } // namespace ovl

@@ -88,8 +88,10 @@ MenuSpaceRow::MenuSpaceRow(AppState& state, const Space& space, std::function<vo
     m_playStop->setObjectName("playStop");
     layout->addWidget(m_playStop, 0, Qt::AlignVCenter);
 
-    connect(m_button, &QAbstractButton::clicked, this,
-            [this] { MenuRowActions::openSpace(m_state, m_space.id, m_close); });
+    connect(m_button, &QAbstractButton::clicked, this, [this] {
+        const auto close = m_close;
+        MenuRowActions::openSpace(m_state, m_space.id, close);
+    });
     connect(m_playStop, &QAbstractButton::clicked, this,
             [this] { MenuRowActions::playOrStop(m_state, m_space.id, m_shown.running); });
 

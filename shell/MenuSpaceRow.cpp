@@ -89,8 +89,8 @@ MenuSpaceRow::MenuSpaceRow(AppState& state, const Space& space, std::function<vo
     layout->addWidget(m_playStop, 0, Qt::AlignVCenter);
 
     connect(m_button, &QAbstractButton::clicked, this, [this] {
-        const auto close = m_close;
-        MenuRowActions::openSpace(m_state, m_space.id, close);
+        const auto closePopover = m_close;
+        MenuRowActions::openSpace(m_state, m_space.id, closePopover);
     });
     connect(m_playStop, &QAbstractButton::clicked, this,
             [this] { MenuRowActions::playOrStop(m_state, m_space.id, m_shown.running); });

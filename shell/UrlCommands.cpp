@@ -2,14 +2,12 @@
 
 #include "builder/AppInspector.h"
 #include "model/Folders.h"
-#include "model/lock/SpaceLock.h"
-#include "platform/DistributedNotifications.h"
 #include "platform/NumberText.h"
-#include "platform/ProcessWorkspace.h"
-#include "services/RunningMonitor.h"
 #include "services/SpaceSwitcherController.h"
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
+#include "shell/LockMessage.h"
+#include "shell/QuitRequest.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
@@ -171,9 +169,7 @@ void UrlCommands::handleURL(const QString& text)
         else if (const auto found = space())
             object = QString::fromStdString(found->id.toString()).toUpper();
         if (!object.isEmpty())
-            platform::postDistributedNotification(QString::fromLatin1(SpaceLock::lockNowNotification.data(),
-                                                                      SpaceLock::lockNowNotification.size()),
-                                                  object);
+            postLockNow(object);
     } else if (command == QLatin1String("switcher")) {
         SpaceSwitcherController::shared().show(false);
     } else {
@@ -185,12 +181,7 @@ void UrlCommands::handleURL(const QString& text)
 
 void UrlCommands::quit(const Space& space)
 {
-    RunningMonitor& running = m_state.running();
-    if (!running.isRunning(space.id))
-        return;
-    running.markStopping(space.id);
-    for (const auto& application : running.runningApps(space.id))
-        platform::ProcessWorkspace::terminate(application);
+    askToQuit(m_state.running(), space.id);
 }
 
 void UrlCommands::mute(const Space& space, const std::optional<QString>& text)

@@ -1,3 +1,4 @@
+#include "LockListener.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
@@ -18,15 +19,6 @@
 #include <memory>
 
 using namespace ovl;
-
-// Catches the lock message the way a copy hears it.
-class LockListener : public QObject {
-    Q_OBJECT
-public:
-    QStringList objects;
-public slots:
-    void lockNow(const QString& object) { objects << object; }
-};
 
 class UrlCommandsTest : public QObject {
     Q_OBJECT
@@ -204,11 +196,8 @@ private slots:
 
     void lockPostsAllOrTheSpacesUpperCaseId()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.isConnected());
-        LockListener listener;
-        QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow",
-                            &listener, SLOT(lockNow(QString))));
+        test::LockListener listener;
+        QVERIFY(listener.listen());
         for (const QString url :
              {"ombrivel://lock", "ombrivel://lock/all", "ombrivel://lock/ALL", "ombrivel://lock/My%20Space"})
             m_commands->handleURL(url);

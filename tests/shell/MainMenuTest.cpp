@@ -167,6 +167,31 @@ private slots:
         m_bar = replacement;
     }
 
+    void keysOfTheMainWindowReachTheItems()
+    {
+        m_windows->showMain();
+        QMainWindow* main = m_windows->mainWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(main));
+        QTest::keyClick(main, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(m_windows->ui().searchFocusRequest(), 1);
+        QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+        QVERIFY(m_windows->ui().sidebar() == SidebarItem::page(AppPage::general));
+        QTest::keyClick(main, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(m_windows->ui().newSpace());
+    }
+
+    void quitOmbrivelEndsTheRunLoopTheUsualWay()
+    {
+        m_windows->showMain();
+        bool aboutToQuit = false;
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [&aboutToQuit] { aboutToQuit = true; },
+                Qt::SingleShotConnection);
+        QTimer::singleShot(0, this, [this] { choose("Ombrivel", "Quit Ombrivel"); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(aboutToQuit);
+    }
+
     void editCommandsGoToTheFocusedWidgetAndAreOfferedOnlyWhenItTakesThem()
     {
         m_windows->showMain();

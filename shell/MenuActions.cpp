@@ -2,7 +2,6 @@
 
 #include "services/UpdateChecker.h"
 #include "shell/LockMessage.h"
-#include "shell/QuitRequest.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
@@ -65,7 +64,7 @@ void MenuActions::contactSupport(SupportRequest::Kind kind)
 void MenuActions::quitAllSpaces()
 {
     for (const Space& space : m_state.spaces())
-        askToQuit(m_state.running(), space.id);
+        m_state.askToQuit(space.id);
 }
 
 void MenuActions::lockAllSpaces()

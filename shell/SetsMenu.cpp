@@ -2,9 +2,11 @@
 
 #include "shell/ClosureMenuItem.h"
 #include "shell/MenuActions.h"
+#include "state/AppState.h"
 
 #include <QMenu>
 
+#include <algorithm>
 
 namespace ovl {
 
@@ -43,6 +45,33 @@ void SetsMenu::rebuild(QMenu& menu)
         menu.removeAction(action);
         action->deleteLater();
     }
+    AppState& state = m_actions.state();
+    std::vector<SpaceSet> sets = state.sets();
+    std::stable_sort(sets.begin(), sets.end(), &AppState::setSortComparator);
+    const std::optional<SetFocus>& focus = state.setFocus();
+
+    for (const SpaceSet& set : sets) {
+        const Uuid id = set.id;
+        // A "&" in a Set's name is shown, not taken as the item's access key.
+        const QString title = itemTitle(set).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* item = new ClosureMenuItem(title, {}, [&state, id] {
+            // Runs on by itself; focusing again on the focused Set opens its members.
+            state.focusSet(id, SetFocus::Source::Manual);
+        }, &menu);
+        if (focus && focus->setID == id) {
+            item->setCheckable(true);
+            item->setChecked(true);
+        }
+        if (const auto tip = toolTip(set))
+            item->setToolTip(*tip);
+        menu.addAction(item);
+    }
+    if (focus) {
+        menu.addSeparator();
+        menu.addAction(new ClosureMenuItem(QStringLiteral("Stop Focusing"), {}, [&state] { state.endFocus(); }, &menu));
+    }
+    if (!sets.empty())
+        menu.addSeparator();
     MenuActions& actions = m_actions;
     menu.addAction(new ClosureMenuItem(QStringLiteral("New Set\u2026"), {}, [&actions] { actions.openNewSetEditor(); },
                                        &menu));

@@ -44,6 +44,8 @@ QStringList walk(const QMenu& menu)
             line += QStringLiteral(" [%1]").arg(action->shortcut().toString(QKeySequence::PortableText));
         if (!action->isEnabled())
             line += QStringLiteral(" (off)");
+        if (action->isChecked())
+            line += QStringLiteral(" \u2713");
         lines << line;
     }
     return lines;
@@ -324,6 +326,36 @@ private slots:
         QVERIFY(request && !request->setID && request->spaceIDs.empty() && !request->name);
         itemTitled(setsSubmenu(), "Manage Sets\u2026")->trigger();
         QVERIFY(m_windows->ui().sidebar() == SidebarItem::page(AppPage::sets));
+    }
+
+    void theSetsSubmenuListsTheSetsInOrderWithTheFocusChecked()
+    {
+        // Stored out of order: the lower sortIndex first, for equal ones the earlier made.
+        SpaceSet home = test::sampleSet("Home", 1, 1700000000);
+        SpaceSet work = test::sampleSet("Work", 0, 1700000500);
+        SpaceSet rock = test::sampleSet("Rock & Roll", 0, 1700000100);
+        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        m_state->setSets({home, work, rock});
+        QCOMPARE(walk(setsSubmenu()), (QStringList{"\U0001F4BC Rock && Roll", "\U0001F4BC Work", "\U0001F4BC Home",
+                                                   "-", "New Set\u2026", "Manage Sets\u2026"}));
+        QCOMPARE(itemTitled(setsSubmenu(), "\U0001F4BC Work")->toolTip(), QStringLiteral("Focus on Work (\u2325\u23181)"));
+
+        // Choosing a Set focuses on it; the check mark follows at the next opening.
+        itemTitled(setsSubmenu(), "\U0001F4BC Work")->trigger();
+        QTRY_VERIFY(m_state->setFocus() && m_state->setFocus()->setID == work.id);
+        QCOMPARE(m_state->setFocus()->source, SetFocus::Source::Manual);
+        QCOMPARE(walk(setsSubmenu()),
+                 (QStringList{"\U0001F4BC Rock && Roll", "\U0001F4BC Work \u2713", "\U0001F4BC Home", "-",
+                              "Stop Focusing", "-", "New Set\u2026", "Manage Sets\u2026"}));
+
+        // Choosing the focused Set again is no toggle: the focus stays on it.
+        itemTitled(setsSubmenu(), "\U0001F4BC Work")->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(m_state->setFocus() && m_state->setFocus()->setID == work.id);
+
+        itemTitled(setsSubmenu(), "Stop Focusing")->trigger();
+        QVERIFY(!m_state->setFocus());
+        QCOMPARE(walk(setsSubmenu()).size(), 6);
     }
 
     void aSetsToolTipNamesItsShortcutWithTheMacSigns()

@@ -1,5 +1,6 @@
 #include "ui/actions/FilePanel.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,6 +15,8 @@ std::optional<QString> FilePanel::run() const
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setWindowTitle(title);
     dialog.setNameFilter(nameFilter);
+    // Not the program's working folder, which for a desktop start is often "/".
+    dialog.setDirectory(QDir::homePath());
     if (kind == Kind::save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

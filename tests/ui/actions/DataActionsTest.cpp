@@ -22,6 +22,7 @@ class PanelUser : public QObject {
 public:
     QStringList titles;
     QStringList proposed;
+    QStringList folders;
     std::optional<fs::path> choice;
 
     PanelUser()
@@ -32,6 +33,7 @@ public:
                 return;
             titles << dialog->windowTitle();
             proposed << QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            folders << dialog->directory().absolutePath();
             if (choice) {
                 dialog->selectFile(QString::fromStdString(choice->string()));
                 static_cast<QDialog*>(dialog)->accept();
@@ -100,6 +102,7 @@ private slots:
         backUpAction(ActionContext{state, {}, {}}, work);
         QCOMPARE(user.titles, QStringList{"Back Up Slack \u00b7 Work"});
         QCOMPARE(user.proposed, QStringList{"Slack \u00b7 Work.ombrix"});
+        QCOMPARE(user.folders, QStringList{QDir::homePath()});
         const fs::path archive = m_env->root() / "Saved" / "Mine.ombrix";
         QTRY_VERIFY_WITH_TIMEOUT(fs::exists(archive), 10000);
         QTRY_COMPARE(m_fileManager.shown,

@@ -11,7 +11,10 @@
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
 #include "shell/Appearance.h"
+#include "shell/MainMenu.h"
+#include "shell/MenuActions.h"
 #include "shell/ServiceProvider.h"
+#include "shell/SetsMenu.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
@@ -44,14 +47,17 @@ public:
         return state.prefs();
     }
     void applyAppearance(AppearanceMode mode) override { ovl::applyAppearance(mode); }
-    // The main menu and the menu-bar item land with their own parts of the shell;
-    // start-up keeps their places in its order.
-    void installMainMenu() override {}
+    void installMainMenu() override
+    {
+        WindowManager::shared().setMainMenu(makeMainMenu(MenuActions::shared(), SetsMenu::shared()));
+    }
     void registerFinderService() override
     {
         static auto* provider = new ServiceProvider(WindowManager::shared());
         provider->registerOnSessionBus();
     }
+    // The menu-bar item lands with its own part of the shell; start-up keeps its
+    // place in the order.
     void createStatusItem() override {}
     void refreshStatusItem() override {}
     void registerHotKeys() override { AppState::shared().registerHotKeys(); }

@@ -2,12 +2,11 @@
 
 #include "builder/AppInspector.h"
 #include "model/Folders.h"
-#include "model/lock/SpaceLock.h"
-#include "platform/DistributedNotifications.h"
 #include "platform/NumberText.h"
 #include "services/SpaceSwitcherController.h"
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
+#include "shell/LockMessage.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
@@ -180,9 +179,7 @@ void UrlCommands::handleURL(const QString& text)
         else if (const auto found = space())
             object = QString::fromStdString(found->id.toString()).toUpper();
         if (!object.isEmpty())
-            platform::postDistributedNotification(QString::fromLatin1(SpaceLock::lockNowNotification.data(),
-                                                                      SpaceLock::lockNowNotification.size()),
-                                                  object);
+            postLockNow(object);
     } else if (command == QLatin1String("switcher")) {
         SpaceSwitcherController::shared().show(false);
     } else if (command == QLatin1String("unfocus")) {

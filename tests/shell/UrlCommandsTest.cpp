@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "LockListener.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
@@ -22,15 +23,6 @@
 #include <memory>
 
 using namespace ovl;
-
-// Catches the lock message the way a copy hears it.
-class LockListener : public QObject {
-    Q_OBJECT
-public:
-    QStringList objects;
-public slots:
-    void lockNow(const QString& object) { objects << object; }
-};
 
 class UrlCommandsTest : public QObject {
     Q_OBJECT
@@ -250,20 +242,8 @@ private slots:
 
     void lockPostsAllOrTheSpacesUpperCaseId()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.isConnected());
-        LockListener listener;
-        QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow",
-                            &listener, SLOT(lockNow(QString))));
-        // The bus may take the listener's match rule a moment after connect returns:
-        // count only once a message of our own has come through.
-        for (int attempt = 0; attempt < 50 && listener.objects.isEmpty(); ++attempt) {
-            m_commands->handleURL("ombrivel://lock");
-            QTest::qWait(100);
-        }
-        QVERIFY(!listener.objects.isEmpty());
-        QTest::qWait(200);
-        listener.objects.clear();
+        test::LockListener listener;
+        QVERIFY(listener.listen());
         for (const QString url :
              {"ombrivel://lock", "ombrivel://lock/all", "ombrivel://lock/ALL", "ombrivel://lock/My%20Space"})
             m_commands->handleURL(url);

@@ -15,7 +15,7 @@ SimpleSpaceRow::SimpleSpaceRow(QWidget* parent)
 {
     m_label->setTextFormat(Qt::PlainText);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 4, 12, 4);
+    layout->setContentsMargins(20, 4, 20, 4); // in line with the heading above the list
     layout->setSpacing(10);
     layout->addWidget(m_icon);
     layout->addWidget(m_label, 1);

@@ -1,42 +1,55 @@
 #include "shell/AppPage.h"
 
 #include <array>
-#include <utility>
 
 namespace ovl {
 
 namespace {
 
-constexpr std::array<std::pair<AppPage, std::string_view>, 12> pages{{
-    {AppPage::updates, "updates"},
-    {AppPage::sets, "sets"},
-    {AppPage::lock, "lock"},
-    {AppPage::shortcuts, "shortcuts"},
-    {AppPage::notifications, "notifications"},
-    {AppPage::links, "links"},
-    {AppPage::terminal, "terminal"},
-    {AppPage::backups, "backups"},
-    {AppPage::automation, "automation"},
-    {AppPage::storage, "storage"},
-    {AppPage::general, "general"},
-    {AppPage::spaces, "spaces"},
+struct PageTexts {
+    AppPage page;
+    std::string_view rawValue;
+    std::string_view title;
+};
+
+constexpr std::array<PageTexts, 12> pages{{
+    {AppPage::updates, "updates", "Updates"},
+    {AppPage::sets, "sets", "Space Sets"},
+    {AppPage::lock, "lock", "App Lock"},
+    {AppPage::shortcuts, "shortcuts", "Shortcuts"},
+    {AppPage::notifications, "notifications", "Notifications"},
+    {AppPage::links, "links", "Sign-in Links"},
+    {AppPage::terminal, "terminal", "Terminal"},
+    {AppPage::backups, "backups", "Backups"},
+    {AppPage::automation, "automation", "Automation"},
+    {AppPage::storage, "storage", "Storage"},
+    {AppPage::general, "general", "General"},
+    {AppPage::spaces, "spaces", "New Spaces"},
 }};
 
 } // namespace
 
 std::string_view rawValue(AppPage page)
 {
-    for (const auto& [candidate, text] : pages)
-        if (candidate == page)
-            return text;
+    for (const PageTexts& texts : pages)
+        if (texts.page == page)
+            return texts.rawValue;
+    return {};
+}
+
+std::string_view title(AppPage page)
+{
+    for (const PageTexts& texts : pages)
+        if (texts.page == page)
+            return texts.title;
     return {};
 }
 
 std::optional<AppPage> appPageFromRawValue(std::string_view text)
 {
-    for (const auto& [page, candidate] : pages)
-        if (candidate == text)
-            return page;
+    for (const PageTexts& texts : pages)
+        if (texts.rawValue == text)
+            return texts.page;
     return std::nullopt;
 }
 

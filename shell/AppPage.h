@@ -22,6 +22,8 @@ enum class AppPage {
 };
 
 std::string_view rawValue(AppPage page);
+// The page's name in its header, the sidebar and the window's title.
+std::string_view title(AppPage page);
 // Only the exact raw text of a page gives it.
 std::optional<AppPage> appPageFromRawValue(std::string_view text);
 

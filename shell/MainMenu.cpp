@@ -105,22 +105,17 @@ void addGoMenu(QMenuBar& bar, MenuActions& actions)
     add(menu, QStringLiteral("All Spaces"), [&actions] { actions.showList(SidebarItem::all()); });
     add(menu, QStringLiteral("Running"), [&actions] { actions.showList(SidebarItem::running()); });
     menu.addSeparator();
-    const std::pair<AppPage, const char*> pages[] = {
-        {AppPage::sets, "Space Sets"},
-        {AppPage::lock, "App Lock"},
-        {AppPage::shortcuts, "Shortcuts"},
-        {AppPage::notifications, "Notifications"},
-        {AppPage::links, "Sign-in Links"},
-        {AppPage::terminal, "Terminal"},
-        {AppPage::backups, "Backups"},
-        {AppPage::automation, "Automation"},
-        {AppPage::storage, "Storage"},
-        {AppPage::general, "General"},
-        {AppPage::spaces, "New Spaces"},
-        {AppPage::updates, "Updates"},
+    // The menu's own order, Updates last; the titles are the pages'.
+    const AppPage pages[] = {
+        AppPage::sets,    AppPage::lock,     AppPage::shortcuts, AppPage::notifications,
+        AppPage::links,   AppPage::terminal, AppPage::backups,   AppPage::automation,
+        AppPage::storage, AppPage::general,  AppPage::spaces,    AppPage::updates,
     };
-    for (const auto& [page, title] : pages)
-        add(menu, QString::fromUtf8(title), [&actions, page] { actions.showPage(page); });
+    for (const AppPage page : pages) {
+        const std::string_view text = title(page);
+        add(menu, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+            [&actions, page] { actions.showPage(page); });
+    }
 }
 
 void addSpacesMenu(QMenuBar& bar, MenuActions& actions, SetsMenu& sets)

@@ -6,6 +6,7 @@
 #include "model/SpaceColor.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/main/MainView.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -86,9 +87,9 @@ void WindowManager::updateActivationPolicy(bool force)
 void WindowManager::showMain()
 {
     if (!m_mainWindow) {
-        // The main view of the Spaces is hosted here as it lands; until then the
-        // window carries the navigation state alone.
         auto* window = new QMainWindow;
+        window->setCentralWidget(new MainView(MainViewContext{
+            m_state, m_ui, [this](SupportDraft draft) { showSupport(std::move(draft)); }}));
         window->resize(1120, 720);
         window->setMinimumSize(900, 580);
         adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);
@@ -96,8 +97,8 @@ void WindowManager::showMain()
         if (m_pendingMenu)
             installMainMenu();
     }
+    // Showing the content tells the state that memory can be seen.
     bringToFront(m_mainWindow);
-    m_state.setMemoryViewsVisible(true);
     m_state.catalog().refreshIfStale();
     m_state.refreshAllStorage();
 }

@@ -7,6 +7,7 @@
 #include "shell/Appearance.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "ui/main/MainView.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -43,6 +44,7 @@ private slots:
         QVERIFY(main);
         QCOMPARE(main->windowTitle(), QStringLiteral("Ombrivel"));
         QCOMPARE(main->minimumSize(), QSize(900, 580));
+        QVERIFY(qobject_cast<MainView*>(main->centralWidget()));
         main->close();
         QCoreApplication::processEvents();
         m_windows->showMain();

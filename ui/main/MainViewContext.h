@@ -1,0 +1,20 @@
+#pragma once
+
+#include "shell/MainUIState.h"
+
+#include <functional>
+
+namespace ovl {
+
+class AppState;
+
+// What the main window's content works with: the application state, the window's
+// navigation state, and what it asks of the other windows, which sit above it.
+struct MainViewContext {
+    AppState& state;
+    MainUIState& ui;
+    // Fills the support form with the draft and brings its window to the front.
+    std::function<void(SupportDraft)> showSupport;
+};
+
+} // namespace ovl

@@ -12,6 +12,7 @@
 #include "services/UpdateChecker.h"
 #include "shell/Appearance.h"
 #include "shell/ServiceProvider.h"
+#include "shell/StatusItemController.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
@@ -44,16 +45,26 @@ public:
         return state.prefs();
     }
     void applyAppearance(AppearanceMode mode) override { ovl::applyAppearance(mode); }
-    // The main menu and the menu-bar item land with their own parts of the shell;
-    // start-up keeps their places in its order.
+    // The main menu lands with its own part of the shell; start-up keeps its place.
     void installMainMenu() override {}
     void registerFinderService() override
     {
         static auto* provider = new ServiceProvider(WindowManager::shared());
         provider->registerOnSessionBus();
     }
-    void createStatusItem() override {}
-    void refreshStatusItem() override {}
+    void createStatusItem() override
+    {
+        // Kept for the life of the process, never released: its windows must not
+        // outlive the application object, as a static's would.
+        if (!m_statusItem)
+            m_statusItem = new StatusItemController(AppState::shared(), WindowManager::shared(),
+                                                    platform::TrayBackend::system());
+    }
+    void refreshStatusItem() override
+    {
+        if (m_statusItem)
+            m_statusItem->refresh();
+    }
     void registerHotKeys() override { AppState::shared().registerHotKeys(); }
     void syncLoginItem() override { AppState::shared().syncLoginItem(); }
     void startMaintenance() override { AppState::shared().startMaintenance(); }
@@ -102,6 +113,7 @@ private:
     }
 
     bool m_wired = false;
+    StatusItemController* m_statusItem = nullptr;
 };
 
 } // namespace

@@ -95,7 +95,7 @@ void WindowManager::showMain()
         m_mainWindow = window;
     }
     bringToFront(m_mainWindow);
-    m_state.setMemoryViewsVisible(true);
+    m_state.setMainWindowVisible(true);
     m_state.catalog().refreshIfStale();
     m_state.refreshAllStorage();
 }
@@ -253,7 +253,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
                     if (self) {
                         self->updateActivationPolicy(false);
                         // Memory is shown while the main window is on screen.
-                        state->setMemoryViewsVisible(self->m_mainWindow && self->m_mainWindow->isVisible());
+                        state->setMainWindowVisible(self->m_mainWindow && self->m_mainWindow->isVisible());
                     } else {
                         state->syncRunningMonitor();
                     }

@@ -1,5 +1,6 @@
 #include "IconComposer.h"
 
+#include "builder/AppIcon.h"
 #include "model/Space.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
@@ -16,6 +17,7 @@
 #include <QUuid>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <unicode/uchar.h>
 
 namespace ovl {
@@ -450,5 +452,36 @@ void writeIcns(const QImage& source, const IconStyle& style, const fs::path& des
     }
 }
 
+int previewPixels(double points)
+{
+    const double wanted = std::ceil(std::clamp(2 * points, 32.0, 1024.0));
+    for (const int bucket : {64, 128, 256, 512})
+        if (bucket >= wanted)
+            return bucket;
+    return 1024;
+}
+
+QImage preview(const fs::path& appBundle, const IconStyle& style, double points)
+{
+    // Lists redraw their icons often; each rendering is kept for the whole run.
+    static std::unordered_map<QString, QImage> cache;
+    const int pixels = previewPixels(points);
+    const QString path = QString::fromStdString(appBundle.string());
+    const QString key = QStringList{path, style.colorHex, style.badgeText.value_or(QString()),
+                                    style.showsRing ? QStringLiteral("true") : QStringLiteral("false"),
+                                    QString::number(pixels)}
+                            .join(u'|');
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second;
+    const std::optional<QImage> source = sourceIcon(appBundle);
+    std::optional<QImage> image = source ? render(*source, style, pixels) : std::nullopt;
+    if (!image)
+        return appIcon(appBundle.string());
+    image->setDevicePixelRatio(2.0);
+    cache.emplace(key, *image);
+    return *image;
+}
+
 } // namespace IconComposer
 } // namespace ovl
+

@@ -49,7 +49,10 @@ IconStyle style(const Space& space);
 void writeIcns(const QImage& source, const IconStyle& style, const std::filesystem::path& destination,
                const SystemTools& tools = SystemTools::standard());
 
-// A cached rendering for the views (main thread only); falls back to the plain icon.
+// The pixel size a preview of `points` is rendered at: one of five sizes from 64 to 1024.
+int previewPixels(double points);
+// A cached rendering for the views (main thread only) at twice the points asked for,
+// rounded up to one of five sizes; falls back to the plain icon of appIcon.
 QImage preview(const std::filesystem::path& appBundle, const IconStyle& style, double points);
 
 bool isEmoji(const QString& text);

@@ -292,6 +292,53 @@ private slots:
         QCOMPARE(QImageReader(QString::fromStdString(destination.string())).imageCount(), 6);
     }
 
+    void previewsRenderAtBucketSizesAtDoubleDensity_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("tiny") << 4.0 << 64;
+        QTest::newRow("20 points") << 20.0 << 64;
+        QTest::newRow("32 points") << 32.0 << 64;
+        QTest::newRow("fraction rounds up") << 32.2 << 128;
+        QTest::newRow("128 points") << 128.0 << 256;
+        QTest::newRow("600 points") << 600.0 << 1024;
+        QTest::newRow("beyond the largest") << 5000.0 << 1024;
+    }
+    void previewsRenderAtBucketSizesAtDoubleDensity()
+    {
+        QFETCH(double, points);
+        QFETCH(int, pixels);
+        QCOMPARE(IconComposer::previewPixels(points), pixels);
+    }
+
+    void previewsAreCachedByStyle()
+    {
+        test::TestEnvironment env;
+        test::FixtureBundle withIcon;
+        withIcon.iconName = "AppIcon";
+        withIcon.iconPng = pngOf(tileIcon().scaled(256, 256)).toStdString();
+        const fs::path app = withIcon.write(env.root());
+
+        const IconStyle plain{"2FA37A", std::nullopt, false};
+        const QImage small = IconComposer::preview(app, plain, 20);
+        QCOMPARE(small.size(), QSize(64, 64));
+        QCOMPARE(small.devicePixelRatio(), 2.0);
+        QCOMPARE(small.deviceIndependentSize(), QSizeF(32, 32));
+        QCOMPARE(IconComposer::preview(app, plain, 600).size(), QSize(1024, 1024));
+
+        // Only the ring differs, and it is drawn: the two are kept apart.
+        IconStyle ringed = plain;
+        ringed.showsRing = true;
+        const QImage withRing = IconComposer::preview(app, ringed, 20);
+        QVERIFY(withRing != small);
+        QCOMPARE(IconComposer::preview(app, plain, 20), small);
+
+        // A cached rendering outlives the bundle it was drawn from.
+        const QImage badged = IconComposer::preview(app, {"2FA37A", QStringLiteral("W"), false}, 20);
+        fs::remove_all(app);
+        QCOMPARE(IconComposer::preview(app, {"2FA37A", QStringLiteral("W"), false}, 20), badged);
+    }
+
     void stylesAreValuesWithHashes()
     {
         const IconStyle a{"E5484D", QStringLiteral("W"), true};

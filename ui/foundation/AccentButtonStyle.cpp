@@ -1,0 +1,131 @@
+#include "ui/foundation/AccentButtonStyle.h"
+
+#include "ui/foundation/Drawing.h"
+#include "ui/foundation/Palette.h"
+
+#include <cmath>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOptionButton>
+
+namespace ovl {
+
+namespace {
+constexpr int kIconSpacing = 6;
+} // namespace
+
+AccentButtonStyle::AccentButtonStyle(bool prominent, bool large) : m_prominent(prominent), m_large(large) {}
+
+AccentButtonStyle::Look AccentButtonStyle::look(bool prominent, bool large, bool enabled, bool pressed,
+                                                ColorScheme scheme)
+{
+    Look look;
+    look.font = Drawing::systemFont(large ? 13.5 : 12.5, QFont::DemiBold);
+    look.label = prominent ? QColor(Qt::white) : Palette::text(scheme);
+    look.padding = large ? QMarginsF(18, 9, 18, 9) : QMarginsF(12, 6, 12, 6);
+    look.cornerRadius = large ? 9 : 7;
+    look.fillTop = prominent ? QColor(0xEE, 0x5A, 0x5F) : Palette::cardBackground(scheme);
+    look.fillBottom = prominent ? Palette::accent(scheme) : Palette::cardBackground(scheme);
+    look.fillOpacity = pressed ? 0.82 : 1.0;
+    if (!prominent)
+        look.border = Palette::border(scheme);
+    look.shadow =
+        prominent ? Drawing::withOpacity(Palette::accent(scheme), 0.3) : QColor::fromRgbF(0, 0, 0, 0.04f);
+    look.opacity = enabled ? 1.0 : 0.45;
+    look.scale = pressed ? 0.98 : 1.0;
+    return look;
+}
+
+void AccentButtonStyle::apply(QAbstractButton* button, bool prominent, bool large)
+{
+    static QPointer<AccentButtonStyle> shared[2][2];
+    QPointer<AccentButtonStyle>& style = shared[prominent][large];
+    if (!style) {
+        style = new AccentButtonStyle(prominent, large);
+        style->setParent(qApp);
+    }
+    button->setStyle(style);
+    button->updateGeometry();
+    button->update();
+}
+
+void AccentButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                    const QWidget* widget) const
+{
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButton || !button) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const Look l = look(m_prominent, m_large, option->state & State_Enabled, option->state & State_Sunken);
+    const QRectF shape = QRectF(option->rect).marginsRemoved(kShadowRoom);
+
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                            QPainter::SmoothPixmapTransform);
+    painter->setOpacity(l.opacity);
+    painter->translate(shape.center());
+    painter->scale(l.scale, l.scale);
+    painter->translate(-shape.center());
+
+    Drawing::drawShadow(*painter, shape, l.cornerRadius, l.shadow, 3, QPointF(0, 1));
+    QLinearGradient fill(shape.topLeft(), shape.bottomLeft());
+    fill.setColorAt(0, Drawing::withOpacity(l.fillTop, l.fillOpacity));
+    fill.setColorAt(1, Drawing::withOpacity(l.fillBottom, l.fillOpacity));
+    painter->fillPath(Drawing::roundedRect(shape, l.cornerRadius), fill);
+    if (l.border)
+        Drawing::strokeInside(*painter, shape, l.cornerRadius, *l.border, 1);
+
+    const QRectF content = shape.marginsRemoved(l.padding);
+    const QFontMetricsF metrics(l.font);
+    const qreal textWidth = metrics.horizontalAdvance(button->text);
+    const bool hasIcon = !button->icon.isNull();
+    const qreal iconWidth =
+        hasIcon ? button->iconSize.width() + (button->text.isEmpty() ? 0 : kIconSpacing) : 0;
+    qreal x = content.center().x() - (textWidth + iconWidth) / 2;
+    if (hasIcon) {
+        const QSize iconSize = button->iconSize;
+        const QRectF iconRect(x, content.center().y() - iconSize.height() / 2.0, iconSize.width(),
+                              iconSize.height());
+        button->icon.paint(painter, iconRect.toAlignedRect(), Qt::AlignCenter,
+                           option->state & State_Enabled ? QIcon::Normal : QIcon::Disabled);
+        x += iconWidth;
+    }
+    painter->setFont(l.font);
+    painter->setPen(l.label);
+    painter->drawText(QRectF(x, shape.top(), textWidth + 1, shape.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      button->text);
+    painter->restore();
+}
+
+QSize AccentButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                          const QWidget* widget) const
+{
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (type != CT_PushButton || !button)
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    const Look l = look(m_prominent, m_large, true, false);
+    const QFontMetricsF metrics(l.font);
+    qreal width = metrics.horizontalAdvance(button->text);
+    qreal height = metrics.height();
+    if (!button->icon.isNull()) {
+        width += button->iconSize.width() + (button->text.isEmpty() ? 0 : kIconSpacing);
+        height = std::max<qreal>(height, button->iconSize.height());
+    }
+    const QSizeF shape(width + l.padding.left() + l.padding.right(),
+                       height + l.padding.top() + l.padding.bottom());
+    return QSize(static_cast<int>(std::ceil(shape.width() + kShadowRoom.left() + kShadowRoom.right())),
+                 static_cast<int>(std::ceil(shape.height() + kShadowRoom.top() + kShadowRoom.bottom())));
+}
+
+int AccentButtonStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                                   const QWidget* widget) const
+{
+    if (metric == PM_ButtonShiftHorizontal || metric == PM_ButtonShiftVertical)
+        return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+} // namespace ovl

@@ -1,0 +1,54 @@
+#include "ui/foundation/ColorSwatchPicker.h"
+
+#include "model/SpaceColor.h"
+#include "ui/foundation/ColorSwatch.h"
+
+#include <QHBoxLayout>
+
+namespace ovl {
+
+ColorSwatchPicker::ColorSwatchPicker(qreal swatchSize, QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(9);
+    const auto& presets = SpaceColor::presets();
+    for (qsizetype i = 0; i < static_cast<qsizetype>(presets.size()); ++i) {
+        auto* swatch = new ColorSwatch(presets[static_cast<size_t>(i)], swatchSize, this);
+        row->addWidget(swatch, 0, Qt::AlignVCenter);
+        connect(swatch, &QAbstractButton::clicked, this, [this, i] { choose(i); });
+        m_swatches << swatch;
+    }
+    row->addStretch(1);
+}
+
+bool ColorSwatchPicker::isSelected(const QString& selection, const QString& presetHex)
+{
+    return selection.compare(presetHex, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<qsizetype> ColorSwatchPicker::selectedIndex(const QString& selection)
+{
+    const auto& presets = SpaceColor::presets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (isSelected(selection, QString::fromStdString(presets[i].hex)))
+            return static_cast<qsizetype>(i);
+    return std::nullopt;
+}
+
+void ColorSwatchPicker::setSelection(const QString& colorHex)
+{
+    m_selection = colorHex;
+    const std::optional<qsizetype> chosen = selectedIndex(colorHex);
+    for (qsizetype i = 0; i < m_swatches.size(); ++i)
+        m_swatches[i]->setSelected(chosen == i);
+}
+
+void ColorSwatchPicker::choose(qsizetype index)
+{
+    const QString hex = QString::fromStdString(m_swatches[index]->color().hex);
+    setSelection(hex);
+    emit selectionChanged(hex);
+}
+
+} // namespace ovl

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <QList>
+#include <QWidget>
+
+namespace ovl {
+
+class ColorSwatch;
+
+// The picker of a Space's colour: one swatch per preset colour, in the presets'
+// order. The caller owns the colour: it sets the selection, and a click reports the
+// preset's colour text through selectionChanged (and shows it chosen).
+class ColorSwatchPicker : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ColorSwatchPicker(qreal swatchSize = 22, QWidget* parent = nullptr);
+
+    void setSelection(const QString& colorHex);
+    QString selection() const { return m_selection; }
+    const QList<ColorSwatch*>& swatches() const { return m_swatches; }
+
+    // Whether a preset is the selection: its colour text, ignoring case.
+    static bool isSelected(const QString& selection, const QString& presetHex);
+    // The index of the preset the selection names, if any.
+    static std::optional<qsizetype> selectedIndex(const QString& selection);
+
+signals:
+    void selectionChanged(const QString& colorHex);
+
+private:
+    void choose(qsizetype index);
+
+    QString m_selection;
+    QList<ColorSwatch*> m_swatches;
+};
+
+} // namespace ovl

@@ -10,6 +10,13 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "state/SpaceOrdering.h"
+#include "ui/foundation/AccentButtonStyle.h"
+#include "ui/foundation/AppIconView.h"
+#include "ui/foundation/ColorScheme.h"
+#include "ui/foundation/Logo.h"
+#include "ui/foundation/Palette.h"
+#include "ui/foundation/Symbol.h"
+#include "ui/foundation/VisualEffectBackground.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -30,6 +37,19 @@ namespace {
 
 constexpr int panelWidth = 350;
 constexpr int listMaxHeight = 380;
+
+QFont fontOfSize(const QFont& base, qreal points, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QPixmap symbol(std::string_view name, qreal points, const QColor& color, const QWidget& on)
+{
+    return symbolPixmap(name, points, color, on.devicePixelRatioF());
+}
 
 QString fromStd(const std::string& text)
 {
@@ -205,13 +225,19 @@ MenuBarPanel::MenuBarPanel(AppState& state, Actions actions, std::function<void(
 {
     setObjectName(QStringLiteral("MenuBarPanel"));
     setFixedWidth(panelWidth);
-    auto* column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* background = new VisualEffectBackground(VisualEffectBackground::Material::popover,
+                                                  VisualEffectBackground::Blending::behindWindow);
+    outer->addWidget(background);
+    auto* column = new QVBoxLayout(background);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     buildHeader(column);
     column->addWidget(divider());
     buildBody(column);
     buildFooter(column);
+    applySymbols();
 
     const auto changed = [this] { scheduleRebuild(); };
     connect(&m_state, &AppState::spacesChanged, this, changed);
@@ -240,19 +266,15 @@ void MenuBarPanel::buildHeader(QVBoxLayout* column)
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(14, 11, 14, 11);
     row->setSpacing(10);
+    row->addWidget(new Logo(26));
 
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
     auto* title = new QLabel(QStringLiteral("Ombrivel"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(13.5);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    title->setFont(fontOfSize(title->font(), 13.5, QFont::Bold));
     m_subtitle = new QLabel;
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    QFont subtitleFont = m_subtitle->font();
-    subtitleFont.setPointSizeF(11);
-    m_subtitle->setFont(subtitleFont);
+    m_subtitle->setFont(fontOfSize(m_subtitle->font(), 11));
     names->addWidget(title);
     names->addWidget(m_subtitle);
     row->addLayout(names);
@@ -263,11 +285,12 @@ void MenuBarPanel::buildHeader(QVBoxLayout* column)
     connect(m_switcherButton, &QToolButton::clicked, this, closingFirst([this] { m_actions.showSwitcher(); }));
     row->addWidget(m_switcherButton);
 
-    auto* settings = footerButton(QStringLiteral("settingsButton"), QString());
-    settings->setToolTip(QStringLiteral("Settings"));
-    settings->setAccessibleName(QStringLiteral("Settings"));
-    connect(settings, &QToolButton::clicked, this, closingFirst([this] { m_actions.showPage(AppPage::general); }));
-    row->addWidget(settings);
+    m_settingsButton = footerButton(QStringLiteral("settingsButton"), QString());
+    m_settingsButton->setToolTip(QStringLiteral("Settings"));
+    m_settingsButton->setAccessibleName(QStringLiteral("Settings"));
+    connect(m_settingsButton, &QToolButton::clicked, this,
+            closingFirst([this] { m_actions.showPage(AppPage::general); }));
+    row->addWidget(m_settingsButton);
     column->addWidget(header);
 }
 
@@ -298,16 +321,16 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     auto* empty = new QVBoxLayout(m_emptyState);
     empty->setContentsMargins(22, 22, 22, 22);
     empty->setSpacing(8);
+    m_emptySymbol = new QLabel;
+    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    empty->addWidget(m_emptySymbol);
     auto* pitch = new QLabel(QStringLiteral("Run multiple copies of any app"));
-    QFont pitchFont = pitch->font();
-    pitchFont.setPointSizeF(13);
-    pitchFont.setWeight(QFont::DemiBold);
-    pitch->setFont(pitchFont);
+    pitch->setFont(fontOfSize(pitch->font(), 13, QFont::DemiBold));
     pitch->setAlignment(Qt::AlignCenter);
     empty->addWidget(pitch);
     auto* makeSpace = new QPushButton(QStringLiteral("Make a Space…"));
     makeSpace->setObjectName(QStringLiteral("makeSpaceButton"));
-    makeSpace->setDefault(true);
+    AccentButtonStyle::apply(makeSpace, true);
     connect(makeSpace, &QPushButton::clicked, this, closingFirst([this] { m_actions.newSpace(std::nullopt); }));
     empty->addWidget(makeSpace, 0, Qt::AlignHCenter);
     column->addWidget(m_emptyState);
@@ -337,24 +360,33 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     column->addWidget(m_listArea);
 
     m_cloneRow = makeRowButton(QStringLiteral("cloneRow"));
-    m_cloneIcon = new QLabel;
-    m_cloneIcon->setFixedSize(22, 22);
+    m_cloneIcon = new AppIconView(QString(), 22);
     m_cloneTitle = new QLabel;
+    m_cloneTitle->setObjectName(QStringLiteral("cloneTitle"));
+    m_cloneTitle->setFont(fontOfSize(m_cloneTitle->font(), 12.5, QFont::Medium));
+    m_cloneSymbol = new QLabel;
     auto* cloneLayout = static_cast<QHBoxLayout*>(m_cloneRow->layout());
     cloneLayout->addWidget(m_cloneIcon);
     cloneLayout->addWidget(m_cloneTitle);
     cloneLayout->addStretch(1);
+    cloneLayout->addWidget(m_cloneSymbol);
     connect(m_cloneRow, &QPushButton::clicked, this, closingFirst([this] { m_actions.newSpace(m_frontmost); }));
     m_cloneSection = dividedSection(m_cloneRow);
     column->addWidget(m_cloneSection);
 
     auto* updateRow = makeRowButton(QStringLiteral("updateRow"));
+    m_updateSymbol = new QLabel;
+    m_updateSymbol->setFixedWidth(22);
+    m_updateSymbol->setAlignment(Qt::AlignCenter);
     m_updateTitle = new QLabel;
-    auto* updateLabel = new QLabel(QStringLiteral("Update"));
+    m_updateTitle->setFont(fontOfSize(m_updateTitle->font(), 12.5, QFont::Medium));
+    m_updateAction = new QLabel(QStringLiteral("Update"));
+    m_updateAction->setFont(fontOfSize(m_updateAction->font(), 11.5, QFont::DemiBold));
     auto* updateLayout = static_cast<QHBoxLayout*>(updateRow->layout());
+    updateLayout->addWidget(m_updateSymbol);
     updateLayout->addWidget(m_updateTitle);
     updateLayout->addStretch(1);
-    updateLayout->addWidget(updateLabel);
+    updateLayout->addWidget(m_updateAction);
     connect(updateRow, &QPushButton::clicked, this, closingFirst([this] { m_actions.showPage(AppPage::updates); }));
     m_updateSection = dividedSection(updateRow);
     column->addWidget(m_updateSection);
@@ -368,12 +400,13 @@ void MenuBarPanel::buildFooter(QVBoxLayout* column)
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(8);
 
-    auto* newSpace = footerButton(QStringLiteral("newSpaceButton"), QStringLiteral("New Space"));
-    connect(newSpace, &QToolButton::clicked, this, closingFirst([this] { m_actions.newSpace(std::nullopt); }));
-    row->addWidget(newSpace);
-    auto* open = footerButton(QStringLiteral("openButton"), QStringLiteral("Open"));
-    connect(open, &QToolButton::clicked, this, closingFirst([this] { m_actions.showMain(); }));
-    row->addWidget(open);
+    m_newSpaceButton = footerButton(QStringLiteral("newSpaceButton"), QStringLiteral("New Space"));
+    connect(m_newSpaceButton, &QToolButton::clicked, this,
+            closingFirst([this] { m_actions.newSpace(std::nullopt); }));
+    row->addWidget(m_newSpaceButton);
+    m_openButton = footerButton(QStringLiteral("openButton"), QStringLiteral("Open"));
+    connect(m_openButton, &QToolButton::clicked, this, closingFirst([this] { m_actions.showMain(); }));
+    row->addWidget(m_openButton);
     row->addStretch(1);
 
     // The quit items and the lock and quit buttons leave the popover open.
@@ -392,11 +425,11 @@ void MenuBarPanel::buildFooter(QVBoxLayout* column)
     connect(m_lockButton, &QToolButton::clicked, this, [this] { m_actions.lockAll(); });
     row->addWidget(m_lockButton);
 
-    auto* quit = footerButton(QStringLiteral("quitButton"), QString());
-    quit->setToolTip(QStringLiteral("Quit Ombrivel (your Spaces keep running)"));
-    quit->setAccessibleName(QStringLiteral("Quit Ombrivel"));
-    connect(quit, &QToolButton::clicked, this, [this] { m_actions.quitOmbrivel(); });
-    row->addWidget(quit);
+    m_quitButton = footerButton(QStringLiteral("quitButton"), QString());
+    m_quitButton->setToolTip(QStringLiteral("Quit Ombrivel (your Spaces keep running)"));
+    m_quitButton->setAccessibleName(QStringLiteral("Quit Ombrivel"));
+    connect(m_quitButton, &QToolButton::clicked, this, [this] { m_actions.quitOmbrivel(); });
+    row->addWidget(m_quitButton);
     column->addWidget(footer);
 }
 
@@ -413,6 +446,33 @@ void MenuBarPanel::setSearch(const QString& text)
 QString MenuBarPanel::shownSubtitle() const
 {
     return m_subtitle->text();
+}
+
+void MenuBarPanel::applySymbols()
+{
+    // The panel's controls are tinted with the accent colour.
+    const QColor tint = Palette::accent();
+    const std::pair<QToolButton*, std::string_view> buttons[] = {
+        {m_switcherButton, "rectangle.on.rectangle"}, {m_settingsButton, "gearshape"}, {m_newSpaceButton, "plus"},
+        {m_openButton, "macwindow"},                  {m_lockButton, "lock.fill"},     {m_quitButton, "power"},
+    };
+    for (const auto& [button, name] : buttons) {
+        button->setIcon(symbolIcon(name, tint));
+        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(tint.name()));
+    }
+    m_quitAllButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(tint.name()));
+    m_emptySymbol->setPixmap(symbol("square.on.square.dashed", 26, Palette::secondaryText(), *this));
+    m_cloneSymbol->setPixmap(symbol("plus.square.on.square", 16, tint, *this));
+    m_updateSymbol->setPixmap(symbol("sparkles", 16, tint, *this));
+    m_updateAction->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::accentInk().name()));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::secondaryText().name()));
+}
+
+void MenuBarPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (isColorSchemeChange(*event))
+        applySymbols();
 }
 
 void MenuBarPanel::showEvent(QShowEvent* event)
@@ -449,8 +509,10 @@ void MenuBarPanel::rebuild()
     rebuildList(filteredSpaces(spaces, m_state.prefs().sort(), m_searchField->text()));
 
     m_cloneSection->setVisible(m_sections.cloneRow);
-    if (m_frontmost)
+    if (m_frontmost) {
         m_cloneTitle->setText(QStringLiteral("Clone %1…").arg(fromStd(m_frontmost->name)));
+        m_cloneIcon->setPath(QString::fromStdString(m_frontmost->url.string()));
+    }
     m_updateSection->setVisible(m_sections.updateRow);
     if (release)
         m_updateTitle->setText(QStringLiteral("Ombrivel %1 is available").arg(release->version));

@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace ovl {
 
+class AppIconView;
 class AppState;
 class WindowManager;
 
@@ -113,8 +114,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Paints the symbols in the colours of the light or dark scheme in use.
+    void applySymbols();
     void buildHeader(QVBoxLayout* column);
     void buildBody(QVBoxLayout* column);
     void buildFooter(QVBoxLayout* column);
@@ -133,7 +137,15 @@ private:
     bool m_rebuildPending = false;
 
     QLabel* m_subtitle = nullptr;
+    QLabel* m_emptySymbol = nullptr;
     QToolButton* m_switcherButton = nullptr;
+    QToolButton* m_settingsButton = nullptr;
+    QToolButton* m_newSpaceButton = nullptr;
+    QToolButton* m_openButton = nullptr;
+    QToolButton* m_quitButton = nullptr;
+    QLabel* m_cloneSymbol = nullptr;
+    QLabel* m_updateSymbol = nullptr;
+    QLabel* m_updateAction = nullptr;
     QWidget* m_setChipsSection = nullptr;
     QWidget* m_setChips = nullptr;
     QWidget* m_emptyState = nullptr;
@@ -143,7 +155,7 @@ private:
     QWidget* m_cloneSection = nullptr;
     QPushButton* m_cloneRow = nullptr;
     QLabel* m_cloneTitle = nullptr;
-    QLabel* m_cloneIcon = nullptr;
+    AppIconView* m_cloneIcon = nullptr;
     QWidget* m_updateSection = nullptr;
     QLabel* m_updateTitle = nullptr;
     QToolButton* m_quitAllButton = nullptr;

@@ -3,10 +3,11 @@
 #include "model/lock/SpaceLock.h"
 #include "model/preferences/Preferences.h"
 #include "platform/DistributedNotifications.h"
-#include "platform/ProcessWorkspace.h"
 #include "services/SpaceSwitcherController.h"
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
+#include "shell/MenuRowButton.h"
+#include "shell/MenuSpaceRow.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "state/SpaceOrdering.h"
@@ -29,7 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <set>
+#include <algorithm>
 
 namespace ovl {
 
@@ -94,18 +95,10 @@ QToolButton* footerButton(const QString& objectName, const QString& text)
 
 void quitRunning(AppState& state, const std::function<bool(const Space&)>& chosen)
 {
-    RunningMonitor& monitor = state.running();
-    const RunningMonitor::RunningMap running = monitor.running();
-    for (const Space& space : state.spaces()) {
-        if (!runs(space, running) || !chosen(space))
-            continue;
-        const auto apps = monitor.runningApps(space.id);
-        if (apps.empty())
-            continue;
-        monitor.markStopping(space.id);
-        for (const auto& app : apps)
-            platform::ProcessWorkspace::terminate(app);
-    }
+    const RunningMonitor::RunningMap running = state.running().running();
+    for (const Space& space : state.spaces())
+        if (runs(space, running) && chosen(space))
+            state.askToQuit(space.id);
 }
 
 } // namespace
@@ -294,15 +287,14 @@ void MenuBarPanel::buildHeader(QVBoxLayout* column)
     column->addWidget(header);
 }
 
-QPushButton* MenuBarPanel::makeRowButton(const QString& objectName)
+MenuRowButton* MenuBarPanel::makeRowButton(const QString& objectName, QHBoxLayout*& row)
 {
-    auto* button = new QPushButton;
+    auto* button = new MenuRowButton;
     button->setObjectName(objectName);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(button);
+    row = new QHBoxLayout;
     row->setContentsMargins(14, 9, 14, 9);
     row->setSpacing(10);
+    button->setContentLayout(row);
     return button;
 }
 
@@ -359,22 +351,23 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     m_listArea->setWidget(list);
     column->addWidget(m_listArea);
 
-    m_cloneRow = makeRowButton(QStringLiteral("cloneRow"));
+    QHBoxLayout* cloneLayout = nullptr;
+    m_cloneRow = makeRowButton(QStringLiteral("cloneRow"), cloneLayout);
     m_cloneIcon = new AppIconView(QString(), 22);
     m_cloneTitle = new QLabel;
     m_cloneTitle->setObjectName(QStringLiteral("cloneTitle"));
     m_cloneTitle->setFont(fontOfSize(m_cloneTitle->font(), 12.5, QFont::Medium));
     m_cloneSymbol = new QLabel;
-    auto* cloneLayout = static_cast<QHBoxLayout*>(m_cloneRow->layout());
     cloneLayout->addWidget(m_cloneIcon);
     cloneLayout->addWidget(m_cloneTitle);
     cloneLayout->addStretch(1);
     cloneLayout->addWidget(m_cloneSymbol);
-    connect(m_cloneRow, &QPushButton::clicked, this, closingFirst([this] { m_actions.newSpace(m_frontmost); }));
+    connect(m_cloneRow, &MenuRowButton::clicked, this, closingFirst([this] { m_actions.newSpace(m_frontmost); }));
     m_cloneSection = dividedSection(m_cloneRow);
     column->addWidget(m_cloneSection);
 
-    auto* updateRow = makeRowButton(QStringLiteral("updateRow"));
+    QHBoxLayout* updateLayout = nullptr;
+    auto* updateRow = makeRowButton(QStringLiteral("updateRow"), updateLayout);
     m_updateSymbol = new QLabel;
     m_updateSymbol->setFixedWidth(22);
     m_updateSymbol->setAlignment(Qt::AlignCenter);
@@ -382,12 +375,11 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     m_updateTitle->setFont(fontOfSize(m_updateTitle->font(), 12.5, QFont::Medium));
     m_updateAction = new QLabel(QStringLiteral("Update"));
     m_updateAction->setFont(fontOfSize(m_updateAction->font(), 11.5, QFont::DemiBold));
-    auto* updateLayout = static_cast<QHBoxLayout*>(updateRow->layout());
     updateLayout->addWidget(m_updateSymbol);
     updateLayout->addWidget(m_updateTitle);
     updateLayout->addStretch(1);
     updateLayout->addWidget(m_updateAction);
-    connect(updateRow, &QPushButton::clicked, this, closingFirst([this] { m_actions.showPage(AppPage::updates); }));
+    connect(updateRow, &MenuRowButton::clicked, this, closingFirst([this] { m_actions.showPage(AppPage::updates); }));
     m_updateSection = dividedSection(updateRow);
     column->addWidget(m_updateSection);
 }
@@ -525,13 +517,37 @@ void MenuBarPanel::rebuild()
 
 void MenuBarPanel::rebuildList(const std::vector<Space>& spaces)
 {
-    while (QLayoutItem* item = m_listColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // Rows of Spaces still listed are kept (with their hover state) and given the
+    // current record; the others go.
+    std::vector<MenuSpaceRow*> rows;
+    for (const Space& space : spaces) {
+        const auto kept = std::find_if(m_rows.begin(), m_rows.end(),
+                                       [&](const MenuSpaceRow* row) { return row && row->space().id == space.id; });
+        if (kept != m_rows.end()) {
+            (*kept)->setSpace(space);
+            rows.push_back(*kept);
+            *kept = nullptr;
+        } else {
+            rows.push_back(new MenuSpaceRow(m_state, space, m_close));
+        }
     }
-    (void)spaces;
-    m_listColumn->addStretch(1);
-    const int content = m_listColumn->parentWidget()->sizeHint().height();
+    // A row may be the sender of what led here: it goes once its own event is done.
+    for (MenuSpaceRow* gone : m_rows) {
+        if (!gone)
+            continue;
+        gone->hide();
+        gone->setParent(nullptr);
+        gone->deleteLater();
+    }
+    while (QLayoutItem* item = m_listColumn->takeAt(0))
+        delete item;
+    for (MenuSpaceRow* row : rows)
+        m_listColumn->addWidget(row);
+    m_rows = std::move(rows);
+
+    // As tall as the rows, up to a limit beyond which the list scrolls.
+    m_listColumn->activate();
+    const int content = m_listColumn->sizeHint().height();
     m_listArea->setFixedHeight(std::min(content, listMaxHeight));
 }
 

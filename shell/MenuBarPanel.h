@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -29,6 +30,8 @@ namespace ovl {
 
 class AppIconView;
 class AppState;
+class MenuRowButton;
+class MenuSpaceRow;
 class WindowManager;
 
 // The content of the menu-bar item's popover: every Space with its state, a search
@@ -122,7 +125,8 @@ private:
     void buildHeader(QVBoxLayout* column);
     void buildBody(QVBoxLayout* column);
     void buildFooter(QVBoxLayout* column);
-    QPushButton* makeRowButton(const QString& objectName);
+    // A full-width row button with an empty row layout to fill.
+    MenuRowButton* makeRowButton(const QString& objectName, QHBoxLayout*& row);
     void scheduleRebuild();
     void rebuildList(const std::vector<Space>& spaces);
     void rebuildQuitAllMenu(const std::vector<QuitAllItem>& items);
@@ -152,8 +156,10 @@ private:
     QLineEdit* m_searchField = nullptr;
     QScrollArea* m_listArea = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
+    // The rows on show, in list order; a Space keeps its row while it stays listed.
+    std::vector<MenuSpaceRow*> m_rows;
     QWidget* m_cloneSection = nullptr;
-    QPushButton* m_cloneRow = nullptr;
+    MenuRowButton* m_cloneRow = nullptr;
     QLabel* m_cloneTitle = nullptr;
     AppIconView* m_cloneIcon = nullptr;
     QWidget* m_updateSection = nullptr;

@@ -5,8 +5,6 @@
 #include "model/lock/SpaceLock.h"
 #include "platform/DistributedNotifications.h"
 #include "platform/NumberText.h"
-#include "platform/ProcessWorkspace.h"
-#include "services/RunningMonitor.h"
 #include "services/SpaceSwitcherController.h"
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
@@ -110,18 +108,6 @@ std::optional<Space> UrlCommands::lookUpSpace(const QString& text) const
     return std::nullopt;
 }
 
-std::optional<SpaceSet> UrlCommands::findSet(const QString& text) const
-{
-    const QString lowered = text.toLower();
-    for (const SpaceSet& set : m_state.sets()) {
-        const QString name = QString::fromStdString(set.name);
-        if (QString::fromStdString(set.id.toString()).toLower() == lowered ||
-            QString::fromStdString(slug(set.name)) == lowered || name.toLower() == lowered)
-            return set;
-    }
-    return std::nullopt;
-}
-
 void UrlCommands::handleURL(const QString& text)
 {
     const auto url = parse(text);
@@ -134,7 +120,7 @@ void UrlCommands::handleURL(const QString& text)
             m_state.openSpace(found->id); // runs on by itself; failures end in the alert
     } else if (command == QLatin1String("quit")) {
         if (const auto found = space())
-            quit(*found);
+            m_state.askToQuit(found->id);
     } else if (command == QLatin1String("show")) {
         m_windows.showMain();
         if (const auto found = space())
@@ -158,7 +144,7 @@ void UrlCommands::handleURL(const QString& text)
         draft.kind = SupportRequest::kindFromRawValue(argument).value_or(SupportRequest::Kind::problem);
         m_windows.showSupport(std::move(draft));
     } else if (command == QLatin1String("set")) {
-        if (const auto set = findSet(argument)) {
+        if (const auto set = m_state.findSet(argument.toStdString())) {
             runSetCommand(*set, url->option(QStringLiteral("action")).value_or(QStringLiteral("focus")));
         } else {
             m_windows.showMain();
@@ -176,21 +162,11 @@ void UrlCommands::handleURL(const QString& text)
                                                   object);
     } else if (command == QLatin1String("switcher")) {
         SpaceSwitcherController::shared().show(false);
+    } else if (command == QLatin1String("unfocus")) {
+        m_state.endFocus();
     } else {
-        // Set focus (unfocus, and the set actions open, quit, stop and focus) lands
-        // with the Sets' own operations; until then such a URL shows the main window.
         m_windows.showMain();
     }
-}
-
-void UrlCommands::quit(const Space& space)
-{
-    RunningMonitor& running = m_state.running();
-    if (!running.isRunning(space.id))
-        return;
-    running.markStopping(space.id);
-    for (const auto& application : running.runningApps(space.id))
-        platform::ProcessWorkspace::terminate(application);
 }
 
 void UrlCommands::mute(const Space& space, const std::optional<QString>& text)
@@ -239,10 +215,16 @@ void UrlCommands::runSetCommand(const SpaceSet& set, const QString& action)
     } else if (action == QLatin1String("show")) {
         m_windows.showMain();
         m_windows.ui().setSidebar(SidebarItem::set(set.id));
+    } else if (action == QLatin1String("open")) {
+        m_state.openSet(set.id); // runs on by itself; each member reports its own failure
+    } else if (action == QLatin1String("quit")) {
+        m_state.quitSet(set.id);
+    } else if (action == QLatin1String("stop")) {
+        // Only the focus on this Set ends; a focus on another stays.
+        if (m_state.setFocus() && m_state.setFocus()->setID == set.id)
+            m_state.endFocus();
     } else {
-        // open, quit, stop and focus land with the Sets' own operations.
-        m_windows.showMain();
-        m_windows.ui().setSidebar(SidebarItem::set(set.id));
+        m_state.focusSet(set.id, SetFocus::Source::Manual); // runs on by itself
     }
 }
 

@@ -42,14 +42,11 @@ public:
 
     // By UUID (ignoring case), command-line slug, or name (ignoring case), in stored order.
     std::optional<Space> lookUpSpace(const QString& text) const;
-    // By UUID, name made into a slug, or name lower-cased, against the text lower-cased.
-    std::optional<SpaceSet> findSet(const QString& text) const;
 
 private:
     void runSetCommand(const SpaceSet& set, const QString& action);
     void newSpace(const CommandURL& url);
     void mute(const Space& space, const std::optional<QString>& minutes);
-    void quit(const Space& space);
 
     AppState& m_state;
     WindowManager& m_windows;

@@ -141,6 +141,51 @@ public:
     // never switches it off.
     void syncLoginItem();
 
+    // --- Sets and the focus on one ---
+    // Sets are looked up in stored order; lists of them are handed out in display
+    // order. An operation given the id of a Set that is gone does nothing, and a
+    // member id without a Space is skipped.
+    //
+    // Display order: the lower sortIndex first, for equal ones the earlier made.
+    static bool setSortComparator(const SpaceSet& a, const SpaceSet& b);
+    std::optional<SpaceSet> setWithID(const Uuid& id) const;
+    // By UUID text, name made into a slug, or name, each against the text lower-cased.
+    std::optional<SpaceSet> findSet(const std::string& text) const;
+    // The Set's Spaces in its opening order.
+    std::vector<Space> spacesInSet(const SpaceSet& set) const;
+    std::vector<SpaceSet> setsContaining(const Uuid& spaceID) const;
+    std::optional<KeyCombo> hotKeyOfSet(const SpaceSet& set) const;
+    // Opens the members one after another; ends after the last one's opening, which
+    // reports its own failure.
+    QCoro::Task<> openSet(Uuid setID);
+    // Asks every running member to quit, without waiting or forcing.
+    void quitSet(const Uuid& setID);
+    // Focusing on the focused Set only opens it again. Otherwise ends the focus in
+    // place, mutes until further notice or quits the Spaces outside the Set as the Set
+    // says, records the focus, then opens the Set. Every change of state is made before
+    // the first opening starts.
+    QCoro::Task<> focusSet(Uuid setID, SetFocus::Source source);
+    // Ends the focus and unmutes the Spaces it muted that are still muted by it.
+    void endFocus();
+    // What a system focus mode asks: focus on a Set, or with none end a focus that a
+    // focus mode started (one the user started outlives it).
+    QCoro::Task<> applyFocusFilter(std::optional<Uuid> setID);
+    // Mutes every member until `until`, or unmutes them with none; the focus stays.
+    void muteSet(const Uuid& setID, std::optional<Date> until);
+    // Stores the Set over the one with its id, its name trimmed ("Set" when nothing is
+    // left), and saves; a Set not in the list is not added.
+    void updateSet(const SpaceSet& changed);
+    // Takes the Space out of the Set, or adds it at the end.
+    void toggleSpaceInSet(const Uuid& spaceID, const Uuid& setID);
+    // Moves the Set to `destination` in display order (clamped; counted without the
+    // Set) and numbers every Set's sortIndex 0 to n-1 in the new order.
+    void moveSet(const Uuid& setID, std::int64_t destination);
+    // Ends the focus first when it is on this Set; the members stay as they are.
+    void deleteSet(const Uuid& setID);
+    // Marks the Space's copy as stopping and asks each of its processes to quit;
+    // nothing when it does not run. Does not wait.
+    void askToQuit(const Uuid& spaceID);
+
     // --- Deleting a Space and removing everything ---
     // Both quit the copies first and end once the files are gone; they report nothing
     // and remove only what lies where Ombrivel puts it.
@@ -177,7 +222,7 @@ signals:
     void alertChanged();
     // After every save, whatever its outcome; the derived things follow the registry.
     void saved();
-    // A Space's or a Set's hot key was pressed: open the Space, focus on the Set.
+    // A Set's hot key was pressed; the state focuses on the Set by itself.
     void setHotKeyPressed(const ovl::Uuid& setID);
     // A new Space is to be shown selected in the main window.
     void revealSpaceRequested(const ovl::Uuid& spaceID);

@@ -48,8 +48,10 @@ std::vector<HotKeyCenter::Entry> AppState::hotKeyEntries()
         if (!set.hotKey)
             continue;
         entries.push_back({"set-" + set.id.toString(), *set.hotKey, [self, id = set.id] {
-                               if (self)
-                                   emit self->setHotKeyPressed(id);
+                               if (!self)
+                                   return;
+                               emit self->setHotKeyPressed(id);
+                               self->focusSet(id, SetFocus::Source::Manual); // runs on by itself
                            }});
     }
     return entries;

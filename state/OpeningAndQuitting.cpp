@@ -170,14 +170,8 @@ void AppState::moveSpaces(const Uuid& id, std::int64_t target)
     std::vector<Space> ordered = m_spaces;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Space& a, const Space& b) { return a.sortIndex < b.sortIndex; });
-    const auto moving =
-        std::find_if(ordered.begin(), ordered.end(), [&](const Space& s) { return s.id == id; });
-    if (moving == ordered.end())
+    if (!moveToPosition(ordered, id, target))
         return;
-    Space moved = std::move(*moving);
-    ordered.erase(moving);
-    const auto position = std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(ordered.size()));
-    ordered.insert(ordered.begin() + position, std::move(moved));
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         ordered[index].sortIndex = static_cast<std::int64_t>(index);
         replaceSpace(ordered[index]);

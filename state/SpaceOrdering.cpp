@@ -70,14 +70,17 @@ std::vector<SourceAppCount> sourceApps(const std::vector<Space>& spaces)
     return apps;
 }
 
+bool setDisplayedBefore(const SpaceSet& a, const SpaceSet& b)
+{
+    if (a.sortIndex != b.sortIndex)
+        return a.sortIndex < b.sortIndex;
+    return a.createdAt < b.createdAt;
+}
+
 std::vector<SpaceSet> sortSets(const std::vector<SpaceSet>& sets)
 {
     std::vector<SpaceSet> sorted = sets;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const SpaceSet& a, const SpaceSet& b) {
-        if (a.sortIndex != b.sortIndex)
-            return a.sortIndex < b.sortIndex;
-        return a.createdAt < b.createdAt;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(), setDisplayedBefore);
     return sorted;
 }
 

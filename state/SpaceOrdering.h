@@ -4,6 +4,8 @@
 #include "model/Space.h"
 #include "model/SpaceSet.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace ovl {
@@ -24,7 +26,24 @@ struct SourceAppCount {
 };
 std::vector<SourceAppCount> sourceApps(const std::vector<Space>& spaces);
 
-// Sets by sortIndex, then by creation, the earlier first.
+// Whether `a` comes before `b` in the display order of Sets: by sortIndex, then by
+// creation, the earlier first.
+bool setDisplayedBefore(const SpaceSet& a, const SpaceSet& b);
+// Sets in that order.
 std::vector<SpaceSet> sortSets(const std::vector<SpaceSet>& sets);
+
+// Moves the element with `id` to `target` in `ordered`, the position counted in the
+// list without it and clamped to the list; false when no element has the id.
+template <class T> bool moveToPosition(std::vector<T>& ordered, const Uuid& id, std::int64_t target)
+{
+    const auto moving = std::find_if(ordered.begin(), ordered.end(), [&](const T& item) { return item.id == id; });
+    if (moving == ordered.end())
+        return false;
+    T moved = std::move(*moving);
+    ordered.erase(moving);
+    const auto position = std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(ordered.size()));
+    ordered.insert(ordered.begin() + position, std::move(moved));
+    return true;
+}
 
 } // namespace ovl

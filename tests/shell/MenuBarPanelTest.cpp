@@ -5,10 +5,12 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "shell/MenuBarPanel.h"
+#include "shell/MenuSpaceRow.h"
 #include "state/AppState.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -168,6 +170,41 @@ private slots:
             QVERIFY2(!panel->findChild<QWidget*>(QLatin1String(shown))->isHidden(), shown);
         QVERIFY(panel->findChild<QWidget*>(QStringLiteral("cloneRow"))->parentWidget()->isHidden());
         QVERIFY(panel->findChild<QWidget*>(QStringLiteral("updateRow"))->parentWidget()->isHidden());
+    }
+
+    void theListShowsARowPerFoundSpaceAndTheFieldFromEightSpaces()
+    {
+        std::vector<Space> spaces;
+        for (int index = 0; index < 7; ++index)
+            spaces.push_back(test::sampleSpace("Space " + std::to_string(index), index < 2 ? "Zed" : "Slack", index));
+        m_state->setSpaces(spaces);
+        auto panel = makePanel();
+        const auto listedNames = [&] {
+            std::vector<std::string> listed;
+            for (const MenuSpaceRow* row : panel->findChildren<MenuSpaceRow*>())
+                listed.push_back(row->space().name);
+            return listed;
+        };
+        QCOMPARE(listedNames().size(), 7u);
+        QVERIFY(panel->findChild<QWidget*>(QStringLiteral("searchHolder"))->isHidden());
+
+        spaces.push_back(test::sampleSpace("Space 7", "Slack", 7));
+        m_state->setSpaces(spaces);
+        QTRY_VERIFY(!panel->findChild<QWidget*>(QStringLiteral("searchHolder"))->isHidden());
+        QCOMPARE(panel->findChild<QLineEdit*>(QStringLiteral("searchField"))->placeholderText(),
+                 QStringLiteral("Find a Space"));
+        QCOMPARE(listedNames().size(), 8u);
+
+        panel->setSearch(QStringLiteral("ZED"));
+        QTRY_COMPARE(listedNames(), (std::vector<std::string>{"Space 0", "Space 1"}));
+        // The row of a Space that stays listed is kept and shows the new record.
+        const MenuSpaceRow* first = panel->findChild<MenuSpaceRow*>();
+        spaces[0].name = "Renamed";
+        m_state->setSpaces(spaces);
+        QTRY_COMPARE(first->space().name, std::string("Renamed"));
+        QCOMPARE(listedNames(), (std::vector<std::string>{"Renamed", "Space 1"}));
+        panel->setSearch(QStringLiteral("  "));
+        QTRY_COMPARE(listedNames().size(), 8u);
     }
 
     void controlsThatOpenSomethingCloseThePopoverFirst()

@@ -1,8 +1,10 @@
+#include "ChildProcess.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
 #include "FixtureBundle.h"
 #include "model/lock/SpaceLock.h"
+#include "services/RunningMonitor.h"
 #include "shell/ServiceProvider.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
@@ -66,7 +68,7 @@ private slots:
         m_env.reset();
     }
 
-    void spacesAreFoundByIdSlugOrNameInStoredOrder()
+    void spacesAreFoundByIdCommandLineSlugOrNameInStoredOrder()
     {
         const QString lowerID = QString::fromStdString(m_work.id.toString()).toLower();
         const struct {
@@ -81,9 +83,6 @@ private slots:
             const auto found = m_commands->lookUpSpace(row.text);
             QCOMPARE(found ? std::optional(found->id) : std::nullopt, row.expected);
         }
-        QCOMPARE(m_commands->findSet("evening-calm")->id, m_evening.id);
-        QCOMPARE(m_commands->findSet("EVENING CALM")->id, m_evening.id);
-        QVERIFY(!m_commands->findSet("Morning"));
     }
 
     void urlsAreCutByHand()
@@ -190,6 +189,47 @@ private slots:
             m_commands->handleURL(url);
             QVERIFY(m_windows->mainWindow()->isVisible());
         }
+    }
+
+    void setCommandsFocusStopOpenAndQuit()
+    {
+        SpaceSet quiet = test::sampleSet("Quiet Hours");
+        quiet.spaceIDs = {m_work.id};
+        quiet.others = SpaceSet::Others::Mute;
+        m_state->setSets({m_evening, quiet});
+        const auto muted = [this](const Space& space) { return stored(space.id).mutedUntil == distantFuture; };
+
+        // Without an action, and with one it does not know, the Set is focused on by hand.
+        for (const QString url : {"ombrivel://set/quiet-hours", "ombrivel://set/Quiet%20Hours?action=bogus"}) {
+            m_commands->handleURL(url);
+            QVERIFY2(m_state->setFocus() && m_state->setFocus()->setID == quiet.id, qPrintable(url));
+            QCOMPARE(m_state->setFocus()->source, SetFocus::Source::Manual);
+            QVERIFY(muted(m_twin) && muted(m_mySpace) && !muted(m_work));
+
+            // Stopping another Set leaves the focus; stopping this one, or unfocus, ends it.
+            m_commands->handleURL("ombrivel://set/evening-calm?action=stop");
+            QCOMPARE(m_state->setFocus()->setID, quiet.id);
+            m_commands->handleURL(url.contains("bogus") ? "ombrivel://unfocus"
+                                                        : "ombrivel://set/quiet-hours?action=stop");
+            QVERIFY(!m_state->setFocus());
+            QVERIFY(!muted(m_twin) && !muted(m_mySpace));
+        }
+        m_commands->handleURL("ombrivel://unfocus"); // no focus: nothing to do
+        QVERIFY(!m_state->setFocus());
+        QVERIFY(!m_windows->mainWindow());
+
+        // Open: each member opens; never built here, each reports its own failure.
+        m_commands->handleURL("ombrivel://set/evening-calm?action=open");
+        QTRY_VERIFY(m_state->alert() && m_state->alert()->title == "Couldn’t open Slack · My Space");
+        QVERIFY(!m_state->setFocus());
+
+        // Quit: every running member is asked to quit.
+        test::ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", m_mySpace.id.toString()}});
+        QTRY_VERIFY_WITH_TIMEOUT((m_state->running().refresh(), m_state->running().isRunning(m_mySpace.id)), 5000);
+        m_commands->handleURL("ombrivel://set/evening-calm?action=quit");
+        QVERIFY(m_state->running().stopping().count(m_mySpace.copyBundleID()));
+        QVERIFY(copy.wait(std::chrono::seconds(5)).has_value());
+        QVERIFY(!m_windows->mainWindow());
     }
 
     void newWithAnUnknownAppOpensAnEmptySheet()

@@ -1,0 +1,222 @@
+#include "shell/MenuSpaceRow.h"
+
+#include "model/preferences/Preferences.h"
+#include "services/RunningMonitor.h"
+#include "shell/HoverHighlight.h"
+#include "shell/MenuRowActions.h"
+#include "shell/MenuRowButton.h"
+#include "state/AppState.h"
+#include "ui/foundation/ColorScheme.h"
+#include "ui/foundation/Drawing.h"
+#include "ui/foundation/HexColor.h"
+#include "ui/foundation/Keycaps.h"
+#include "ui/foundation/Palette.h"
+#include "ui/foundation/PlayStopButton.h"
+#include "ui/foundation/RunningDot.h"
+#include "ui/foundation/SpaceIcon.h"
+#include "ui/foundation/Symbol.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ovl {
+
+namespace {
+
+constexpr qreal iconSize = 30;
+constexpr qreal playStopSize = 24;
+constexpr qreal titlePoints = 12.5;
+constexpr qreal markPoints = 9;
+constexpr qreal statusPoints = 10.5;
+
+Date now()
+{
+    return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+void showMark(QLabel* mark, bool shown, const char* symbol, const QColor& color)
+{
+    mark->setVisible(shown);
+    if (shown)
+        mark->setPixmap(symbolPixmap(symbol, markPoints, color, mark->devicePixelRatioF()));
+}
+
+} // namespace
+
+MenuSpaceRow::MenuSpaceRow(AppState& state, const Space& space, std::function<void()> close, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_space(space)
+    , m_close(std::move(close))
+{
+    new HoverHighlight(this);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(10);
+
+    m_button = new MenuRowButton(this);
+    m_button->setObjectName("open");
+    m_button->setPressedBackground(false); // a plain button: the row's hover does the showing
+    m_button->setContent(makeContent());
+    layout->addWidget(m_button, 1);
+
+    m_playStop = new PlayStopButton(playStopSize, this);
+    m_playStop->setObjectName("playStop");
+    layout->addWidget(m_playStop, 0, Qt::AlignVCenter);
+
+    connect(m_button, &QAbstractButton::clicked, this,
+            [this] { MenuRowActions::openSpace(m_state, m_space.id, m_close); });
+    connect(m_playStop, &QAbstractButton::clicked, this,
+            [this] { MenuRowActions::playOrStop(m_state, m_space.id, m_shown.running); });
+
+    m_muteEnd.setSingleShot(true);
+    m_muteEnd.setTimerType(Qt::PreciseTimer);
+    connect(&m_muteEnd, &QTimer::timeout, this, &MenuSpaceRow::refresh);
+
+    followState();
+    showTitle();
+    refresh();
+}
+
+QWidget* MenuSpaceRow::makeContent()
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    m_icon = new SpaceIcon(m_space, iconSize, content);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(4);
+    const QFont titleFont = Drawing::systemFont(titlePoints, QFont::DemiBold);
+    m_appName = makeLabel(content, "appName", titleFont);
+    m_spaceName = makeLabel(content, "spaceName", titleFont);
+    m_mutedMark = makeLabel(content, "mutedMark", QFont());
+    m_lockMark = makeLabel(content, "lockMark", QFont());
+    m_lockMark->setAccessibleName("Locked");
+    for (QLabel* label : {m_appName, m_spaceName, m_mutedMark, m_lockMark})
+        title->addWidget(label, 0, Qt::AlignVCenter);
+    title->addStretch(1);
+    texts->addLayout(title);
+
+    auto* statusLine = new QHBoxLayout;
+    statusLine->setSpacing(4);
+    m_dot = new RunningDot(false, content);
+    m_status = makeLabel(content, "status", Drawing::systemFont(statusPoints, QFont::Normal));
+    statusLine->addWidget(m_dot, 0, Qt::AlignVCenter);
+    statusLine->addWidget(m_status, 0, Qt::AlignVCenter);
+    statusLine->addStretch(1);
+    texts->addLayout(statusLine);
+    row->addLayout(texts, 1);
+
+    row->addSpacing(4);
+    m_keycaps = new Keycaps({}, false, content);
+    m_keycaps->setObjectName("keycaps");
+    row->addWidget(m_keycaps, 0, Qt::AlignVCenter);
+    return content;
+}
+
+void MenuSpaceRow::followState()
+{
+    const auto redraw = [this] { refresh(); };
+    connect(&m_state, &AppState::spacesChanged, this, &MenuSpaceRow::spacesChanged);
+    connect(&m_state, &AppState::buildStatesChanged, this, redraw);
+    connect(&m_state, &AppState::lockedSpacesChanged, this, redraw);
+    // Whether a copy is outdated follows its original app's stamp and presence.
+    connect(&m_state, &AppState::sourceStampsChanged, this, redraw);
+    connect(&m_state, &AppState::missingSourcesChanged, this, redraw);
+    connect(&m_state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, redraw);
+
+    RunningMonitor& monitor = m_state.running();
+    connect(&monitor, &RunningMonitor::runningChanged, this, redraw);
+    connect(&monitor, &RunningMonitor::memoryChanged, this, redraw);
+    connect(&monitor, &RunningMonitor::launchingChanged, this, redraw);
+    connect(&monitor, &RunningMonitor::stoppingChanged, this, redraw);
+}
+
+void MenuSpaceRow::setSpace(const Space& space)
+{
+    m_space = space;
+    showTitle();
+    refresh();
+}
+
+void MenuSpaceRow::spacesChanged()
+{
+    // A Space deleted meanwhile keeps its last record until the panel drops the row.
+    if (const auto current = m_state.spaceWithID(m_space.id); current && *current != m_space)
+        setSpace(*current);
+}
+
+void MenuSpaceRow::showTitle()
+{
+    m_icon->setSpace(m_space);
+    m_appName->setText(QString::fromStdString(m_space.source.name));
+    m_spaceName->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(m_space.name));
+    m_button->setAccessibleName(QString::fromStdString(m_space.displayName()));
+}
+
+void MenuSpaceRow::refresh()
+{
+    const Date at = now();
+    m_shown = MenuSpaceRowState::read(m_state, m_space, at);
+    const QString colorHex = QString::fromStdString(m_space.colorHex);
+
+    setTextColor(m_appName, Palette::text());
+    setTextColor(m_spaceName, inkColorFromHex(colorHex));
+    showMark(m_mutedMark, m_shown.muted, "bell.slash.fill", Palette::secondaryText());
+    showMark(m_lockMark, m_shown.locked, "lock.fill", inkColorFromHex(colorHex));
+
+    m_dot->setRunning(m_shown.running);
+    m_status->setText(QString::fromStdString(m_shown.statusText));
+    setTextColor(m_status, m_shown.running ? Palette::green() : Palette::secondaryText());
+    m_button->setAccessibleDescription(m_status->text());
+
+    QStringList keys;
+    for (const std::string& key : m_shown.keycaps)
+        keys.append(QString::fromStdString(key));
+    m_keycaps->setKeys(keys);
+    m_keycaps->setVisible(!keys.isEmpty());
+
+    m_playStop->setRunning(m_shown.running);
+    m_playStop->setBusy(m_shown.busy);
+    m_playStop->setColorHex(colorHex);
+
+    if (m_shown.nextMuteEnd)
+        m_muteEnd.start(MenuSpaceRowState::delayUntil(*m_shown.nextMuteEnd, at));
+    else
+        m_muteEnd.stop();
+}
+
+void MenuSpaceRow::changeEvent(QEvent* event)
+{
+    // The label colours are set, not asked at each paint, so a switch between light
+    // and dark sets them again.
+    if (isColorSchemeChange(*event))
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+} // namespace ovl

@@ -1,5 +1,8 @@
 #include "shell/HoverHighlight.h"
 
+#include "ui/foundation/Drawing.h"
+#include "ui/foundation/Palette.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,9 +21,7 @@ QColor HoverHighlight::fill(bool hovered, const QColor& primary)
 {
     if (!hovered)
         return Qt::transparent;
-    QColor color = primary;
-    color.setAlphaF(0.07f);
-    return color;
+    return Drawing::withOpacity(primary, 0.07);
 }
 
 bool HoverHighlight::eventFilter(QObject* watched, QEvent* event)
@@ -61,7 +62,7 @@ void HoverHighlight::paintBackground()
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(m_target->rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, fill(true, m_target->palette().color(QPalette::WindowText)));
+    painter.fillPath(shape, fill(true, Palette::text()));
 }
 
 } // namespace ovl

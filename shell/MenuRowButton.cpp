@@ -1,5 +1,8 @@
 #include "shell/MenuRowButton.h"
 
+#include "ui/foundation/Drawing.h"
+#include "ui/foundation/Palette.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -57,9 +60,7 @@ QColor MenuRowButton::pressedFill(bool pressed, const QColor& primary)
 {
     if (!pressed)
         return Qt::transparent;
-    QColor fill = primary;
-    fill.setAlphaF(0.08f);
-    return fill;
+    return Drawing::withOpacity(primary, 0.08);
 }
 
 void MenuRowButton::paintEvent(QPaintEvent*)
@@ -67,7 +68,7 @@ void MenuRowButton::paintEvent(QPaintEvent*)
     if (!m_pressedBackground || !isDown())
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), pressedFill(true, palette().color(QPalette::WindowText)));
+    painter.fillRect(rect(), pressedFill(true, Palette::text()));
 }
 
 } // namespace ovl

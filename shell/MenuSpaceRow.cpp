@@ -41,6 +41,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font)
     label->setObjectName(name);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
+    // Inside a button a label would otherwise draw in the button's text colour.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "services/RunningMonitor.h"
 #include "shell/MenuRowActions.h"
+#include "shell/MenuSetChipState.h"
 #include "shell/MenuSpaceRowState.h"
 #include "state/AppState.h"
 
@@ -259,6 +260,37 @@ private slots:
         MenuRowActions::playOrStop(state, work.id, true);
         QVERIFY(state.running().stopping().empty());
         QVERIFY(!copy.wait(300ms).has_value());
+    }
+
+    void chipsTakeTheSetsMenuOrder()
+    {
+        const SpaceSet later = test::sampleSet("Later", 1, 1600000000);
+        const SpaceSet newer = test::sampleSet("Newer", 0, 1700000000);
+        const SpaceSet older = test::sampleSet("Older", 0, 1500000000);
+        std::vector<std::string> names;
+        for (const auto& chip : MenuSetChipState::chips({later, newer, older}, std::nullopt))
+            names.push_back(chip.set.name);
+        QCOMPARE(names, (std::vector<std::string>{"Older", "Newer", "Later"}));
+        QVERIFY(MenuSetChipState::chips({}, std::nullopt).empty());
+    }
+
+    void chipTextsTellWhatAClickDoes()
+    {
+        const SpaceSet day = test::sampleSet("Day");
+        const SpaceSet night = test::sampleSet("Night");
+        const SetFocus onDay{day.id, SetFocus::Source::Manual, test::dateAt(1750000000), {}};
+
+        const auto focused = MenuSetChipState::make(day, onDay);
+        QVERIFY(focused.focused);
+        QCOMPARE(focused.helpText, std::string("Stop focusing on Day"));
+        QCOMPARE(focused.accessibleName, std::string("Stop focusing on Day"));
+
+        for (const auto& focus : {std::optional<SetFocus>(onDay), std::optional<SetFocus>()}) {
+            const auto other = MenuSetChipState::make(night, focus);
+            QVERIFY(!other.focused);
+            QCOMPARE(other.helpText, std::string("Focus on Night: open its Spaces and quiet the rest"));
+            QCOMPARE(other.accessibleName, std::string("Focus on Night"));
+        }
     }
 };
 

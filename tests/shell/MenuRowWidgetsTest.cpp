@@ -7,9 +7,13 @@
 #include "services/RunningMonitor.h"
 #include "shell/HoverHighlight.h"
 #include "shell/MenuRowButton.h"
+#include "shell/MenuSetChip.h"
+#include "shell/MenuSetChips.h"
 #include "shell/MenuSpaceRow.h"
 #include "state/AppState.h"
+#include "ui/foundation/HexColor.h"
 #include "ui/foundation/Keycaps.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/PlayStopButton.h"
 
 #include <QHBoxLayout>
@@ -69,6 +73,21 @@ struct RowScene {
     }
 };
 
+// Whether the widget draws some pixel close to `color` (antialiased text has a few
+// pixels of its full colour).
+bool drawsIn(QWidget& widget, const QColor& color)
+{
+    const QImage image = renderedOverWhite(widget);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - color.red()) + qAbs(pixel.green() - color.green()) +
+                    qAbs(pixel.blue() - color.blue()) < 24)
+                return true;
+        }
+    return false;
+}
+
 bool isWhite(QRgb pixel)
 {
     return qRed(pixel) == 255 && qGreen(pixel) == 255 && qBlue(pixel) == 255;
@@ -121,6 +140,24 @@ private slots:
         state.running().markLaunching(work.id);
         QCOMPARE(statusOf(row), QString("Opening\u2026"));
         QVERIFY(button->isBusy());
+    }
+
+    void titleAndStatusDrawInTheirColours()
+    {
+        RowScene scene(*m_env);
+        auto& [state, work, closes, row, button] = scene;
+        row.resize(350, row.sizeHint().height());
+        row.show();
+        auto& spaceName = *row.findChild<QLabel*>("spaceName");
+        auto& status = *row.findChild<QLabel*>("status");
+        QCOMPARE(spaceName.text(), QString("\u00b7 Work"));
+        QVERIFY(drawsIn(spaceName, inkColorFromHex(QString::fromStdString(work.colorHex))));
+        QVERIFY(drawsIn(status, Palette::secondaryText()));
+        QVERIFY(!drawsIn(status, Palette::green()));
+
+        const auto copy = runCopy(work);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(row), QString("Open"), 5000);
+        QVERIFY(drawsIn(status, Palette::green()));
     }
 
     void bellShowsOnlyWhileTheMuteLiesAhead()
@@ -235,6 +272,82 @@ private slots:
         QCOMPARE(closes, 0);
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(row), QString("Not open"), 5000);
         QVERIFY(!state.spaceWithID(work.id)->lastOpenedAt);
+    }
+
+    void chipStripFollowsTheSets()
+    {
+        AppState state;
+        MenuSetChips strip(state, [] {});
+        QVERIFY(strip.chips().isEmpty());
+
+        const SpaceSet day = test::sampleSet("Day", 1);
+        const SpaceSet work = test::sampleSet("Work", 0);
+        state.setSets({day});
+        QCOMPARE(strip.chips().size(), 1);
+        state.setSets({day, work});
+        QCOMPARE(strip.chips().size(), 2);
+        QCOMPARE(strip.chips().front()->chip().set.name, std::string("Work"));
+        QCOMPARE(strip.chips().front()->toolTip(), QString("Focus on Work: open its Spaces and quiet the rest"));
+        QCOMPARE(strip.chips().front()->accessibleName(), QString("Focus on Work"));
+        QVERIFY(strip.sizeHint().height() >= strip.chips().front()->sizeHint().height() + 16);
+    }
+
+    void focusedChipEndsTheFocusAndOthersCloseAndFocus()
+    {
+        AppState state;
+        Space member = test::sampleSpace("Member");
+        Space other = test::sampleSpace("Other");
+        state.setSpaces({member, other});
+        SpaceSet day = test::sampleSet("Day", 0);
+        day.spaceIDs = {member.id};
+        day.others = SpaceSet::Others::Mute;
+        const SpaceSet night = test::sampleSet("Night", 1);
+        state.setSets({day, night});
+        int closes = 0;
+        MenuSetChips strip(state, [&] { ++closes; });
+        strip.show();
+        MenuSetChip* dayChip = strip.chips().at(0);
+
+        QTest::mouseClick(dayChip, Qt::LeftButton, {}, dayChip->rect().center());
+        QCOMPARE(closes, 1);
+        QTRY_VERIFY(state.setFocus() && state.setFocus()->setID == day.id);
+        QVERIFY(state.spaceWithID(other.id)->mutedUntil); // the focus quiets the rest
+        QVERIFY(dayChip->chip().focused);
+        QCOMPARE(dayChip->toolTip(), QString("Stop focusing on Day"));
+        QVERIFY(dayChip->sizeHint().width() > MenuSetChip(MenuSetChipState::make(day, std::nullopt)).sizeHint().width());
+
+        QTest::mouseClick(dayChip, Qt::LeftButton, {}, dayChip->rect().center());
+        QCOMPARE(closes, 1); // the popover stays open
+        QVERIFY(!state.setFocus());
+        QVERIFY(!state.spaceWithID(other.id)->mutedUntil);
+        QCOMPARE(strip.chips().at(0), dayChip); // the same chip, drawn unfocused
+        QVERIFY(!dayChip->chip().focused);
+    }
+
+    void chipTakesClicksOnItsCapsuleOnly()
+    {
+        AppState state;
+        state.setSets({test::sampleSet("Day")});
+        int closes = 0;
+        MenuSetChips strip(state, [&] { ++closes; });
+        strip.show();
+        MenuSetChip* chip = strip.chips().at(0);
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(1, 1)); // (0, 0) would mean the middle
+        QCOMPARE(closes, 0);
+        QVERIFY(!state.setFocus());
+    }
+
+    void chipColoursFollowTheFocus()
+    {
+        const QString hex = "8A6BE0";
+        const auto focused = MenuSetChip::look(true, hex, ColorScheme::Dark);
+        QCOMPARE(focused.foreground, QColor(Qt::white));
+        QCOMPARE(focused.background, colorFromHex(hex));
+        for (const auto scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+            const auto idle = MenuSetChip::look(false, hex, scheme);
+            QCOMPARE(idle.foreground, inkColorFromHex(hex, scheme));
+            QCOMPARE(idle.background, tintColorFromHex(hex, scheme));
+        }
     }
 
     void rowButtonClicksAnywhereAndWashesWhilePressed()

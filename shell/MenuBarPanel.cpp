@@ -7,6 +7,7 @@
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
 #include "shell/MenuRowButton.h"
+#include "shell/MenuSetChips.h"
 #include "shell/MenuSpaceRow.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
@@ -14,6 +15,7 @@
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/AppIconView.h"
 #include "ui/foundation/ColorScheme.h"
+#include "ui/foundation/Drawing.h"
 #include "ui/foundation/Logo.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
@@ -38,14 +40,6 @@ namespace {
 
 constexpr int panelWidth = 350;
 constexpr int listMaxHeight = 380;
-
-QFont fontOfSize(const QFont& base, qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
 
 QPixmap symbol(std::string_view name, qreal points, const QColor& color, const QWidget& on)
 {
@@ -89,6 +83,8 @@ QToolButton* footerButton(const QString& objectName, const QString& text)
     button->setObjectName(objectName);
     button->setText(text);
     button->setAutoRaise(true);
+    // The small control size.
+    button->setFont(Drawing::systemFont(11, QFont::Normal));
     button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     return button;
 }
@@ -264,10 +260,10 @@ void MenuBarPanel::buildHeader(QVBoxLayout* column)
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
     auto* title = new QLabel(QStringLiteral("Ombrivel"));
-    title->setFont(fontOfSize(title->font(), 13.5, QFont::Bold));
+    title->setFont(Drawing::systemFont(13.5, QFont::Bold));
     m_subtitle = new QLabel;
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    m_subtitle->setFont(fontOfSize(m_subtitle->font(), 11));
+    m_subtitle->setFont(Drawing::systemFont(11, QFont::Normal));
     names->addWidget(title);
     names->addWidget(m_subtitle);
     row->addLayout(names);
@@ -300,11 +296,12 @@ MenuRowButton* MenuBarPanel::makeRowButton(const QString& objectName, QHBoxLayou
 
 void MenuBarPanel::buildBody(QVBoxLayout* column)
 {
-    // The Set chips sit in a section of their own, shown while some Set exists.
+    // The Set chips with a divider below, shown while some Set exists.
     m_setChipsSection = new QWidget;
     auto* chipsLayout = new QVBoxLayout(m_setChipsSection);
     chipsLayout->setContentsMargins(0, 0, 0, 0);
     chipsLayout->setSpacing(0);
+    chipsLayout->addWidget(new MenuSetChips(m_state, m_close));
     chipsLayout->addWidget(divider());
     column->addWidget(m_setChipsSection);
 
@@ -317,7 +314,7 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     m_emptySymbol->setAlignment(Qt::AlignCenter);
     empty->addWidget(m_emptySymbol);
     auto* pitch = new QLabel(QStringLiteral("Run multiple copies of any app"));
-    pitch->setFont(fontOfSize(pitch->font(), 13, QFont::DemiBold));
+    pitch->setFont(Drawing::systemFont(13, QFont::DemiBold));
     pitch->setAlignment(Qt::AlignCenter);
     empty->addWidget(pitch);
     auto* makeSpace = new QPushButton(QStringLiteral("Make a Space…"));
@@ -356,7 +353,7 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     m_cloneIcon = new AppIconView(QString(), 22);
     m_cloneTitle = new QLabel;
     m_cloneTitle->setObjectName(QStringLiteral("cloneTitle"));
-    m_cloneTitle->setFont(fontOfSize(m_cloneTitle->font(), 12.5, QFont::Medium));
+    m_cloneTitle->setFont(Drawing::systemFont(12.5, QFont::Medium));
     m_cloneSymbol = new QLabel;
     cloneLayout->addWidget(m_cloneIcon);
     cloneLayout->addWidget(m_cloneTitle);
@@ -372,9 +369,9 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     m_updateSymbol->setFixedWidth(22);
     m_updateSymbol->setAlignment(Qt::AlignCenter);
     m_updateTitle = new QLabel;
-    m_updateTitle->setFont(fontOfSize(m_updateTitle->font(), 12.5, QFont::Medium));
+    m_updateTitle->setFont(Drawing::systemFont(12.5, QFont::Medium));
     m_updateAction = new QLabel(QStringLiteral("Update"));
-    m_updateAction->setFont(fontOfSize(m_updateAction->font(), 11.5, QFont::DemiBold));
+    m_updateAction->setFont(Drawing::systemFont(11.5, QFont::DemiBold));
     updateLayout->addWidget(m_updateSymbol);
     updateLayout->addWidget(m_updateTitle);
     updateLayout->addStretch(1);

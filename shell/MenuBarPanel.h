@@ -151,7 +151,6 @@ private:
     QLabel* m_updateSymbol = nullptr;
     QLabel* m_updateAction = nullptr;
     QWidget* m_setChipsSection = nullptr;
-    QWidget* m_setChips = nullptr;
     QWidget* m_emptyState = nullptr;
     QLineEdit* m_searchField = nullptr;
     QScrollArea* m_listArea = nullptr;

@@ -5,6 +5,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "shell/MenuBarPanel.h"
+#include "shell/MenuSetChips.h"
 #include "shell/MenuSpaceRow.h"
 #include "state/AppState.h"
 
@@ -187,6 +188,12 @@ private slots:
         };
         QCOMPARE(listedNames().size(), 7u);
         QVERIFY(panel->findChild<QWidget*>(QStringLiteral("searchHolder"))->isHidden());
+        // No Set, no strip of chips; the first Set brings it.
+        auto* chips = panel->findChild<MenuSetChips*>();
+        QVERIFY(chips && chips->parentWidget()->isHidden());
+        m_state->setSets({test::sampleSet("Deep Work")});
+        QTRY_VERIFY(!chips->parentWidget()->isHidden());
+        QCOMPARE(chips->chips().size(), 1);
 
         spaces.push_back(test::sampleSpace("Space 7", "Slack", 7));
         m_state->setSpaces(spaces);

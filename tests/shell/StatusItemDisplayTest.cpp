@@ -29,8 +29,8 @@ void xdotool(std::vector<std::string> arguments)
 
 void clickAt(const QPoint& point, int button = 1)
 {
-    xdotool({"mousemove", "--sync", std::to_string(point.x()), std::to_string(point.y()), "click",
-             std::to_string(button)});
+    // No --sync: it waits for the pointer to move, which it does not when already there.
+    xdotool({"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", std::to_string(button)});
 }
 
 // The share of the pixels inside `area` of a shot of the whole screen that are not

@@ -36,6 +36,18 @@ StatusItemController::StatusItemController(AppState& state, WindowManager& windo
     connect(&m_state.running(), &RunningMonitor::runningChanged, this, changed);
     connect(&m_state.prefs(), &Preferences::menuBarShowsCountChanged, this, changed);
     connect(&m_state, &AppState::buildStatesChanged, this, changed);
+    // The icon is drawn in the text colour, which changes with light and dark; the
+    // popover, a widget, hears of every change of the application's palette.
+    m_popover->installEventFilter(this);
+}
+
+bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_popover.get() && event->type() == QEvent::PaletteChange && m_item) {
+        m_button.reset();
+        scheduleButtonUpdate();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 StatusItemController::~StatusItemController()

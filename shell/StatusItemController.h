@@ -52,6 +52,9 @@ public:
     PanelPopover& popover() const { return *m_popover; }
     MenuBarPanel& panel() const { return *m_panel; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void configureItem();
     void scheduleButtonUpdate();

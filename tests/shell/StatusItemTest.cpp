@@ -12,6 +12,7 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 
@@ -190,6 +191,26 @@ private slots:
         m_state->setBuildStates({{work.id, AppState::BuildState::failed("copy failed", "log")}});
         QTRY_COMPARE(m_controller->button()->alpha, 1.0);
         QCOMPARE(strongestAlpha(m_tray->last->icon), 255);
+    }
+
+    void theIconFollowsTheTextColour()
+    {
+        makeController();
+        const auto inkOf = [&] {
+            const QImage image = m_tray->last->icon.pixmap(QSize(22, 22)).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255)
+                        return QColor(image.pixel(x, y)).rgb();
+            return QColor().rgb();
+        };
+        const QPalette original = QApplication::palette();
+        QPalette changed = original;
+        changed.setColor(QPalette::WindowText, QColor(0x12, 0xAB, 0x34));
+        QApplication::setPalette(changed);
+        QTRY_COMPARE(inkOf(), QColor(0x12, 0xAB, 0x34).rgb());
+        QApplication::setPalette(original);
+        QTRY_COMPARE(inkOf(), original.color(QPalette::WindowText).rgb());
     }
 
     void turningTheItemOffAndOnGivesAFreshItem()

@@ -7,9 +7,11 @@
 #include "shell/MenuBarPanel.h"
 #include "shell/MenuSetChips.h"
 #include "shell/MenuSpaceRow.h"
+#include "shell/WindowManager.h"
 #include "state/AppState.h"
 
 #include <QAbstractButton>
+#include <QDBusConnection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +41,14 @@ RunningMonitor::RunningMap runningMap(const std::vector<Space>& spaces)
 }
 
 } // namespace
+
+class LockListener : public QObject {
+    Q_OBJECT
+public:
+    QStringList objects;
+public slots:
+    void lockNow(const QString& object) { objects << object; }
+};
 
 class MenuBarPanelTest : public QObject {
     Q_OBJECT
@@ -242,6 +252,27 @@ private slots:
             QVERIFY2(m_calls == expected, name);
         }
         QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("cloneTitle"))->text(), QStringLiteral("Clone Zed…"));
+    }
+
+    // The running program's actions: the window manager's pages and sheet, and the
+    // lock message on the session bus.
+    void theProgramsActionsReachTheWindowsAndTheCopies()
+    {
+        WindowManager windows(*m_state);
+        const auto actions = MenuBarPanel::Actions::system(*m_state, windows);
+        actions.showPage(AppPage::updates);
+        QVERIFY(windows.mainWindow() && windows.mainWindow()->isVisible());
+        QCOMPARE(windows.ui().sidebar(), SidebarItem::page(AppPage::updates));
+        actions.newSpace(std::nullopt);
+        QVERIFY(windows.ui().newSpace() && !windows.ui().newSpace()->app);
+
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.isConnected());
+        LockListener listener;
+        QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow", &listener,
+                            SLOT(lockNow(QString))));
+        actions.lockAll();
+        QTRY_COMPARE(listener.objects, QStringList{"all"});
     }
 
     void quittingAsksTheChosenCopiesToQuitAndLeavesTheRest()

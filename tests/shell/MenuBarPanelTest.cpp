@@ -1,3 +1,4 @@
+#include "LockListener.h"
 #include "RunningCopy.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
@@ -11,7 +12,6 @@
 #include "state/AppState.h"
 
 #include <QAbstractButton>
-#include <QDBusConnection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,14 +41,6 @@ RunningMonitor::RunningMap runningMap(const std::vector<Space>& spaces)
 }
 
 } // namespace
-
-class LockListener : public QObject {
-    Q_OBJECT
-public:
-    QStringList objects;
-public slots:
-    void lockNow(const QString& object) { objects << object; }
-};
 
 class MenuBarPanelTest : public QObject {
     Q_OBJECT
@@ -266,11 +258,8 @@ private slots:
         actions.newSpace(std::nullopt);
         QVERIFY(windows.ui().newSpace() && !windows.ui().newSpace()->app);
 
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.isConnected());
-        LockListener listener;
-        QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow", &listener,
-                            SLOT(lockNow(QString))));
+        test::LockListener listener;
+        QVERIFY(listener.listen());
         actions.lockAll();
         QTRY_COMPARE(listener.objects, QStringList{"all"});
     }

@@ -3,6 +3,7 @@
 #include "SampleSpaces.h"
 
 #include "FixtureBundle.h"
+#include "LockListener.h"
 #include "model/lock/SpaceLock.h"
 #include "services/RunningMonitor.h"
 #include "shell/ServiceProvider.h"
@@ -21,14 +22,6 @@
 
 using namespace ovl;
 
-// Catches the lock message the way a copy hears it.
-class LockListener : public QObject {
-    Q_OBJECT
-public:
-    QStringList objects;
-public slots:
-    void lockNow(const QString& object) { objects << object; }
-};
 
 class UrlCommandsTest : public QObject {
     Q_OBJECT
@@ -244,11 +237,8 @@ private slots:
 
     void lockPostsAllOrTheSpacesUpperCaseId()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.isConnected());
-        LockListener listener;
-        QVERIFY(bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow",
-                            &listener, SLOT(lockNow(QString))));
+        test::LockListener listener;
+        QVERIFY(listener.listen());
         for (const QString url :
              {"ombrivel://lock", "ombrivel://lock/all", "ombrivel://lock/ALL", "ombrivel://lock/My%20Space"})
             m_commands->handleURL(url);

@@ -11,8 +11,11 @@
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
 #include "shell/Appearance.h"
+#include "shell/MainMenu.h"
+#include "shell/MenuActions.h"
 #include "shell/ServiceProvider.h"
 #include "shell/StatusItemController.h"
+#include "shell/SetsMenu.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
@@ -45,8 +48,10 @@ public:
         return state.prefs();
     }
     void applyAppearance(AppearanceMode mode) override { ovl::applyAppearance(mode); }
-    // The main menu lands with its own part of the shell; start-up keeps its place.
-    void installMainMenu() override {}
+    void installMainMenu() override
+    {
+        WindowManager::shared().setMainMenu(makeMainMenu(MenuActions::shared(), SetsMenu::shared()));
+    }
     void registerFinderService() override
     {
         static auto* provider = new ServiceProvider(WindowManager::shared());

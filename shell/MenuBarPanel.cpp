@@ -1,11 +1,10 @@
 #include "shell/MenuBarPanel.h"
 
-#include "model/lock/SpaceLock.h"
 #include "model/preferences/Preferences.h"
-#include "platform/DistributedNotifications.h"
 #include "services/SpaceSwitcherController.h"
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
+#include "shell/LockMessage.h"
 #include "shell/MenuRowButton.h"
 #include "shell/MenuSetChips.h"
 #include "shell/MenuSpaceRow.h"
@@ -111,13 +110,8 @@ MenuBarPanel::Actions MenuBarPanel::Actions::system(AppState& state, WindowManag
     actions.newSpace = [&windows](std::optional<AppInfo> app) {
         windows.newSpace(std::move(app), std::nullopt, std::nullopt);
     };
-    actions.lockAll = [] {
-        // Nobody needs to be listening; a copy that locks says so itself.
-        platform::postDistributedNotification(
-            QString::fromLatin1(SpaceLock::lockNowNotification.data(),
-                                static_cast<qsizetype>(SpaceLock::lockNowNotification.size())),
-            QStringLiteral("all"));
-    };
+    // Nobody needs to be listening; a copy that locks says so itself.
+    actions.lockAll = [] { postLockNow(QStringLiteral("all")); };
     actions.quitOmbrivel = [] { QApplication::quit(); };
     actions.frontmostApp = [&state] { return state.frontmostAppInfo(); };
     return actions;

@@ -2,16 +2,17 @@
 
 #include "builder/AppInspector.h"
 #include "model/Folders.h"
-#include "model/lock/SpaceLock.h"
-#include "platform/DistributedNotifications.h"
 #include "platform/NumberText.h"
 #include "services/SpaceSwitcherController.h"
 #include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
+#include "shell/LockMessage.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -91,10 +92,31 @@ void UrlCommands::openURLs(const QStringList& urls)
             m_windows.newSpaceFromURL(path.toStdString());
         } else if (extension == QLatin1String("ombrix")) {
             m_windows.showMain();
-            // The restore checks the archive like any backup and reports its own failure.
-            m_state.restoreBackup(path.toStdString());
+            askBeforeRestoring(path);
         }
     }
+}
+
+void UrlCommands::askBeforeRestoring(const QString& path)
+{
+    // A backup handed over by a browser or a mail client would otherwise become a
+    // Space with someone else's logins and settings, building at once. The question
+    // does not block: a second start that forwarded the file is waiting for its answer.
+    auto* question = new QMessageBox(m_windows.mainWindow());
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setIcon(QMessageBox::Question);
+    question->setText(QStringLiteral("Restore \u201c%1\u201d as a new Space?").arg(QFileInfo(path).fileName()));
+    question->setInformativeText(QStringLiteral(
+        "A backup brings its logins and settings with it. Restore it only if it comes from you or someone you trust."));
+    QPushButton* restore = question->addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    question->setDefaultButton(question->addButton(QMessageBox::Cancel));
+    AppState* state = &m_state;
+    QObject::connect(question, &QMessageBox::buttonClicked, state, [state, restore, path](QAbstractButton* button) {
+        // The restore checks the archive like any backup and reports its own failure.
+        if (button == restore)
+            state->restoreBackup(path.toStdString());
+    });
+    question->open();
 }
 
 std::optional<Space> UrlCommands::lookUpSpace(const QString& text) const
@@ -157,9 +179,7 @@ void UrlCommands::handleURL(const QString& text)
         else if (const auto found = space())
             object = QString::fromStdString(found->id.toString()).toUpper();
         if (!object.isEmpty())
-            platform::postDistributedNotification(QString::fromLatin1(SpaceLock::lockNowNotification.data(),
-                                                                      SpaceLock::lockNowNotification.size()),
-                                                  object);
+            postLockNow(object);
     } else if (command == QLatin1String("switcher")) {
         SpaceSwitcherController::shared().show(false);
     } else if (command == QLatin1String("unfocus")) {

@@ -44,6 +44,8 @@ public:
     std::optional<Space> lookUpSpace(const QString& text) const;
 
 private:
+    // Restores an opened backup once the user agrees.
+    void askBeforeRestoring(const QString& path);
     void runSetCommand(const SpaceSet& set, const QString& action);
     void newSpace(const CommandURL& url);
     void mute(const Space& space, const std::optional<QString>& minutes);

@@ -93,11 +93,27 @@ void WindowManager::showMain()
         window->setMinimumSize(900, 580);
         adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);
         m_mainWindow = window;
+        if (m_pendingMenu)
+            installMainMenu();
     }
     bringToFront(m_mainWindow);
     m_state.setMainWindowVisible(true);
     m_state.catalog().refreshIfStale();
     m_state.refreshAllStorage();
+}
+
+void WindowManager::setMainMenu(std::unique_ptr<QMenuBar> menu)
+{
+    m_pendingMenu = std::move(menu);
+    if (m_mainWindow)
+        installMainMenu();
+}
+
+void WindowManager::installMainMenu()
+{
+    m_mainMenu = m_pendingMenu.release();
+    // The window takes the menu bar over, and with it the items' keys.
+    m_mainWindow->setMenuBar(m_mainMenu);
 }
 
 void WindowManager::adopt(QWidget* window, const QString& title, const char* autosaveName)

@@ -3,10 +3,12 @@
 #include "shell/MainUIState.h"
 
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,10 @@ public:
     QMainWindow* mainWindow() const { return m_mainWindow; }
     QWidget* supportWindow() const { return m_supportWindow; }
     QWidget* aboutWindow() const { return m_aboutWindow; }
+
+    // The menu bar the main window carries: put on it now, or when it is created.
+    void setMainMenu(std::unique_ptr<QMenuBar> menu);
+    QMenuBar* mainMenu() const { return m_pendingMenu ? m_pendingMenu.get() : m_mainMenu.data(); }
 
     bool isTerminating() const { return m_isTerminating; }
     void setTerminating(bool terminating) { m_isTerminating = terminating; }
@@ -76,6 +82,7 @@ protected:
 
 private:
     void bringToFront(QWidget* window);
+    void installMainMenu();
     // Titles a new window and puts it at its saved frame (none: no autosave name,
     // centred); closing it only hides it, and the policy and memory watching follow.
     void adopt(QWidget* window, const QString& title, const char* autosaveName);
@@ -86,6 +93,8 @@ private:
     QPointer<QMainWindow> m_mainWindow;
     QPointer<QWidget> m_supportWindow;
     QPointer<QWidget> m_aboutWindow;
+    std::unique_ptr<QMenuBar> m_pendingMenu; // until the main window exists
+    QPointer<QMenuBar> m_mainMenu;
     bool m_isTerminating = false;
     ActivationPolicy m_policy = ActivationPolicy::regular;
 };

@@ -118,7 +118,10 @@ QCoro::Task<> AppState::focusSet(Uuid setID, SetFocus::Source source)
             endFocus();
             const Date now = currentDate();
             const auto plan = set->focusPlan(
-                m_spaces, [this](std::string_view bundleID) { return m_running->running().count(std::string(bundleID)) != 0; },
+                m_spaces,
+                [this](std::string_view bundleID) {
+                    return m_running->running().count(std::string(bundleID)) != 0;
+                },
                 now);
             for (const Uuid& id : plan.toMute)
                 setMuted(id, distantFuture);

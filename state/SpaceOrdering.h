@@ -36,7 +36,8 @@ std::vector<SpaceSet> sortSets(const std::vector<SpaceSet>& sets);
 // list without it and clamped to the list; false when no element has the id.
 template <class T> bool moveToPosition(std::vector<T>& ordered, const Uuid& id, std::int64_t target)
 {
-    const auto moving = std::find_if(ordered.begin(), ordered.end(), [&](const T& item) { return item.id == id; });
+    const auto moving =
+        std::find_if(ordered.begin(), ordered.end(), [&](const T& item) { return item.id == id; });
     if (moving == ordered.end())
         return false;
     T moved = std::move(*moving);

@@ -1,9 +1,9 @@
 #include "ChildProcess.h"
+#include "LockListener.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
 #include "FixtureBundle.h"
-#include "LockListener.h"
 #include "model/lock/SpaceLock.h"
 #include "services/RunningMonitor.h"
 #include "shell/ServiceProvider.h"
@@ -12,6 +12,8 @@
 #include "state/AppState.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -21,7 +23,6 @@
 #include <memory>
 
 using namespace ovl;
-
 
 class UrlCommandsTest : public QObject {
     Q_OBJECT
@@ -190,10 +191,13 @@ private slots:
         quiet.spaceIDs = {m_work.id};
         quiet.others = SpaceSet::Others::Mute;
         m_state->setSets({m_evening, quiet});
-        const auto muted = [this](const Space& space) { return stored(space.id).mutedUntil == distantFuture; };
+        const auto muted = [this](const Space& space) {
+            return stored(space.id).mutedUntil == distantFuture;
+        };
 
         // Without an action, and with one it does not know, the Set is focused on by hand.
-        for (const QString url : {"ombrivel://set/quiet-hours", "ombrivel://set/Quiet%20Hours?action=bogus"}) {
+        for (const QString url :
+             {"ombrivel://set/quiet-hours", "ombrivel://set/Quiet%20Hours?action=bogus"}) {
             m_commands->handleURL(url);
             QVERIFY2(m_state->setFocus() && m_state->setFocus()->setID == quiet.id, qPrintable(url));
             QCOMPARE(m_state->setFocus()->source, SetFocus::Source::Manual);
@@ -218,7 +222,8 @@ private slots:
 
         // Quit: every running member is asked to quit.
         test::ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", m_mySpace.id.toString()}});
-        QTRY_VERIFY_WITH_TIMEOUT((m_state->running().refresh(), m_state->running().isRunning(m_mySpace.id)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((m_state->running().refresh(), m_state->running().isRunning(m_mySpace.id)),
+                                 5000);
         m_commands->handleURL("ombrivel://set/evening-calm?action=quit");
         QVERIFY(m_state->running().stopping().count(m_mySpace.copyBundleID()));
         QVERIFY(copy.wait(std::chrono::seconds(5)).has_value());
@@ -252,9 +257,24 @@ private slots:
         m_commands->openURLs({"file:///tmp/notes.txt", "file:///tmp/Backup.OMBRIX"});
         QVERIFY(!m_windows->mainWindow());
         const auto backup = m_env->writeFile("Work.ombrix", "not a zip");
-        QSignalSpy alerts(m_state.get(), &AppState::alertChanged);
-        m_commands->openURLs({QUrl::fromLocalFile(QString::fromStdString(backup.string())).toString()});
+        const QString opened = QUrl::fromLocalFile(QString::fromStdString(backup.string())).toString();
+        // A backup from outside is restored only once the user agrees.
+        const auto answer = [this](const QString& button) {
+            QMessageBox* question = nullptr;
+            QTRY_VERIFY((question = m_windows->mainWindow()->findChild<QMessageBox*>()) && question->isVisible());
+            QVERIFY(question->text().contains("\u201cWork.ombrix\u201d"));
+            for (QAbstractButton* candidate : question->buttons())
+                if (candidate->text().remove('&') == button)
+                    candidate->click();
+            QTRY_VERIFY(!m_windows->mainWindow()->findChild<QMessageBox*>());
+        };
+        m_commands->openURLs({opened});
         QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
+        answer("Cancel");
+        QTest::qWait(100);
+        QVERIFY(!m_state->alert());
+        m_commands->openURLs({opened});
+        answer("Restore");
         QTRY_VERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
         QCOMPARE(m_state->spaces().size(), 3u);

@@ -1,3 +1,4 @@
+#include "FakeFileManager.h"
 #include "QtTestSupport.h"
 #include "SpaceFixture.h"
 
@@ -6,24 +7,11 @@
 #include "state/AppState.h"
 
 #include <QCoro/QCoroTask>
-#include <QDBusConnection>
 #include <QSignalSpy>
 #include <QStringList>
 
 using namespace ovl;
 namespace fs = std::filesystem;
-
-// The desktop's file manager as far as revealing goes: records what it was asked to show.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-
-public:
-    QStringList shown;
-
-public slots:
-    void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
-};
 
 namespace {
 
@@ -38,15 +26,12 @@ class DataOperationsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TestEnvironment> m_env;
-    FakeFileManager m_fileManager;
+    test::FakeFileManager m_fileManager;
 
 private slots:
     void initTestCase()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.registerObject("/org/freedesktop/FileManager1", &m_fileManager,
-                                   QDBusConnection::ExportAllSlots));
-        QVERIFY(bus.registerService("org.freedesktop.FileManager1"));
+        QVERIFY(m_fileManager.registerOnSessionBus());
     }
     void init()
     {

@@ -148,7 +148,8 @@ private slots:
         const Space last = test::builtSpace(*m_env, "Last");
         AppState state;
         state.setSpaces({last, broken, first});
-        const SpaceSet set = setOf("Day", {first.id, broken.id, Uuid::random(), last.id}, SpaceSet::Others::Keep);
+        const SpaceSet set =
+            setOf("Day", {first.id, broken.id, Uuid::random(), last.id}, SpaceSet::Others::Keep);
         state.setSets({set});
 
         QCoro::waitFor(state.openSet(set.id));
@@ -168,12 +169,12 @@ private slots:
     void focusWithMuteRecordsWhatItMutedAndEndingGivesBackOnlyThat()
     {
         const Space member = test::builtSpace(*m_env, "Member");
-        const Space quiet = test::sampleSpace("Quiet");       // muted by the focus
-        const Space hour = test::sampleSpace("Hour");         // muted for an hour already
+        const Space quiet = test::sampleSpace("Quiet");     // muted by the focus
+        const Space hour = test::sampleSpace("Hour");       // muted for an hour already
         const Space noEnd = test::sampleSpace("Forever");   // muted with no end already
-        const Space unmuted = test::sampleSpace("Unmuted");   // the user unmutes it meanwhile
-        const Space shortened = test::sampleSpace("Short");   // the user mutes it for an hour meanwhile
-        const Space remuted = test::sampleSpace("Remuted");   // the user mutes it again with no end
+        const Space unmuted = test::sampleSpace("Unmuted"); // the user unmutes it meanwhile
+        const Space shortened = test::sampleSpace("Short"); // the user mutes it for an hour meanwhile
+        const Space remuted = test::sampleSpace("Remuted"); // the user mutes it again with no end
         AppState state;
         state.setSpaces({quiet, hour, member, noEnd, unmuted, shortened, remuted});
         const Date inAnHour = now() + 1h;

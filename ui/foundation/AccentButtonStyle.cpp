@@ -14,11 +14,13 @@ namespace ovl {
 
 namespace {
 constexpr int kIconSpacing = 6;
+// A quick, nearly critically damped spring settles in about this time.
+constexpr int kPressMilliseconds = 160;
 } // namespace
 
 AccentButtonStyle::AccentButtonStyle(bool prominent, bool large) : m_prominent(prominent), m_large(large) {}
 
-AccentButtonStyle::Look AccentButtonStyle::look(bool prominent, bool large, bool enabled, bool pressed,
+AccentButtonStyle::Look AccentButtonStyle::look(bool prominent, bool large, bool enabled, qreal pressed,
                                                 ColorScheme scheme)
 {
     Look look;
@@ -28,13 +30,13 @@ AccentButtonStyle::Look AccentButtonStyle::look(bool prominent, bool large, bool
     look.cornerRadius = large ? 9 : 7;
     look.fillTop = prominent ? QColor(0xEE, 0x5A, 0x5F) : Palette::cardBackground(scheme);
     look.fillBottom = prominent ? Palette::accent(scheme) : Palette::cardBackground(scheme);
-    look.fillOpacity = pressed ? 0.82 : 1.0;
+    look.fillOpacity = 1.0 - 0.18 * pressed;
     if (!prominent)
         look.border = Palette::border(scheme);
     look.shadow =
         prominent ? Drawing::withOpacity(Palette::accent(scheme), 0.3) : QColor::fromRgbF(0, 0, 0, 0.04f);
     look.opacity = enabled ? 1.0 : 0.45;
-    look.scale = pressed ? 0.98 : 1.0;
+    look.scale = 1.0 - 0.02 * pressed;
     return look;
 }
 
@@ -59,7 +61,8 @@ void AccentButtonStyle::drawControl(ControlElement element, const QStyleOption* 
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    const Look l = look(m_prominent, m_large, option->state & State_Enabled, option->state & State_Sunken);
+    const Look l = look(m_prominent, m_large, option->state & State_Enabled,
+                        pressProgress(widget, option->state & State_Sunken));
     const QRectF shape = QRectF(option->rect).marginsRemoved(kShadowRoom);
 
     painter->save();
@@ -98,6 +101,35 @@ void AccentButtonStyle::drawControl(ControlElement element, const QStyleOption* 
     painter->drawText(QRectF(x, shape.top(), textWidth + 1, shape.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       button->text);
     painter->restore();
+}
+
+qreal AccentButtonStyle::pressProgress(const QWidget* widget, bool pressed) const
+{
+    const qreal target = pressed ? 1.0 : 0.0;
+    if (!widget)
+        return target;
+    QVariantAnimation* press = m_presses.value(widget);
+    if (!press) {
+        // Owned by the button, so it goes with it.
+        press = new QVariantAnimation(const_cast<QWidget*>(widget));
+        press->setDuration(kPressMilliseconds);
+        press->setEasingCurve(QEasingCurve::OutCubic);
+        press->setStartValue(target);
+        press->setEndValue(target);
+        QWidget* button = const_cast<QWidget*>(widget);
+        connect(press, &QVariantAnimation::valueChanged, button, [button] { button->update(); });
+        connect(press, &QObject::destroyed, this, [this, widget] { m_presses.remove(widget); });
+        m_presses.insert(widget, press);
+        return target;
+    }
+    if (press->endValue().toReal() != target) {
+        const QVariant from = press->currentValue();
+        press->stop();
+        press->setStartValue(from);
+        press->setEndValue(target);
+        press->start();
+    }
+    return press->state() == QAbstractAnimation::Running ? press->currentValue().toReal() : target;
 }
 
 QSize AccentButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,

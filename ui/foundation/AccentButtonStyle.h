@@ -5,8 +5,10 @@
 #include <optional>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QMarginsF>
 #include <QProxyStyle>
+#include <QVariantAnimation>
 
 class QAbstractButton;
 
@@ -43,7 +45,9 @@ public:
     bool isProminent() const { return m_prominent; }
     bool isLarge() const { return m_large; }
 
-    static Look look(bool prominent, bool large, bool enabled, bool pressed,
+    // `pressed` runs from 0 (released) to 1 (held down); between the two while the
+    // press springs in or out.
+    static Look look(bool prominent, bool large, bool enabled, qreal pressed,
                      ColorScheme scheme = currentColorScheme());
 
     // Gives `button` the style; the styles are shared and live as long as the
@@ -58,8 +62,12 @@ public:
                     const QWidget* widget = nullptr) const override;
 
 private:
+    // How far the press of `widget` has come, moving towards `pressed`.
+    qreal pressProgress(const QWidget* widget, bool pressed) const;
+
     bool m_prominent;
     bool m_large;
+    mutable QHash<const QWidget*, QVariantAnimation*> m_presses;
 };
 
 } // namespace ovl

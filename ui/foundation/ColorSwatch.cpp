@@ -8,6 +8,11 @@
 
 namespace ovl {
 
+namespace {
+// A quick spring settles in about this time.
+constexpr int kSelectionMilliseconds = 190;
+} // namespace
+
 ColorSwatch::ColorSwatch(const SpaceColor& color, qreal size, QWidget* parent)
     : SchemeAware<QAbstractButton>(parent), m_color(color), m_size(size)
 {
@@ -18,6 +23,30 @@ ColorSwatch::ColorSwatch(const SpaceColor& color, qreal size, QWidget* parent)
     setToolTip(name);
     setAccessibleName(name);
     setFocusPolicy(Qt::TabFocus);
+    m_selection.setDuration(kSelectionMilliseconds);
+    m_selection.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_selection, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void ColorSwatch::setSelected(bool selected, bool animated)
+{
+    const qreal before = shownSelection();
+    const qreal target = selected ? 1.0 : 0.0;
+    setChecked(selected);
+    m_selection.stop();
+    if (animated && before != target) {
+        m_selection.setStartValue(before);
+        m_selection.setEndValue(target);
+        m_selection.start();
+    }
+    update();
+}
+
+qreal ColorSwatch::shownSelection() const
+{
+    if (m_selection.state() == QAbstractAnimation::Running)
+        return m_selection.currentValue().toReal();
+    return isSelected() ? 1.0 : 0.0;
 }
 
 void ColorSwatch::paintEvent(QPaintEvent*)
@@ -29,8 +58,10 @@ void ColorSwatch::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(dot);
-    if (!isSelected())
+    const qreal shown = shownSelection();
+    if (shown <= 0)
         return;
+    painter.setOpacity(shown);
     const qreal points = 0.45 * m_size;
     const QPixmap check = symbolPixmap("checkmark", points, Qt::white, devicePixelRatioF());
     painter.drawPixmap(QRectF(dot.center().x() - points / 2, dot.center().y() - points / 2, points, points),

@@ -4,6 +4,7 @@
 #include "ui/foundation/SchemeAware.h"
 
 #include <QAbstractButton>
+#include <QVariantAnimation>
 
 namespace ovl {
 
@@ -20,8 +21,12 @@ public:
     ColorSwatch(const SpaceColor& color, qreal size, QWidget* parent = nullptr);
 
     const SpaceColor& color() const { return m_color; }
-    void setSelected(bool selected) { setChecked(selected); }
+    // A click's choice fades the check mark and ring in and out; a change made
+    // elsewhere shows at once.
+    void setSelected(bool selected, bool animated = false);
     bool isSelected() const { return isChecked(); }
+    // How much of the check mark and ring shows now, from 0 to 1.
+    qreal shownSelection() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +36,7 @@ protected:
 private:
     SpaceColor m_color;
     qreal m_size;
+    QVariantAnimation m_selection;
 };
 
 } // namespace ovl

@@ -38,16 +38,21 @@ std::optional<qsizetype> ColorSwatchPicker::selectedIndex(const QString& selecti
 
 void ColorSwatchPicker::setSelection(const QString& colorHex)
 {
+    select(colorHex, false);
+}
+
+void ColorSwatchPicker::select(const QString& colorHex, bool animated)
+{
     m_selection = colorHex;
     const std::optional<qsizetype> chosen = selectedIndex(colorHex);
     for (qsizetype i = 0; i < m_swatches.size(); ++i)
-        m_swatches[i]->setSelected(chosen == i);
+        m_swatches[i]->setSelected(chosen == i, animated);
 }
 
 void ColorSwatchPicker::choose(qsizetype index)
 {
     const QString hex = QString::fromStdString(m_swatches[index]->color().hex);
-    setSelection(hex);
+    select(hex, true);
     emit selectionChanged(hex);
 }
 

@@ -31,6 +31,7 @@ signals:
 
 private:
     void choose(qsizetype index);
+    void select(const QString& colorHex, bool animated);
 
     QString m_selection;
     QList<ColorSwatch*> m_swatches;

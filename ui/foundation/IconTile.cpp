@@ -1,5 +1,7 @@
 #include "ui/foundation/IconTile.h"
 
+#include "ui/foundation/FoundationAccessibility.h"
+
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Symbol.h"
@@ -12,6 +14,7 @@ namespace ovl {
 IconTile::IconTile(const QString& symbol, const QString& colorHex, qreal size, QWidget* parent)
     : SchemeAware<QWidget>(parent), m_symbol(symbol), m_colorHex(colorHex)
 {
+    installFoundationAccessibility();
     setSize(size);
 }
 

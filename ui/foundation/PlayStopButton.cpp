@@ -23,7 +23,6 @@ PlayStopButton::PlayStopButton(qreal size, QWidget* parent)
     const int side = static_cast<int>(std::ceil(size)) + 2 * margin(size);
     setFixedSize(side, side);
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::ArrowCursor);
     m_hoverScale.setStartValue(1.0);
     m_hoverScale.setEndValue(1.0);
     m_hoverScale.setDuration(kHoverMilliseconds);

@@ -1,5 +1,7 @@
 #include "ui/foundation/RunningDot.h"
 
+#include "ui/foundation/FoundationAccessibility.h"
+
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 
@@ -22,6 +24,7 @@ QEasingCurve easeOut()
 
 RunningDot::RunningDot(bool running, QWidget* parent) : SchemeAware<QWidget>(parent), m_running(running)
 {
+    installFoundationAccessibility();
     setFixedSize(static_cast<int>(kSide), static_cast<int>(kSide));
     // Grows and fades over the pulse, then jumps back and starts again.
     m_pulse.setStartValue(0.0);

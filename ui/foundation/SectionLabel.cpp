@@ -1,5 +1,7 @@
 #include "ui/foundation/SectionLabel.h"
 
+#include "ui/foundation/FoundationAccessibility.h"
+
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 
@@ -14,6 +16,7 @@ constexpr int kTop = 6;
 
 SectionLabel::SectionLabel(const QString& text, QWidget* parent) : SchemeAware<QWidget>(parent)
 {
+    installFoundationAccessibility();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setText(text);
 }

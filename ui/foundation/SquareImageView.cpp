@@ -1,5 +1,7 @@
 #include "ui/foundation/SquareImageView.h"
 
+#include "ui/foundation/FoundationAccessibility.h"
+
 #include <cmath>
 #include <QPainter>
 
@@ -7,6 +9,7 @@ namespace ovl {
 
 SquareImageView::SquareImageView(qreal size, QWidget* parent) : QWidget(parent), m_size(0)
 {
+    installFoundationAccessibility();
     setSize(size);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/VisualEffectBackground.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,9 +21,27 @@
 #include <QTest>
 
 using namespace ovl;
-using test::paletteWithWindow;
 using test::near;
+using test::paletteWithWindow;
 using test::rendered;
+
+namespace {
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 class SharedViewsTest : public QObject {
     Q_OBJECT
@@ -173,6 +192,25 @@ private slots:
         QCOMPARE(pressed.fillOpacity, 0.82);
         QCOMPARE(pressed.scale, 0.98);
         QCOMPARE(AccentButtonStyle::look(true, false, false, false, ColorScheme::Light).opacity, 0.45);
+        // Half way through the press spring.
+        QCOMPARE(AccentButtonStyle::look(true, false, true, 0.5, ColorScheme::Light).fillOpacity, 0.91);
+    }
+
+    void aPressedButtonSinksAndSpringsBack()
+    {
+        QPushButton button(QStringLiteral("Create Space"));
+        AccentButtonStyle::apply(&button, true, true);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        // A point of the fill beside the label.
+        const auto fillAlpha = [&] { return rendered(button).pixelColor(8, button.height() / 2).alpha(); };
+        QCOMPARE(fillAlpha(), 255);
+        QTest::mousePress(&button, Qt::LeftButton);
+        QVERIFY(fillAlpha() > 240);
+        // The fill at 82 %, over the shadow at 30 %.
+        QTRY_VERIFY(std::abs(fillAlpha() - qRound((0.82 + 0.3 * 0.18) * 255)) <= 3);
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        QTRY_COMPARE(fillAlpha(), 255);
     }
 
     void aDisabledAccentButtonFadesAndIgnoresClicks()
@@ -233,11 +271,42 @@ private slots:
         QCOMPARE(rendered(card).pixelColor(40, 20), Palette::cardBackground(ColorScheme::Light));
         QCOMPARE(rendered(background).pixelColor(10, 10), Palette::windowBackground(ColorScheme::Light));
 
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        PaintCounter paints;
+        card.installEventFilter(&paints);
         QApplication::setPalette(paletteWithWindow(QColor(0x1e, 0x1e, 0x20)));
+        QTRY_VERIFY(paints.count > 0);
         QCOMPARE(rendered(card).pixelColor(40, 20), Palette::cardBackground(ColorScheme::Dark));
         QCOMPARE(rendered(background).pixelColor(10, 10), Palette::windowBackground(ColorScheme::Dark));
         QCOMPARE(VisualEffectBackground::fill(VisualEffectBackground::Material::hudWindow, ColorScheme::Dark),
                  Palette::windowBackground(ColorScheme::Dark));
+    }
+
+    void captionsAreHeadingsAndDecorationsAreLeftOut()
+    {
+        // Shown, since hidden widgets count as invisible anyway.
+        QWidget window;
+        auto* label = new SectionLabel(QStringLiteral("General"), &window);
+        auto* tile = new IconTile(QStringLiteral("gearshape"), QStringLiteral("2FA37A"), 22, &window);
+        auto* dot = new RunningDot(true, &window);
+        auto* logo = new Logo(32, &window);
+        auto* caps =
+            new Keycaps({QStringLiteral("⌃"), QStringLiteral("⇧"), QStringLiteral("K")}, false, &window);
+        window.show();
+
+        QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(caption);
+        QCOMPARE(caption->role(), QAccessible::Heading);
+        QCOMPARE(caption->text(QAccessible::Name), QStringLiteral("General"));
+        QVERIFY(!caption->state().invisible);
+        for (QWidget* decoration : std::initializer_list<QWidget*>{tile, dot, logo}) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(decoration);
+            QVERIFY(item);
+            QVERIFY(item->state().invisible);
+        }
+        QAccessibleInterface* keys = QAccessible::queryAccessibleInterface(caps);
+        QCOMPARE(keys->text(QAccessible::Name), QStringLiteral("⌃ ⇧ K"));
+        QVERIFY(!keys->state().invisible);
     }
 
     void logoIsDrawnFromTheResources()

@@ -170,6 +170,18 @@ private slots:
         QVERIFY(near(chosen.pixelColor(13, 1), QColor(0xE5, 0x48, 0x4D), 40));
         QCOMPARE(other.pixelColor(13, 1).alpha(), 0);
         QVERIFY(near(other.pixelColor(13, 13), QColor(0x3B, 0x8F, 0xD9)));
+        QCOMPARE(picker.swatches()[1]->shownSelection(), 1.0);
+
+        // A click moves the ring over with a short fade; a change from elsewhere is immediate.
+        picker.swatches()[0]->click();
+        QVERIFY(picker.swatches()[0]->shownSelection() < 1.0);
+        QVERIFY(picker.swatches()[1]->shownSelection() > 0.0);
+        QTRY_COMPARE(picker.swatches()[0]->shownSelection(), 1.0);
+        QCOMPARE(picker.swatches()[1]->shownSelection(), 0.0);
+        QCOMPARE(rendered(*picker.swatches()[0]).pixelColor(13, 1).alpha(), 255);
+        picker.setSelection(QStringLiteral("E5484D"));
+        QCOMPARE(picker.swatches()[0]->shownSelection(), 0.0);
+        QCOMPARE(picker.swatches()[1]->shownSelection(), 1.0);
     }
 
     void playStopButtonLooks()

@@ -1,0 +1,187 @@
+#include "shell/MainMenu.h"
+
+#include "services/SpaceSwitcherController.h"
+#include "services/SpaceSwitcherPanel.h"
+#include "services/UpdateChecker.h"
+#include "shell/ClosureMenuItem.h"
+#include "shell/MenuActions.h"
+#include "shell/SetsMenu.h"
+#include "shell/StandardMenuItem.h"
+#include "shell/WindowManager.h"
+#include "state/AppState.h"
+#include "ui/actions/DataActions.h"
+
+#include <QMenu>
+#include <QWidget>
+
+#include <utility>
+
+namespace ovl {
+
+namespace {
+
+using Handler = std::function<void()>;
+
+// Command is Control here, Option is Alt.
+constexpr auto ctrl = Qt::CTRL;
+constexpr auto alt = Qt::ALT;
+constexpr auto shift = Qt::SHIFT;
+
+void add(QMenu& menu, const QString& title, const QKeySequence& key, Handler handler)
+{
+    menu.addAction(new ClosureMenuItem(title, key, std::move(handler), &menu));
+}
+
+void add(QMenu& menu, const QString& title, Handler handler)
+{
+    add(menu, title, QKeySequence(), std::move(handler));
+}
+
+QMenu* addMenu(QMenuBar& bar, const QString& title)
+{
+    auto* menu = new QMenu(title, &bar);
+    bar.addMenu(menu);
+    StandardMenuItem::validateWhileOpen(*menu);
+    return menu;
+}
+
+void addApplicationMenu(QMenuBar& bar, MenuActions& actions)
+{
+    // The desktop gives a menu bar no name of its own; the application's stands in.
+    QMenu& menu = *addMenu(bar, QStringLiteral("Ombrivel"));
+    WindowManager& windows = actions.windows();
+    AppState& state = actions.state();
+    add(menu, QStringLiteral("About Ombrivel"), [&windows] { windows.showAbout(); });
+    add(menu, QStringLiteral("Check for Updates\u2026"), [&state] { state.updates().checkNow(); });
+    menu.addSeparator();
+    add(menu, QStringLiteral("Settings\u2026"), ctrl | Qt::Key_Comma, [&actions] { actions.showPage(AppPage::general); });
+    // No services menu: the desktop offers no services to applications.
+    menu.addSeparator();
+    menu.addAction(new StandardMenuItem(
+        QStringLiteral("Hide Ombrivel"), ctrl | Qt::Key_H, [] { return true; },
+        [&actions] { actions.hideWindows(); }, &menu));
+    // Hiding or showing other applications is the desktop's, not an application's.
+    menu.addAction(StandardMenuItem::unavailable(QStringLiteral("Hide Others"), ctrl | alt | Qt::Key_H, &menu));
+    menu.addAction(StandardMenuItem::unavailable(QStringLiteral("Show All"), {}, &menu));
+    menu.addSeparator();
+    menu.addAction(new StandardMenuItem(
+        QStringLiteral("Quit Ombrivel"), ctrl | Qt::Key_Q, [] { return true; },
+        [&actions] { actions.quitOmbrivel(); }, &menu));
+}
+
+void addFileMenu(QMenuBar& bar, MenuActions& actions)
+{
+    QMenu& menu = *addMenu(bar, QStringLiteral("File"));
+    WindowManager& windows = actions.windows();
+    add(menu, QStringLiteral("New Space\u2026"), ctrl | Qt::Key_N,
+        [&windows] { windows.newSpace(std::nullopt, std::nullopt, std::nullopt); });
+    add(menu, QStringLiteral("Restore from Backup\u2026"), ctrl | Qt::Key_O,
+        [&actions] { restoreBackupAction(actions.actionContext()); });
+    menu.addSeparator();
+    menu.addAction(StandardMenuItem::windowCommand(QStringLiteral("Close Window"), ctrl | Qt::Key_W,
+                                                   [](QWidget& window) { window.close(); }, &menu));
+}
+
+void addEditMenu(QMenuBar& bar, MenuActions& actions)
+{
+    QMenu& menu = *addMenu(bar, QStringLiteral("Edit"));
+    const auto focus = [&menu](const QString& title, const QKeySequence& key, const char* slot) {
+        menu.addAction(StandardMenuItem::focusCommand(title, key, slot, &menu));
+    };
+    focus(QStringLiteral("Undo"), ctrl | Qt::Key_Z, "undo()");
+    focus(QStringLiteral("Redo"), ctrl | shift | Qt::Key_Z, "redo()");
+    menu.addSeparator();
+    focus(QStringLiteral("Cut"), ctrl | Qt::Key_X, "cut()");
+    focus(QStringLiteral("Copy"), ctrl | Qt::Key_C, "copy()");
+    focus(QStringLiteral("Paste"), ctrl | Qt::Key_V, "paste()");
+    focus(QStringLiteral("Select All"), ctrl | Qt::Key_A, "selectAll()");
+    menu.addSeparator();
+    add(menu, QStringLiteral("Find\u2026"), ctrl | Qt::Key_F, [&actions] { actions.focusSearch(); });
+}
+
+void addGoMenu(QMenuBar& bar, MenuActions& actions)
+{
+    QMenu& menu = *addMenu(bar, QStringLiteral("Go"));
+    add(menu, QStringLiteral("All Spaces"), [&actions] { actions.showList(SidebarItem::all()); });
+    add(menu, QStringLiteral("Running"), [&actions] { actions.showList(SidebarItem::running()); });
+    menu.addSeparator();
+    const std::pair<AppPage, const char*> pages[] = {
+        {AppPage::sets, "Space Sets"},
+        {AppPage::lock, "App Lock"},
+        {AppPage::shortcuts, "Shortcuts"},
+        {AppPage::notifications, "Notifications"},
+        {AppPage::links, "Sign-in Links"},
+        {AppPage::terminal, "Terminal"},
+        {AppPage::backups, "Backups"},
+        {AppPage::automation, "Automation"},
+        {AppPage::storage, "Storage"},
+        {AppPage::general, "General"},
+        {AppPage::spaces, "New Spaces"},
+        {AppPage::updates, "Updates"},
+    };
+    for (const auto& [page, title] : pages)
+        add(menu, QString::fromUtf8(title), [&actions, page] { actions.showPage(page); });
+}
+
+void addSpacesMenu(QMenuBar& bar, MenuActions& actions, SetsMenu& sets)
+{
+    QMenu& menu = *addMenu(bar, QStringLiteral("Spaces"));
+    AppState& state = actions.state();
+    add(menu, QStringLiteral("Space Switcher"), ctrl | Qt::Key_K, [] { SpaceSwitcherController::shared().show(false); });
+    menu.addSeparator();
+    add(menu, QStringLiteral("Open All Spaces"), [&state] { state.openAllSpaces(); });
+    add(menu, QStringLiteral("Quit All Spaces"), [&actions] { actions.quitAllSpaces(); });
+    menu.addSeparator();
+    auto* setsMenu = new QMenu(QStringLiteral("Space Sets"), &menu);
+    sets.attach(*setsMenu);
+    menu.addMenu(setsMenu);
+    menu.addSeparator();
+    add(menu, QStringLiteral("Lock All Spaces"), ctrl | alt | Qt::Key_L, [&actions] { actions.lockAllSpaces(); });
+    menu.addSeparator();
+    add(menu, QStringLiteral("Update Outdated Spaces"), [&state] { state.updateOutdatedSpaces(false); });
+    add(menu, QStringLiteral("Install the ombrix Command\u2026"), [&actions] { actions.showPage(AppPage::terminal); });
+}
+
+void addWindowMenu(QMenuBar& bar, MenuActions& actions)
+{
+    QMenu& menu = *addMenu(bar, QStringLiteral("Window"));
+    menu.addAction(StandardMenuItem::windowCommand(QStringLiteral("Minimize"), ctrl | Qt::Key_M,
+                                                   [](QWidget& window) { window.showMinimized(); }, &menu));
+    menu.addAction(StandardMenuItem::windowCommand(
+        QStringLiteral("Zoom"), {},
+        [](QWidget& window) { window.isMaximized() ? window.showNormal() : window.showMaximized(); }, &menu,
+        [](const QWidget& window) { return window.minimumSize() != window.maximumSize(); }));
+    menu.addSeparator();
+    WindowManager& windows = actions.windows();
+    add(menu, QStringLiteral("Ombrivel"), ctrl | Qt::Key_0, [&windows] { windows.showMain(); });
+    // The desktop lists the windows itself; the main window is reached above.
+}
+
+void addHelpMenu(QMenuBar& bar, MenuActions& actions)
+{
+    QMenu& menu = *addMenu(bar, QStringLiteral("Help"));
+    add(menu, QStringLiteral("Welcome to Ombrivel"), [&actions] { actions.showWelcome(); });
+    add(menu, QStringLiteral("Ombrivel Website"), [&actions] { actions.openWebsite(); });
+    menu.addSeparator();
+    using Kind = SupportRequest::Kind;
+    add(menu, QStringLiteral("Report a Bug\u2026"), [&actions] { actions.contactSupport(Kind::problem); });
+    add(menu, QStringLiteral("Suggest a Feature\u2026"), [&actions] { actions.contactSupport(Kind::idea); });
+    add(menu, QStringLiteral("Contact Support\u2026"), [&actions] { actions.contactSupport(Kind::question); });
+}
+
+} // namespace
+
+std::unique_ptr<QMenuBar> makeMainMenu(MenuActions& actions, SetsMenu& sets)
+{
+    auto bar = std::make_unique<QMenuBar>();
+    addApplicationMenu(*bar, actions);
+    addFileMenu(*bar, actions);
+    addEditMenu(*bar, actions);
+    addGoMenu(*bar, actions);
+    addSpacesMenu(*bar, actions, sets);
+    addWindowMenu(*bar, actions);
+    addHelpMenu(*bar, actions);
+    return bar;
+}
+
+} // namespace ovl

@@ -1,0 +1,92 @@
+#include "shell/MenuActions.h"
+
+#include "services/UpdateChecker.h"
+#include "shell/LockMessage.h"
+#include "shell/WindowManager.h"
+#include "state/AppState.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QWidget>
+
+namespace ovl {
+
+MenuActions::MenuActions(AppState& state, WindowManager& windows) : m_state(state), m_windows(windows) {}
+
+MenuActions& MenuActions::shared()
+{
+    static auto* actions = new MenuActions(AppState::shared(), WindowManager::shared());
+    return *actions;
+}
+
+ActionContext MenuActions::actionContext() const
+{
+    WindowManager* windows = &m_windows;
+    return ActionContext{m_state, [windows] { windows->showMain(); }, {}};
+}
+
+void MenuActions::showPage(AppPage page)
+{
+    m_windows.showMain();
+    m_windows.ui().setSidebar(SidebarItem::page(page));
+}
+
+void MenuActions::showList(const SidebarItem& list)
+{
+    m_windows.showMain();
+    m_windows.ui().setSidebar(list);
+}
+
+void MenuActions::focusSearch()
+{
+    m_windows.showMain();
+    m_windows.ui().setSearchFocusRequest(m_windows.ui().searchFocusRequest() + 1);
+}
+
+void MenuActions::showWelcome()
+{
+    m_windows.showMain();
+    m_windows.ui().setShowsWelcome(true);
+}
+
+void MenuActions::openWebsite()
+{
+    QDesktopServices::openUrl(UpdateChecker::websiteURL());
+}
+
+void MenuActions::contactSupport(SupportRequest::Kind kind)
+{
+    SupportDraft draft;
+    draft.kind = kind;
+    m_windows.showSupport(std::move(draft));
+}
+
+void MenuActions::quitAllSpaces()
+{
+    for (const Space& space : m_state.spaces())
+        m_state.askToQuit(space.id);
+}
+
+void MenuActions::lockAllSpaces()
+{
+    postLockNow(QStringLiteral("all"));
+}
+
+void MenuActions::openNewSetEditor()
+{
+    m_windows.editSet(std::nullopt, {}, std::nullopt);
+}
+
+void MenuActions::hideWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->hide();
+}
+
+void MenuActions::quitOmbrivel()
+{
+    QCoreApplication::quit();
+}
+
+} // namespace ovl

@@ -10,9 +10,7 @@
 
 namespace ovl {
 
-HoverHighlight::HoverHighlight(QWidget* target)
-    : QObject(target)
-    , m_target(target)
+HoverHighlight::HoverHighlight(QWidget* target) : QObject(target), m_target(target)
 {
     target->installEventFilter(this);
 }

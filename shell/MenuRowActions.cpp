@@ -7,7 +7,7 @@
 
 namespace ovl {
 
-void MenuRowActions::openSpace(AppState& state, const Uuid& spaceID, const std::function<void()>& close)
+void MenuRowActions::openSpace(AppState& state, Uuid spaceID, const std::function<void()>& close)
 {
     if (close)
         close();

@@ -12,8 +12,9 @@ class AppState;
 class MenuRowActions {
 public:
     // The row itself: the popover closes, then the Space opens or comes to the front.
-    // Opening reports its own failures.
-    static void openSpace(AppState& state, const Uuid& spaceID, const std::function<void()>& close);
+    // Opening reports its own failures. Nothing here may belong to the row, which
+    // closing may take down.
+    static void openSpace(AppState& state, Uuid spaceID, const std::function<void()>& close);
 
     // The play/stop button, which leaves the popover open. A row drawn as running asks
     // each process of the copy to quit, without forcing or waiting; a Space deleted

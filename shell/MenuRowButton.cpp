@@ -8,8 +8,7 @@
 
 namespace ovl {
 
-MenuRowButton::MenuRowButton(QWidget* parent)
-    : QAbstractButton(parent)
+MenuRowButton::MenuRowButton(QWidget* parent) : QAbstractButton(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -31,8 +31,7 @@ QFont nameFont()
 
 } // namespace
 
-MenuSetChip::MenuSetChip(const MenuSetChipState& chip, QWidget* parent)
-    : SchemeAware<QAbstractButton>(parent)
+MenuSetChip::MenuSetChip(const MenuSetChipState& chip, QWidget* parent) : SchemeAware<QAbstractButton>(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
@@ -65,7 +64,8 @@ QSize MenuSetChip::sizeHint() const
     if (m_chip.focused)
         width += spacing + crossPoints;
     const qreal height = std::max(emoji.height(), name.height());
-    return QSize(static_cast<int>(std::ceil(width + 2 * padX)), static_cast<int>(std::ceil(height + 2 * padY)));
+    return QSize(static_cast<int>(std::ceil(width + 2 * padX)),
+                 static_cast<int>(std::ceil(height + 2 * padY)));
 }
 
 bool MenuSetChip::hitButton(const QPoint& pos) const

@@ -32,7 +32,7 @@ std::vector<MenuSetChipState> MenuSetChipState::chips(std::vector<SpaceSet> sets
     return result;
 }
 
-void MenuSetChipState::activate(AppState& state, const Uuid& setID, bool focused, const std::function<void()>& close)
+void MenuSetChipState::activate(AppState& state, Uuid setID, bool focused, const std::function<void()>& close)
 {
     if (focused) {
         state.endFocus();

@@ -20,11 +20,12 @@ struct MenuSetChipState {
 
     static MenuSetChipState make(const SpaceSet& set, const std::optional<SetFocus>& focus);
     // One chip per Set, in the order Sets take in menus and lists.
-    static std::vector<MenuSetChipState> chips(std::vector<SpaceSet> sets, const std::optional<SetFocus>& focus);
+    static std::vector<MenuSetChipState> chips(std::vector<SpaceSet> sets,
+                                               const std::optional<SetFocus>& focus);
 
     // Clicking the focused Set's chip ends the focus and leaves the popover open;
     // clicking another closes the popover, then focuses on that Set.
-    static void activate(AppState& state, const Uuid& setID, bool focused, const std::function<void()>& close);
+    static void activate(AppState& state, Uuid setID, bool focused, const std::function<void()>& close);
 };
 
 } // namespace ovl

@@ -10,9 +10,7 @@
 namespace ovl {
 
 MenuSetChips::MenuSetChips(AppState& state, std::function<void()> close, QWidget* parent)
-    : QScrollArea(parent)
-    , m_state(state)
-    , m_close(std::move(close))
+    : QScrollArea(parent), m_state(state), m_close(std::move(close))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -42,9 +40,10 @@ QSize MenuSetChips::sizeHint() const
 void MenuSetChips::refresh()
 {
     const auto wanted = MenuSetChipState::chips(m_state.sets(), m_state.setFocus());
-    const bool sameSets =
-        std::equal(wanted.begin(), wanted.end(), m_chips.begin(), m_chips.end(),
-                   [](const MenuSetChipState& chip, const MenuSetChip* shown) { return chip.set.id == shown->chip().set.id; });
+    const bool sameSets = std::equal(wanted.begin(), wanted.end(), m_chips.begin(), m_chips.end(),
+                                     [](const MenuSetChipState& chip, const MenuSetChip* shown) {
+                                         return chip.set.id == shown->chip().set.id;
+                                     });
     if (sameSets) {
         for (std::size_t index = 0; index < wanted.size(); ++index)
             m_chips[static_cast<qsizetype>(index)]->setChip(wanted[index]);
@@ -70,7 +69,8 @@ void MenuSetChips::refresh()
 void MenuSetChips::clicked(MenuSetChip* chip)
 {
     const MenuSetChipState shown = chip->chip();
-    MenuSetChipState::activate(m_state, shown.set.id, shown.focused, m_close);
+    const auto close = m_close;
+    MenuSetChipState::activate(m_state, shown.set.id, shown.focused, close);
 }
 
 } // namespace ovl

@@ -2,6 +2,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
+#include "shell/ElidingLabel.h"
 #include "shell/HoverHighlight.h"
 #include "shell/MenuRowActions.h"
 #include "shell/MenuRowButton.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ovl {
 
 namespace {
@@ -29,6 +32,9 @@ constexpr qreal playStopSize = 24;
 constexpr qreal titlePoints = 12.5;
 constexpr qreal markPoints = 9;
 constexpr qreal statusPoints = 10.5;
+// Short of room, the app's name gives way first, since the Space's name is what
+// tells rows apart, but keeps up to this much so it still reads as a name.
+constexpr int appNameKeptWidth = 48;
 
 Date now()
 {
@@ -37,7 +43,7 @@ Date now()
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new ElidingLabel(parent);
     label->setObjectName(name);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
@@ -63,12 +69,10 @@ void showMark(QLabel* mark, bool shown, const char* symbol, const QColor& color)
 } // namespace
 
 MenuSpaceRow::MenuSpaceRow(AppState& state, const Space& space, std::function<void()> close, QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_space(space)
-    , m_close(std::move(close))
+    : QWidget(parent), m_state(state), m_space(space), m_close(std::move(close))
 {
     new HoverHighlight(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -84,8 +88,10 @@ MenuSpaceRow::MenuSpaceRow(AppState& state, const Space& space, std::function<vo
     m_playStop->setObjectName("playStop");
     layout->addWidget(m_playStop, 0, Qt::AlignVCenter);
 
-    connect(m_button, &QAbstractButton::clicked, this,
-            [this] { MenuRowActions::openSpace(m_state, m_space.id, m_close); });
+    connect(m_button, &QAbstractButton::clicked, this, [this] {
+        const auto closePopover = m_close;
+        MenuRowActions::openSpace(m_state, m_space.id, closePopover);
+    });
     connect(m_playStop, &QAbstractButton::clicked, this,
             [this] { MenuRowActions::playOrStop(m_state, m_space.id, m_shown.running); });
 
@@ -115,8 +121,10 @@ QWidget* MenuSpaceRow::makeContent()
     const QFont titleFont = Drawing::systemFont(titlePoints, QFont::DemiBold);
     m_appName = makeLabel(content, "appName", titleFont);
     m_spaceName = makeLabel(content, "spaceName", titleFont);
-    m_mutedMark = makeLabel(content, "mutedMark", QFont());
-    m_lockMark = makeLabel(content, "lockMark", QFont());
+    m_mutedMark = new QLabel(content);
+    m_mutedMark->setObjectName("mutedMark");
+    m_lockMark = new QLabel(content);
+    m_lockMark->setObjectName("lockMark");
     m_lockMark->setAccessibleName("Locked");
     for (QLabel* label : {m_appName, m_spaceName, m_mutedMark, m_lockMark})
         title->addWidget(label, 0, Qt::AlignVCenter);
@@ -176,6 +184,7 @@ void MenuSpaceRow::showTitle()
 {
     m_icon->setSpace(m_space);
     m_appName->setText(QString::fromStdString(m_space.source.name));
+    m_appName->setMinimumWidth(std::min(m_appName->QLabel::minimumSizeHint().width(), appNameKeptWidth));
     m_spaceName->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(m_space.name));
     m_button->setAccessibleName(QString::fromStdString(m_space.displayName()));
 }

@@ -46,21 +46,22 @@ private slots:
         QTest::addColumn<qint64>("footprint"); // -1: not sampled
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("building wins over running") << true << true << false << false << true << qint64(5 << 20)
-                                                    << "Building\u2026";
-        QTest::newRow("building wins over launching") << true << false << true << true << true << qint64(-1)
-                                                      << "Building\u2026";
-        QTest::newRow("running, not sampled") << false << true << false << false << true << qint64(-1) << "Open";
-        QTest::newRow("running, sampled") << false << true << false << true << true << qint64(157286400)
-                                          << "Open \u00b7 150 MB";
-        QTest::newRow("running, sampled zero") << false << true << false << false << true << qint64(0)
-                                               << "Open \u00b7 Zero KB";
+        QTest::newRow("building wins over running")
+            << true << true << false << false << true << qint64(5 << 20) << "Building\u2026";
+        QTest::newRow("building wins over launching")
+            << true << false << true << true << true << qint64(-1) << "Building\u2026";
+        QTest::newRow("running, not sampled")
+            << false << true << false << false << true << qint64(-1) << "Open";
+        QTest::newRow("running, sampled")
+            << false << true << false << true << true << qint64(157286400) << "Open \u00b7 150 MB";
+        QTest::newRow("running, sampled zero")
+            << false << true << false << false << true << qint64(0) << "Open \u00b7 Zero KB";
         QTest::newRow("launching") << false << false << true << true << true << qint64(-1) << "Opening\u2026";
         QTest::newRow("current") << false << false << false << false << true << qint64(-1) << "Not open";
-        QTest::newRow("outdated, never built") << false << false << false << true << false << qint64(-1)
-                                               << "Not open";
-        QTest::newRow("outdated with a build") << false << false << false << true << true << qint64(-1)
-                                               << "Update ready";
+        QTest::newRow("outdated, never built")
+            << false << false << false << true << false << qint64(-1) << "Not open";
+        QTest::newRow("outdated with a build")
+            << false << false << false << true << true << qint64(-1) << "Update ready";
     }
 
     void statusText()
@@ -189,8 +190,8 @@ private slots:
         state.running().setMemoryWatching(true, {{work.copyBundleID(), work.build->bundlePath}});
         QTRY_VERIFY_WITH_TIMEOUT(state.running().footprint(work.id).has_value(), 10000);
         row = MenuSpaceRowState::read(state, work, now());
-        QCOMPARE(row.statusText,
-                 "Open \u00b7 " + platform::ByteCountFormatter::memoryString(*state.running().footprint(work.id)));
+        QCOMPARE(row.statusText, "Open \u00b7 " + platform::ByteCountFormatter::memoryString(
+                                                      *state.running().footprint(work.id)));
 
         state.running().markStopping(work.id);
         QVERIFY(MenuSpaceRowState::read(state, work, now()).busy);
@@ -203,7 +204,8 @@ private slots:
         state.setSpaces({work});
         std::vector<std::string> steps;
         MenuRowActions::openSpace(state, work.id, [&] {
-            steps.push_back(state.running().launching().count(work.copyBundleID()) ? "close after open" : "close");
+            steps.push_back(state.running().launching().count(work.copyBundleID()) ? "close after open"
+                                                                                   : "close");
         });
         QTRY_VERIFY(state.running().launching().count(work.copyBundleID()));
         QCOMPARE(steps, std::vector<std::string>{"close"});
@@ -226,7 +228,8 @@ private slots:
         state.setSpaces({work});
         test::ChildProcess first({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
         test::ChildProcess second({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
-        QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().runningApps(work.id).size() == 2), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (state.running().refresh(), state.running().runningApps(work.id).size() == 2), 5000);
 
         MenuRowActions::playOrStop(state, work.id, true);
         QVERIFY(state.running().stopping().count(work.copyBundleID()));

@@ -5,6 +5,7 @@
 #include "model/preferences/Preferences.h"
 #include "platform/ByteCountFormatter.h"
 #include "services/RunningMonitor.h"
+#include "shell/ElidingLabel.h"
 #include "shell/HoverHighlight.h"
 #include "shell/MenuRowButton.h"
 #include "shell/MenuSetChip.h"
@@ -51,8 +52,9 @@ bool shows(const MenuSpaceRow& row, const char* part)
 // A copy of the Space running as a real process.
 std::unique_ptr<test::ChildProcess> runCopy(const Space& space)
 {
-    return std::make_unique<test::ChildProcess>(std::vector<std::string>{"sleep", "30"},
-                                                std::map<std::string, std::string>{{"OVL_SPACE_ID", space.id.toString()}});
+    return std::make_unique<test::ChildProcess>(
+        std::vector<std::string>{"sleep", "30"},
+        std::map<std::string, std::string>{{"OVL_SPACE_ID", space.id.toString()}});
 }
 
 // A built Space in a state of its own, shown by a row that counts how often it
@@ -65,9 +67,8 @@ struct RowScene {
     PlayStopButton* button;
 
     explicit RowScene(const test::TestEnvironment& env)
-        : work(test::builtSpace(env, "Work"))
-        , row(state, work, [this] { ++closes; })
-        , button(row.findChild<PlayStopButton*>("playStop"))
+        : work(test::builtSpace(env, "Work")), row(state, work, [this] { ++closes; }),
+          button(row.findChild<PlayStopButton*>("playStop"))
     {
         state.setSpaces({work});
     }
@@ -82,7 +83,8 @@ bool drawsIn(QWidget& widget, const QColor& color)
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
             if (qAbs(pixel.red() - color.red()) + qAbs(pixel.green() - color.green()) +
-                    qAbs(pixel.blue() - color.blue()) < 24)
+                    qAbs(pixel.blue() - color.blue()) <
+                24)
                 return true;
         }
     return false;
@@ -127,8 +129,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(statusOf(row).startsWith("Open \u00b7 "), 10000);
         const auto footprint = state.running().footprint(work.id);
         QVERIFY(footprint);
-        QCOMPARE(statusOf(row),
-                 QString::fromStdString("Open \u00b7 " + platform::ByteCountFormatter::memoryString(*footprint)));
+        QCOMPARE(statusOf(row), QString::fromStdString(
+                                    "Open \u00b7 " + platform::ByteCountFormatter::memoryString(*footprint)));
     }
 
     void stoppedRowFollowsLaunchMarksAndSourceChanges()
@@ -171,7 +173,8 @@ private slots:
 
         // The row follows the Space's record in the state and looks again when the
         // mute runs out.
-        state.updateSpace(work.id, [](Space& space) { space.mutedUntil = now() + std::chrono::milliseconds(600); });
+        state.updateSpace(work.id,
+                          [](Space& space) { space.mutedUntil = now() + std::chrono::milliseconds(600); });
         QVERIFY(shows(row, "mutedMark"));
         QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "mutedMark"), 3000);
 
@@ -195,6 +198,28 @@ private slots:
         QVERIFY(shows(row, "lockMark"));
         copy->terminate();
         QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "lockMark"), 5000);
+    }
+
+    void longNamesAreCutInsteadOfWideningThePanel()
+    {
+        AppState state;
+        Space work = test::sampleSpace(std::string(120, 'W'), "An App With A Rather Long Name Indeed");
+        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        state.setSpaces({work});
+        MenuSpaceRow row(state, work, [] {});
+        QVERIFY(row.minimumSizeHint().width() <= 338); // the panel's 350 less its list padding
+        row.resize(338, row.sizeHint().height());
+        row.show();
+        auto* name = static_cast<ElidingLabel*>(row.findChild<QLabel*>("spaceName"));
+        QVERIFY(name->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(name->shownText().startsWith(QString::fromUtf8("\u00b7 W")));
+        // The app's name gives way first, but not all of it.
+        auto* app = static_cast<ElidingLabel*>(row.findChild<QLabel*>("appName"));
+        QVERIFY(app->shownText().startsWith("An"));
+        QVERIFY(name->shownText().size() > app->shownText().size());
+        QVERIFY(shows(row, "keycaps"));
+        QVERIFY(row.findChild<Keycaps*>("keycaps")->width() >=
+                row.findChild<Keycaps*>("keycaps")->sizeHint().width());
     }
 
     void keyCapsOnlyWithAHotKeyAndSpaceShortcutsOn()
@@ -287,7 +312,8 @@ private slots:
         state.setSets({day, work});
         QCOMPARE(strip.chips().size(), 2);
         QCOMPARE(strip.chips().front()->chip().set.name, std::string("Work"));
-        QCOMPARE(strip.chips().front()->toolTip(), QString("Focus on Work: open its Spaces and quiet the rest"));
+        QCOMPARE(strip.chips().front()->toolTip(),
+                 QString("Focus on Work: open its Spaces and quiet the rest"));
         QCOMPARE(strip.chips().front()->accessibleName(), QString("Focus on Work"));
         QVERIFY(strip.sizeHint().height() >= strip.chips().front()->sizeHint().height() + 16);
     }
@@ -314,7 +340,8 @@ private slots:
         QVERIFY(state.spaceWithID(other.id)->mutedUntil); // the focus quiets the rest
         QVERIFY(dayChip->chip().focused);
         QCOMPARE(dayChip->toolTip(), QString("Stop focusing on Day"));
-        QVERIFY(dayChip->sizeHint().width() > MenuSetChip(MenuSetChipState::make(day, std::nullopt)).sizeHint().width());
+        QVERIFY(dayChip->sizeHint().width() >
+                MenuSetChip(MenuSetChipState::make(day, std::nullopt)).sizeHint().width());
 
         QTest::mouseClick(dayChip, Qt::LeftButton, {}, dayChip->rect().center());
         QCOMPARE(closes, 1); // the popover stays open

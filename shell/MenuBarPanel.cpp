@@ -532,8 +532,11 @@ void MenuBarPanel::rebuildList(const std::vector<Space>& spaces)
     }
     while (QLayoutItem* item = m_listColumn->takeAt(0))
         delete item;
-    for (MenuSpaceRow* row : rows)
+    for (MenuSpaceRow* row : rows) {
         m_listColumn->addWidget(row);
+        // Not hidden from now on, so that the list's height below counts it at once.
+        row->show();
+    }
     m_rows = std::move(rows);
 
     // As tall as the rows, up to a limit beyond which the list scrolls.

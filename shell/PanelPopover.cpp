@@ -24,6 +24,8 @@ PanelPopover::PanelPopover(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::Fra
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The popover takes the content's size, also as the content changes while open.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void PanelPopover::setContent(QWidget* content)

@@ -264,6 +264,23 @@ private slots:
         QVERIFY(m_state->running().isWatchingMemory());
     }
 
+    void theOpenPopoverFollowsTheContentsSize()
+    {
+        std::vector<Space> spaces = {test::sampleSpace("Work")};
+        m_state->setSpaces(spaces);
+        makeController();
+        m_tray->click();
+        const int oneRow = m_controller->popover().height();
+        for (const char* name : {"Home", "Play", "Side", "Late"})
+            spaces.push_back(test::sampleSpace(name));
+        m_state->setSpaces(spaces);
+        QTRY_VERIFY(m_controller->popover().height() > oneRow + 100);
+        // And back: no room is left empty below the list.
+        m_state->setSpaces({spaces.front()});
+        QTRY_COMPARE(m_controller->popover().height(), oneRow);
+        QCOMPARE(m_controller->popover().width(), 350 + 2 * m_controller->popover().frameWidth());
+    }
+
     void searchTextSurvivesReopening()
     {
         std::vector<Space> spaces;

@@ -449,6 +449,11 @@ void MenuBarPanel::applySymbols()
     m_updateSymbol->setPixmap(symbol("sparkles", 16, tint, *this));
     m_updateAction->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::accentInk().name()));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::secondaryText().name()));
+    for (QFrame* line : findChildren<QFrame*>(QStringLiteral("divider"))) {
+        QPalette colours = line->palette();
+        colours.setColor(QPalette::WindowText, Palette::border());
+        line->setPalette(colours);
+    }
 }
 
 void MenuBarPanel::changeEvent(QEvent* event)

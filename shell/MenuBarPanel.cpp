@@ -483,7 +483,9 @@ void MenuBarPanel::rebuild()
     m_rebuildPending = false;
     const std::vector<Space>& spaces = m_state.spaces();
     const RunningMonitor::RunningMap& running = m_state.running().running();
-    m_frontmost = m_actions.frontmostApp ? m_actions.frontmostApp() : std::nullopt;
+    // Inspecting the app in front reads its bundle: done only for a panel on screen,
+    // and again each time it comes up.
+    m_frontmost = isVisible() && m_actions.frontmostApp ? m_actions.frontmostApp() : std::nullopt;
     const std::optional<AppRelease>& release = m_state.updates().available();
     m_sections = sections(spaces.size(), m_state.sets().size(), m_frontmost.has_value(), release.has_value(),
                           running.size(), m_state.lockableRunningSpaces().size());

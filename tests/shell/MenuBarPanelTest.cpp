@@ -221,6 +221,9 @@ private slots:
         m_frontmost = AppInfo{};
         m_frontmost->name = "Zed";
         auto panel = makePanel();
+        // The app in front is looked at while the panel is on screen only.
+        QVERIFY(panel->findChild<QWidget*>(QStringLiteral("cloneRow"))->parentWidget()->isHidden());
+        panel->show();
         QVERIFY(!panel->findChild<QWidget*>(QStringLiteral("cloneRow"))->parentWidget()->isHidden());
 
         const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {

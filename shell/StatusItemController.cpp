@@ -52,8 +52,12 @@ bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
 
 StatusItemController::~StatusItemController()
 {
-    // The popover closing on its way out is no close the state needs to hear of.
+    // The popover closing on its way out is no close the state needs to hear of, but
+    // the panel is no longer open.
+    m_popover->removeEventFilter(this);
     disconnect(m_popover.get(), nullptr, this, nullptr);
+    if (m_popover->isShown())
+        s_isPanelOpen = false;
 }
 
 void StatusItemController::refresh()

@@ -34,6 +34,10 @@ bool isAlive(const ProcessIdentity& identity);
 // other users' processes and ended ones.
 std::optional<std::string> processEnvironmentValue(pid_t pid, std::string_view name);
 
+// Whether the environment of the process can be read and holds anything. It reads
+// back empty for a moment while the process replaces its program.
+bool processEnvironmentReadable(pid_t pid);
+
 // The program the process runs; nothing when it cannot be read.
 std::optional<std::filesystem::path> processExecutable(pid_t pid);
 

@@ -89,6 +89,12 @@ std::optional<std::string> processEnvironmentValue(pid_t pid, std::string_view n
     return std::nullopt;
 }
 
+bool processEnvironmentReadable(pid_t pid)
+{
+    const auto environ = readProcFile(pid, "environ");
+    return environ && !environ->empty();
+}
+
 std::optional<std::filesystem::path> processExecutable(pid_t pid)
 {
     std::error_code error;

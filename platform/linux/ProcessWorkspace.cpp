@@ -51,7 +51,10 @@ void ProcessWorkspace::scan(bool announce)
         bool present = std::any_of(found.begin(), found.end(), [&](const SpaceProcess& p) {
             return p.identity == watched->process.identity && p.spaceId == watched->process.spaceId;
         });
-        if (!present)
+        // A live copy whose environment could not be read this time is not taken
+        // for one that left its Space: the read fails while it replaces its program.
+        const ProcessIdentity& identity = watched->process.identity;
+        if (!present && !(isAlive(identity) && !processEnvironmentReadable(identity.pid)))
             gone.push_back(watched.get());
     }
     for (Watched* watched : gone)

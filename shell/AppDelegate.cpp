@@ -14,6 +14,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MenuActions.h"
 #include "shell/ServiceProvider.h"
+#include "shell/StatusItemController.h"
 #include "shell/SetsMenu.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
@@ -56,10 +57,19 @@ public:
         static auto* provider = new ServiceProvider(WindowManager::shared());
         provider->registerOnSessionBus();
     }
-    // The menu-bar item lands with its own part of the shell; start-up keeps its
-    // place in the order.
-    void createStatusItem() override {}
-    void refreshStatusItem() override {}
+    void createStatusItem() override
+    {
+        // Kept for the life of the process, never released: its windows must not
+        // outlive the application object, as a static's would.
+        if (!m_statusItem)
+            m_statusItem = new StatusItemController(AppState::shared(), WindowManager::shared(),
+                                                    platform::TrayBackend::system());
+    }
+    void refreshStatusItem() override
+    {
+        if (m_statusItem)
+            m_statusItem->refresh();
+    }
     void registerHotKeys() override { AppState::shared().registerHotKeys(); }
     void syncLoginItem() override { AppState::shared().syncLoginItem(); }
     void startMaintenance() override { AppState::shared().startMaintenance(); }
@@ -108,6 +118,7 @@ private:
     }
 
     bool m_wired = false;
+    StatusItemController* m_statusItem = nullptr;
 };
 
 } // namespace

@@ -270,7 +270,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
                     if (self) {
                         self->updateActivationPolicy(false);
                         // Memory is shown while the main window is on screen.
-                        state->setMemoryViewsVisible(self->m_mainWindow && self->m_mainWindow->isVisible());
+                        state->setMainWindowVisible(self->m_mainWindow && self->m_mainWindow->isVisible());
                     } else {
                         state->syncRunningMonitor();
                     }

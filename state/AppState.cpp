@@ -93,6 +93,18 @@ void AppState::setLockedSpaces(std::set<Uuid> locked)
         emit lockedSpacesChanged();
 }
 
+std::vector<Space> AppState::lockableRunningSpaces() const
+{
+    std::vector<Space> lockable;
+    const RunningMonitor::RunningMap& running = m_running->running();
+    for (const Space& space : m_spaces) {
+        if (space.lock && space.lock->enabled && running.count(space.copyBundleID()) != 0 &&
+            m_lockedSpaces.count(space.id) == 0)
+            lockable.push_back(space);
+    }
+    return lockable;
+}
+
 void AppState::setSourceStamps(std::map<std::string, std::string> stamps)
 {
     if (assignIfChanged(m_sourceStamps, std::move(stamps)))
@@ -212,13 +224,20 @@ void AppState::syncRunningMonitor()
     for (const auto& space : m_spaces)
         if (space.build)
             paths.try_emplace(space.copyBundleID(), space.build->bundlePath);
-    const bool watch = m_memoryViewsVisible && !m_running->running().empty();
+    const bool shown = m_mainWindowVisible || m_menuBarPanelOpen;
+    const bool watch = shown && !m_running->running().empty();
     m_running->setMemoryWatching(watch, std::move(paths));
 }
 
-void AppState::setMemoryViewsVisible(bool visible)
+void AppState::setMainWindowVisible(bool visible)
 {
-    m_memoryViewsVisible = visible;
+    m_mainWindowVisible = visible;
+    syncRunningMonitor();
+}
+
+void AppState::setMenuBarPanelOpen(bool open)
+{
+    m_menuBarPanelOpen = open;
     syncRunningMonitor();
 }
 

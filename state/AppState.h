@@ -77,6 +77,9 @@ public:
     void setSetFocus(std::optional<SetFocus> focus);
     const std::set<Uuid>& lockedSpaces() const { return m_lockedSpaces; }
     void setLockedSpaces(std::set<Uuid> locked);
+    // What locking every copy would cover now: in stored order, the Spaces whose lock
+    // is on (any method), whose copy runs and that have not reported themselves locked.
+    std::vector<Space> lockableRunningSpaces() const;
     const std::map<std::string, std::string>& sourceStamps() const { return m_sourceStamps; }
     void setSourceStamps(std::map<std::string, std::string> stamps);
     const std::set<Uuid>& missingSources() const { return m_missingSources; }
@@ -105,9 +108,13 @@ public:
     // Hands the running monitor the bundle paths of the built Spaces and switches its
     // memory watching on while a view shows memory and copies run.
     void syncRunningMonitor();
-    // Whether a view that shows memory is on screen (the main window or the menu-bar
-    // panel); the window manager tells.
-    void setMemoryViewsVisible(bool visible);
+    // The two views that show memory, each told by its owner so neither overwrites
+    // the other: the main window (the window manager) and the menu-bar panel (the
+    // status item). Each change syncs the running monitor.
+    void setMainWindowVisible(bool visible);
+    void setMenuBarPanelOpen(bool open);
+    bool isMainWindowVisible() const { return m_mainWindowVisible; }
+    bool isMenuBarPanelOpen() const { return m_menuBarPanelOpen; }
 
     // --- Muting ---
     // Sets or clears the mute of one Space: stores it, writes its muted-until file
@@ -233,7 +240,8 @@ private:
     std::unique_ptr<RunningMonitor> m_running;
     std::unique_ptr<LinkRouter> m_links;
     std::unique_ptr<UpdateChecker> m_updates;
-    bool m_memoryViewsVisible = false;
+    bool m_mainWindowVisible = false;
+    bool m_menuBarPanelOpen = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
     // so the files end up matching the latest save.
     QThreadPool m_commandLineRefreshes;

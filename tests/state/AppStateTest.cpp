@@ -115,9 +115,10 @@ private slots:
     void memoryIsWatchedOnlyWhileShownAndCopiesRun()
     {
         AppState state;
-        const Space work = test::sampleSpace("Work"); // never built: no bundle path
-        state.setSpaces({work});
-        state.setMemoryViewsVisible(true);
+        Space work = test::sampleSpace("Work"); // never built: no bundle path
+        Space home = test::sampleSpace("Home");
+        state.setSpaces({work, home});
+        state.setMainWindowVisible(true);
         // Copies of other tests may run on this machine at the same time.
         QCOMPARE(state.running().isWatchingMemory(), !state.running().running().empty());
 
@@ -125,8 +126,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(work.id)), 5000);
         state.syncRunningMonitor();
         QVERIFY2(state.running().isWatchingMemory(), "a view shows memory and a copy runs");
-        state.setMemoryViewsVisible(false);
+
+        // The main window and the menu-bar panel are told apart: closing one keeps
+        // memory watched while the other still shows it.
+        state.setMenuBarPanelOpen(true);
+        state.setMainWindowVisible(false);
+        QVERIFY2(state.running().isWatchingMemory(), "the panel is still open");
+        state.setMainWindowVisible(true);
+        state.setMenuBarPanelOpen(false);
+        QVERIFY2(state.running().isWatchingMemory(), "the main window is still visible");
+        state.setMainWindowVisible(false);
         QVERIFY(!state.running().isWatchingMemory());
+
+        // What locking every copy would cover: only the running copy with its lock on
+        // that has not reported itself locked.
+        SpaceLock lock;
+        lock.method = SpaceLock::Method::System;
+        work.lock = lock;
+        home.lock = lock;
+        state.setSpaces({work, home});
+        QCOMPARE(state.lockableRunningSpaces().size(), 1u);
+        QCOMPARE(state.lockableRunningSpaces().front().id, work.id);
+        work.lock->enabled = false;
+        state.setSpaces({work, home});
+        QVERIFY(state.lockableRunningSpaces().empty());
+        work.lock->enabled = true;
+        state.setSpaces({work, home});
+        state.setLockedSpaces({work.id});
+        QVERIFY(state.lockableRunningSpaces().empty());
     }
 
     void anUnreadableRegistryStartsEmptyAndIsKeptAside()

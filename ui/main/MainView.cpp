@@ -145,7 +145,7 @@ void MainView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The memory of running copies is sampled only while someone can see it.
-    m_context.state.setMemoryViewsVisible(true);
+    m_context.state.setMainWindowVisible(true);
 }
 
 void MainView::changeEvent(QEvent* event)

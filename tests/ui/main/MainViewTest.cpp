@@ -187,7 +187,7 @@ private slots:
         QVERIFY(m_state->running().isWatchingMemory());
         // Hidden (the window manager clears the flag), then shown again.
         view->hide();
-        m_state->setMemoryViewsVisible(false);
+        m_state->setMainWindowVisible(false);
         QVERIFY(!m_state->running().isWatchingMemory());
         view->show();
         QVERIFY(m_state->running().isWatchingMemory());

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFrame>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace ovl {
+
+// The frameless pop-up that hangs below the menu-bar item and holds the panel. Like a
+// transient popover it closes when the user clicks anywhere outside it; `closed`
+// follows every close, however it came about. Main thread only.
+class PanelPopover : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit PanelPopover(QWidget* parent = nullptr);
+
+    // The content, built once and kept for the whole run; the popover takes it over.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+
+    // Shows the popover below `anchor` (the item's place on screen), or at the
+    // pointer when the tray does not tell where its item is, and makes it key.
+    void showBelow(const QRect& anchor);
+    bool isShown() const { return isVisible(); }
+
+    // Where a popover of `size` goes: centred below the anchor (a one-pixel anchor at
+    // `cursor` when the anchor is empty), above it when there is no room below, and
+    // moved inside `screen` either way.
+    static QPoint placement(const QSize& size, const QRect& anchor, const QPoint& cursor, const QRect& screen);
+
+signals:
+    void closed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* m_content = nullptr;
+    QRect m_anchor;
+};
+
+} // namespace ovl

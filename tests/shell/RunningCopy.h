@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include "model/Space.h"
+#include "services/RunningMonitor.h"
+#include "state/AppState.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace ovl::test {
+
+// A process standing in for the running copy of `space` (it carries the Space's
+// id, as a copy's launcher passes it on), once the state's monitor has seen it.
+// Empty when the monitor did not see it in time; the caller checks.
+inline std::unique_ptr<ChildProcess> startRunningCopy(AppState& state, const Space& space)
+{
+    auto copy = std::make_unique<ChildProcess>(std::vector<std::string>{"sleep", "30"},
+                                               std::map<std::string, std::string>{
+                                                   {"OVL_SPACE_ID", space.id.toString()}});
+    if (!QTest::qWaitFor([&] { return state.running().refresh(), state.running().isRunning(space.id); }, 5000))
+        return nullptr;
+    return copy;
+}
+
+} // namespace ovl::test

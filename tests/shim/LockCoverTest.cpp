@@ -435,6 +435,13 @@ TEST_F(LockCoverTest, ComingSleepLocksTheCopy)
 class PamService {
 public:
     explicit PamService(const std::string& rules) { std::ofstream(kPath) << rules; }
+    // Any password passes, but only while this test program runs: a run that is
+    // killed before it removes the file must not leave the machine's lock open.
+    static std::string permitWhileThisTestRuns()
+    {
+        return "auth required pam_exec.so quiet /usr/bin/test -d /proc/" + std::to_string(getpid()) +
+               "\naccount required pam_permit.so\n";
+    }
     ~PamService() { fs::remove(kPath); }
 
 private:
@@ -455,7 +462,7 @@ TEST_F(LockCoverTest, WithoutOwnSecretTheLoginPasswordOpensIt)
         EXPECT_TRUE(covered()) << "a refused password leaves it locked";
         probe.reset();
     }
-    PamService permit("auth required pam_permit.so\naccount required pam_permit.so\n");
+    PamService permit(PamService::permitWhileThisTestRuns());
     open();
     ASSERT_TRUE(eventually([&] { return covered(); }));
     key("Return");
@@ -467,7 +474,7 @@ TEST_F(LockCoverTest, WithoutOwnSecretTheLoginPasswordOpensIt)
 
 TEST_F(LockCoverTest, NoPromptSwitchLeavesOnlyTheOwnSecret)
 {
-    PamService permit("auth required pam_permit.so\naccount required pam_permit.so\n");
+    PamService permit(PamService::permitWhileThisTestRuns());
     copy->extraEnvironment["OVL_LOCK_NO_PROMPT"] = "1";
     copy->setLock(lockFile(SpaceLock::Method::System, ""));
     open();

@@ -3,6 +3,7 @@
 #include "shell/WindowManager.h"
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -26,7 +27,8 @@ QString ServiceProvider::CloneApplication(const QStringList& uris)
         const QUrl url(text, QUrl::StrictMode);
         if (!url.isValid() || !url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
+        // A bundle is a folder; its URL may end in a slash, which hides its extension.
+        const QString path = QDir::cleanPath(url.toLocalFile());
         if (QFileInfo(path).suffix() == QLatin1String("app")) {
             m_windows.newSpaceFromURL(path.toStdString());
             return {};

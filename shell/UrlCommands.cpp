@@ -10,6 +10,7 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,7 +87,8 @@ void UrlCommands::openURLs(const QStringList& urls)
         const QUrl url(text);
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
+        // A bundle is a folder; its URL may end in a slash, which hides its extension.
+        const QString path = QDir::cleanPath(url.toLocalFile());
         const QString extension = QFileInfo(path).suffix();
         if (extension == QLatin1String("app")) {
             m_windows.newSpaceFromURL(path.toStdString());

@@ -312,6 +312,15 @@ private slots:
         QCOMPARE(call({document, app}), QString());
         QVERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);
         QCOMPARE(m_windows->ui().newSpace()->app->name, std::string("Chat"));
+
+        // A bundle is a folder, and its URL often ends in a slash (as a shell completes it).
+        m_windows->ui().setNewSpace(std::nullopt);
+        QCOMPARE(call({app + "/"}), QString());
+        QVERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);
+        m_windows->ui().setNewSpace(std::nullopt);
+        m_commands->openURLs({app + "/"});
+        QVERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);
+        QCOMPARE(m_windows->ui().newSpace()->app->name, std::string("Chat"));
         QDBusConnection::disconnectFromBus("caller");
     }
 };

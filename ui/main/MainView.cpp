@@ -148,6 +148,12 @@ void MainView::showEvent(QShowEvent* event)
     m_context.state.setMainWindowVisible(true);
 }
 
+void MainView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_context.state.setMainWindowVisible(false);
+}
+
 void MainView::changeEvent(QEvent* event)
 {
     // Only the application's palette tells the scheme; this view's own is set below.

@@ -185,9 +185,8 @@ private slots:
 
         const auto view = makeView();
         QVERIFY(m_state->running().isWatchingMemory());
-        // Hidden (the window manager clears the flag), then shown again.
+        // Hidden (closed, hidden from the menu or minimised), then shown again.
         view->hide();
-        m_state->setMainWindowVisible(false);
         QVERIFY(!m_state->running().isWatchingMemory());
         view->show();
         QVERIFY(m_state->running().isWatchingMemory());
@@ -330,7 +329,9 @@ private slots:
         QVERIFY(!row.dot().isRunning());
         QVERIFY(!row.button().isRunning());
 
-        test::ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        // A copy that takes a moment to end once asked, so its busy state can be seen.
+        test::ChildProcess copy({"sh", "-c", "trap 'sleep 1; exit 0' TERM; while :; do sleep 0.1; done"},
+                                {{"OVL_SPACE_ID", work.id.toString()}});
         QVERIFY(seesRunning(work, true));
         QTRY_VERIFY(row.dot().isRunning() && row.button().isRunning());
         QVERIFY(!row.button().isBusy());

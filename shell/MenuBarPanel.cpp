@@ -496,7 +496,10 @@ void MenuBarPanel::rebuild()
     m_emptyState->setVisible(m_sections.emptyState);
     m_searchField->parentWidget()->setVisible(m_sections.searchField);
     m_listArea->setVisible(m_sections.list);
-    rebuildList(filteredSpaces(spaces, m_state.prefs().sort(), m_searchField->text()));
+    // Without the field on show nothing could clear a search typed earlier, so it
+    // filters nothing then; the text stays for when the field comes back.
+    const QString search = m_sections.searchField ? m_searchField->text() : QString();
+    rebuildList(filteredSpaces(spaces, m_state.prefs().sort(), search));
 
     m_cloneSection->setVisible(m_sections.cloneRow);
     if (m_frontmost) {

@@ -562,7 +562,8 @@ void MenuBarPanel::rebuildQuitAllMenu(const std::vector<QuitAllItem>& items)
     connect(every, &QAction::triggered, this, [this] { quitEverySpace(m_state); });
     m_quitAllMenu->addSeparator();
     for (const QuitAllItem& item : items) {
-        QAction* action = m_quitAllMenu->addAction(item.title);
+        // A single "&" would mark a shortcut letter and vanish from the app's name.
+        QAction* action = m_quitAllMenu->addAction(QString(item.title).replace(u'&', QStringLiteral("&&")));
         connect(action, &QAction::triggered, this,
                 [this, bundleID = item.bundleID] { quitCopies(m_state, bundleID); });
     }

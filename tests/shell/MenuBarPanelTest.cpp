@@ -315,6 +315,19 @@ private slots:
         QVERIFY(b->wait(std::chrono::seconds(5)).has_value());
     }
 
+    void anAppsNameShowsInItsQuitItemAsWritten()
+    {
+        const Space space = test::sampleSpace("Work", "Salt & Pepper", 0);
+        m_state->setSpaces({space});
+        auto copy = test::startRunningCopy(*m_state, space);
+        QVERIFY(copy);
+        auto panel = makePanel();
+        auto* menu = panel->findChild<QMenu*>(QStringLiteral("quitAllMenu"));
+        QTRY_COMPARE(menu->actions().size(), 3);
+        // A menu takes "&" for the mark of a shortcut letter; the name keeps its own.
+        QCOMPARE(menu->actions().at(2)->iconText(), QStringLiteral("Quit All Salt & Pepper Copies"));
+    }
+
     void theLockButtonShowsOnlyForAnUnlockedRunningSpaceWithALock()
     {
         Space work = test::sampleSpace("Work");

@@ -496,7 +496,10 @@ void MenuBarPanel::rebuild()
     m_emptyState->setVisible(m_sections.emptyState);
     m_searchField->parentWidget()->setVisible(m_sections.searchField);
     m_listArea->setVisible(m_sections.list);
-    rebuildList(filteredSpaces(spaces, m_state.prefs().sort(), m_searchField->text()));
+    // Without the field on show nothing could clear a search typed earlier, so it
+    // filters nothing then; the text stays for when the field comes back.
+    const QString search = m_sections.searchField ? m_searchField->text() : QString();
+    rebuildList(filteredSpaces(spaces, m_state.prefs().sort(), search));
 
     m_cloneSection->setVisible(m_sections.cloneRow);
     if (m_frontmost) {
@@ -559,7 +562,8 @@ void MenuBarPanel::rebuildQuitAllMenu(const std::vector<QuitAllItem>& items)
     connect(every, &QAction::triggered, this, [this] { quitEverySpace(m_state); });
     m_quitAllMenu->addSeparator();
     for (const QuitAllItem& item : items) {
-        QAction* action = m_quitAllMenu->addAction(item.title);
+        // A single "&" would mark a shortcut letter and vanish from the app's name.
+        QAction* action = m_quitAllMenu->addAction(QString(item.title).replace(u'&', QStringLiteral("&&")));
         connect(action, &QAction::triggered, this,
                 [this, bundleID = item.bundleID] { quitCopies(m_state, bundleID); });
     }

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -50,17 +51,31 @@ QPoint PanelPopover::placement(const QSize& size, const QRect& anchor, const QPo
 void PanelPopover::showBelow(const QRect& anchor)
 {
     m_anchor = anchor;
-    const QPoint cursor = QCursor::pos();
-    const QPoint at = anchor.isEmpty() ? cursor : anchor.center();
-    const QScreen* screen = QGuiApplication::screenAt(at);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    m_cursor = QCursor::pos();
     adjustSize();
-    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
-    move(placement(sizeHint().expandedTo(size()), anchor, cursor, area));
+    place(sizeHint().expandedTo(size()));
     show();
     raise();
     activateWindow();
+}
+
+void PanelPopover::place(const QSize& size)
+{
+    const QPoint at = m_anchor.isEmpty() ? m_cursor : m_anchor.center();
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+    move(placement(size, m_anchor, m_cursor, area));
+}
+
+void PanelPopover::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // Content that changes while open would otherwise grow from the top edge only:
+    // over the item and off the screen when the popover sits above a bottom tray.
+    if (isVisible())
+        place(event->size());
 }
 
 void PanelPopover::mousePressEvent(QMouseEvent* event)

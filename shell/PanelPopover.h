@@ -36,10 +36,15 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Moves a popover of `size` to its place by the anchor of the last showing.
+    void place(const QSize& size);
+
     QWidget* m_content = nullptr;
     QRect m_anchor;
+    QPoint m_cursor;
 };
 
 } // namespace ovl

@@ -214,6 +214,18 @@ private slots:
         QCOMPARE(listedNames(), (std::vector<std::string>{"Renamed", "Space 1"}));
         panel->setSearch(QStringLiteral("  "));
         QTRY_COMPARE(listedNames().size(), 8u);
+
+        // With the field gone, a search typed earlier hides no Space: there would be
+        // nothing left to clear it with. It is kept for when the field comes back.
+        panel->setSearch(QStringLiteral("ZED"));
+        spaces.pop_back();
+        m_state->setSpaces(spaces);
+        QTRY_VERIFY(panel->findChild<QWidget*>(QStringLiteral("searchHolder"))->isHidden());
+        QCOMPARE(listedNames().size(), 7u);
+        QCOMPARE(panel->search(), QStringLiteral("ZED"));
+        spaces.push_back(test::sampleSpace("Space 7", "Slack", 7));
+        m_state->setSpaces(spaces);
+        QTRY_COMPARE(listedNames(), (std::vector<std::string>{"Renamed", "Space 1"}));
     }
 
     void controlsThatOpenSomethingCloseThePopoverFirst()
@@ -301,6 +313,19 @@ private slots:
 
         MenuBarPanel::quitEverySpace(*m_state);
         QVERIFY(b->wait(std::chrono::seconds(5)).has_value());
+    }
+
+    void anAppsNameShowsInItsQuitItemAsWritten()
+    {
+        const Space space = test::sampleSpace("Work", "Salt & Pepper", 0);
+        m_state->setSpaces({space});
+        auto copy = test::startRunningCopy(*m_state, space);
+        QVERIFY(copy);
+        auto panel = makePanel();
+        auto* menu = panel->findChild<QMenu*>(QStringLiteral("quitAllMenu"));
+        QTRY_COMPARE(menu->actions().size(), 3);
+        // A menu takes "&" for the mark of a shortcut letter; the name keeps its own.
+        QCOMPARE(menu->actions().at(2)->iconText(), QStringLiteral("Quit All Salt & Pepper Copies"));
     }
 
     void theLockButtonShowsOnlyForAnUnlockedRunningSpaceWithALock()

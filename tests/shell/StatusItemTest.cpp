@@ -298,6 +298,23 @@ private slots:
         QCOMPARE(m_controller->panel().search(), QStringLiteral("space 3"));
     }
 
+    void aGrowingPopoverStaysAboveABottomTray()
+    {
+        PanelPopover popover;
+        auto* content = new QWidget;
+        content->setFixedSize(350, 200);
+        popover.setContent(content);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect item(screen.center().x(), screen.bottom() - 23, 24, 24);
+        popover.showBelow(item);
+        QVERIFY(popover.frameGeometry().bottom() < item.top());
+        // Content that grows while open (a row more) keeps the item and the footer in view.
+        content->setFixedSize(350, 300);
+        QTRY_VERIFY(popover.height() >= 300);
+        QVERIFY(popover.frameGeometry().bottom() < item.top());
+        QVERIFY(screen.contains(popover.frameGeometry()));
+    }
+
     void thePopoverStaysOnScreen_data()
     {
         QTest::addColumn<QRect>("anchor");

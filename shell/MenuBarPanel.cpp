@@ -256,6 +256,7 @@ void MenuBarPanel::buildHeader(QVBoxLayout* column)
     auto* title = new QLabel(QStringLiteral("Ombrivel"));
     title->setFont(Drawing::systemFont(13.5, QFont::Bold));
     m_subtitle = new QLabel;
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setFont(Drawing::systemFont(11, QFont::Normal));
     names->addWidget(title);
@@ -346,6 +347,7 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     m_cloneRow = makeRowButton(QStringLiteral("cloneRow"), cloneLayout);
     m_cloneIcon = new AppIconView(QString(), 22);
     m_cloneTitle = new QLabel;
+    m_cloneTitle->setTextFormat(Qt::PlainText);
     m_cloneTitle->setObjectName(QStringLiteral("cloneTitle"));
     m_cloneTitle->setFont(Drawing::systemFont(12.5, QFont::Medium));
     m_cloneSymbol = new QLabel;
@@ -363,6 +365,7 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     m_updateSymbol->setFixedWidth(22);
     m_updateSymbol->setAlignment(Qt::AlignCenter);
     m_updateTitle = new QLabel;
+    m_updateTitle->setTextFormat(Qt::PlainText);
     m_updateTitle->setFont(Drawing::systemFont(12.5, QFont::Medium));
     m_updateAction = new QLabel(QStringLiteral("Update"));
     m_updateAction->setFont(Drawing::systemFont(11.5, QFont::DemiBold));

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -260,13 +261,19 @@ private slots:
         const QString opened = QUrl::fromLocalFile(QString::fromStdString(backup.string())).toString();
         // A backup from outside is restored only once the user agrees.
         const auto answer = [this](const QString& button) {
-            QMessageBox* question = nullptr;
-            QTRY_VERIFY((question = m_windows->mainWindow()->findChild<QMessageBox*>()) && question->isVisible());
-            QVERIFY(question->text().contains("\u201cWork.ombrix\u201d"));
+            // The question, not the alert the main window may show for a failed restore.
+            const auto findQuestion = [this]() -> QMessageBox* {
+                for (QMessageBox* box : m_windows->mainWindow()->findChildren<QMessageBox*>())
+                    if (box->isVisible() && box->text().contains("\u201cWork.ombrix\u201d"))
+                        return box;
+                return nullptr;
+            };
+            QPointer<QMessageBox> question;
+            QTRY_VERIFY((question = findQuestion()));
             for (QAbstractButton* candidate : question->buttons())
                 if (candidate->text().remove('&') == button)
                     candidate->click();
-            QTRY_VERIFY(!m_windows->mainWindow()->findChild<QMessageBox*>());
+            QTRY_VERIFY(!question);
         };
         m_commands->openURLs({opened});
         QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());

@@ -183,6 +183,30 @@ std::vector<std::string> launcherArguments(const Space& space)
     return arguments;
 }
 
+std::string frameworksFolder(const std::string& here)
+{
+    return here + "/../Frameworks";
+}
+
+std::string PrependedVariable::valueAfter(const std::optional<std::string>& previous) const
+{
+    if (!previous || previous->empty())
+        return entry;
+    return entry + separator + *previous;
+}
+
+AppStart appStart(const std::string& program, const std::string& frameworks)
+{
+    return {
+        // The runtime library starts its work only in the process of this program.
+        .programVariables = {{"OVL_EXEC", program}},
+        .libraryFile = frameworks + "/" + runtimeLibraryFileName,
+        // The loader splits LD_PRELOAD at blanks, which every copy's path holds: the
+        // library is preloaded by its bare name and found through the library path.
+        .libraryVariables = {{"LD_LIBRARY_PATH", frameworks, ':'}, {"LD_PRELOAD", runtimeLibraryFileName, ' '}},
+    };
+}
+
 std::string launcherScript(const Space& space, const std::string& executableName,
                            const std::vector<std::string>& programArguments)
 {
@@ -194,13 +218,13 @@ std::string launcherScript(const Space& space, const std::string& executableName
     script += "HERE=\"$(cd \"$(dirname \"$0\")\" && pwd)\"\n";
     for (const auto& [variable, value] : launcherEnvironment(space))
         script += "export " + variable + "=" + shellQuoted(value) + "\n";
-    // The runtime library starts its work only in the process of this program.
-    script += "export OVL_EXEC=" + executable + "\n";
-    // The loader splits LD_PRELOAD at blanks, which every copy's path holds: the
-    // library is preloaded by its bare name and found through the library path.
-    script += "if [ -f \"$HERE/../Frameworks/libOVLShim.dylib\" ]; then\n";
-    script += "  export LD_LIBRARY_PATH=\"$HERE/../Frameworks${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}\"\n";
-    script += "  export LD_PRELOAD=\"libOVLShim.dylib${LD_PRELOAD:+ $LD_PRELOAD}\"\n";
+    const AppStart start = appStart(executable, frameworksFolder("$HERE"));
+    for (const auto& [variable, value] : start.programVariables)
+        script += "export " + variable + "=" + value + "\n";
+    script += "if [ -f \"" + start.libraryFile + "\" ]; then\n";
+    for (const auto& list : start.libraryVariables)
+        script += "  export " + list.variable + "=\"" + list.entry + "${" + list.variable + ":+" + list.separator +
+                  "$" + list.variable + "}\"\n";
     script += "fi\n";
     script += "exec " + executable + " ";
     std::vector<std::string> arguments = programArguments;

@@ -60,7 +60,7 @@ namespace SpaceBuilder {
 
 namespace {
 
-constexpr const char* kShimName = "libOVLShim.dylib";
+constexpr const char* kShimName = runtimeLibraryFileName;
 
 // The original app's settings (never its logins) go into the Space on request; what
 // came over is logged, and nothing here ever fails the build.

@@ -123,6 +123,33 @@ std::vector<std::string> launcherArguments(const Space& space);
 // A word in single quotes, each single quote inside written as '\''.
 std::string shellQuoted(const std::string& text);
 
+// The runtime library's file name in a copy's Contents/Frameworks folder.
+inline constexpr const char* runtimeLibraryFileName = "libOVLShim.dylib";
+// The copy's Frameworks folder as the launcher in the folder `here` reaches it.
+std::string frameworksFolder(const std::string& here);
+
+// A list variable the launcher sets by putting `entry` in front of what it holds.
+struct PrependedVariable {
+    std::string variable;
+    std::string entry;
+    char separator;
+
+    // The value once set, when the variable held `previous` (unset or empty: nothing).
+    std::string valueAfter(const std::optional<std::string>& previous) const;
+};
+
+// What the launcher exports last, right before it execs the app's program: the
+// program the runtime library acts in, and, when the library file is there, the
+// variables that load it from the Frameworks folder.
+struct AppStart {
+    EnvironmentPairs programVariables;
+    std::string libraryFile;
+    std::vector<PrependedVariable> libraryVariables;
+};
+// `program` and `frameworks` are taken as they stand: the launcher passes shell
+// words, a test the paths themselves.
+AppStart appStart(const std::string& program, const std::string& frameworks);
+
 // --- Signing, installation and registration ---
 
 // Where this build installs the copy: installedAppURL of the Space, or, when another

@@ -30,8 +30,8 @@ protected:
 
 TEST_F(AppIdentityTest, TheOriginalAndTwoCopiesRunSideBySide)
 {
-    SpaceCopy work(m_env.root() / "work", "3F2504E0-4F89-11D3-9A0C-0305E82C3301", "Work");
-    SpaceCopy home(m_env.root() / "home", "0A1B2C3D-0000-0000-0000-000000000000", "Home");
+    SpaceCopy work("3F2504E0-4F89-11D3-9A0C-0305E82C3301", "Work");
+    SpaceCopy home("0A1B2C3D-0000-0000-0000-000000000000", "Home");
 
     ChildProcess original({kProbe, "app", kID, "30"});
     EXPECT_EQ(registration(original), "registered com.example.Probe remote=0");
@@ -52,8 +52,8 @@ TEST_F(AppIdentityTest, TheOriginalAndTwoCopiesRunSideBySide)
 // Engine copies are kept apart by their own data folder, not by their identity.
 TEST_F(AppIdentityTest, OnlyNativeCopiesChangeTheirIdentity)
 {
-    SpaceCopy electron(m_env.root(), "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
-    electron.native = false;
+    SpaceCopy electron("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    electron.space.engine = AppEngine::Electron;
     EXPECT_EQ(electron.run(kProbe, {"app", kID, "0"}).output, "registered com.example.Probe remote=0\n");
 }
 

@@ -14,7 +14,7 @@ constexpr const char* kSuffixed = "Claude Safe Storage#ovl-3f2504e0";
 
 class KeychainSeparationTest : public IsolatedTest {
 protected:
-    KeychainSeparationTest() : m_keyring(m_env.root() / "keyring"), m_copy(m_env.root() / "a", kSpaceID) {}
+    KeychainSeparationTest() : m_keyring(m_env.root() / "keyring"), m_copy(kSpaceID) {}
 
     static constexpr const char* kSpaceID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
 
@@ -110,7 +110,7 @@ TEST_F(KeychainSeparationTest, SchemasWithoutAServiceAreSeparatedByName)
 
 TEST_F(KeychainSeparationTest, EverySpaceHasItsOwnSecrets)
 {
-    SpaceCopy other(m_env.root() / "b", "0A1B2C3D-0000-0000-0000-000000000000", "Home");
+    SpaceCopy other("0A1B2C3D-0000-0000-0000-000000000000", "Home");
     ASSERT_EQ(copy({"store", kService, "alice", "work-secret"}), "stored\n");
     EXPECT_EQ(other.run(kProbe, {"lookup", kService, "alice"}).output, "none\n");
     ASSERT_EQ(other.run(kProbe, {"store", kService, "alice", "home-secret"}).output, "stored\n");
@@ -121,9 +121,9 @@ TEST_F(KeychainSeparationTest, EverySpaceHasItsOwnSecrets)
 TEST_F(KeychainSeparationTest, CopiesWithoutKeychainSeparationShareTheOriginalsItems)
 {
     ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
-    m_copy.separateKeychain = false;
+    m_copy.space.options.separateKeychain = false;
     EXPECT_EQ(copy({"lookup", kService, "alice"}), "found original-secret\n");
-    m_copy.native = false; // an Electron or Chromium copy
+    m_copy.space.engine = AppEngine::Electron; // an Electron or Chromium copy
     EXPECT_EQ(copy({"lookup-any", "alice"}), "found original-secret\n");
 }
 

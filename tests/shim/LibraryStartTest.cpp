@@ -1,8 +1,16 @@
 #include "GTestSupport.h"
 #include "SpaceCopy.h"
 
+#include "builder/SpaceBuilder.h"
+#include "platform/Environment.h"
+
+#include <fstream>
+#include <sstream>
+
 using namespace ovl;
 using namespace ovl::test;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,6 +29,45 @@ std::string registeredID(const SpaceCopy& copy)
 
 class LibraryStartTest : public IsolatedTest {};
 
+std::map<std::string, std::string> environmentPrinted(const std::string& output)
+{
+    std::map<std::string, std::string> env;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto equals = line.find('='); equals != std::string::npos)
+            env[line.substr(0, equals)] = line.substr(equals + 1);
+    return env;
+}
+
+// The probes' environment must be the one the copy's own launcher script makes, so
+// that a change to the launcher reaches these tests.
+TEST_F(LibraryStartTest, ProbesStartWithTheEnvironmentOfTheCopysLauncher)
+{
+    m_env.setVariable("LD_LIBRARY_PATH", "/opt/earlier/lib");
+    SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    copy.space.options.showInTitleBar = true;
+    const auto program = m_env.writeFile("printenv.sh", "#!/bin/sh\nexec /usr/bin/env\n");
+    fs::copy_file(program, copy.launcherFolder() / "Probe");
+    const auto launcher = copy.launcherFolder() / "OVLLauncher";
+    std::ofstream(launcher) << SpaceBuilder::launcherScript(copy.space, "Probe");
+    for (const auto& file : {launcher, copy.launcherFolder() / "Probe"})
+        fs::permissions(file, fs::perms::owner_all);
+
+    const auto launched = runCommand({launcher.string()});
+    ASSERT_EQ(launched.status, 0) << launched.output;
+    const auto fromLauncher = environmentPrinted(launched.output);
+    const auto fromCopy = copy.environment(copy.launcherFolder() / "Probe");
+    for (const auto& [variable, value] : fromCopy) {
+        const auto it = fromLauncher.find(variable);
+        EXPECT_TRUE(it != fromLauncher.end() && it->second == value) << variable << "=" << value;
+    }
+    for (const auto& [variable, value] : fromLauncher) {
+        const bool changed = platform::environmentValue(variable.c_str()) != value;
+        EXPECT_TRUE(!changed || fromCopy.contains(variable)) << "the launcher sets " << variable << "=" << value;
+    }
+    EXPECT_EQ(fromCopy.at("LD_LIBRARY_PATH"), copy.launcherFolder().string() + "/../Frameworks:/opt/earlier/lib");
+}
+
 TEST_F(LibraryStartTest, TheSpaceIDDecidesWhetherTheLibraryActs)
 {
     struct Case {
@@ -34,7 +81,7 @@ TEST_F(LibraryStartTest, TheSpaceIDDecidesWhetherTheLibraryActs)
         {"", "com.example.Probe"},
     };
     for (const auto& c : cases) {
-        SpaceCopy copy(m_env.root() / c.spaceID, c.spaceID);
+        SpaceCopy copy(c.spaceID);
         EXPECT_EQ(registeredID(copy), c.applicationID) << "OVL_SPACE_ID " << c.spaceID;
     }
 }
@@ -42,7 +89,7 @@ TEST_F(LibraryStartTest, TheSpaceIDDecidesWhetherTheLibraryActs)
 TEST_F(LibraryStartTest, ProgramsTheAppStartsRunWithoutTheLibrary)
 {
     for (const char* spaceID : {"3F2504E0-4F89-11D3-9A0C-0305E82C3301", "1234567", ""}) {
-        SpaceCopy copy(m_env.root() / spaceID, spaceID);
+        SpaceCopy copy(spaceID);
         auto result = copy.run(kProbe, {"children"});
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_NE(result.output.find("shell preload=unset maps=0"), std::string::npos)
@@ -53,7 +100,7 @@ TEST_F(LibraryStartTest, ProgramsTheAppStartsRunWithoutTheLibrary)
 
 TEST_F(LibraryStartTest, OtherPreloadedLibrariesStayForTheAppsChildren)
 {
-    SpaceCopy copy(m_env.root(), "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
     copy.extraEnvironment["LD_PRELOAD"] = "libOVLShim.dylib libc.so.6";
     auto result = copy.run(kProbe, {"children"});
     EXPECT_NE(result.output.find("shell preload=libc.so.6 maps=0"), std::string::npos) << result.output;
@@ -63,7 +110,7 @@ TEST_F(LibraryStartTest, OtherPreloadedLibrariesStayForTheAppsChildren)
 // the script untouched and come alive in the program the launcher names.
 TEST_F(LibraryStartTest, OnlyTheNamedProgramIsTheApp)
 {
-    SpaceCopy copy(m_env.root(), "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
     const auto wrapper =
         m_env.writeFile("wrapper.sh", std::string("#!/bin/sh\nexec ") + kProbe + " \"$@\"\n");
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);

@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         OVL_REQUIRE_DISPLAY();
-        copy = std::make_unique<SpaceCopy>(m_env.root(), kSpaceID);
+        copy = std::make_unique<SpaceCopy>(kSpaceID);
     }
 
     // Starts the probe with one 600 × 500 window and makes that window the focus.

@@ -40,7 +40,7 @@ class NotificationMutingTest : public IsolatedTest {
 protected:
     NotificationMutingTest()
         : m_server({OVL_FAKE_NOTIFICATION_SERVER}),
-          m_copy(m_env.root(), "3F2504E0-4F89-11D3-9A0C-0305E82C3301")
+          m_copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301")
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (m_server.output().find("ready") == std::string::npos &&
@@ -118,7 +118,7 @@ TEST_F(NotificationMutingTest, MutedNotificationsLookDeliveredButNeverArrive)
     // A muted reply carries no notification id of another app.
     EXPECT_EQ(m_copy.run(kProbe, {"notify-proxy", "x"}).output, "notified id=0\n");
     EXPECT_EQ(m_copy.run(kQtProbe, {"notify", "x"}).output, "notified id=0\n");
-    m_copy.native = false; // every Space is muted, Electron and Chromium ones too
+    m_copy.space.engine = AppEngine::Electron; // every Space is muted, Electron and Chromium ones too
     EXPECT_EQ(m_copy.run(kProbe, {"notify-proxy", "x"}).output, "notified id=0\n");
     EXPECT_EQ(received(), std::vector<std::string>());
 }
@@ -147,10 +147,10 @@ TEST_F(NotificationMutingTest, OtherAppsAndOtherCallsAreNeverDropped)
 {
     m_copy.setMutedUntil(unixTimeFromNow(60));
     EXPECT_EQ(runCommand({kProbe, "notify-proxy", "original"}).status, 0);
-    SpaceCopy inactive(m_env.root() / "inactive", "1234567");
+    SpaceCopy inactive("1234567");
     inactive.setMutedUntil(unixTimeFromNow(60));
     EXPECT_EQ(inactive.run(kProbe, {"notify-proxy", "no usable Space id"}).status, 0);
-    m_copy.native = false;
+    m_copy.space.engine = AppEngine::Electron;
     m_copy.executableNamed = "/usr/bin/not-this-program";
     EXPECT_EQ(m_copy.run(kProbe, {"notify-proxy", "not the app"}).status, 0);
     EXPECT_EQ(received(), (std::vector<std::string>{"original", "no usable Space id", "not the app"}));

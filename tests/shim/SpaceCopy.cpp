@@ -1,9 +1,11 @@
 #include "SpaceCopy.h"
 
+#include "builder/SpaceBuilder.h"
+#include "model/Folders.h"
 #include "platform/AtomicFile.h"
+#include "platform/Environment.h"
 #include "platform/ProgramFiles.h"
-
-#include <stdexcept>
+#include "SampleSpaces.h"
 
 namespace fs = std::filesystem;
 
@@ -20,18 +22,41 @@ CommandResult finish(ChildProcess& child)
     return result;
 }
 
+// Copies of one name share their bundle: the library is replaced by a rename, so a
+// probe of another copy still running keeps the file it mapped.
+void installLibrary(const fs::path& frameworks)
+{
+    const fs::path library = frameworks / SpaceBuilder::runtimeLibraryFileName;
+    const fs::path staged = frameworks / (std::string(SpaceBuilder::runtimeLibraryFileName) + ".new");
+    fs::copy_file(platform::runtimeLibraryFile(), staged, fs::copy_options::overwrite_existing);
+    fs::rename(staged, library);
+}
+
 } // namespace
 
-SpaceCopy::SpaceCopy(const fs::path& root, std::string id, std::string spaceName)
-    : spaceID(std::move(id)), name(std::move(spaceName))
+SpaceCopy::SpaceCopy(std::string id, std::string name)
+    : space(sampleSpace(name, "Probe")), m_spaceIDText(std::move(id))
 {
-    m_spaceFolder = root / "Spaces" / ("Probe-" + name);
-    m_frameworks = root / "Applications" / ("Probe \u00b7 " + name + ".app") / "Contents" / "Frameworks";
-    fs::create_directories(m_spaceFolder / "Home");
+    if (auto parsed = Uuid::parse(m_spaceIDText))
+        space.id = *parsed;
+    // Copies of one test differ in name or id; each gets a folder of its own.
+    space.folderName = safeFileName(space.folderName + (m_spaceIDText.empty() ? "" : "-" + m_spaceIDText));
+    // The label is drawn only where a test asks for it.
+    space.options.showInTitleBar = false;
+
+    const fs::path contents = installedAppURL(space) / "Contents";
+    m_launcherFolder = contents / "MacOS";
+    m_frameworks = contents / "Frameworks";
+    fs::create_directories(spaceFolder() / "Home");
+    fs::create_directories(m_launcherFolder);
     fs::create_directories(m_frameworks);
-    fs::copy_file(platform::runtimeLibraryFile(), m_frameworks / "libOVLShim.dylib",
-                  fs::copy_options::overwrite_existing);
+    installLibrary(m_frameworks);
     setMutedUntil("");
+}
+
+fs::path SpaceCopy::spaceFolder() const
+{
+    return spaceFolderURL(space);
 }
 
 void SpaceCopy::setMutedUntil(const std::string& contents) const
@@ -46,30 +71,23 @@ void SpaceCopy::setLock(const std::string& json) const
 
 std::map<std::string, std::string> SpaceCopy::environment(const fs::path& program) const
 {
-    const fs::path home = m_spaceFolder / "Home";
-    std::map<std::string, std::string> env = {
-        {"OVL_SPACE_NAME", name},
-        {"OVL_SPACE_COLOR", colorHex},
-        {"OVL_SPACE_ROOT", m_spaceFolder.string()},
-        {"OVL_MUTE_FILE", muteFile().string()},
-        {"OVL_TITLEBAR", "0"},
-        {"OVL_SPACE_HOME", home.string()},
-        {"OVL_EXEC", executableNamed.value_or(program.string())},
-        {"LD_PRELOAD", "libOVLShim.dylib"},
-        {"LD_LIBRARY_PATH", m_frameworks.string()},
-    };
-    if (!spaceID.empty())
-        env["OVL_SPACE_ID"] = spaceID;
-    if (native) {
-        env["HOME"] = home.string();
-        env["XDG_CONFIG_HOME"] = (home / ".config").string();
-        env["XDG_DATA_HOME"] = (home / ".local/share").string();
-        env["XDG_CACHE_HOME"] = (home / ".cache").string();
-        env["XDG_STATE_HOME"] = (home / ".local/state").string();
-        env["GSETTINGS_BACKEND"] = "keyfile";
-        env["OVL_GROUPS"] = "1";
-        env["OVL_KEYCHAIN"] = separateKeychain ? "1" : "0";
-    }
+    std::map<std::string, std::string> env;
+    for (const auto& [variable, value] : SpaceBuilder::launcherEnvironment(space))
+        env[variable] = value;
+    if (m_spaceIDText.empty())
+        env.erase("OVL_SPACE_ID");
+    else
+        env["OVL_SPACE_ID"] = m_spaceIDText;
+
+    // The launcher in the copy's MacOS folder names the probe as the app's program.
+    const auto start = SpaceBuilder::appStart(executableNamed.value_or(program.string()),
+                                              SpaceBuilder::frameworksFolder(m_launcherFolder.string()));
+    for (const auto& [variable, value] : start.programVariables)
+        env[variable] = value;
+    if (fs::exists(start.libraryFile))
+        for (const auto& list : start.libraryVariables)
+            env[list.variable] = list.valueAfter(platform::environmentValue(list.variable.c_str()));
+
     for (const auto& [variable, value] : extraEnvironment)
         env[variable] = value;
     return env;

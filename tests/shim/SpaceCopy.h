@@ -3,9 +3,11 @@
 // A Space's copy as the launcher starts it, for tests of the runtime library: the
 // Space folder with its `muted-until` and `lock.json`, the copy's Frameworks folder
 // holding the built library, and the environment the launcher exports before it
-// execs the app. Tests start their probe programs through this one place.
+// execs the app, taken from the builder's own launcher code. Tests start their probe
+// programs through this one place.
 
 #include "ChildProcess.h"
+#include "model/Space.h"
 
 #include <filesystem>
 #include <map>
@@ -18,22 +20,23 @@ namespace ovl::test {
 
 class SpaceCopy {
 public:
-    // Makes the Space's folders under `root`.
-    SpaceCopy(const std::filesystem::path& root, std::string spaceID, std::string name = "Work");
+    // Makes the Space's folders in the support root (which follows OVL_ROOT) and its
+    // copy's Frameworks folder in the applications folder. `spaceID` is exported as it
+    // stands, also when it is no UUID; an empty one is not exported at all.
+    explicit SpaceCopy(std::string spaceID, std::string name = "Work");
 
-    std::string spaceID; // not exported when empty
-    std::string name;
-    std::string colorHex = "3B8FD9";
-    bool native = true;           // exports OVL_GROUPS and OVL_KEYCHAIN
-    bool separateKeychain = true; // OVL_KEYCHAIN "1" rather than "0"
+    // The Space the copy is made for: name, colour, engine and options decide the
+    // environment as they do for a built copy. Its folder name is fixed when made.
+    Space space;
     // The program the launcher names as the app; the started program when unset.
     std::optional<std::string> executableNamed;
     // Variables to add or override, as a test of odd launches needs.
     std::map<std::string, std::string> extraEnvironment;
 
-    const std::filesystem::path& spaceFolder() const { return m_spaceFolder; }
-    std::filesystem::path muteFile() const { return m_spaceFolder / "muted-until"; }
-    std::filesystem::path lockFile() const { return m_spaceFolder / "lock.json"; }
+    std::filesystem::path spaceFolder() const;
+    std::filesystem::path muteFile() const { return spaceFolder() / "muted-until"; }
+    std::filesystem::path lockFile() const { return spaceFolder() / "lock.json"; }
+    const std::filesystem::path& launcherFolder() const { return m_launcherFolder; }
     const std::filesystem::path& frameworks() const { return m_frameworks; }
 
     void setMutedUntil(const std::string& contents) const;
@@ -46,7 +49,9 @@ public:
     CommandResult run(const std::filesystem::path& program, std::vector<std::string> args) const;
 
 private:
-    std::filesystem::path m_spaceFolder;
+    std::string m_spaceIDText;
+    std::filesystem::path m_launcherFolder; // the copy's Contents/MacOS
+
     std::filesystem::path m_frameworks;
 };
 

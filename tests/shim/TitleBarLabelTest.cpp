@@ -43,8 +43,8 @@ protected:
     void SetUp() override
     {
         OVL_REQUIRE_DISPLAY();
-        copy = std::make_unique<SpaceCopy>(m_env.root(), "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
-        copy->extraEnvironment["OVL_TITLEBAR"] = "1";
+        copy = std::make_unique<SpaceCopy>("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+        copy->space.options.showInTitleBar = true;
     }
 
     std::unique_ptr<SpaceCopy> copy;
@@ -147,8 +147,8 @@ TEST_F(TitleBarLabelTest, SwitchOffOrEmptyNameLeaveTheirPartOut)
     auto offWindows = windowsOf(*off, 1);
     ASSERT_EQ(offWindows.size(), 1u) << off->output();
 
-    copy->extraEnvironment["OVL_TITLEBAR"] = "1";
-    copy->name = "";
+    copy->extraEnvironment.erase("OVL_TITLEBAR");
+    copy->space.name = "";
     auto unnamed = copy->start(OVL_XCB_PROBE, {"normal:400x300:Unnamed"});
     auto unnamedWindows = windowsOf(*unnamed, 1);
     ASSERT_EQ(unnamedWindows.size(), 1u) << unnamed->output();

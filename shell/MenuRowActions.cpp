@@ -1,8 +1,5 @@
 #include "shell/MenuRowActions.h"
 
-#include "platform/ProcessTable.h"
-#include "platform/ProcessWorkspace.h"
-#include "services/RunningMonitor.h"
 #include "state/AppState.h"
 
 namespace ovl {
@@ -20,18 +17,7 @@ void MenuRowActions::playOrStop(AppState& state, const Uuid& spaceID, bool drawn
         state.openSpace(spaceID); // runs on by itself
         return;
     }
-    if (!state.spaceWithID(spaceID))
-        return;
-    RunningMonitor& monitor = state.running();
-    // The monitor hears of an ended process a moment later; one that has ended
-    // already is not asked to quit and marks nothing as stopping.
-    auto apps = monitor.runningApps(spaceID);
-    std::erase_if(apps, [](const auto& app) { return !platform::isAlive(app.identity); });
-    if (apps.empty())
-        return;
-    monitor.markStopping(spaceID);
-    for (const auto& app : apps)
-        platform::ProcessWorkspace::terminate(app);
+    state.askToQuit(spaceID);
 }
 
 } // namespace ovl

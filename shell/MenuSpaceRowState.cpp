@@ -25,7 +25,7 @@ MenuSpaceRowState MenuSpaceRowState::read(const AppState& state, const Space& sp
 
     MenuSpaceRowState row;
     row.running = facts.running;
-    row.busy = facts.building || facts.launching || monitor.stopping().count(bundleID) != 0;
+    row.busy = state.isBusy(space);
     row.muted = isMuted(space.mutedUntil, now);
     row.locked = showsLock(state.lockedSpaces().count(space.id) != 0, facts.running);
     row.statusText = statusFor(facts);

@@ -182,8 +182,8 @@ public:
     void moveSet(const Uuid& setID, std::int64_t destination);
     // Ends the focus first when it is on this Set; the members stay as they are.
     void deleteSet(const Uuid& setID);
-    // Marks the Space's copy as stopping and asks each of its processes to quit;
-    // nothing when it does not run. Does not wait.
+    // Marks the Space's copy as stopping and asks each of its processes that still
+    // lives to quit; nothing when none does. Does not wait.
     void askToQuit(const Uuid& spaceID);
 
     // --- Deleting a Space and removing everything ---
@@ -313,6 +313,8 @@ public:
     void startMaintenance();
     void refreshSources();
     bool isOutdated(const Space& space) const;
+    // Whether the Space's copy is being started, stopped or built: its controls wait.
+    bool isBusy(const Space& space) const;
     std::vector<Space> outdatedSpaces() const;
     void updateOutdatedSpaces(bool automatic);
     void unmuteExpired();

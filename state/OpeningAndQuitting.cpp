@@ -156,6 +156,15 @@ QCoro::Task<> AppState::quitSpace(Uuid id, std::chrono::milliseconds timeout)
         m_running->refresh();
 }
 
+bool AppState::isBusy(const Space& space) const
+{
+    const std::string bundleID = space.copyBundleID();
+    if (m_running->launching().count(bundleID) || m_running->stopping().count(bundleID))
+        return true;
+    const auto build = m_buildStates.find(space.id);
+    return build != m_buildStates.end() && build->second.isBuilding();
+}
+
 void AppState::markOpened(const Uuid& id)
 {
     if (updateSpace(id, [](Space& space) {

@@ -2,6 +2,7 @@
 
 #include "model/Folders.h"
 #include "model/lock/UnicodeText.h"
+#include "platform/ProcessTable.h"
 #include "platform/ProcessWorkspace.h"
 #include "services/RunningMonitor.h"
 #include "state/SpaceOrdering.h"
@@ -91,7 +92,10 @@ void AppState::askToQuit(const Uuid& spaceID)
 {
     if (!spaceWithID(spaceID))
         return;
-    const auto apps = m_running->runningApps(spaceID);
+    // The monitor hears of an ended process a moment later; one that has ended
+    // already is not asked to quit, and a copy that is gone is not marked stopping.
+    auto apps = m_running->runningApps(spaceID);
+    std::erase_if(apps, [](const auto& app) { return !platform::isAlive(app.identity); });
     if (apps.empty())
         return;
     m_running->markStopping(spaceID);

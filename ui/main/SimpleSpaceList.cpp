@@ -45,16 +45,6 @@ std::vector<Space> SimpleSpaceList::shownSpaces(const AppState& state)
     return sortSpaces(state.spaces(), state.prefs().sort());
 }
 
-bool SimpleSpaceList::isBusy(const Space& space, const AppState& state)
-{
-    const RunningMonitor& running = state.running();
-    const std::string bundleID = space.copyBundleID();
-    if (running.launching().count(bundleID) || running.stopping().count(bundleID))
-        return true;
-    const auto build = state.buildStates().find(space.id);
-    return build != state.buildStates().end() && build->second.isBuilding();
-}
-
 std::vector<SimpleSpaceRow*> SimpleSpaceList::rows() const
 {
     std::vector<SimpleSpaceRow*> rows;
@@ -85,7 +75,7 @@ void SimpleSpaceList::refresh()
     const auto rowList = rows();
     for (std::size_t index = 0; index < spaces.size(); ++index) {
         const Space& space = spaces[index];
-        rowList[index]->setSpace(space, m_state.running().isRunning(space.id), isBusy(space, m_state));
+        rowList[index]->setSpace(space, m_state.running().isRunning(space.id), m_state.isBusy(space));
     }
     m_empty->setHidden(!spaces.empty());
 }

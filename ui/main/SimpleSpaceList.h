@@ -26,8 +26,6 @@ public:
 
     // The Spaces in the order the preferences ask for.
     static std::vector<Space> shownSpaces(const AppState& state);
-    // Starting, quitting or being built: the button takes no clicks then.
-    static bool isBusy(const Space& space, const AppState& state);
     static QString emptyText() { return QStringLiteral("No Spaces yet"); }
 
     std::vector<SimpleSpaceRow*> rows() const;

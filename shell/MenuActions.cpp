@@ -27,8 +27,7 @@ ActionContext MenuActions::actionContext() const
 
 void MenuActions::showPage(AppPage page)
 {
-    m_windows.showMain();
-    m_windows.ui().setSidebar(SidebarItem::page(page));
+    showList(SidebarItem::page(page));
 }
 
 void MenuActions::showList(const SidebarItem& list)

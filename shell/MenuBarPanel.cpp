@@ -90,9 +90,9 @@ QToolButton* footerButton(const QString& objectName, const QString& text)
 
 void quitRunning(AppState& state, const std::function<bool(const Space&)>& chosen)
 {
-    const RunningMonitor::RunningMap running = state.running().running();
+    // A Space that does not run is left alone by askToQuit itself.
     for (const Space& space : state.spaces())
-        if (runs(space, running) && chosen(space))
+        if (chosen(space))
             state.askToQuit(space.id);
 }
 

@@ -1,8 +1,7 @@
 #include "shell/MenuSetChipState.h"
 
 #include "state/AppState.h"
-
-#include <algorithm>
+#include "state/SpaceOrdering.h"
 
 namespace ovl {
 
@@ -21,13 +20,12 @@ MenuSetChipState MenuSetChipState::make(const SpaceSet& set, const std::optional
     return chip;
 }
 
-std::vector<MenuSetChipState> MenuSetChipState::chips(std::vector<SpaceSet> sets,
+std::vector<MenuSetChipState> MenuSetChipState::chips(const std::vector<SpaceSet>& sets,
                                                       const std::optional<SetFocus>& focus)
 {
-    std::stable_sort(sets.begin(), sets.end(), &AppState::setSortComparator);
     std::vector<MenuSetChipState> result;
     result.reserve(sets.size());
-    for (const SpaceSet& set : sets)
+    for (const SpaceSet& set : sortSets(sets))
         result.push_back(make(set, focus));
     return result;
 }

@@ -20,7 +20,7 @@ struct MenuSetChipState {
 
     static MenuSetChipState make(const SpaceSet& set, const std::optional<SetFocus>& focus);
     // One chip per Set, in the order Sets take in menus and lists.
-    static std::vector<MenuSetChipState> chips(std::vector<SpaceSet> sets,
+    static std::vector<MenuSetChipState> chips(const std::vector<SpaceSet>& sets,
                                                const std::optional<SetFocus>& focus);
 
     // Clicking the focused Set's chip ends the focus and leaves the popover open;

@@ -3,10 +3,9 @@
 #include "shell/ClosureMenuItem.h"
 #include "shell/MenuActions.h"
 #include "state/AppState.h"
+#include "state/SpaceOrdering.h"
 
 #include <QMenu>
-
-#include <algorithm>
 
 namespace ovl {
 
@@ -46,8 +45,7 @@ void SetsMenu::rebuild(QMenu& menu)
         action->deleteLater();
     }
     AppState& state = m_actions.state();
-    std::vector<SpaceSet> sets = state.sets();
-    std::stable_sort(sets.begin(), sets.end(), &AppState::setSortComparator);
+    const std::vector<SpaceSet> sets = sortSets(state.sets());
     const std::optional<SetFocus>& focus = state.setFocus();
 
     for (const SpaceSet& set : sets) {

@@ -108,9 +108,9 @@ void AppState::quitSet(const Uuid& setID)
     const auto set = setWithID(setID);
     if (!set)
         return;
+    // A member that does not run is left alone by askToQuit itself.
     for (const Space& member : spacesInSet(*set))
-        if (m_running->isRunning(member.id))
-            askToQuit(member.id);
+        askToQuit(member.id);
 }
 
 QCoro::Task<> AppState::focusSet(Uuid setID, SetFocus::Source source)

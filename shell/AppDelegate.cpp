@@ -97,10 +97,7 @@ private:
     static void wire(AppState& state)
     {
         WindowManager& windows = WindowManager::shared();
-        state.updates().setShowUpdatesPage([&windows] {
-            windows.showMain();
-            windows.ui().setSidebar(SidebarItem::page(AppPage::updates));
-        });
+        state.updates().setShowUpdatesPage([&windows] { windows.showMain(SidebarItem::page(AppPage::updates)); });
         QObject::connect(&state, &AppState::revealSpaceRequested, &windows,
                          [&windows](const Uuid& id) { windows.revealSpace(id); });
 

@@ -32,8 +32,7 @@ void MenuActions::showPage(AppPage page)
 
 void MenuActions::showList(const SidebarItem& list)
 {
-    m_windows.showMain();
-    m_windows.ui().setSidebar(list);
+    m_windows.showMain(list);
 }
 
 void MenuActions::focusSearch()

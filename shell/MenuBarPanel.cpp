@@ -103,10 +103,7 @@ MenuBarPanel::Actions MenuBarPanel::Actions::system(AppState& state, WindowManag
     Actions actions;
     actions.showSwitcher = [] { SpaceSwitcherController::shared().show(false); };
     actions.showMain = [&windows] { windows.showMain(); };
-    actions.showPage = [&windows](AppPage page) {
-        windows.showMain();
-        windows.ui().setSidebar(SidebarItem::page(page));
-    };
+    actions.showPage = [&windows](AppPage page) { windows.showMain(SidebarItem::page(page)); };
     actions.newSpace = [&windows](std::optional<AppInfo> app) {
         windows.newSpace(std::move(app), std::nullopt, std::nullopt);
     };

@@ -158,9 +158,8 @@ void UrlCommands::handleURL(const QString& text)
     } else if (command == QLatin1String("new")) {
         newSpace(*url);
     } else if (command == QLatin1String("settings")) {
-        m_windows.showMain();
         const auto page = appPageFromRawValue(argument.toStdString());
-        m_windows.ui().setSidebar(SidebarItem::page(page.value_or(AppPage::general)));
+        m_windows.showMain(SidebarItem::page(page.value_or(AppPage::general)));
     } else if (command == QLatin1String("updates")) {
         m_state.updates().checkNow();
     } else if (command == QLatin1String("support")) {
@@ -171,8 +170,7 @@ void UrlCommands::handleURL(const QString& text)
         if (const auto set = m_state.findSet(argument.toStdString())) {
             runSetCommand(*set, url->option(QStringLiteral("action")).value_or(QStringLiteral("focus")));
         } else {
-            m_windows.showMain();
-            m_windows.ui().setSidebar(SidebarItem::page(AppPage::sets));
+            m_windows.showMain(SidebarItem::page(AppPage::sets));
         }
     } else if (command == QLatin1String("lock")) {
         QString object;
@@ -235,8 +233,7 @@ void UrlCommands::runSetCommand(const SpaceSet& set, const QString& action)
     if (action == QLatin1String("edit")) {
         m_windows.editSet(set.id, {}, std::nullopt);
     } else if (action == QLatin1String("show")) {
-        m_windows.showMain();
-        m_windows.ui().setSidebar(SidebarItem::set(set.id));
+        m_windows.showMain(SidebarItem::set(set.id));
     } else if (action == QLatin1String("open")) {
         m_state.openSet(set.id); // runs on by itself; each member reports its own failure
     } else if (action == QLatin1String("quit")) {

@@ -129,6 +129,12 @@ void WindowManager::adopt(QWidget* window, const QString& title, const char* aut
     window->installEventFilter(this);
 }
 
+void WindowManager::showMain(const SidebarItem& selection)
+{
+    showMain();
+    m_ui.setSidebar(selection);
+}
+
 void WindowManager::showSupport(SupportDraft draft)
 {
     m_support.setDraft(std::move(draft));

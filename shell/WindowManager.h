@@ -57,6 +57,8 @@ public:
     // Creates the main window on first use, brings it to the front and refreshes the
     // app catalogue and the storage reports.
     void showMain();
+    // showMain, then the sidebar selects `selection`.
+    void showMain(const SidebarItem& selection);
     // Hands the draft to the support form (always raising the revision) and brings the
     // support window to the front.
     void showSupport(SupportDraft draft);

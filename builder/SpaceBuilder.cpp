@@ -60,8 +60,6 @@ namespace SpaceBuilder {
 
 namespace {
 
-constexpr const char* kShimName = runtimeLibraryFileName;
-
 // The original app's settings (never its logins) go into the Space on request; what
 // came over is logged, and nothing here ever fails the build.
 void bringOverSettings(const Space& space, BuildLog& buildLog)
@@ -159,8 +157,8 @@ void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& build
     }
     const fs::path frameworks = staged / "Contents/Frameworks";
     createFolder(frameworks);
-    fs::remove(frameworks / kShimName, error);
-    platform::cloneItem(*plan.shim, frameworks / kShimName);
+    fs::remove(frameworks / runtimeLibraryFileName, error);
+    platform::cloneItem(*plan.shim, frameworks / runtimeLibraryFileName);
 }
 
 void iconStep(const BuildPlan& plan, const fs::path& staged, const SystemTools& tools)
@@ -178,7 +176,7 @@ void iconStep(const BuildPlan& plan, const fs::path& staged, const SystemTools& 
 
 void signStep(const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
 {
-    const fs::path library = staged / "Contents/Frameworks" / kShimName;
+    const fs::path library = staged / "Contents/Frameworks" / runtimeLibraryFileName;
     std::error_code error;
     if (fs::exists(library, error))
         tools.runSynchronously(SystemTool::codesign,

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "QtTestSupport.h"
+#include "RunningCopy.h"
 #include "SpaceFixture.h"
 
 #include "model/preferences/Preferences.h"
@@ -47,14 +48,6 @@ QString statusOf(const MenuSpaceRow& row)
 bool shows(const MenuSpaceRow& row, const char* part)
 {
     return row.findChild<QWidget*>(part)->isVisibleTo(&row);
-}
-
-// A copy of the Space running as a real process.
-std::unique_ptr<test::ChildProcess> runCopy(const Space& space)
-{
-    return std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{"sleep", "30"},
-        std::map<std::string, std::string>{{"OVL_SPACE_ID", space.id.toString()}});
 }
 
 // A built Space in a state of its own, shown by a row that counts how often it
@@ -115,7 +108,7 @@ private slots:
         QCOMPARE(statusOf(row), QString("Not open"));
         QVERIFY(!button->isRunning());
 
-        const auto copy = runCopy(work);
+        const auto copy = test::runCopy(work);
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(row), QString("Open"), 5000);
         QVERIFY(button->isRunning() && button->isEnabled());
 
@@ -157,7 +150,7 @@ private slots:
         QVERIFY(drawsIn(status, Palette::secondaryText()));
         QVERIFY(!drawsIn(status, Palette::green()));
 
-        const auto copy = runCopy(work);
+        const auto copy = test::runCopy(work);
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(row), QString("Open"), 5000);
         QVERIFY(drawsIn(status, Palette::green()));
     }
@@ -190,7 +183,7 @@ private slots:
         QVERIFY(!shows(row, "lockMark"));
         QCOMPARE(row.findChild<QLabel*>("lockMark")->accessibleName(), QString("Locked"));
 
-        auto copy = runCopy(work);
+        auto copy = test::runCopy(work);
         QTRY_VERIFY_WITH_TIMEOUT(shows(row, "lockMark"), 5000);
         state.setLockedSpaces({});
         QVERIFY(!shows(row, "lockMark"));
@@ -270,7 +263,7 @@ private slots:
     {
         RowScene scene(*m_env);
         auto& [state, work, closes, row, button] = scene;
-        auto copy = runCopy(work);
+        auto copy = test::runCopy(work);
         QTRY_VERIFY_WITH_TIMEOUT(button->isRunning(), 5000);
         button->click();
         QVERIFY(copy->wait(std::chrono::seconds(5)).has_value()); // asked to quit
@@ -286,7 +279,7 @@ private slots:
     {
         RowScene scene(*m_env);
         auto& [state, work, closes, row, button] = scene;
-        auto copy = runCopy(work);
+        auto copy = test::runCopy(work);
         QTRY_VERIFY_WITH_TIMEOUT(button->isRunning(), 5000);
 
         // The copy ends; the click comes before the monitor has heard of it.

@@ -12,14 +12,20 @@
 
 namespace ovl::test {
 
-// A process standing in for the running copy of `space` (it carries the Space's
-// id, as a copy's launcher passes it on), once the state's monitor has seen it.
-// Empty when the monitor did not see it in time; the caller checks.
+// A process standing in for the running copy of `space`: it carries the Space's id,
+// as a copy's launcher passes it on. The monitor finds it at its own pace.
+inline std::unique_ptr<ChildProcess> runCopy(const Space& space)
+{
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{"sleep", "30"},
+        std::map<std::string, std::string>{{"OVL_SPACE_ID", space.id.toString()}});
+}
+
+// The same, once the state's monitor has seen it. Empty when the monitor did not see
+// it in time; the caller checks.
 inline std::unique_ptr<ChildProcess> startRunningCopy(AppState& state, const Space& space)
 {
-    auto copy = std::make_unique<ChildProcess>(std::vector<std::string>{"sleep", "30"},
-                                               std::map<std::string, std::string>{
-                                                   {"OVL_SPACE_ID", space.id.toString()}});
+    auto copy = runCopy(space);
     if (!QTest::qWaitFor([&] { return state.running().refresh(), state.running().isRunning(space.id); }, 5000))
         return nullptr;
     return copy;

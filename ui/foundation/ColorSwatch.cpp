@@ -62,10 +62,7 @@ void ColorSwatch::paintEvent(QPaintEvent*)
     if (shown <= 0)
         return;
     painter.setOpacity(shown);
-    const qreal points = 0.45 * m_size;
-    const QPixmap check = symbolPixmap("checkmark", points, Qt::white, devicePixelRatioF());
-    painter.drawPixmap(QRectF(dot.center().x() - points / 2, dot.center().y() - points / 2, points, points),
-                       check, QRectF(check.rect()));
+    paintSymbol(painter, "checkmark", dot.center(), 0.45 * m_size, Qt::white, devicePixelRatioF());
     painter.setPen(QPen(color, kRingWidth));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = kRingWidth / 2;

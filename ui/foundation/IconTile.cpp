@@ -49,12 +49,8 @@ void IconTile::paintEvent(QPaintEvent*)
     fill.setColorAt(1, color);
     painter.fillPath(Drawing::roundedRect(tile, cornerRadius(m_size)), fill);
 
-    const qreal points = symbolPoints(m_size);
-    const QPixmap symbol = symbolPixmap(m_symbol.toStdString(), points, Qt::white, devicePixelRatioF());
-    if (!symbol.isNull())
-        painter.drawPixmap(
-            QRectF(tile.center().x() - points / 2, tile.center().y() - points / 2, points, points), symbol,
-            QRectF(symbol.rect()));
+    paintSymbol(painter, m_symbol.toStdString(), tile.center(), symbolPoints(m_size), Qt::white,
+                devicePixelRatioF());
 }
 
 } // namespace ovl

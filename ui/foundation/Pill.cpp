@@ -128,13 +128,10 @@ void Pill::paintEvent(QPaintEvent*)
             painter.setBrush(ink);
             painter.drawEllipse(area);
             break;
-        case Part::symbol: {
-            const QPixmap symbol =
-                symbolPixmap(m_symbol->toStdString(), kSymbolPoints, ink, devicePixelRatioF());
-            if (!symbol.isNull())
-                painter.drawPixmap(area, symbol, QRectF(symbol.rect()));
+        case Part::symbol:
+            paintSymbol(painter, m_symbol->toStdString(), area.center(), kSymbolPoints, ink,
+                        devicePixelRatioF());
             break;
-        }
         case Part::text:
             painter.setFont(textFont());
             painter.setPen(ink);

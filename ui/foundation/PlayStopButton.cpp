@@ -182,10 +182,8 @@ void PlayStopButton::paintEvent(QPaintEvent*)
         paintSpinner(painter, centre, l.spinnerScale, l.symbolColor);
         return;
     }
-    const QPixmap symbol = symbolPixmap(l.symbol, l.symbolPoints, l.symbolColor, devicePixelRatioF() * scale);
-    const QRectF target(centre.x() - l.symbolPoints / 2 + l.symbolShift, centre.y() - l.symbolPoints / 2,
-                        l.symbolPoints, l.symbolPoints);
-    painter.drawPixmap(target, symbol, QRectF(symbol.rect()));
+    paintSymbol(painter, l.symbol, centre + QPointF(l.symbolShift, 0), l.symbolPoints, l.symbolColor,
+                devicePixelRatioF() * scale);
 }
 
 } // namespace ovl

@@ -138,4 +138,14 @@ QPixmap symbolPixmap(std::string_view name, qreal pointSize, const QColor& color
     return pixmap;
 }
 
+void paintSymbol(QPainter& painter, std::string_view name, QPointF centre, qreal pointSize,
+                 const QColor& color, qreal devicePixelRatio)
+{
+    const QPixmap symbol = symbolPixmap(name, pointSize, color, devicePixelRatio);
+    if (symbol.isNull())
+        return;
+    const QRectF area(centre.x() - pointSize / 2, centre.y() - pointSize / 2, pointSize, pointSize);
+    painter.drawPixmap(area, symbol, QRectF(symbol.rect()));
+}
+
 } // namespace ovl

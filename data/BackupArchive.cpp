@@ -63,11 +63,6 @@ std::string randomTag(std::size_t length)
     return Uuid::random().toString().substr(0, length);
 }
 
-Date now()
-{
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
 Date wholeSeconds(Date date)
 {
     return std::chrono::floor<std::chrono::seconds>(date);
@@ -231,7 +226,7 @@ void BackupManager::backUp(const Space& space, const fs::path& destination)
     // The lock's salt and hash stay out of the archive: a restored Space never
     // carries a lock over, so they would only be there to be guessed at.
     manifest.space.lock.reset();
-    manifest.createdAt = now();
+    manifest.createdAt = currentDate();
     manifest.appVersion = appVersion();
     platform::writeFileAtomically(top / "space.json", manifest.encoded(), 0600);
 
@@ -340,7 +335,7 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
     restored.engine = app.engine;
     restored.options = saved.options;
     restored.launchAtLogin = saved.launchAtLogin;
-    restored.createdAt = now();
+    restored.createdAt = currentDate();
     for (std::size_t i = 0; i < spaces.size(); ++i)
         restored.sortIndex =
             i == 0 ? spaces[i].sortIndex + 1 : std::max(restored.sortIndex, spaces[i].sortIndex + 1);

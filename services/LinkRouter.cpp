@@ -25,11 +25,6 @@ constexpr double largestStoredSeconds = 1e11;
 
 constexpr std::chrono::milliseconds shortestExpiry{1000};
 
-Date systemNow()
-{
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
 // Hands the schemes to the original app when it can be found; a scheme that will
 // not go back is left where it is and the next one follows.
 void handBack(const std::string& sourceBundleID, const std::vector<std::string>& schemes)
@@ -90,7 +85,7 @@ std::optional<LinkRouter::Route> LinkRouter::Route::fromJson(std::string_view te
     return route;
 }
 
-LinkRouter::LinkRouter(QObject* parent) : LinkRouter(systemNow, parent) {}
+LinkRouter::LinkRouter(QObject* parent) : LinkRouter(currentDate, parent) {}
 
 LinkRouter::LinkRouter(Clock clock, QObject* parent)
     : QObject(parent), m_clock(std::move(clock)), m_defaults(Preferences::defaultsDomain)

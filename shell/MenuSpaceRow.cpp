@@ -36,11 +36,6 @@ constexpr qreal statusPoints = 10.5;
 // tells rows apart, but keeps up to this much so it still reads as a name.
 constexpr int appNameKeptWidth = 48;
 
-Date now()
-{
-    return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font)
 {
     auto* label = new ElidingLabel(parent);
@@ -191,7 +186,7 @@ void MenuSpaceRow::showTitle()
 
 void MenuSpaceRow::refresh()
 {
-    const Date at = now();
+    const Date at = currentDate();
     m_shown = MenuSpaceRowState::read(m_state, m_space, at);
     const QString colorHex = QString::fromStdString(m_space.colorHex);
 

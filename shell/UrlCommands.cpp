@@ -107,17 +107,19 @@ void UrlCommands::askBeforeRestoring(const QString& path)
     auto* question = new QMessageBox(m_windows.mainWindow());
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Question);
-    question->setText(QStringLiteral("Restore \u201c%1\u201d as a new Space?").arg(QFileInfo(path).fileName()));
-    question->setInformativeText(QStringLiteral(
-        "A backup brings its logins and settings with it. Restore it only if it comes from you or someone you trust."));
+    question->setText(
+        QStringLiteral("Restore \u201c%1\u201d as a new Space?").arg(QFileInfo(path).fileName()));
+    question->setInformativeText(QStringLiteral("A backup brings its logins and settings with it. Restore it "
+                                                "only if it comes from you or someone you trust."));
     QPushButton* restore = question->addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
     question->setDefaultButton(question->addButton(QMessageBox::Cancel));
     AppState* state = &m_state;
-    QObject::connect(question, &QMessageBox::buttonClicked, state, [state, restore, path](QAbstractButton* button) {
-        // The restore checks the archive like any backup and reports its own failure.
-        if (button == restore)
-            state->restoreBackup(path.toStdString());
-    });
+    QObject::connect(question, &QMessageBox::buttonClicked, state,
+                     [state, restore, path](QAbstractButton* button) {
+                         // The restore checks the archive like any backup and reports its own failure.
+                         if (button == restore)
+                             state->restoreBackup(path.toStdString());
+                     });
     question->open();
 }
 
@@ -191,8 +193,7 @@ void UrlCommands::handleURL(const QString& text)
 
 void UrlCommands::mute(const Space& space, const std::optional<QString>& text)
 {
-    const Date now =
-        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const Date now = currentDate();
     const std::optional<double> given = text ? minutes(*text) : std::nullopt;
     Date until = distantFuture;
     try {

@@ -167,10 +167,7 @@ bool AppState::isBusy(const Space& space) const
 
 void AppState::markOpened(const Uuid& id)
 {
-    if (updateSpace(id, [](Space& space) {
-            space.lastOpenedAt =
-                std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-        }))
+    if (updateSpace(id, [](Space& space) { space.lastOpenedAt = currentDate(); }))
         save();
 }
 

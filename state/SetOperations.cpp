@@ -15,15 +15,6 @@
 
 namespace ovl {
 
-namespace {
-
-Date currentDate()
-{
-    return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-}
-
-} // namespace
-
 bool AppState::setSortComparator(const SpaceSet& a, const SpaceSet& b)
 {
     return setDisplayedBefore(a, b);

@@ -188,7 +188,7 @@ std::optional<AppInfo> AppState::frontmostAppInfo() const
 
 void AppState::unmuteExpired()
 {
-    const Date current = std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+    const Date current = currentDate();
     std::vector<Uuid> expired;
     for (const Space& space : m_spaces)
         if (space.mutedUntil && *space.mutedUntil <= current)

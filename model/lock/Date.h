@@ -14,6 +14,12 @@ using Date = std::chrono::sys_time<std::chrono::microseconds>;
 // 4001-01-01T00:00:00Z.
 inline constexpr Date distantFuture{std::chrono::seconds{64092211200}};
 
+// Now, to the precision the records keep.
+inline Date currentDate()
+{
+    return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+}
+
 // ISO 8601 in UTC: "2024-05-01T09:30:00Z", with a fraction of a second only when
 // the date has one ("2024-05-01T09:30:00.25Z").
 std::string formatIsoDate(Date date);

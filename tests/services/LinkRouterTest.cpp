@@ -24,11 +24,6 @@ namespace {
 const std::string sourceID = "com.example.sample";
 const std::string sourceEntry = sourceID + ".desktop";
 
-Date now()
-{
-    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
 // The handler as the desktop's own tool reports it.
 std::string handler(const std::string& scheme)
 {
@@ -84,7 +79,7 @@ private slots:
     {
         LinkRouter router;
         QSignalSpy routeChanged(&router, &LinkRouter::routeChanged);
-        const Date before = now();
+        const Date before = currentDate();
         router.lend(m_copyA.space, {"samplelogin", "sample-auth"}, 10);
 
         QCOMPARE(handler("samplelogin"), entryOf(m_copyA.space));
@@ -95,12 +90,12 @@ private slots:
         const auto route = *router.route();
         QCOMPARE(route.schemes, (std::vector<std::string>{"samplelogin", "sample-auth"}));
         QCOMPARE(route.sourceBundleID, sourceID);
-        QVERIFY(route.until >= before + 600s && route.until <= now() + 600s);
+        QVERIFY(route.until >= before + 600s && route.until <= currentDate() + 600s);
         QCOMPARE(storedRoute(), router.route());
         QVERIFY(router.isExpiryArmed());
 
         // The end, brought forward.
-        router.scheduleExpiry(now() + 300ms);
+        router.scheduleExpiry(currentDate() + 300ms);
         QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 3000);
         QCOMPARE(handler("samplelogin"), sourceEntry);
         QCOMPARE(handler("sample-auth"), sourceEntry);
@@ -164,7 +159,7 @@ private slots:
 
     void aLendingOutlivesTheProgram()
     {
-        const Date lentAt = now();
+        const Date lentAt = currentDate();
         {
             LinkRouter router;
             router.lend(m_copyA.space, {"samplelogin"}, 1);
@@ -176,7 +171,7 @@ private slots:
         {
             auto offset = 60s - 400ms;
             LinkRouter router(
-                [=] { return now() + std::chrono::duration_cast<std::chrono::microseconds>(offset); });
+                [=] { return currentDate() + std::chrono::duration_cast<std::chrono::microseconds>(offset); });
             QElapsedTimer clock;
             clock.start();
             QVERIFY(router.isLending(m_copyA.space.id));
@@ -192,7 +187,7 @@ private slots:
             LinkRouter router;
             router.lend(m_copyA.space, {"samplelogin"}, 1);
         }
-        LinkRouter router([] { return now() + 61s; });
+        LinkRouter router([] { return currentDate() + 61s; });
         QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 500);
         QCOMPARE(handler("samplelogin"), sourceEntry);
         QVERIFY(!defaults().contains(LinkRouter::defaultsKey));

@@ -16,15 +16,6 @@ using namespace ovl;
 using namespace std::chrono_literals;
 using Facts = MenuSpaceRowState::StatusFacts;
 
-namespace {
-
-Date now()
-{
-    return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-}
-
-} // namespace
-
 // The decisions of one menu-bar row, from plain facts and from a real state with
 // real copies running.
 class MenuRowStateTest : public QObject {
@@ -119,20 +110,20 @@ private slots:
         const Space without = test::sampleSpace("Home");
         state.setSpaces({withKey, without});
 
-        QCOMPARE(MenuSpaceRowState::read(state, withKey, now()).keycaps, withKey.hotKey->keycaps());
-        QVERIFY(MenuSpaceRowState::read(state, without, now()).keycaps.empty());
+        QCOMPARE(MenuSpaceRowState::read(state, withKey, currentDate()).keycaps, withKey.hotKey->keycaps());
+        QVERIFY(MenuSpaceRowState::read(state, without, currentDate()).keycaps.empty());
         state.prefs().setSpaceShortcutsEnabled(false);
-        QVERIFY(MenuSpaceRowState::read(state, withKey, now()).keycaps.empty());
+        QVERIFY(MenuSpaceRowState::read(state, withKey, currentDate()).keycaps.empty());
     }
 
     void readsMuteAndItsEnd()
     {
         AppState state;
         Space space = test::sampleSpace("Work");
-        const Date until = now() + 10min;
+        const Date until = currentDate() + 10min;
         space.mutedUntil = until;
         state.setSpaces({space});
-        auto row = MenuSpaceRowState::read(state, space, now());
+        auto row = MenuSpaceRowState::read(state, space, currentDate());
         QVERIFY(row.muted);
         QCOMPARE(row.nextMuteEnd, std::optional<Date>(until));
 
@@ -150,7 +141,7 @@ private slots:
         const Space never = test::sampleSpace("Never");
         state.setSpaces({current, outdated, never});
 
-        const auto rowOf = [&](const Space& space) { return MenuSpaceRowState::read(state, space, now()); };
+        const auto rowOf = [&](const Space& space) { return MenuSpaceRowState::read(state, space, currentDate()); };
         QCOMPARE(rowOf(current).statusText, std::string("Not open"));
         QCOMPARE(rowOf(outdated).statusText, std::string("Update ready"));
         QCOMPARE(rowOf(never).statusText, std::string("Not open"));
@@ -171,30 +162,30 @@ private slots:
         const Space work = test::builtSpace(*m_env, "Work");
         state.setSpaces({work});
         state.setLockedSpaces({work.id});
-        QVERIFY(!MenuSpaceRowState::read(state, work, now()).locked); // not running: no lock
+        QVERIFY(!MenuSpaceRowState::read(state, work, currentDate()).locked); // not running: no lock
 
         test::ChildProcess copy({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
         QTRY_VERIFY_WITH_TIMEOUT(state.running().isRunning(work.id), 5000);
-        auto row = MenuSpaceRowState::read(state, work, now());
+        auto row = MenuSpaceRowState::read(state, work, currentDate());
         QVERIFY(row.running);
         QVERIFY(row.locked);
         QVERIFY(!row.busy);
         QCOMPARE(row.statusText, std::string("Open"));
 
         state.setBuildStates({{work.id, AppState::BuildState::building(BuildStep::prepare)}});
-        row = MenuSpaceRowState::read(state, work, now());
+        row = MenuSpaceRowState::read(state, work, currentDate());
         QCOMPARE(row.statusText, std::string("Building\u2026"));
         QVERIFY(row.busy && row.running);
         state.setBuildStates({});
 
         state.running().setMemoryWatching(true, {{work.copyBundleID(), work.build->bundlePath}});
         QTRY_VERIFY_WITH_TIMEOUT(state.running().footprint(work.id).has_value(), 10000);
-        row = MenuSpaceRowState::read(state, work, now());
+        row = MenuSpaceRowState::read(state, work, currentDate());
         QCOMPARE(row.statusText, "Open \u00b7 " + platform::ByteCountFormatter::memoryString(
                                                       *state.running().footprint(work.id)));
 
         state.running().markStopping(work.id);
-        QVERIFY(MenuSpaceRowState::read(state, work, now()).busy);
+        QVERIFY(MenuSpaceRowState::read(state, work, currentDate()).busy);
     }
 
     void rowTapClosesFirstThenOpens()

@@ -35,11 +35,6 @@ QImage renderedOverWhite(QWidget& widget)
     return image;
 }
 
-Date now()
-{
-    return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-}
-
 QString statusOf(const MenuSpaceRow& row)
 {
     return row.findChild<QLabel*>("status")->text();
@@ -159,7 +154,7 @@ private slots:
     {
         AppState state;
         Space work = test::sampleSpace("Work");
-        work.mutedUntil = now() - std::chrono::seconds(1);
+        work.mutedUntil = currentDate() - std::chrono::seconds(1);
         state.setSpaces({work});
         MenuSpaceRow row(state, work, [] {});
         QVERIFY(!shows(row, "mutedMark"));
@@ -167,7 +162,7 @@ private slots:
         // The row follows the Space's record in the state and looks again when the
         // mute runs out.
         state.updateSpace(work.id,
-                          [](Space& space) { space.mutedUntil = now() + std::chrono::milliseconds(600); });
+                          [](Space& space) { space.mutedUntil = currentDate() + std::chrono::milliseconds(600); });
         QVERIFY(shows(row, "mutedMark"));
         QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "mutedMark"), 3000);
 

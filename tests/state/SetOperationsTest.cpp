@@ -16,11 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Date now()
-{
-    return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-}
-
 std::string mutedUntilFile(const Space& space)
 {
     return test::readFile(spaceFolderURL(space) / "muted-until");
@@ -177,19 +172,19 @@ private slots:
         const Space remuted = test::sampleSpace("Remuted"); // the user mutes it again with no end
         AppState state;
         state.setSpaces({quiet, hour, member, noEnd, unmuted, shortened, remuted});
-        const Date inAnHour = now() + 1h;
+        const Date inAnHour = currentDate() + 1h;
         state.setMuted(hour.id, inAnHour);
         state.setMuted(noEnd.id, distantFuture);
         const SpaceSet set = setOf("Deep Work", {member.id}, SpaceSet::Others::Mute);
         state.setSets({set});
 
-        const Date before = now();
+        const Date before = currentDate();
         QCoro::waitFor(state.focusSet(set.id, SetFocus::Source::Manual));
         const auto focus = state.setFocus();
         QVERIFY(focus);
         QCOMPARE(focus->setID, set.id);
         QCOMPARE(focus->source, SetFocus::Source::Manual);
-        QVERIFY(focus->since >= before && focus->since <= now());
+        QVERIFY(focus->since >= before && focus->since <= currentDate());
         QCOMPARE(focus->mutedIDs, (std::vector<Uuid>{quiet.id, unmuted.id, shortened.id, remuted.id}));
         QCOMPARE(savedFocus(), asSaved(focus));
         QCOMPARE(mutedUntil(state, quiet), std::optional(distantFuture));
@@ -405,7 +400,7 @@ private slots:
         state.setSets({set});
         const SetFocus focus{set.id, SetFocus::Source::Manual, test::dateAt(1700000000), {}};
         state.setSetFocus(focus);
-        const Date until = now() + 1h;
+        const Date until = currentDate() + 1h;
         QSignalSpy saved(&state, &AppState::saved);
         state.muteSet(set.id, until);
         QCOMPARE(saved.count(), 1);

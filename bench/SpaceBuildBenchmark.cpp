@@ -3,13 +3,13 @@
 // files and 500 MB in the folder given as the first argument (default: the
 // system's temporary folder).
 
-#include "WorkingFolder.h"
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "platform/Clone.h"
 #include "platform/CodeSeal.h"
 #include "platform/InfoPlist.h"
 #include "platform/PropertyValue.h"
+#include "WorkingFolder.h"
 
 #include <chrono>
 #include <cstdio>

@@ -29,11 +29,11 @@ inline void keepEverythingIn(const std::filesystem::path& folder)
 {
     const std::filesystem::path home = folder / "home";
     for (const auto& [name, path] : {std::pair{"HOME", home},
-                                    {"XDG_CONFIG_HOME", home / ".config"},
-                                    {"XDG_DATA_HOME", home / ".local/share"},
-                                    {"XDG_CACHE_HOME", home / ".cache"},
-                                    {"XDG_STATE_HOME", home / ".local/state"},
-                                    {"OVL_ROOT", folder / "ovl"}}) {
+                                     {"XDG_CONFIG_HOME", home / ".config"},
+                                     {"XDG_DATA_HOME", home / ".local/share"},
+                                     {"XDG_CACHE_HOME", home / ".cache"},
+                                     {"XDG_STATE_HOME", home / ".local/state"},
+                                     {"OVL_ROOT", folder / "ovl"}}) {
         std::filesystem::create_directories(path);
         ::setenv(name, path.c_str(), 1);
     }

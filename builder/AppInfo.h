@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/AppEngine.h"
 #include "builder/SupportLevel.h"
+#include "model/AppEngine.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -308,7 +308,8 @@ AppEngine AppInspector::detectEngineBesideProgram(const fs::path& executable)
     const fs::path folder = fs::canonical(executable, error).parent_path();
     if (error)
         return AppEngine::Native;
-    if (entryExists(folder / "resources" / "app.asar") || entryExists(folder / "resources" / "app" / "package.json"))
+    if (entryExists(folder / "resources" / "app.asar") ||
+        entryExists(folder / "resources" / "app" / "package.json"))
         return AppEngine::Electron;
     for (const char* marker : {"chrome_100_percent.pak", "chrome-sandbox", "chrome_crashpad_handler"})
         if (entryExists(folder / marker))

@@ -203,7 +203,8 @@ AppStart appStart(const std::string& program, const std::string& frameworks)
         .libraryFile = frameworks + "/" + runtimeLibraryFileName,
         // The loader splits LD_PRELOAD at blanks, which every copy's path holds: the
         // library is preloaded by its bare name and found through the library path.
-        .libraryVariables = {{"LD_LIBRARY_PATH", frameworks, ':'}, {"LD_PRELOAD", runtimeLibraryFileName, ' '}},
+        .libraryVariables = {{"LD_LIBRARY_PATH", frameworks, ':'},
+                             {"LD_PRELOAD", runtimeLibraryFileName, ' '}},
     };
 }
 
@@ -223,8 +224,8 @@ std::string launcherScript(const Space& space, const std::string& executableName
         script += "export " + variable + "=" + value + "\n";
     script += "if [ -f \"" + start.libraryFile + "\" ]; then\n";
     for (const auto& list : start.libraryVariables)
-        script += "  export " + list.variable + "=\"" + list.entry + "${" + list.variable + ":+" + list.separator +
-                  "$" + list.variable + "}\"\n";
+        script += "  export " + list.variable + "=\"" + list.entry + "${" + list.variable + ":+" +
+                  list.separator + "$" + list.variable + "}\"\n";
     script += "fi\n";
     script += "exec " + executable + " ";
     std::vector<std::string> arguments = programArguments;

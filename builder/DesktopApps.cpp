@@ -114,8 +114,8 @@ std::optional<std::string> sealedRuntimeReason(const platform::DesktopEntry& ent
     if (flatpak)
         return "It\u2019s a Flatpak app, which runs sealed off from the rest of the system, so Ombrivel "
                "can\u2019t give a copy of it its own data.";
-    const bool snap = entry.value(kGroup, "X-SnapInstanceName").has_value() ||
-                      program.string().starts_with("/snap/");
+    const bool snap =
+        entry.value(kGroup, "X-SnapInstanceName").has_value() || program.string().starts_with("/snap/");
     if (snap)
         return "It\u2019s a Snap app, which runs sealed off from the rest of the system, so Ombrivel "
                "can\u2019t give a copy of it its own data.";
@@ -169,8 +169,8 @@ void fillPackageVersions(std::vector<DesktopApp>& apps)
     std::vector<std::string> arguments{"-S"};
     for (const auto& app : apps)
         arguments.push_back(app.realProgram.string());
-    const auto owners = Shell::runSynchronously(dpkgQuery->string(), arguments, std::nullopt,
-                                                std::chrono::seconds(20));
+    const auto owners =
+        Shell::runSynchronously(dpkgQuery->string(), arguments, std::nullopt, std::chrono::seconds(20));
     std::map<std::string, std::string> packageOfPath;
     std::set<std::string> packages;
     std::istringstream lines(owners.output);
@@ -189,8 +189,8 @@ void fillPackageVersions(std::vector<DesktopApp>& apps)
         return;
     std::vector<std::string> query{"-W", "-f=${Package}\t${Version}\n"};
     query.insert(query.end(), packages.begin(), packages.end());
-    const auto versions = Shell::runSynchronously(dpkgQuery->string(), query, std::nullopt,
-                                                  std::chrono::seconds(20));
+    const auto versions =
+        Shell::runSynchronously(dpkgQuery->string(), query, std::nullopt, std::chrono::seconds(20));
     std::map<std::string, std::string> versionOf;
     std::istringstream rows(versions.output);
     for (std::string row; std::getline(rows, row);)
@@ -242,10 +242,10 @@ std::optional<fs::path> execTarget(const std::string& script)
         const auto blank = line.find_first_of(" \t");
         if (equals != std::string::npos && equals > 0 && (blank == std::string::npos || equals < blank) &&
             std::isalpha(static_cast<unsigned char>(line[0]))) {
-            variables[line.substr(0, equals)] =
-                expandVariables(unquoted(line.substr(equals + 1, blank == std::string::npos ? std::string::npos
-                                                                                            : blank - equals - 1)),
-                                variables);
+            variables[line.substr(0, equals)] = expandVariables(
+                unquoted(line.substr(equals + 1,
+                                     blank == std::string::npos ? std::string::npos : blank - equals - 1)),
+                variables);
             continue;
         }
         if (!line.starts_with("exec ") && !line.starts_with("exec\t"))
@@ -325,7 +325,8 @@ void writeBundle(const DesktopApp& app, const fs::path& bundle)
         else
             iconName.reset();
     }
-    writeIfChanged(contents / "Info.plist", platform::propertyListXml(PropertyValue(infoFor(app, executable, iconName))));
+    writeIfChanged(contents / "Info.plist",
+                   platform::propertyListXml(PropertyValue(infoFor(app, executable, iconName))));
 }
 
 bool madeByThisLayer(const fs::path& bundle)
@@ -350,7 +351,9 @@ std::vector<DesktopApp> findInstalled()
     for (const auto& data : dataFolders()) {
         const fs::path folder = data / "applications";
         std::error_code error;
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+        for (fs::recursive_directory_iterator
+                 it(folder, fs::directory_options::skip_permission_denied, error),
+             end;
              it != end; it.increment(error)) {
             if (it->path().extension() != ".desktop")
                 continue;

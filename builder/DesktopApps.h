@@ -16,7 +16,7 @@ namespace DesktopApps {
 
 // One visible application entry and what it runs.
 struct DesktopApp {
-    std::string id;                      // the desktop-file id without ".desktop"
+    std::string id; // the desktop-file id without ".desktop"
     std::string name;
     std::filesystem::path entryFile;
     std::filesystem::path program;       // what Exec names, found on the PATH
@@ -24,7 +24,7 @@ struct DesktopApp {
     std::vector<std::string> arguments;  // Exec's own arguments, field codes dropped
     std::vector<std::string> urlSchemes; // from MimeType=x-scheme-handler/…
     std::optional<std::filesystem::path> iconFile;
-    std::string version;                 // the package's, when a package owns the program
+    std::string version; // the package's, when a package owns the program
     std::optional<std::string> unsupportedReason;
 
     bool operator==(const DesktopApp&) const = default;

@@ -6,6 +6,8 @@
 #include "platform/FileError.h"
 #include "platform/WorkspaceIcon.h"
 
+#include <cmath>
+#include <map>
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -15,17 +17,15 @@
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 #include <QUuid>
-#include <cmath>
-#include <map>
-#include <unordered_map>
 #include <unicode/uchar.h>
+#include <unordered_map>
 
 namespace ovl {
 
 size_t qHash(const IconStyle& style, size_t seed)
 {
-    return ::qHashMulti(seed, style.colorHex, style.badgeText.has_value(), style.badgeText.value_or(QString()),
-                        style.showsRing);
+    return ::qHashMulti(seed, style.colorHex, style.badgeText.has_value(),
+                        style.badgeText.value_or(QString()), style.showsRing);
 }
 
 namespace IconComposer {
@@ -63,7 +63,8 @@ void blurAlpha(QImage& image, int radius)
         const int lines = horizontal ? h : w, length = horizontal ? w : h;
         for (int l = 0; l < lines; ++l) {
             auto at = [&](int i) -> int& {
-                return horizontal ? from[static_cast<size_t>(l) * w + i] : from[static_cast<size_t>(i) * w + l];
+                return horizontal ? from[static_cast<size_t>(l) * w + i]
+                                  : from[static_cast<size_t>(i) * w + l];
             };
             int sum = 0;
             for (int i = -box; i <= box; ++i)
@@ -93,12 +94,13 @@ void blurAlpha(QImage& image, int radius)
 
 // Draws what `draw` paints with a drop shadow under it: a copy offset in design
 // units, filled with the shadow colour and blurred.
-template <class Draw> void drawWithShadow(QPainter& painter, QPointF offset, qreal blur, QColor shadow, Draw draw)
+template <class Draw>
+void drawWithShadow(QPainter& painter, QPointF offset, qreal blur, QColor shadow, Draw draw)
 {
     if (shadow.alpha() > 0) {
         const QTransform transform = painter.worldTransform();
-        const QRect device = painter.device() ? QRect(0, 0, painter.device()->width(), painter.device()->height())
-                                              : QRect();
+        const QRect device =
+            painter.device() ? QRect(0, 0, painter.device()->width(), painter.device()->height()) : QRect();
         QImage layer(device.size(), QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
         {
@@ -152,13 +154,20 @@ int characterCount(const QString& text)
 QString icnsType(int pixels)
 {
     switch (pixels) {
-    case 16: return QStringLiteral("icp4");
-    case 32: return QStringLiteral("icp5");
-    case 64: return QStringLiteral("icp6");
-    case 128: return QStringLiteral("ic07");
-    case 256: return QStringLiteral("ic08");
-    case 512: return QStringLiteral("ic09");
-    default: return QStringLiteral("ic10");
+    case 16:
+        return QStringLiteral("icp4");
+    case 32:
+        return QStringLiteral("icp5");
+    case 64:
+        return QStringLiteral("icp6");
+    case 128:
+        return QStringLiteral("ic07");
+    case 256:
+        return QStringLiteral("ic08");
+    case 512:
+        return QStringLiteral("ic09");
+    default:
+        return QStringLiteral("ic10");
     }
 }
 
@@ -181,7 +190,8 @@ void appendBigEndian32(QByteArray& out, quint32 value)
 } // namespace
 
 IconError::IconError(Kind kind)
-    : std::runtime_error(kind == Kind::cannotDraw ? "Couldn\u2019t draw the Dock icon." : "Couldn\u2019t save the Dock icon."),
+    : std::runtime_error(kind == Kind::cannotDraw ? "Couldn\u2019t draw the Dock icon."
+                                                  : "Couldn\u2019t save the Dock icon."),
       m_kind(kind)
 {
 }
@@ -212,7 +222,8 @@ bool isEmoji(const QString& text)
 {
     for (const char32_t c : text.toUcs4()) {
         const auto cp = static_cast<UChar32>(c);
-        if (u_hasBinaryProperty(cp, UCHAR_EMOJI_PRESENTATION) || (u_hasBinaryProperty(cp, UCHAR_EMOJI) && cp > 0x238C))
+        if (u_hasBinaryProperty(cp, UCHAR_EMOJI_PRESENTATION) ||
+            (u_hasBinaryProperty(cp, UCHAR_EMOJI) && cp > 0x238C))
             return true;
     }
     return false;
@@ -300,7 +311,8 @@ std::optional<QImage> render(const QImage& source, const IconStyle& style, int p
         return std::nullopt;
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::TextAntialiasing);
     painter.scale(pixelSize / kDesign, pixelSize / kDesign);
 
     const QColor color = spaceColor(style.colorHex);
@@ -445,8 +457,8 @@ void writeIcns(const QImage& source, const IconStyle& style, const fs::path& des
             sizes.emplace(pixels, *image);
     try {
         const QByteArray icns = icnsContainer(sizes);
-        platform::writeFileAtomically(destination, std::string_view(icns.constData(), static_cast<size_t>(icns.size())),
-                                      0644);
+        platform::writeFileAtomically(
+            destination, std::string_view(icns.constData(), static_cast<size_t>(icns.size())), 0644);
     } catch (const platform::FileError&) {
         throw IconError(IconError::Kind::cannotWrite);
     }
@@ -484,4 +496,3 @@ QImage preview(const fs::path& appBundle, const IconStyle& style, double points)
 
 } // namespace IconComposer
 } // namespace ovl
-

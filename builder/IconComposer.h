@@ -1,13 +1,13 @@
 #pragma once
 
-#include "IconStyle.h"
 #include "builder/SystemTools.h"
+#include "IconStyle.h"
 
+#include <filesystem>
+#include <optional>
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <filesystem>
-#include <optional>
 #include <stdexcept>
 
 class QPainter;

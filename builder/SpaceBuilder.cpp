@@ -74,7 +74,8 @@ void bringOverSettings(const Space& space, BuildLog& buildLog)
         std::string added;
         for (const auto& item : report.added)
             added += (added.empty() ? "" : ", ") + item;
-        log(buildLog, "Brought over " + SettingsCarryOver::summary(report.counts, report.kinds) + ": " + added);
+        log(buildLog,
+            "Brought over " + SettingsCarryOver::summary(report.counts, report.kinds) + ": " + added);
     } catch (const std::exception&) {
         log(buildLog, "Settings: nothing to bring over");
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QImage>
 #include <filesystem>
+#include <QImage>
 
 namespace ovl::platform {
 

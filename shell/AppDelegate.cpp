@@ -14,8 +14,8 @@
 #include "shell/MainMenu.h"
 #include "shell/MenuActions.h"
 #include "shell/ServiceProvider.h"
-#include "shell/StatusItemController.h"
 #include "shell/SetsMenu.h"
+#include "shell/StatusItemController.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
@@ -97,7 +97,8 @@ private:
     static void wire(AppState& state)
     {
         WindowManager& windows = WindowManager::shared();
-        state.updates().setShowUpdatesPage([&windows] { windows.showMain(SidebarItem::page(AppPage::updates)); });
+        state.updates().setShowUpdatesPage(
+            [&windows] { windows.showMain(SidebarItem::page(AppPage::updates)); });
         QObject::connect(&state, &AppState::revealSpaceRequested, &windows,
                          [&windows](const Uuid& id) { windows.revealSpace(id); });
 

@@ -8,7 +8,8 @@ namespace ovl {
 bool postLockNow(const QString& object)
 {
     const auto& name = SpaceLock::lockNowNotification;
-    return platform::postDistributedNotification(QString::fromLatin1(name.data(), qsizetype(name.size())), object);
+    return platform::postDistributedNotification(QString::fromLatin1(name.data(), qsizetype(name.size())),
+                                                 object);
 }
 
 } // namespace ovl

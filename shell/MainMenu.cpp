@@ -54,14 +54,16 @@ void addApplicationMenu(QMenuBar& bar, MenuActions& actions)
     add(menu, QStringLiteral("About Ombrivel"), [&windows] { windows.showAbout(); });
     add(menu, QStringLiteral("Check for Updates\u2026"), [&state] { state.updates().checkNow(); });
     menu.addSeparator();
-    add(menu, QStringLiteral("Settings\u2026"), ctrl | Qt::Key_Comma, [&actions] { actions.showPage(AppPage::general); });
+    add(menu, QStringLiteral("Settings\u2026"), ctrl | Qt::Key_Comma,
+        [&actions] { actions.showPage(AppPage::general); });
     // No services menu: the desktop offers no services to applications.
     menu.addSeparator();
     menu.addAction(new StandardMenuItem(
         QStringLiteral("Hide Ombrivel"), ctrl | Qt::Key_H, [] { return true; },
         [&actions] { actions.hideWindows(); }, &menu));
     // Hiding or showing other applications is the desktop's, not an application's.
-    menu.addAction(StandardMenuItem::unavailable(QStringLiteral("Hide Others"), ctrl | alt | Qt::Key_H, &menu));
+    menu.addAction(
+        StandardMenuItem::unavailable(QStringLiteral("Hide Others"), ctrl | alt | Qt::Key_H, &menu));
     menu.addAction(StandardMenuItem::unavailable(QStringLiteral("Show All"), {}, &menu));
     menu.addSeparator();
     menu.addAction(new StandardMenuItem(
@@ -78,8 +80,8 @@ void addFileMenu(QMenuBar& bar, MenuActions& actions)
     add(menu, QStringLiteral("Restore from Backup\u2026"), ctrl | Qt::Key_O,
         [&actions] { restoreBackupAction(actions.actionContext()); });
     menu.addSeparator();
-    menu.addAction(StandardMenuItem::windowCommand(QStringLiteral("Close Window"), ctrl | Qt::Key_W,
-                                                   [](QWidget& window) { window.close(); }, &menu));
+    menu.addAction(StandardMenuItem::windowCommand(
+        QStringLiteral("Close Window"), ctrl | Qt::Key_W, [](QWidget& window) { window.close(); }, &menu));
 }
 
 void addEditMenu(QMenuBar& bar, MenuActions& actions)
@@ -122,7 +124,8 @@ void addSpacesMenu(QMenuBar& bar, MenuActions& actions, SetsMenu& sets)
 {
     QMenu& menu = *addMenu(bar, QStringLiteral("Spaces"));
     AppState& state = actions.state();
-    add(menu, QStringLiteral("Space Switcher"), ctrl | Qt::Key_K, [] { SpaceSwitcherController::shared().show(false); });
+    add(menu, QStringLiteral("Space Switcher"), ctrl | Qt::Key_K,
+        [] { SpaceSwitcherController::shared().show(false); });
     menu.addSeparator();
     add(menu, QStringLiteral("Open All Spaces"), [&state] { state.openAllSpaces(); });
     add(menu, QStringLiteral("Quit All Spaces"), [&actions] { actions.quitAllSpaces(); });
@@ -131,17 +134,20 @@ void addSpacesMenu(QMenuBar& bar, MenuActions& actions, SetsMenu& sets)
     sets.attach(*setsMenu);
     menu.addMenu(setsMenu);
     menu.addSeparator();
-    add(menu, QStringLiteral("Lock All Spaces"), ctrl | alt | Qt::Key_L, [&actions] { actions.lockAllSpaces(); });
+    add(menu, QStringLiteral("Lock All Spaces"), ctrl | alt | Qt::Key_L,
+        [&actions] { actions.lockAllSpaces(); });
     menu.addSeparator();
     add(menu, QStringLiteral("Update Outdated Spaces"), [&state] { state.updateOutdatedSpaces(false); });
-    add(menu, QStringLiteral("Install the ombrix Command\u2026"), [&actions] { actions.showPage(AppPage::terminal); });
+    add(menu, QStringLiteral("Install the ombrix Command\u2026"),
+        [&actions] { actions.showPage(AppPage::terminal); });
 }
 
 void addWindowMenu(QMenuBar& bar, MenuActions& actions)
 {
     QMenu& menu = *addMenu(bar, QStringLiteral("Window"));
-    menu.addAction(StandardMenuItem::windowCommand(QStringLiteral("Minimize"), ctrl | Qt::Key_M,
-                                                   [](QWidget& window) { window.showMinimized(); }, &menu));
+    menu.addAction(StandardMenuItem::windowCommand(
+        QStringLiteral("Minimize"), ctrl | Qt::Key_M, [](QWidget& window) { window.showMinimized(); },
+        &menu));
     menu.addAction(StandardMenuItem::windowCommand(
         QStringLiteral("Zoom"), {},
         [](QWidget& window) { window.isMaximized() ? window.showNormal() : window.showMaximized(); }, &menu,
@@ -161,7 +167,8 @@ void addHelpMenu(QMenuBar& bar, MenuActions& actions)
     using Kind = SupportRequest::Kind;
     add(menu, QStringLiteral("Report a Bug\u2026"), [&actions] { actions.contactSupport(Kind::problem); });
     add(menu, QStringLiteral("Suggest a Feature\u2026"), [&actions] { actions.contactSupport(Kind::idea); });
-    add(menu, QStringLiteral("Contact Support\u2026"), [&actions] { actions.contactSupport(Kind::question); });
+    add(menu, QStringLiteral("Contact Support\u2026"),
+        [&actions] { actions.contactSupport(Kind::question); });
 }
 
 } // namespace

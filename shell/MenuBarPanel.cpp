@@ -122,7 +122,9 @@ QString MenuBarPanel::subtitle(std::size_t running, std::size_t total)
         return QStringLiteral("No Spaces yet");
     if (running > 0)
         return QStringLiteral("%1 of %2 open").arg(running).arg(total);
-    return QStringLiteral("%1 Space%2, none open").arg(total).arg(total == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("%1 Space%2, none open")
+        .arg(total)
+        .arg(total == 1 ? QString() : QStringLiteral("s"));
 }
 
 std::vector<Space> MenuBarPanel::filteredSpaces(const std::vector<Space>& spaces, SpaceSort sort,
@@ -158,7 +160,8 @@ std::vector<MenuBarPanel::QuitAllItem> MenuBarPanel::quitAllItems(const std::vec
             return space.source.bundleID == entry.app.bundleID && runs(space, running);
         });
         if (someRuns)
-            items.push_back({entry.app.bundleID, QStringLiteral("Quit All %1 Copies").arg(fromStd(entry.app.name))});
+            items.push_back(
+                {entry.app.bundleID, QStringLiteral("Quit All %1 Copies").arg(fromStd(entry.app.name))});
     }
     return items;
 }
@@ -183,8 +186,8 @@ QString MenuBarPanel::switcherToolTip(const std::optional<KeyCombo>& shortcut)
 {
     QString tip = QStringLiteral("Space switcher");
     if (shortcut)
-        tip += QStringLiteral(" (%1%2)")
-                   .arg(fromStd(KeyCombo::modifierSymbols(shortcut->carbonModifiers)), fromStd(shortcut->keyLabel));
+        tip += QStringLiteral(" (%1%2)").arg(fromStd(KeyCombo::modifierSymbols(shortcut->carbonModifiers)),
+                                             fromStd(shortcut->keyLabel));
     return tip;
 }
 
@@ -195,7 +198,8 @@ void MenuBarPanel::quitEverySpace(AppState& state)
 
 void MenuBarPanel::quitCopies(AppState& state, const std::string& sourceBundleID)
 {
-    quitRunning(state, [&sourceBundleID](const Space& space) { return space.source.bundleID == sourceBundleID; });
+    quitRunning(state,
+                [&sourceBundleID](const Space& space) { return space.source.bundleID == sourceBundleID; });
 }
 
 // --- The view ---
@@ -263,7 +267,8 @@ void MenuBarPanel::buildHeader(QVBoxLayout* column)
 
     m_switcherButton = footerButton(QStringLiteral("switcherButton"), QString());
     m_switcherButton->setAccessibleName(QStringLiteral("Space switcher"));
-    connect(m_switcherButton, &QToolButton::clicked, this, closingFirst([this] { m_actions.showSwitcher(); }));
+    connect(m_switcherButton, &QToolButton::clicked, this,
+            closingFirst([this] { m_actions.showSwitcher(); }));
     row->addWidget(m_switcherButton);
 
     m_settingsButton = footerButton(QStringLiteral("settingsButton"), QString());
@@ -312,7 +317,8 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     auto* makeSpace = new QPushButton(QStringLiteral("Make a Space…"));
     makeSpace->setObjectName(QStringLiteral("makeSpaceButton"));
     AccentButtonStyle::apply(makeSpace, true);
-    connect(makeSpace, &QPushButton::clicked, this, closingFirst([this] { m_actions.newSpace(std::nullopt); }));
+    connect(makeSpace, &QPushButton::clicked, this,
+            closingFirst([this] { m_actions.newSpace(std::nullopt); }));
     empty->addWidget(makeSpace, 0, Qt::AlignHCenter);
     column->addWidget(m_emptyState);
 
@@ -352,7 +358,8 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     cloneLayout->addWidget(m_cloneTitle);
     cloneLayout->addStretch(1);
     cloneLayout->addWidget(m_cloneSymbol);
-    connect(m_cloneRow, &MenuRowButton::clicked, this, closingFirst([this] { m_actions.newSpace(m_frontmost); }));
+    connect(m_cloneRow, &MenuRowButton::clicked, this,
+            closingFirst([this] { m_actions.newSpace(m_frontmost); }));
     m_cloneSection = dividedSection(m_cloneRow);
     column->addWidget(m_cloneSection);
 
@@ -370,7 +377,8 @@ void MenuBarPanel::buildBody(QVBoxLayout* column)
     updateLayout->addWidget(m_updateTitle);
     updateLayout->addStretch(1);
     updateLayout->addWidget(m_updateAction);
-    connect(updateRow, &MenuRowButton::clicked, this, closingFirst([this] { m_actions.showPage(AppPage::updates); }));
+    connect(updateRow, &MenuRowButton::clicked, this,
+            closingFirst([this] { m_actions.showPage(AppPage::updates); }));
     m_updateSection = dividedSection(updateRow);
     column->addWidget(m_updateSection);
 }
@@ -436,8 +444,12 @@ void MenuBarPanel::applySymbols()
     // The panel's controls are tinted with the accent colour.
     const QColor tint = Palette::accent();
     const std::pair<QToolButton*, std::string_view> buttons[] = {
-        {m_switcherButton, "rectangle.on.rectangle"}, {m_settingsButton, "gearshape"}, {m_newSpaceButton, "plus"},
-        {m_openButton, "macwindow"},                  {m_lockButton, "lock.fill"},     {m_quitButton, "power"},
+        {m_switcherButton, "rectangle.on.rectangle"},
+        {m_settingsButton, "gearshape"},
+        {m_newSpaceButton, "plus"},
+        {m_openButton, "macwindow"},
+        {m_lockButton, "lock.fill"},
+        {m_quitButton, "power"},
     };
     for (const auto& [button, name] : buttons) {
         button->setIcon(symbolIcon(name, tint));
@@ -475,7 +487,8 @@ void MenuBarPanel::scheduleRebuild()
     if (m_rebuildPending)
         return;
     m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
 void MenuBarPanel::rebuild()
@@ -522,8 +535,9 @@ void MenuBarPanel::rebuildList(const std::vector<Space>& spaces)
     // current record; the others go.
     std::vector<MenuSpaceRow*> rows;
     for (const Space& space : spaces) {
-        const auto kept = std::find_if(m_rows.begin(), m_rows.end(),
-                                       [&](const MenuSpaceRow* row) { return row && row->space().id == space.id; });
+        const auto kept = std::find_if(m_rows.begin(), m_rows.end(), [&](const MenuSpaceRow* row) {
+            return row && row->space().id == space.id;
+        });
         if (kept != m_rows.end()) {
             (*kept)->setSpace(space);
             rows.push_back(*kept);

@@ -35,7 +35,8 @@ void PanelPopover::setContent(QWidget* content)
     layout()->addWidget(content);
 }
 
-QPoint PanelPopover::placement(const QSize& size, const QRect& anchor, const QPoint& cursor, const QRect& screen)
+QPoint PanelPopover::placement(const QSize& size, const QRect& anchor, const QPoint& cursor,
+                               const QRect& screen)
 {
     const QRect target = anchor.isEmpty() ? QRect(cursor, QSize(1, 1)) : anchor;
     int x = target.center().x() - size.width() / 2;
@@ -83,7 +84,8 @@ void PanelPopover::mousePressEvent(QMouseEvent* event)
     // A click on the item itself closes the popover and ends there: handed on to the
     // item, it would open the popover again at once.
     const QPoint global = event->globalPosition().toPoint();
-    setAttribute(Qt::WA_NoMouseReplay, !rect().contains(event->position().toPoint()) && m_anchor.contains(global));
+    setAttribute(Qt::WA_NoMouseReplay,
+                 !rect().contains(event->position().toPoint()) && m_anchor.contains(global));
     QFrame::mousePressEvent(event);
 }
 

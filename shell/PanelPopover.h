@@ -28,7 +28,8 @@ public:
     // Where a popover of `size` goes: centred below the anchor (a one-pixel anchor at
     // `cursor` when the anchor is empty), above it when there is no room below, and
     // moved inside `screen` either way.
-    static QPoint placement(const QSize& size, const QRect& anchor, const QPoint& cursor, const QRect& screen);
+    static QPoint placement(const QSize& size, const QRect& anchor, const QPoint& cursor,
+                            const QRect& screen);
 
 signals:
     void closed();

@@ -32,7 +32,8 @@ std::optional<QString> SetsMenu::toolTip(const SpaceSet& set)
 {
     if (!set.hotKey)
         return std::nullopt;
-    return QString::fromStdString("Focus on " + set.name + " (" + KeyCombo::modifierSymbols(set.hotKey->carbonModifiers) +
+    return QString::fromStdString("Focus on " + set.name + " (" +
+                                  KeyCombo::modifierSymbols(set.hotKey->carbonModifiers) +
                                   set.hotKey->keyLabel + ")");
 }
 
@@ -52,10 +53,13 @@ void SetsMenu::rebuild(QMenu& menu)
         const Uuid id = set.id;
         // A "&" in a Set's name is shown, not taken as the item's access key.
         const QString title = itemTitle(set).replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* item = new ClosureMenuItem(title, {}, [&state, id] {
-            // Runs on by itself; focusing again on the focused Set opens its members.
-            state.focusSet(id, SetFocus::Source::Manual);
-        }, &menu);
+        auto* item = new ClosureMenuItem(
+            title, {},
+            [&state, id] {
+                // Runs on by itself; focusing again on the focused Set opens its members.
+                state.focusSet(id, SetFocus::Source::Manual);
+            },
+            &menu);
         if (focus && focus->setID == id) {
             item->setCheckable(true);
             item->setChecked(true);
@@ -66,15 +70,16 @@ void SetsMenu::rebuild(QMenu& menu)
     }
     if (focus) {
         menu.addSeparator();
-        menu.addAction(new ClosureMenuItem(QStringLiteral("Stop Focusing"), {}, [&state] { state.endFocus(); }, &menu));
+        menu.addAction(new ClosureMenuItem(
+            QStringLiteral("Stop Focusing"), {}, [&state] { state.endFocus(); }, &menu));
     }
     if (!sets.empty())
         menu.addSeparator();
     MenuActions& actions = m_actions;
-    menu.addAction(new ClosureMenuItem(QStringLiteral("New Set\u2026"), {}, [&actions] { actions.openNewSetEditor(); },
-                                       &menu));
-    menu.addAction(new ClosureMenuItem(QStringLiteral("Manage Sets\u2026"), {},
-                                       [&actions] { actions.showPage(AppPage::sets); }, &menu));
+    menu.addAction(new ClosureMenuItem(
+        QStringLiteral("New Set\u2026"), {}, [&actions] { actions.openNewSetEditor(); }, &menu));
+    menu.addAction(new ClosureMenuItem(
+        QStringLiteral("Manage Sets\u2026"), {}, [&actions] { actions.showPage(AppPage::sets); }, &menu));
 }
 
 } // namespace ovl

@@ -32,8 +32,8 @@ StandardMenuItem::StandardMenuItem(const QString& title, const QKeySequence& key
     });
 }
 
-StandardMenuItem* StandardMenuItem::focusCommand(const QString& title, const QKeySequence& key, const char* slot,
-                                                 QObject* parent)
+StandardMenuItem* StandardMenuItem::focusCommand(const QString& title, const QKeySequence& key,
+                                                 const char* slot, QObject* parent)
 {
     const QByteArray name = QByteArray(slot).left(QByteArray(slot).indexOf('('));
     return new StandardMenuItem(
@@ -62,7 +62,8 @@ StandardMenuItem* StandardMenuItem::windowCommand(const QString& title, const QK
         parent);
 }
 
-StandardMenuItem* StandardMenuItem::unavailable(const QString& title, const QKeySequence& key, QObject* parent)
+StandardMenuItem* StandardMenuItem::unavailable(const QString& title, const QKeySequence& key,
+                                                QObject* parent)
 {
     return new StandardMenuItem(title, key, {}, {}, parent);
 }

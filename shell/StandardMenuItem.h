@@ -20,8 +20,8 @@ public:
     using Check = std::function<bool()>;
 
     // `canPerform` none: the command has no counterpart here and stays disabled.
-    StandardMenuItem(const QString& title, const QKeySequence& key, Check canPerform, std::function<void()> perform,
-                     QObject* parent = nullptr);
+    StandardMenuItem(const QString& title, const QKeySequence& key, Check canPerform,
+                     std::function<void()> perform, QObject* parent = nullptr);
 
     // Sends the slot (such as "copy()") to the focused widget, when it has one.
     static StandardMenuItem* focusCommand(const QString& title, const QKeySequence& key, const char* slot,

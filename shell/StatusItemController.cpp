@@ -17,8 +17,8 @@
 
 namespace ovl {
 
-StatusItemController::StatusItemController(AppState& state, WindowManager& windows, platform::TrayBackend& tray,
-                                           QObject* parent)
+StatusItemController::StatusItemController(AppState& state, WindowManager& windows,
+                                           platform::TrayBackend& tray, QObject* parent)
     : QObject(parent), m_state(state), m_tray(tray), m_popover(std::make_unique<PanelPopover>())
 {
     // The panel is built once, so what the user typed into it lasts for the run.

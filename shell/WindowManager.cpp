@@ -88,8 +88,8 @@ void WindowManager::showMain()
 {
     if (!m_mainWindow) {
         auto* window = new QMainWindow;
-        window->setCentralWidget(new MainView(MainViewContext{
-            m_state, m_ui, [this](SupportDraft draft) { showSupport(std::move(draft)); }}));
+        window->setCentralWidget(new MainView(
+            MainViewContext{m_state, m_ui, [this](SupportDraft draft) { showSupport(std::move(draft)); }}));
         window->resize(1120, 720);
         window->setMinimumSize(900, 580);
         adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);

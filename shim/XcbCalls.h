@@ -10,32 +10,57 @@
 
 namespace ovl::shim {
 
-#define OVL_XCB_FUNCTIONS(X)                                                                                 \
-    X(xcb_connect)                                                                                           \
-    X(xcb_disconnect)                                                                                        \
-    X(xcb_connection_has_error)                                                                              \
-    X(xcb_get_setup)                                                                                         \
-    X(xcb_screen_next)                                                                                       \
-    X(xcb_setup_roots_iterator)                                                                              \
-    X(xcb_screen_allowed_depths_iterator)                                                                    \
-    X(xcb_depth_next)                                                                                        \
-    X(xcb_depth_visuals_iterator) X(xcb_visualtype_next) X(xcb_get_file_descriptor) X(xcb_flush)             \
-        X(xcb_generate_id) X(xcb_poll_for_event) X(xcb_intern_atom) X(xcb_intern_atom_reply)                 \
-            X(xcb_get_property) X(xcb_get_property_reply) X(xcb_get_property_value)                          \
-                X(xcb_get_property_value_length) X(xcb_change_property) X(xcb_change_window_attributes)      \
-                    X(xcb_create_window) X(xcb_destroy_window) X(xcb_map_window) X(xcb_configure_window)     \
-                        X(xcb_clear_area) X(xcb_create_colormap) X(xcb_free_colormap) X(xcb_get_geometry)    \
-                            X(xcb_get_geometry_reply) X(xcb_get_window_attributes)                           \
-                                X(xcb_get_window_attributes_reply) X(xcb_query_tree) X(xcb_query_tree_reply) \
-                                    X(xcb_query_tree_children) X(xcb_query_tree_children_length)             \
-                                        X(xcb_get_keyboard_mapping) X(xcb_get_keyboard_mapping_reply)        \
-                                            X(xcb_get_keyboard_mapping_keysyms) X(xcb_query_extension)       \
-                                                X(xcb_query_extension_reply)
+// One function a line; the formatter would fold these lists into a staircase.
+// clang-format off
+#define OVL_XCB_FUNCTIONS(X)              \
+    X(xcb_connect)                        \
+    X(xcb_disconnect)                     \
+    X(xcb_connection_has_error)           \
+    X(xcb_get_setup)                      \
+    X(xcb_screen_next)                    \
+    X(xcb_setup_roots_iterator)           \
+    X(xcb_screen_allowed_depths_iterator) \
+    X(xcb_depth_next)                     \
+    X(xcb_depth_visuals_iterator)         \
+    X(xcb_visualtype_next)                \
+    X(xcb_get_file_descriptor)            \
+    X(xcb_flush)                          \
+    X(xcb_generate_id)                    \
+    X(xcb_poll_for_event)                 \
+    X(xcb_intern_atom)                    \
+    X(xcb_intern_atom_reply)              \
+    X(xcb_get_property)                   \
+    X(xcb_get_property_reply)             \
+    X(xcb_get_property_value)             \
+    X(xcb_get_property_value_length)      \
+    X(xcb_change_property)                \
+    X(xcb_change_window_attributes)       \
+    X(xcb_create_window)                  \
+    X(xcb_destroy_window)                 \
+    X(xcb_map_window)                     \
+    X(xcb_configure_window)               \
+    X(xcb_clear_area)                     \
+    X(xcb_create_colormap)                \
+    X(xcb_free_colormap)                  \
+    X(xcb_get_geometry)                   \
+    X(xcb_get_geometry_reply)             \
+    X(xcb_get_window_attributes)          \
+    X(xcb_get_window_attributes_reply)    \
+    X(xcb_query_tree)                     \
+    X(xcb_query_tree_reply)               \
+    X(xcb_query_tree_children)            \
+    X(xcb_query_tree_children_length)     \
+    X(xcb_get_keyboard_mapping)           \
+    X(xcb_get_keyboard_mapping_reply)     \
+    X(xcb_get_keyboard_mapping_keysyms)   \
+    X(xcb_query_extension)                \
+    X(xcb_query_extension_reply)
 
-#define OVL_XCB_SHAPE_FUNCTIONS(X)                                                                           \
-    X(xcb_shape_rectangles)                                                                                  \
-    X(xcb_shape_query_version)                                                                               \
+#define OVL_XCB_SHAPE_FUNCTIONS(X)   \
+    X(xcb_shape_rectangles)          \
+    X(xcb_shape_query_version)       \
     X(xcb_shape_query_version_reply)
+// clang-format on
 
 struct XcbCalls {
 #define OVL_XCB_MEMBER(name) decltype(&::name) name = nullptr;

@@ -2,18 +2,18 @@
 
 #include "builder/AppCatalog.h"
 #include "data/CommandLineTool.h"
-#include "platform/ProcessWorkspace.h"
-#include "services/LinkRouter.h"
-#include "services/RunningMonitor.h"
-#include "services/UpdateChecker.h"
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileContents.h"
+#include "platform/ProcessWorkspace.h"
+#include "services/LinkRouter.h"
+#include "services/RunningMonitor.h"
+#include "services/UpdateChecker.h"
 
-#include <QPointer>
 #include <chrono>
 #include <ctime>
+#include <QPointer>
 #include <QtGlobal>
 
 namespace ovl {
@@ -41,12 +41,9 @@ AppState& AppState::shared()
 }
 
 AppState::AppState(QObject* parent)
-    : QObject(parent),
-      m_prefs(std::make_unique<Preferences>(platform::DefaultsStore(kDefaultsDomain))),
-      m_catalog(std::make_unique<AppCatalog>()),
-      m_workspace(std::make_unique<platform::ProcessWorkspace>()),
-      m_running(std::make_unique<RunningMonitor>(*m_workspace)),
-      m_links(std::make_unique<LinkRouter>()),
+    : QObject(parent), m_prefs(std::make_unique<Preferences>(platform::DefaultsStore(kDefaultsDomain))),
+      m_catalog(std::make_unique<AppCatalog>()), m_workspace(std::make_unique<platform::ProcessWorkspace>()),
+      m_running(std::make_unique<RunningMonitor>(*m_workspace)), m_links(std::make_unique<LinkRouter>()),
       m_updates(std::make_unique<UpdateChecker>())
 {
     load();
@@ -194,11 +191,13 @@ void AppState::moveAsideUnreadable(const fs::path& file)
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     fs::path aside = file.parent_path() / ("spaces-unreadable-" + std::string(stamp) + ".json");
     for (int n = 2; fs::exists(aside); ++n)
-        aside = file.parent_path() / ("spaces-unreadable-" + std::string(stamp) + "-" + std::to_string(n) + ".json");
+        aside = file.parent_path() /
+                ("spaces-unreadable-" + std::string(stamp) + "-" + std::to_string(n) + ".json");
     std::error_code error;
     fs::rename(file, aside, error);
     if (error)
-        qWarning("Ombrivel: couldn\u2019t keep the unreadable Spaces file aside: %s", error.message().c_str());
+        qWarning("Ombrivel: couldn\u2019t keep the unreadable Spaces file aside: %s",
+                 error.message().c_str());
 }
 
 void AppState::save()

@@ -233,7 +233,6 @@ private:
     // with the time, for the user to recover.
     static void moveAsideUnreadable(const std::filesystem::path& file);
 
-
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
     std::unique_ptr<platform::ProcessWorkspace> m_workspace;
@@ -274,8 +273,9 @@ public:
         bool isBuilding() const { return kind == Kind::building; }
         bool operator==(const BuildState& other) const
         {
-            return kind == other.kind && (kind == Kind::building ? step == other.step
-                                                                 : message == other.message && log == other.log);
+            return kind == other.kind &&
+                   (kind == Kind::building ? step == other.step
+                                           : message == other.message && log == other.log);
         }
     };
     // The builder the driver hands its plans to; SpaceBuilder::build unless replaced.

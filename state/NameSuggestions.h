@@ -7,7 +7,6 @@
 
 namespace ovl {
 
-
 // A name and colour offered for a new Space of an app.
 struct NameSuggestion {
     std::string name;

@@ -63,12 +63,14 @@ Registry decodeRegistry(std::string_view text)
     const JsonObjectReader reader(document, {}, "Registry");
     Registry registry;
     registry.version = reader.integer("version");
-    registry.spaces = decodeArray(reader.require("spaces"), reader.pathTo("spaces"),
-                                  [](const Json& value, const CodingPath& path) { return Space::fromJson(value, path); });
+    registry.spaces =
+        decodeArray(reader.require("spaces"), reader.pathTo("spaces"),
+                    [](const Json& value, const CodingPath& path) { return Space::fromJson(value, path); });
     if (const Json* sets = reader.find("sets"))
-        registry.sets = decodeArray(*sets, reader.pathTo("sets"), [](const Json& value, const CodingPath& path) {
-            return SpaceSet::fromJson(value, path);
-        });
+        registry.sets =
+            decodeArray(*sets, reader.pathTo("sets"), [](const Json& value, const CodingPath& path) {
+                return SpaceSet::fromJson(value, path);
+            });
     if (const Json* focus = reader.find("focus"))
         registry.focus = SetFocus::fromJson(*focus, reader.pathTo("focus"));
     return registry;

@@ -3,9 +3,9 @@
 #include "model/lock/UnicodeText.h"
 #include "platform/LocalizedCompare.h"
 
-#include <QString>
 #include <algorithm>
 #include <map>
+#include <QString>
 
 namespace ovl {
 
@@ -28,8 +28,8 @@ std::vector<Space> sortSpaces(const std::vector<Space>& spaces, SpaceSort sort)
     case SpaceSort::Name: {
         const QCollator collator = platform::localizedStandardCollator();
         std::stable_sort(sorted.begin(), sorted.end(), [&](const Space& a, const Space& b) {
-            return collator.compare(QString::fromStdString(a.displayName()), QString::fromStdString(b.displayName())) <
-                   0;
+            return collator.compare(QString::fromStdString(a.displayName()),
+                                    QString::fromStdString(b.displayName())) < 0;
         });
         break;
     }

@@ -2,11 +2,11 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ContainedName.h"
-#include "platform/InfoPlist.h"
 #include "platform/DesktopEntry.h"
-#include "platform/FileContents.h"
 #include "platform/Environment.h"
+#include "platform/FileContents.h"
 #include "platform/FileError.h"
+#include "platform/InfoPlist.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,8 +23,14 @@ namespace {
 
 constexpr const char* kBundlePathKey = "X-Ombrivel-BundlePath";
 
-fs::path applicationsFolder() { return xdgDataHome() / "applications"; }
-fs::path iconsFolder() { return xdgDataHome() / "icons" / "ombrivel"; }
+fs::path applicationsFolder()
+{
+    return xdgDataHome() / "applications";
+}
+fs::path iconsFolder()
+{
+    return xdgDataHome() / "icons" / "ombrivel";
+}
 
 std::optional<PropertyDictionary> readInfo(const fs::path& bundle)
 {

@@ -1,7 +1,7 @@
 #include "platform/AtomicFile.h"
 
-#include "UniqueFd.h"
 #include "platform/FileError.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -60,7 +60,8 @@ void replaceFile(const std::filesystem::path& path, std::string_view contents, m
 
 } // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::optional<mode_t> mode)
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                         std::optional<mode_t> mode)
 {
     struct stat existing {};
     mode_t finalMode;

@@ -1,7 +1,7 @@
 #include "platform/Clone.h"
 
-#include "UniqueFd.h"
 #include "platform/FileError.h"
+#include "UniqueFd.h"
 
 #include <array>
 #include <cerrno>

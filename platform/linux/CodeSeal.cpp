@@ -1,10 +1,10 @@
 #include "platform/CodeSeal.h"
 
-#include "UniqueFd.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileContents.h"
 #include "platform/FileError.h"
 #include "platform/PropertyValue.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <atomic>
@@ -104,8 +104,8 @@ PropertyDictionary describeBundle(const fs::path& bundle)
         }
         const auto status = it->symlink_status();
         if (fs::is_symlink(status)) {
-            entries[relative.string()] =
-                PropertyValue(PropertyDictionary{{"symlink", PropertyValue(fs::read_symlink(it->path()).string())}});
+            entries[relative.string()] = PropertyValue(
+                PropertyDictionary{{"symlink", PropertyValue(fs::read_symlink(it->path()).string())}});
         } else if (fs::is_regular_file(status)) {
             files.push_back(it->path());
             fileKeys.push_back(relative.string());
@@ -123,7 +123,8 @@ PropertyDictionary describeBundle(const fs::path& bundle)
 bool isBundleFolder(const fs::path& bundle)
 {
     std::error_code error;
-    return fs::is_directory(fs::symlink_status(bundle, error)) && fs::is_directory(bundle / "Contents", error);
+    return fs::is_directory(fs::symlink_status(bundle, error)) &&
+           fs::is_directory(bundle / "Contents", error);
 }
 
 } // namespace

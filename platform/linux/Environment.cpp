@@ -1,8 +1,8 @@
 #include "platform/Environment.h"
 
 #include <cstdlib>
-#include <sstream>
 #include <pwd.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace ovl::platform {
@@ -35,10 +35,22 @@ std::filesystem::path xdgFolder(const char* variable, const char* fallback)
 }
 } // namespace
 
-std::filesystem::path xdgConfigHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
-std::filesystem::path xdgDataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
-std::filesystem::path xdgCacheHome() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
-std::filesystem::path xdgStateHome() { return xdgFolder("XDG_STATE_HOME", ".local/state"); }
+std::filesystem::path xdgConfigHome()
+{
+    return xdgFolder("XDG_CONFIG_HOME", ".config");
+}
+std::filesystem::path xdgDataHome()
+{
+    return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+std::filesystem::path xdgCacheHome()
+{
+    return xdgFolder("XDG_CACHE_HOME", ".cache");
+}
+std::filesystem::path xdgStateHome()
+{
+    return xdgFolder("XDG_STATE_HOME", ".local/state");
+}
 
 std::optional<std::filesystem::path> findProgramOnPath(const std::string& name)
 {

@@ -24,7 +24,10 @@ public:
 
 public slots:
     void Activate(const QVariantMap& /*platformData*/) { emit m_owner->activateRequested(); }
-    void Open(const QStringList& uris, const QVariantMap& /*platformData*/) { emit m_owner->openRequested(uris); }
+    void Open(const QStringList& uris, const QVariantMap& /*platformData*/)
+    {
+        emit m_owner->openRequested(uris);
+    }
     void ActivateAction(const QString& /*name*/, const QVariantList& /*parameters*/,
                         const QVariantMap& /*platformData*/)
     {
@@ -46,7 +49,8 @@ QStringList SingleInstance::toUris(const QStringList& arguments)
         const QUrl url(argument, QUrl::StrictMode);
         // A file that exists is a file even when its name holds a colon.
         const bool isUrl = !QFileInfo::exists(argument) && url.isValid() && url.scheme().size() > 1;
-        uris << (isUrl ? argument : QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)).toString());
+        uris << (isUrl ? argument
+                       : QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)).toString());
     }
     return uris;
 }
@@ -67,12 +71,14 @@ bool SingleInstance::claimOrForward(const QStringList& arguments)
 
     QDBusMessage message;
     if (arguments.isEmpty()) {
-        message = QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
-                                                 QString::fromLatin1(kApplicationInterface), QStringLiteral("Activate"));
+        message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+            QString::fromLatin1(kApplicationInterface), QStringLiteral("Activate"));
         message << QVariantMap();
     } else {
-        message = QDBusMessage::createMethodCall(QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
-                                                 QString::fromLatin1(kApplicationInterface), QStringLiteral("Open"));
+        message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+            QString::fromLatin1(kApplicationInterface), QStringLiteral("Open"));
         message << toUris(arguments) << QVariantMap();
     }
     bus.call(message, QDBus::Block, 10000);

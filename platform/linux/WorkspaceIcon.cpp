@@ -39,8 +39,8 @@ QImage themeIcon(const fs::path& path, int pixelSize)
 {
     const QString file = QString::fromStdString(path.string());
     const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
-    const QString name = file.endsWith(QLatin1String(".app")) ? QStringLiteral("application-x-executable")
-                                                              : type.iconName();
+    const QString name =
+        file.endsWith(QLatin1String(".app")) ? QStringLiteral("application-x-executable") : type.iconName();
     const QIcon icon = QIcon::fromTheme(name, QIcon::fromTheme(type.genericIconName()));
     return icon.isNull() ? QImage() : icon.pixmap(pixelSize, pixelSize).toImage();
 }
@@ -53,8 +53,8 @@ QImage plainTile(int pixelSize)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal margin = pixelSize * 100.0 / 1024.0;
     QPainterPath tile;
-    tile.addRoundedRect(QRectF(margin, margin, pixelSize - 2 * margin, pixelSize - 2 * margin), pixelSize * 0.18,
-                        pixelSize * 0.18);
+    tile.addRoundedRect(QRectF(margin, margin, pixelSize - 2 * margin, pixelSize - 2 * margin),
+                        pixelSize * 0.18, pixelSize * 0.18);
     painter.fillPath(tile, QColor(0x8E, 0x8E, 0x93));
     return image;
 }

@@ -5,8 +5,8 @@
 #include "builder/DesktopApps.h"
 
 #include <array>
-#include <set>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 
@@ -38,13 +38,15 @@ protected:
         program("bin/flatpak", "#!/bin/sh\n");
         m_env.writeFile("home/.local/share/icons/hicolor/256x256/apps/electronic.png", "\x89PNG icon");
 
-        entry("electronic.desktop", "Electronic", "Exec=" + (root / "opt/Electronic/electronic").string() +
-                                                      " --no-sandbox %U\nMimeType=text/plain;x-scheme-handler/"
-                                                      "electronic;\nIcon=electronic\n");
+        entry("electronic.desktop", "Electronic",
+              "Exec=" + (root / "opt/Electronic/electronic").string() +
+                  " --no-sandbox %U\nMimeType=text/plain;x-scheme-handler/"
+                  "electronic;\nIcon=electronic\n");
         entry("chromium.desktop", "Chromium", "Exec=chromium %U\n");
         entry("org.gnome.gedit.desktop", "Text Editor", "Exec=env GTK_THEME=dark gedit %F\n");
         entry("vendor/tool.desktop", "Tool", "Exec=gedit\n");
-        entry("org.example.Sealed.desktop", "Sealed", "Exec=flatpak run org.example.Sealed\nX-Flatpak=org.example.Sealed\n");
+        entry("org.example.Sealed.desktop", "Sealed",
+              "Exec=flatpak run org.example.Sealed\nX-Flatpak=org.example.Sealed\n");
         entry("hidden.desktop", "Hidden", "Exec=gedit\nNoDisplay=true\n");
         entry("missing.desktop", "Missing", "Exec=no-such-program\n");
         entry("try.desktop", "Try", "Exec=gedit\nTryExec=no-such-program\n");
@@ -65,7 +67,8 @@ protected:
         m_env.writeFile(folder + file, "[Desktop Entry]\nType=Application\nName=" + name + "\n" + rest);
     }
 
-    const DesktopApps::DesktopApp& app(const std::vector<DesktopApps::DesktopApp>& apps, const std::string& id)
+    const DesktopApps::DesktopApp& app(const std::vector<DesktopApps::DesktopApp>& apps,
+                                       const std::string& id)
     {
         for (const auto& a : apps)
             if (a.id == id)
@@ -93,7 +96,8 @@ TEST_F(DesktopAppsTest, FindsVisibleEntriesWithTheProgramsTheyRun)
     EXPECT_EQ(chromium.name, "Chromium");
     EXPECT_EQ(chromium.program, m_env.root() / "bin/chromium");
     EXPECT_EQ(chromium.realProgram, m_env.root() / "opt/chromium/chromium") << "the wrapper is followed";
-    EXPECT_EQ(app(apps, "org.gnome.gedit").program, m_env.root() / "bin/gedit") << "env and its settings skipped";
+    EXPECT_EQ(app(apps, "org.gnome.gedit").program, m_env.root() / "bin/gedit")
+        << "env and its settings skipped";
     EXPECT_TRUE(app(apps, "org.example.Sealed").unsupportedReason.has_value());
 }
 
@@ -119,14 +123,18 @@ TEST_F(DesktopAppsTest, BundlesAreInspectedLikeAnyAppWithTheirEngines)
         EXPECT_EQ(info.engine, e.engine) << e.bundle;
         EXPECT_EQ(info.support.kind(), e.support) << e.bundle << ": " << info.support.reason();
     }
-    EXPECT_NE(AppInspector::inspect(folder / "Sealed.app").support.reason().find("Flatpak"), std::string::npos);
+    EXPECT_NE(AppInspector::inspect(folder / "Sealed.app").support.reason().find("Flatpak"),
+              std::string::npos);
     const AppInfo electronic = AppInspector::inspect(folder / "Electronic.app");
     EXPECT_EQ(electronic.urlSchemes, std::vector<std::string>{"electronic"});
-    EXPECT_EQ(fs::read_symlink(folder / "Chromium.app/Contents/MacOS/chromium"), m_env.root() / "opt/chromium/chromium");
+    EXPECT_EQ(fs::read_symlink(folder / "Chromium.app/Contents/MacOS/chromium"),
+              m_env.root() / "opt/chromium/chromium");
 
     // The catalogue lists them beside real bundles.
-    AppCatalog::Locations locations{{m_env.root() / "Applications"}, m_env.ovlRoot() / "Applications",
-                                    m_env.root() / "Applications", folder};
+    AppCatalog::Locations locations{{m_env.root() / "Applications"},
+                                    m_env.ovlRoot() / "Applications",
+                                    m_env.root() / "Applications",
+                                    folder};
     const auto listed = AppCatalog::scan(locations);
     EXPECT_EQ(listed.size(), 5u);
     EXPECT_EQ(listed.back().bundleID, "org.example.Sealed") << "unsupported apps come last";
@@ -142,7 +150,8 @@ TEST_F(DesktopAppsTest, SyncKeepsStampsAndRemovesOnlyItsOwnStaleBundles)
 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), folder);
-    EXPECT_EQ(fs::last_write_time(chromium / "Contents/Info.plist"), infoTime) << "unchanged files are not rewritten";
+    EXPECT_EQ(fs::last_write_time(chromium / "Contents/Info.plist"), infoTime)
+        << "unchanged files are not rewritten";
     EXPECT_EQ(AppInspector::stamp(chromium), stamp);
 
     // A package update changes the real program, and with it the stamp.

@@ -159,7 +159,8 @@ private slots:
         // The white rim of the disc sits between the inner disc and the disc's edge.
         QVERIFY(near(letter->pixelColor(804 - 187, 1024 - 218), Qt::white, 20));
 
-        auto rocket = IconComposer::render(tileIcon(), {"00FF00", QString::fromUtf8("\U0001F680"), false}, 1024);
+        auto rocket =
+            IconComposer::render(tileIcon(), {"00FF00", QString::fromUtf8("\U0001F680"), false}, 1024);
         const auto rocketPixels = innerDiscPixels(*rocket);
         const auto coloured = std::count_if(rocketPixels.begin(), rocketPixels.end(), [&](QColor c) {
             return !near(c, Qt::white, 30) && !near(c, green, 90);
@@ -193,7 +194,8 @@ private slots:
     {
         test::TestEnvironment env;
         try {
-            IconComposer::writeIcns(tileIcon(), {"E5484D", std::nullopt, false}, env.root() / "missing/Icon.icns");
+            IconComposer::writeIcns(tileIcon(), {"E5484D", std::nullopt, false},
+                                    env.root() / "missing/Icon.icns");
             QFAIL("writing into a missing folder must fail");
         } catch (const IconComposer::IconError& error) {
             QCOMPARE(error.kind(), IconComposer::IconError::Kind::cannotWrite);
@@ -230,10 +232,10 @@ private slots:
         QTest::newRow("trimmed") << QString::fromUtf8(" \t\u00A0élan ") << 0 << QString::fromUtf8("É");
         QTest::newRow("blank") << " \t " << 0 << "?";
         QTest::newRow("line break is not trimmed") << "\nx" << 0 << "\n";
-        QTest::newRow("line separator is not trimmed") << QString::fromUtf8("\u2028x") << 0
-                                                       << QString::fromUtf8("\u2028");
-        QTest::newRow("flag is one character") << QString::fromUtf8("\U0001F1E9\U0001F1EA de") << 0
-                                               << QString::fromUtf8("\U0001F1E9\U0001F1EA");
+        QTest::newRow("line separator is not trimmed")
+            << QString::fromUtf8("\u2028x") << 0 << QString::fromUtf8("\u2028");
+        QTest::newRow("flag is one character")
+            << QString::fromUtf8("\U0001F1E9\U0001F1EA de") << 0 << QString::fromUtf8("\U0001F1E9\U0001F1EA");
         QTest::newRow("emoji") << "work" << 1 << QString::fromUtf8("\U0001F680");
         QTest::newRow("none") << "work" << 2 << QString();
     }
@@ -247,7 +249,7 @@ private slots:
         space.name = name.toStdString();
         space.colorHex = "2FA37A";
         space.showsRing = true;
-        space.badge = badge == 0 ? SpaceBadge::letter()
+        space.badge = badge == 0   ? SpaceBadge::letter()
                       : badge == 1 ? SpaceBadge::emoji("\U0001F680")
                                    : SpaceBadge::none();
         const IconStyle style = IconComposer::style(space);

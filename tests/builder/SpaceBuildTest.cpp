@@ -4,9 +4,9 @@
 #include "GTestSupport.h"
 #include "Unprivileged.h"
 
-#include "builder/SpaceBuilder.h"
 #include "builder/AppInspector.h"
 #include "builder/DesktopApps.h"
+#include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "platform/AppRegistration.h"
 #include "platform/AtomicFile.h"
@@ -281,10 +281,10 @@ TEST_F(SpaceBuildTest, ASpaceOfAnInstalledDesktopAppRunsTheRealProgramAsTheSpace
     const BuildInfo info = build(buildPlan);
 
     ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
-    EXPECT_EQ(probe.arguments, (std::vector<std::string>{"--enable-features=Example",
-                                                         "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
-                                                         "--use-mock-keychain", "--ozone-platform=x11",
-                                                         "https://example.com"}));
+    EXPECT_EQ(probe.arguments,
+              (std::vector<std::string>{
+                  "--enable-features=Example", "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
+                  "--use-mock-keychain", "--ozone-platform=x11", "https://example.com"}));
     EXPECT_TRUE(probe.libraryMapped) << "the library is active in the real program, not only in a wrapper";
     EXPECT_EQ(fs::canonical(probe.environment["OVL_EXEC"]), fs::canonical(program));
 }

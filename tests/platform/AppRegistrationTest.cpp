@@ -27,7 +27,8 @@ const std::vector<std::string> kHostileTexts{
 TEST(DesktopEntryExecTest, ExecArgumentsRoundTripThroughEscaping)
 {
     for (const auto& text : kHostileTexts) {
-        const std::string value = platform::DesktopEntry::execValue({"/opt/" + text + "/OVLLauncher", text}, "%U");
+        const std::string value =
+            platform::DesktopEntry::execValue({"/opt/" + text + "/OVLLauncher", text}, "%U");
         EXPECT_EQ(value.find('\n'), std::string::npos) << text;
         const auto parsed = platform::DesktopEntry::parse("[Desktop Entry]\nExec=" + value + "\n");
         const auto args = platform::DesktopEntry::execArguments(*parsed.value("Desktop Entry", "Exec"));
@@ -37,8 +38,9 @@ TEST(DesktopEntryExecTest, ExecArgumentsRoundTripThroughEscaping)
 
 TEST(DesktopEntryExecTest, ParsesGroupsEscapesAndFieldCodes)
 {
-    const auto file = platform::DesktopEntry::parse("# comment\n[Desktop Entry]\nName=A\\sB\\nC\nName=second\n"
-                                                    "Exec=/usr/bin/app --flag %U %%literal\n[Other]\nName=X\n");
+    const auto file =
+        platform::DesktopEntry::parse("# comment\n[Desktop Entry]\nName=A\\sB\\nC\nName=second\n"
+                                      "Exec=/usr/bin/app --flag %U %%literal\n[Other]\nName=X\n");
     EXPECT_EQ(file.value("Desktop Entry", "Name"), "A B\nC") << "the first occurrence of a key wins";
     EXPECT_EQ(file.value("Other", "Name"), "X");
     EXPECT_EQ(file.value("Desktop Entry", "Missing"), std::nullopt);
@@ -76,7 +78,8 @@ TEST_F(AppRegistrationTest, RegisteredCopyIsAValidEntryThatStartsTheCopy)
 
     const auto entry = *platform::DesktopEntry::load(file);
     EXPECT_EQ(entry.value("Desktop Entry", "Name"), name);
-    EXPECT_EQ(entry.value("Desktop Entry", "MimeType"), "x-scheme-handler/slack;") << "a scheme with a blank is left out";
+    EXPECT_EQ(entry.value("Desktop Entry", "MimeType"), "x-scheme-handler/slack;")
+        << "a scheme with a blank is left out";
     EXPECT_EQ(platform::registeredBundlePath(file), app);
     const auto icon = entry.value("Desktop Entry", "Icon");
     ASSERT_TRUE(icon.has_value());

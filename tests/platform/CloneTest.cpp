@@ -5,9 +5,9 @@
 #include "platform/FileError.h"
 
 #include <array>
-#include <fstream>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>

@@ -81,8 +81,9 @@ TEST_F(CodeSealTest, NestedAppAndInfoPlistAreCovered)
 {
     const fs::path app = makeApp();
     platform::sealBundle(app);
-    m_env.writeFile(fs::relative(app / "Contents/Frameworks/Sample Helper.app/Contents/MacOS/sample", m_env.root()),
-                    "#!/bin/sh\necho changed\n");
+    m_env.writeFile(
+        fs::relative(app / "Contents/Frameworks/Sample Helper.app/Contents/MacOS/sample", m_env.root()),
+        "#!/bin/sh\necho changed\n");
     m_env.writeFile(fs::relative(app / "Contents/Info.plist", m_env.root()), "<plist/>");
     auto problems = platform::verifyBundleSeal(app).problems;
     EXPECT_EQ(problems.size(), 2u);
@@ -100,7 +101,8 @@ TEST_F(CodeSealTest, APlainFileIsLeftAlone)
     const fs::path library = m_env.writeFile("libOVLShim.dylib", "ELF");
     platform::sealBundle(library);
     EXPECT_EQ(test::readFile(library), "ELF");
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_env.root()), fs::directory_iterator()), 3) << "home, ovl, lib";
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_env.root()), fs::directory_iterator()), 3)
+        << "home, ovl, lib";
 }
 
 TEST_F(CodeSealTest, UnreadableFileFailsTheSeal)
@@ -118,7 +120,8 @@ TEST_F(CodeSealTest, LargeBundlesAreSealedWholeAndFailWhole)
 {
     const fs::path app = makeApp();
     for (int i = 0; i < 400; ++i)
-        m_env.writeFile(fs::path("Sample.app/Contents/Resources/many") / std::to_string(i), std::to_string(i));
+        m_env.writeFile(fs::path("Sample.app/Contents/Resources/many") / std::to_string(i),
+                        std::to_string(i));
     platform::sealBundle(app);
     EXPECT_TRUE(platform::verifyBundleSeal(app).valid());
     m_env.writeFile("Sample.app/Contents/Resources/many/399", "changed");

@@ -27,7 +27,8 @@ PropertyValue everyType()
         {"real", PropertyValue(2.5)},
         {"string", PropertyValue("Caf\u00e9 \u00b7 Work <&>")},
         {"data", PropertyValue(platform::PropertyData{0, 1, 2, 255})},
-        {"date", PropertyValue(platform::PropertyDate(sys_days{2026y / December / 16} + 5h + 6min + 7s + 250ms))},
+        {"date",
+         PropertyValue(platform::PropertyDate(sys_days{2026y / December / 16} + 5h + 6min + 7s + 250ms))},
         {"array", PropertyValue(platform::PropertyArray{PropertyValue("a"), PropertyValue(false)})},
         {"dict", PropertyValue(std::move(nested))},
     });
@@ -87,7 +88,8 @@ TEST_F(DefaultsStoreTest, ReadsABinaryFileWrittenElsewhere)
     char* bin = nullptr;
     uint32_t length = 0;
     plist_to_bin(dict, &bin, &length);
-    const fs::path file = m_env.writeFile("prefs/com.quillfen.Ombrivel.space.ab12cd34.plist", std::string(bin, length));
+    const fs::path file =
+        m_env.writeFile("prefs/com.quillfen.Ombrivel.space.ab12cd34.plist", std::string(bin, length));
     plist_to_bin_free(bin);
     plist_free(dict);
 

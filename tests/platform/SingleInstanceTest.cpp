@@ -38,7 +38,8 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsUrlsAndFilesToTheFirst)
     fs::current_path(previous);
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.output, "forwarded\n");
-    EXPECT_TRUE(waitForOutput(first, "open ombrivel://open?space=Work | file://" + backup.parent_path().string()))
+    EXPECT_TRUE(
+        waitForOutput(first, "open ombrivel://open?space=Work | file://" + backup.parent_path().string()))
         << first.output();
 
     const auto third = test::runCommand({probe()});

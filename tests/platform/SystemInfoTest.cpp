@@ -1,6 +1,6 @@
-#include "platform/Environment.h"
 #include "platform/SystemInfo.h"
 #include "GTestSupport.h"
+#include "platform/Environment.h"
 #include "platform/SystemSettings.h"
 
 #include <sys/stat.h>

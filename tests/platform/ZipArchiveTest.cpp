@@ -130,7 +130,8 @@ TEST_F(ZipArchiveTest, BadArchivesAndPathsGiveOneLineErrors)
     EXPECT_THROW(platform::zipFolderKeepingParent(m_env.root() / "absent", m_env.root() / "x.zip"),
                  platform::ArchiveError);
     EXPECT_FALSE(fs::exists(m_env.root() / "x.zip")) << "no partial archive is left";
-    EXPECT_THROW(platform::zipFolderKeepingParent(dest, m_env.root() / "no-dir/x.zip"), platform::ArchiveError);
+    EXPECT_THROW(platform::zipFolderKeepingParent(dest, m_env.root() / "no-dir/x.zip"),
+                 platform::ArchiveError);
 }
 
 } // namespace

@@ -170,8 +170,9 @@ private slots:
         // least a second from the start.
         {
             auto offset = 60s - 400ms;
-            LinkRouter router(
-                [=] { return currentDate() + std::chrono::duration_cast<std::chrono::microseconds>(offset); });
+            LinkRouter router([=] {
+                return currentDate() + std::chrono::duration_cast<std::chrono::microseconds>(offset);
+            });
             QElapsedTimer clock;
             clock.start();
             QVERIFY(router.isLending(m_copyA.space.id));

@@ -3,13 +3,13 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
+#include "services/RunningMonitor.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuActions.h"
 #include "shell/SetsMenu.h"
 #include "shell/StandardMenuItem.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
-#include "services/RunningMonitor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -141,16 +141,20 @@ private slots:
              {"About Ombrivel", "Check for Updates\u2026", "-", "Settings\u2026 [Ctrl+,]", "-",
               "Hide Ombrivel [Ctrl+H]", "Hide Others [Ctrl+Alt+H] (off)", "Show All (off)", "-",
               "Quit Ombrivel [Ctrl+Q]"}},
-            {"File", {"New Space\u2026 [Ctrl+N]", "Restore from Backup\u2026 [Ctrl+O]", "-", "Close Window [Ctrl+W]"}},
+            {"File",
+             {"New Space\u2026 [Ctrl+N]", "Restore from Backup\u2026 [Ctrl+O]", "-",
+              "Close Window [Ctrl+W]"}},
             {"Edit",
              {"Undo [Ctrl+Z]", "Redo [Ctrl+Shift+Z]", "-", "Cut [Ctrl+X]", "Copy [Ctrl+C]", "Paste [Ctrl+V]",
               "Select All [Ctrl+A]", "-", "Find\u2026 [Ctrl+F]"}},
             {"Go",
-             {"All Spaces", "Running", "-", "Space Sets", "App Lock", "Shortcuts", "Notifications", "Sign-in Links",
-              "Terminal", "Backups", "Automation", "Storage", "General", "New Spaces", "Updates"}},
+             {"All Spaces", "Running", "-", "Space Sets", "App Lock", "Shortcuts", "Notifications",
+              "Sign-in Links", "Terminal", "Backups", "Automation", "Storage", "General", "New Spaces",
+              "Updates"}},
             {"Spaces",
              {"Space Switcher [Ctrl+K]", "-", "Open All Spaces", "Quit All Spaces", "-", "Space Sets >", "-",
-              "Lock All Spaces [Ctrl+Alt+L]", "-", "Update Outdated Spaces", "Install the ombrix Command\u2026"}},
+              "Lock All Spaces [Ctrl+Alt+L]", "-", "Update Outdated Spaces",
+              "Install the ombrix Command\u2026"}},
             {"Window", {"Minimize [Ctrl+M]", "Zoom", "-", "Ombrivel [Ctrl+0]"}},
             {"Help",
              {"Welcome to Ombrivel", "Ombrivel Website", "-", "Report a Bug\u2026", "Suggest a Feature\u2026",
@@ -186,8 +190,9 @@ private slots:
     {
         m_windows->showMain();
         bool aboutToQuit = false;
-        connect(qApp, &QCoreApplication::aboutToQuit, this, [&aboutToQuit] { aboutToQuit = true; },
-                Qt::SingleShotConnection);
+        connect(
+            qApp, &QCoreApplication::aboutToQuit, this, [&aboutToQuit] { aboutToQuit = true; },
+            Qt::SingleShotConnection);
         QTimer::singleShot(0, this, [this] { choose("Ombrivel", "Quit Ombrivel"); });
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
@@ -336,9 +341,11 @@ private slots:
         SpaceSet rock = test::sampleSet("Rock & Roll", 0, 1700000100);
         work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
         m_state->setSets({home, work, rock});
-        QCOMPARE(walk(setsSubmenu()), (QStringList{"\U0001F4BC Rock && Roll", "\U0001F4BC Work", "\U0001F4BC Home",
-                                                   "-", "New Set\u2026", "Manage Sets\u2026"}));
-        QCOMPARE(itemTitled(setsSubmenu(), "\U0001F4BC Work")->toolTip(), QStringLiteral("Focus on Work (\u2325\u23181)"));
+        QCOMPARE(walk(setsSubmenu()),
+                 (QStringList{"\U0001F4BC Rock && Roll", "\U0001F4BC Work", "\U0001F4BC Home", "-",
+                              "New Set\u2026", "Manage Sets\u2026"}));
+        QCOMPARE(itemTitled(setsSubmenu(), "\U0001F4BC Work")->toolTip(),
+                 QStringLiteral("Focus on Work (\u2325\u23181)"));
 
         // Choosing a Set focuses on it; the check mark follows at the next opening.
         itemTitled(setsSubmenu(), "\U0001F4BC Work")->trigger();
@@ -383,8 +390,9 @@ private slots:
 
         // A copy that ends by its own hand when asked, later than at once, so that a
         // forced end would show in its status.
-        test::ChildProcess copy({"/bin/sh", "-c", "trap 'sleep 0.3; exit 7' TERM; while :; do sleep 0.1; done"},
-                                {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess copy(
+            {"/bin/sh", "-c", "trap 'sleep 0.3; exit 7' TERM; while :; do sleep 0.1; done"},
+            {{"OVL_SPACE_ID", work.id.toString()}});
         QTRY_VERIFY_WITH_TIMEOUT(running.isRunning(work.id), 5000);
         choose("Spaces", "Quit All Spaces");
         QCOMPARE(running.stopping(), std::set<std::string>{work.copyBundleID()});

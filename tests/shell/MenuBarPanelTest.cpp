@@ -1,6 +1,6 @@
 #include "LockListener.h"
-#include "RunningCopy.h"
 #include "QtTestSupport.h"
+#include "RunningCopy.h"
 #include "SampleSpaces.h"
 
 #include "model/preferences/Preferences.h"
@@ -63,7 +63,8 @@ class MenuBarPanelTest : public QObject {
         actions.lockAll = [this] { m_calls.push_back("lock all"); };
         actions.quitOmbrivel = [this] { m_calls.push_back("quit"); };
         actions.frontmostApp = [this] { return m_frontmost; };
-        return std::make_unique<MenuBarPanel>(*m_state, std::move(actions), [this] { m_calls.push_back("close"); });
+        return std::make_unique<MenuBarPanel>(*m_state, std::move(actions),
+                                              [this] { m_calls.push_back("close"); });
     }
 
 private slots:
@@ -95,14 +96,15 @@ private slots:
         QFETCH(int, running);
         QFETCH(int, total);
         QFETCH(QString, subtitle);
-        QCOMPARE(MenuBarPanel::subtitle(static_cast<std::size_t>(running), static_cast<std::size_t>(total)), subtitle);
+        QCOMPARE(MenuBarPanel::subtitle(static_cast<std::size_t>(running), static_cast<std::size_t>(total)),
+                 subtitle);
     }
 
     void theSearchMatchesAppAndSpaceNamesInTheChosenOrder()
     {
-        const std::vector<Space> spaces = {test::sampleSpace("Work", "Slack", 2), test::sampleSpace("Home", "Slack", 0),
-                                           test::sampleSpace("Client", "Zed", 1),
-                                           test::sampleSpace("Homework", "Arc", 3)};
+        const std::vector<Space> spaces = {
+            test::sampleSpace("Work", "Slack", 2), test::sampleSpace("Home", "Slack", 0),
+            test::sampleSpace("Client", "Zed", 1), test::sampleSpace("Homework", "Arc", 3)};
         using Names = std::vector<std::string>;
         QCOMPARE(names(MenuBarPanel::filteredSpaces(spaces, SpaceSort::Manual, QString())),
                  (Names{"Slack · Home", "Zed · Client", "Slack · Work", "Arc · Homework"}));
@@ -179,7 +181,8 @@ private slots:
     {
         std::vector<Space> spaces;
         for (int index = 0; index < 7; ++index)
-            spaces.push_back(test::sampleSpace("Space " + std::to_string(index), index < 2 ? "Zed" : "Slack", index));
+            spaces.push_back(
+                test::sampleSpace("Space " + std::to_string(index), index < 2 ? "Zed" : "Slack", index));
         m_state->setSpaces(spaces);
         auto panel = makePanel();
         const auto listedNames = [&] {
@@ -258,7 +261,8 @@ private slots:
             button->click();
             QVERIFY2(m_calls == expected, name);
         }
-        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("cloneTitle"))->text(), QStringLiteral("Clone Zed…"));
+        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("cloneTitle"))->text(),
+                 QStringLiteral("Clone Zed…"));
     }
 
     // The running program's actions: the window manager's pages and sheet, and the
@@ -300,7 +304,8 @@ private slots:
         QStringList titles;
         for (QAction* action : menu->actions())
             titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
-        QCOMPARE(titles, (QStringList{"Quit Every Space", "—", "Quit All Zed Copies", "Quit All Slack Copies"}));
+        QCOMPARE(titles,
+                 (QStringList{"Quit Every Space", "—", "Quit All Zed Copies", "Quit All Slack Copies"}));
 
         menu->actions().at(2)->trigger();
         QVERIFY(m_calls.empty());

@@ -141,7 +141,9 @@ private slots:
         const Space never = test::sampleSpace("Never");
         state.setSpaces({current, outdated, never});
 
-        const auto rowOf = [&](const Space& space) { return MenuSpaceRowState::read(state, space, currentDate()); };
+        const auto rowOf = [&](const Space& space) {
+            return MenuSpaceRowState::read(state, space, currentDate());
+        };
         QCOMPARE(rowOf(current).statusText, std::string("Not open"));
         QCOMPARE(rowOf(outdated).statusText, std::string("Update ready"));
         QCOMPARE(rowOf(never).statusText, std::string("Not open"));

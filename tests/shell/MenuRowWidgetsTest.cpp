@@ -161,8 +161,8 @@ private slots:
 
         // The row follows the Space's record in the state and looks again when the
         // mute runs out.
-        state.updateSpace(work.id,
-                          [](Space& space) { space.mutedUntil = currentDate() + std::chrono::milliseconds(600); });
+        state.updateSpace(
+            work.id, [](Space& space) { space.mutedUntil = currentDate() + std::chrono::milliseconds(600); });
         QVERIFY(shows(row, "mutedMark"));
         QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "mutedMark"), 3000);
 

@@ -26,7 +26,8 @@ inline std::unique_ptr<ChildProcess> runCopy(const Space& space)
 inline std::unique_ptr<ChildProcess> startRunningCopy(AppState& state, const Space& space)
 {
     auto copy = runCopy(space);
-    if (!QTest::qWaitFor([&] { return state.running().refresh(), state.running().isRunning(space.id); }, 5000))
+    if (!QTest::qWaitFor([&] { return state.running().refresh(), state.running().isRunning(space.id); },
+                         5000))
         return nullptr;
     return copy;
 }

@@ -30,7 +30,8 @@ void xdotool(std::vector<std::string> arguments)
 void clickAt(const QPoint& point, int button = 1)
 {
     // No --sync: it waits for the pointer to move, which it does not when already there.
-    xdotool({"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", std::to_string(button)});
+    xdotool(
+        {"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", std::to_string(button)});
 }
 
 // The share of the pixels inside `area` of a shot of the whole screen that are not
@@ -66,8 +67,8 @@ private slots:
     {
         test::TestEnvironment env;
         test::ChildProcess tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                 "--height", "24", "--SetDockType", "true", "--transparent", "false", "--tint",
-                                 "0x808080"});
+                                 "--height", "24", "--SetDockType", "true", "--transparent", "false",
+                                 "--tint", "0x808080"});
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 
         AppState state;

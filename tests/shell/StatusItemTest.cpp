@@ -1,5 +1,5 @@
-#include "RunningCopy.h"
 #include "QtTestSupport.h"
+#include "RunningCopy.h"
 #include "SampleSpaces.h"
 
 #include "model/preferences/Preferences.h"
@@ -117,10 +117,14 @@ private slots:
         QTest::addColumn<bool>("showsCount");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("toolTip");
-        QTest::newRow("none") << 0 << true << "" << "Ombrivel · No Spaces open";
-        QTest::newRow("one") << 1 << true << " 1" << "Ombrivel · 1 Space open";
-        QTest::newRow("two") << 2 << true << " 2" << "Ombrivel · 2 Spaces open";
-        QTest::newRow("count off") << 3 << false << "" << "Ombrivel · 3 Spaces open";
+        QTest::newRow("none") << 0 << true << ""
+                              << "Ombrivel · No Spaces open";
+        QTest::newRow("one") << 1 << true << " 1"
+                             << "Ombrivel · 1 Space open";
+        QTest::newRow("two") << 2 << true << " 2"
+                             << "Ombrivel · 2 Spaces open";
+        QTest::newRow("count off") << 3 << false << ""
+                                   << "Ombrivel · 3 Spaces open";
     }
     void theCountAndToolTipSayHowManySpacesAreOpen()
     {
@@ -331,7 +335,8 @@ private slots:
     {
         QFETCH(QRect, anchor);
         QFETCH(QPoint, expected);
-        QCOMPARE(PanelPopover::placement(QSize(350, 400), anchor, QPoint(100, 100), QRect(0, 0, 1280, 800)), expected);
+        QCOMPARE(PanelPopover::placement(QSize(350, 400), anchor, QPoint(100, 100), QRect(0, 0, 1280, 800)),
+                 expected);
     }
 };
 

@@ -63,9 +63,11 @@ TEST_F(LibraryStartTest, ProbesStartWithTheEnvironmentOfTheCopysLauncher)
     }
     for (const auto& [variable, value] : fromLauncher) {
         const bool changed = platform::environmentValue(variable.c_str()) != value;
-        EXPECT_TRUE(!changed || fromCopy.contains(variable)) << "the launcher sets " << variable << "=" << value;
+        EXPECT_TRUE(!changed || fromCopy.contains(variable))
+            << "the launcher sets " << variable << "=" << value;
     }
-    EXPECT_EQ(fromCopy.at("LD_LIBRARY_PATH"), copy.launcherFolder().string() + "/../Frameworks:/opt/earlier/lib");
+    EXPECT_EQ(fromCopy.at("LD_LIBRARY_PATH"),
+              copy.launcherFolder().string() + "/../Frameworks:/opt/earlier/lib");
 }
 
 TEST_F(LibraryStartTest, TheSpaceIDDecidesWhetherTheLibraryActs)

@@ -39,8 +39,7 @@ std::string unixTimeFromNow(int seconds)
 class NotificationMutingTest : public IsolatedTest {
 protected:
     NotificationMutingTest()
-        : m_server({OVL_FAKE_NOTIFICATION_SERVER}),
-          m_copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301")
+        : m_server({OVL_FAKE_NOTIFICATION_SERVER}), m_copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301")
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (m_server.output().find("ready") == std::string::npos &&

@@ -86,7 +86,8 @@ TEST(ShimRulesTest, TheAppIsTheProgramTheLauncherNames)
     // Without a name, only shells and env are never the app.
     EXPECT_TRUE(isAppProcess(nullptr, "/opt/Chat/chat"));
     EXPECT_TRUE(isAppProcess("", "/opt/Chat/chat"));
-    for (const char* passThrough : {"/usr/bin/dash", "/bin/sh", "/usr/bin/bash", "/usr/bin/zsh", "/usr/bin/env"})
+    for (const char* passThrough :
+         {"/usr/bin/dash", "/bin/sh", "/usr/bin/bash", "/usr/bin/zsh", "/usr/bin/env"})
         EXPECT_FALSE(isAppProcess(nullptr, passThrough)) << passThrough;
     EXPECT_FALSE(isAppProcess(self.c_str(), "")) << "a process whose program is unknown stays untouched";
 }

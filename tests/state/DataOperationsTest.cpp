@@ -29,10 +29,7 @@ class DataOperationsTest : public QObject {
     test::FakeFileManager m_fileManager;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_fileManager.registerOnSessionBus());
-    }
+    void initTestCase() { QVERIFY(m_fileManager.registerOnSessionBus()); }
     void init()
     {
         m_env = std::make_unique<test::TestEnvironment>();

@@ -57,8 +57,9 @@ TEST(SpaceOrderingTest, RecentPutsNeverOpenedLastInInputOrder)
     old.lastOpenedAt = dateAt(100);
     fresh.lastOpenedAt = dateAt(200);
     sameAsFresh.lastOpenedAt = dateAt(200);
-    EXPECT_EQ(names(sortSpaces({never1, old, fresh, never2, sameAsFresh}, SpaceSort::Recent)),
-              (std::vector<std::string>{"Slack/Fresh", "Slack/Same", "Slack/Old", "Slack/Never1", "Slack/Never2"}));
+    EXPECT_EQ(
+        names(sortSpaces({never1, old, fresh, never2, sameAsFresh}, SpaceSort::Recent)),
+        (std::vector<std::string>{"Slack/Fresh", "Slack/Same", "Slack/Old", "Slack/Never1", "Slack/Never2"}));
     EXPECT_TRUE(sortSpaces({}, SpaceSort::Recent).empty());
 }
 
@@ -79,7 +80,8 @@ TEST(SpaceOrderingTest, SourceAppsTakeTheFirstInManualOrderAndCountAll)
 
 TEST(SpaceOrderingTest, SetsBySortIndexThenCreation)
 {
-    const auto sorted = sortSets({sampleSet("Late", 1, 300), sampleSet("Early", 1, 100), sampleSet("First", 0, 900)});
+    const auto sorted =
+        sortSets({sampleSet("Late", 1, 300), sampleSet("Early", 1, 100), sampleSet("First", 0, 900)});
     EXPECT_EQ(sorted[0].name, "First");
     EXPECT_EQ(sorted[1].name, "Early");
     EXPECT_EQ(sorted[2].name, "Late");
@@ -98,16 +100,29 @@ TEST(NameSuggestionTest, FollowsTheTableThenFallsBack)
         {"after Work in red", {{"Work", "E5484D"}}, {"Personal", "3B8FD9"}},
         {"lower-case work in blue", {{"work", "3b8fd9"}}, {"Client", "8A6BE0"}},
         {"all colours, two names",
-         {{"Work", "E5484D"}, {"Personal", "3B8FD9"}, {"x", "8A6BE0"}, {"y", "2FA37A"}, {"z", "F59E0B"},
+         {{"Work", "E5484D"},
+          {"Personal", "3B8FD9"},
+          {"x", "8A6BE0"},
+          {"y", "2FA37A"},
+          {"z", "F59E0B"},
           {"w", "6B7280"}},
          {"Client", "8A6BE0"}},
         {"all names, blue and red",
-         {{"Work", "E5484D"}, {"Personal", "3B8FD9"}, {"Client", "3B8FD9"}, {"Family", "E5484D"},
-          {"Side project", "E5484D"}, {"Testing", "E5484D"}},
+         {{"Work", "E5484D"},
+          {"Personal", "3B8FD9"},
+          {"Client", "3B8FD9"},
+          {"Family", "E5484D"},
+          {"Side project", "E5484D"},
+          {"Testing", "E5484D"}},
          {"Space", "8A6BE0"}},
         {"all names and Space",
-         {{"Work", "E5484D"}, {"Personal", "3B8FD9"}, {"Client", "3B8FD9"}, {"Family", "E5484D"},
-          {"Side project", "E5484D"}, {"Testing", "E5484D"}, {"space", "E5484D"}},
+         {{"Work", "E5484D"},
+          {"Personal", "3B8FD9"},
+          {"Client", "3B8FD9"},
+          {"Family", "E5484D"},
+          {"Side project", "E5484D"},
+          {"Testing", "E5484D"},
+          {"space", "E5484D"}},
          {"Space 2", "8A6BE0"}},
         {"trailing blank is another name", {{"Work ", "3B8FD9"}}, {"Work", "E5484D"}},
     };
@@ -125,8 +140,8 @@ TEST(NameSuggestionTest, FollowsTheTableThenFallsBack)
 TEST(NameSuggestionTest, EveryPresetAndNameUsed)
 {
     std::vector<Space> spaces;
-    const std::vector<std::string> used{"Work", "Personal", "Client", "Family", "Side project", "Testing", "Space",
-                                        "Space 2"};
+    const std::vector<std::string> used{"Work",         "Personal", "Client", "Family",
+                                        "Side project", "Testing",  "Space",  "Space 2"};
     const auto& presets = SpaceColor::presets();
     for (std::size_t i = 0; i < std::max(used.size(), presets.size()); ++i) {
         spaces.push_back(sampleSpace(i < used.size() ? used[i] : "extra " + std::to_string(i)));

@@ -44,8 +44,8 @@ TEST(RegistryTest, RoundTripsSpacesSetsAndFocus)
     registry.spaces = {sampleSpace("Work"), sampleSpace("Home", "Zed", 1)};
     registry.sets = {sampleSet("Day")};
     registry.sets[0].spaceIDs = {registry.spaces[1].id, registry.spaces[0].id};
-    registry.focus = SetFocus{registry.sets[0].id, SetFocus::Source::Manual, dateAt(1740821400),
-                              {registry.spaces[0].id}};
+    registry.focus =
+        SetFocus{registry.sets[0].id, SetFocus::Source::Manual, dateAt(1740821400), {registry.spaces[0].id}};
     EXPECT_EQ(decodeRegistry(encodeRegistry(registry)), registry);
 }
 

@@ -38,6 +38,7 @@ struct CommandResult {
     int status = -1;
     std::string output;
 };
-CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+CommandResult runCommand(const std::vector<std::string>& argv,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 } // namespace ovl::test

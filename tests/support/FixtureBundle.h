@@ -23,8 +23,8 @@ struct FixtureBundle {
     std::string version = "1.0";                 // CFBundleShortVersionString
     std::string build = "1";                     // CFBundleVersion
     PlistFormat format = PlistFormat::Xml;
-    std::vector<std::string> urlSchemes;         // one CFBundleURLTypes entry holding them all
-    platform::PropertyDictionary extraKeys;      // added to (or replacing) the keys above
+    std::vector<std::string> urlSchemes;    // one CFBundleURLTypes entry holding them all
+    platform::PropertyDictionary extraKeys; // added to (or replacing) the keys above
 
     // The executable: a shell script body (after the #! line) or, when programFile is
     // set, a copy of that program. The default script prints its arguments.

@@ -29,7 +29,10 @@ TEST_F(FixtureBundleTest, WritesInfoPlistInEitherFormat)
         EXPECT_EQ(dict.at("CFBundleIdentifier"), PropertyValue("com.example.sample"));
         EXPECT_EQ(dict.at("CFBundleExecutable"), PropertyValue("sample"));
         const auto& types = *dict.at("CFBundleURLTypes").as<platform::PropertyArray>();
-        const auto& schemes = *types.at(0).as<platform::PropertyDictionary>()->at("CFBundleURLSchemes").as<platform::PropertyArray>();
+        const auto& schemes = *types.at(0)
+                                   .as<platform::PropertyDictionary>()
+                                   ->at("CFBundleURLSchemes")
+                                   .as<platform::PropertyArray>();
         EXPECT_EQ(schemes.size(), 2u);
         EXPECT_TRUE(fs::is_directory(app / "Contents/Frameworks/Electron Framework.framework"));
     }

@@ -18,8 +18,8 @@ const QString probe = QStringLiteral("lock-listener-probe");
 bool LockListener::listen()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel", "lockNow",
-                                           this, SLOT(lockNow(QString))))
+    if (!bus.isConnected() || !bus.connect(QString(), "/com/quillfen/Ombrivel", "com.quillfen.Ombrivel",
+                                           "lockNow", this, SLOT(lockNow(QString))))
         return false;
     // The bus may route to a new match rule a moment after connect returns; a message
     // sent before then would be missed. Listening starts once a probe of our own is heard.

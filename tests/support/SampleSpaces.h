@@ -14,7 +14,8 @@ inline Date dateAt(std::int64_t secondsSince1970)
 
 // A Space record with every required field filled, of the app `appName`
 // (bundle identifier "com.example.<appName lowered>") unless told otherwise.
-inline Space sampleSpace(const std::string& name, const std::string& appName = "Slack", std::int64_t sortIndex = 0)
+inline Space sampleSpace(const std::string& name, const std::string& appName = "Slack",
+                         std::int64_t sortIndex = 0)
 {
     Space space;
     space.id = Uuid::random();
@@ -33,7 +34,8 @@ inline Space sampleSpace(const std::string& name, const std::string& appName = "
     return space;
 }
 
-inline SpaceSet sampleSet(const std::string& name, std::int64_t sortIndex = 0, std::int64_t createdAt = 1700000000)
+inline SpaceSet sampleSet(const std::string& name, std::int64_t sortIndex = 0,
+                          std::int64_t createdAt = 1700000000)
 {
     SpaceSet set;
     set.id = Uuid::random();

@@ -48,8 +48,10 @@ FilePanel backUpPanel(const Space& space)
     FilePanel panel;
     panel.kind = FilePanel::Kind::save;
     panel.title = QStringLiteral("Back Up ") + label;
-    panel.message = QStringLiteral("The backup holds this Space\u2019s logins and settings. Keep it somewhere safe.");
-    panel.proposedName = QString::fromStdString(safeFileName(space.displayName())) + QLatin1Char('.') + backupSuffix;
+    panel.message =
+        QStringLiteral("The backup holds this Space\u2019s logins and settings. Keep it somewhere safe.");
+    panel.proposedName =
+        QString::fromStdString(safeFileName(space.displayName())) + QLatin1Char('.') + backupSuffix;
     panel.nameFilter = backupFilter();
     panel.suffix = backupSuffix;
     return panel;

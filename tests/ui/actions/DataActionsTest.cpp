@@ -64,10 +64,7 @@ class DataActionsTest : public QObject {
     test::FakeFileManager m_fileManager;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_fileManager.registerOnSessionBus());
-    }
+    void initTestCase() { QVERIFY(m_fileManager.registerOnSessionBus()); }
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }
     void cleanup() { m_env.reset(); }
 
@@ -84,7 +81,8 @@ private slots:
         QCOMPARE(backUp.kind, FilePanel::Kind::save);
         QCOMPARE(backUp.title, QStringLiteral("Back Up Claude \u00b7 Work"));
         QCOMPARE(backUp.message,
-                 QStringLiteral("The backup holds this Space\u2019s logins and settings. Keep it somewhere safe."));
+                 QStringLiteral(
+                     "The backup holds this Space\u2019s logins and settings. Keep it somewhere safe."));
         QCOMPARE(backUp.proposedName, QStringLiteral("Claude \u00b7 Work.ombrix"));
         QCOMPARE(backUp.nameFilter, restore.nameFilter);
         QCOMPARE(backUpPanel(test::sampleSpace("A/B:C", "Claude")).proposedName,
@@ -105,8 +103,10 @@ private slots:
         QCOMPARE(user.folders, QStringList{QDir::homePath()});
         const fs::path archive = m_env->root() / "Saved" / "Mine.ombrix";
         QTRY_VERIFY_WITH_TIMEOUT(fs::exists(archive), 10000);
-        QTRY_COMPARE(m_fileManager.shown,
-                     QStringList{QUrl::fromLocalFile(QString::fromStdString(archive.string())).toString(QUrl::FullyEncoded)});
+        QTRY_COMPARE(
+            m_fileManager.shown,
+            QStringList{
+                QUrl::fromLocalFile(QString::fromStdString(archive.string())).toString(QUrl::FullyEncoded)});
         QVERIFY(!state.alert());
     }
 

@@ -79,7 +79,8 @@ FilePanel copyDataPanel(const Space& space)
 
 QCoro::Task<> restoreBackupAction(ActionContext context)
 {
-    const auto chosen = co_await context.dialogs.choose(restorePanel());
+    auto choosing = context.dialogs.choose(restorePanel());
+    const auto chosen = co_await std::move(choosing);
     if (!chosen)
         co_return;
     if (context.showMain)
@@ -103,7 +104,8 @@ void copyDataAction(const ActionContext& context, const Space& space)
 
 QCoro::Task<> showCopyDataPanel(ActionContext context, Space space)
 {
-    const auto chosen = co_await context.dialogs.choose(copyDataPanel(space));
+    auto choosing = context.dialogs.choose(copyDataPanel(space));
+    const auto chosen = co_await std::move(choosing);
     if (!chosen)
         co_return;
     // Makes the new folder inside the chosen one, shows it and reports its own failure.
@@ -118,7 +120,8 @@ void backUpAction(const ActionContext& context, const Space& space)
 
 QCoro::Task<> showBackUpPanel(ActionContext context, Space space)
 {
-    const auto chosen = co_await context.dialogs.choose(backUpPanel(space));
+    auto choosing = context.dialogs.choose(backUpPanel(space));
+    const auto chosen = co_await std::move(choosing);
     if (!chosen)
         co_return;
     context.state.backUpSpace(space.id, *chosen);

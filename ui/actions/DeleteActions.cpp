@@ -92,7 +92,8 @@ QCoro::Task<> deleteAction(ActionContext context, std::vector<Uuid> ids)
         co_return;
     Preferences& prefs = context.state.prefs();
     if (prefs.confirmBeforeDeleting()) {
-        const AlertAnswer answer = co_await context.dialogs.ask(deleteConfirmation(spaces));
+        auto asking = context.dialogs.ask(deleteConfirmation(spaces));
+        const AlertAnswer answer = co_await std::move(asking);
         if (!answer.choseFirst())
             co_return;
         if (answer.suppressed)
@@ -101,8 +102,10 @@ QCoro::Task<> deleteAction(ActionContext context, std::vector<Uuid> ids)
     if (context.deselect)
         context.deselect(ids);
     // One after another: each deletion quits its copy and waits for it first.
-    for (const Space& space : spaces)
-        co_await context.state.deleteSpace(space.id);
+    for (const Space& space : spaces) {
+        auto deleting = context.state.deleteSpace(space.id);
+        co_await std::move(deleting);
+    }
 }
 
 QCoro::Task<> removeEverythingAction(ActionContext context)
@@ -115,10 +118,12 @@ QCoro::Task<> removeEverythingAction(ActionContext context)
         co_return;
     const bool alsoTrash = program && answer.suppressed;
 
-    co_await context.state.removeEverything();
+    auto removing = context.state.removeEverything();
+    co_await std::move(removing);
 
     if (!alsoTrash) {
-        co_await context.dialogs.ask(everythingGoneNote());
+        auto noting = context.dialogs.ask(everythingGoneNote());
+        co_await std::move(noting);
         co_return;
     }
     try {

@@ -23,8 +23,8 @@ QCoro::Task<> withUnlock(ActionContext context, Space space, std::string reason,
 {
     if (!context.unlocker)
         co_return;
-    const bool unlocked =
-        co_await context.unlocker->unlock(storedOrGiven(context.state, space), std::move(reason));
+    auto asking = context.unlocker->unlock(storedOrGiven(context.state, space), std::move(reason));
+    const bool unlocked = co_await std::move(asking);
     if (unlocked && work)
         work();
 }

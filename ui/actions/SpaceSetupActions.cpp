@@ -83,19 +83,24 @@ std::optional<Alert> bringOverResult(const std::optional<SettingsCarryOver::Repo
 
 QCoro::Task<> bringOverSettingsAction(ActionContext context, Space space)
 {
-    const AlertAnswer answer = co_await context.dialogs.ask(bringOverConfirmation(space));
+    auto asking = context.dialogs.ask(bringOverConfirmation(space));
+    const AlertAnswer answer = co_await std::move(asking);
     if (!answer.choseFirst())
         co_return;
-    auto report = co_await context.state.bringOverSettings(space.id);
-    co_await showBringOverResult(context, std::move(report), std::move(space));
+    auto bringing = context.state.bringOverSettings(space.id);
+    auto report = co_await std::move(bringing);
+    auto showing = showBringOverResult(context, std::move(report), std::move(space));
+    co_await std::move(showing);
 }
 
 QCoro::Task<> showBringOverResult(ActionContext context, std::optional<SettingsCarryOver::Report> report,
                                   Space space)
 {
     const auto result = bringOverResult(report, space, context.state.running().isRunning(space.id));
-    if (result)
-        co_await context.dialogs.ask(*result);
+    if (result) {
+        auto noting = context.dialogs.ask(*result);
+        co_await std::move(noting);
+    }
 }
 
 void sendSignInLinksAction(const ActionContext& context, const Space& space)

@@ -75,7 +75,8 @@ public:
 
         // show, not open: open would make it modal to a parent it does not have.
         box->show();
-        co_await qCoro(box.get(), &QMessageBox::finished);
+        auto finished = qCoro(box.get(), &QMessageBox::finished);
+        co_await std::move(finished);
 
         AlertAnswer answer;
         const QAbstractButton* clicked = box->clickedButton();
@@ -128,7 +129,8 @@ public:
         }
 
         dialog->show();
-        const int result = co_await qCoro(dialog.get(), &QFileDialog::finished);
+        auto finished = qCoro(dialog.get(), &QFileDialog::finished);
+        const int result = co_await std::move(finished);
         if (result != QDialog::Accepted)
             co_return std::nullopt;
         const QStringList chosen = dialog->selectedFiles();

@@ -492,7 +492,7 @@ void SpaceSwitcherView::syncGrid()
         if (!gone)
             continue;
         m_gridLayout->removeWidget(gone);
-        gone->hide();
+        gone->setVisible(false);
         gone->deleteLater();
     }
     m_cells = std::move(cells);
@@ -503,7 +503,7 @@ void SpaceSwitcherView::syncGrid()
         m_gridLayout->removeWidget(cell);
         m_gridLayout->addWidget(cell, position / columns, position % columns);
         static_cast<Cell*>(cell)->refresh();
-        cell->show();
+        cell->setVisible(true);
     }
     m_grid->setVisible(count > 0);
     m_empty->setVisible(count == 0);

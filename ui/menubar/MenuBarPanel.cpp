@@ -18,7 +18,6 @@
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceListProxy.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>

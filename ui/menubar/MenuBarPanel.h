@@ -2,9 +2,7 @@
 
 #include "builder/AppInfo.h"
 #include "model/KeyCombo.h"
-#include "model/PreferenceValues.h"
 #include "model/Space.h"
-#include "services/AppRelease.h"
 #include "services/RunningMonitor.h"
 #include "ui/navigation/AppPage.h"
 

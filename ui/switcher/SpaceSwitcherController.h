@@ -35,8 +35,8 @@ public:
     struct Services {
         // Shown instead of the panel when there is no Space to offer.
         std::function<void()> showMain;
-        // Open the Space (the record taken when the panel was shown) and quit its
-        // running copy; each reports its own failures.
+        // Open the selected Space and quit its running copy; each reports its own
+        // failures.
         std::function<void(const Space&)> openSpace;
         std::function<void(const Space&)> quitSpace;
         // The bundle identifier of the app in front; by default that of the Space

@@ -105,9 +105,6 @@ public:
     void setSearch(const QString& text);
     const Sections& shownSections() const { return m_sections; }
     QString shownSubtitle() const;
-    // The Spaces listed, in the list's order and search: the Space list as the
-    // panel's rows show it.
-    const SpaceListProxy& listed() const { return *m_listed; }
 
     // Builds the content from the state now (it is also rebuilt after each change);
     // the rows follow the Space list by themselves.

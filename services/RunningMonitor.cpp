@@ -121,6 +121,8 @@ void RunningMonitor::didTerminate(const RunningApplication& application)
     if (m_running.contains(*bundleID))
         return;
     unmark(m_stopping, &RunningMonitor::stoppingChanged, *bundleID);
+    // Newer than any sample under way, which may still have measured the copy.
+    m_appliedSample = m_samplesBegun;
     m_memory.erase(*bundleID);
     emit memoryChanged();
     if (m_onTerminate)
@@ -178,21 +180,23 @@ void RunningMonitor::sampleMemory()
     for (const auto& [bundleID, path] : m_bundlePaths)
         if (m_running.contains(bundleID))
             kept.emplace(bundleID, path);
+    const std::uint64_t number = ++m_samplesBegun;
     if (kept.empty()) {
-        if (!m_memory.empty()) {
-            m_memory.clear();
-            emit memoryChanged();
-        }
+        applySample(number, {});
         return;
     }
     // Samples do not wait for each other; each result is applied when it arrives,
-    // and not at all once the monitor is gone.
-    QtConcurrent::run(&RunningMonitor::measureFootprints, std::move(kept))
-        .then(this, [this](const MemoryMap& sample) { applySample(sample); });
+    // unless a newer one came first, and not at all once the monitor is gone.
+    QtConcurrent::run(m_measure, std::move(kept)).then(this, [this, number](const MemoryMap& sample) {
+        applySample(number, sample);
+    });
 }
 
-void RunningMonitor::applySample(const MemoryMap& sample)
+void RunningMonitor::applySample(std::uint64_t number, const MemoryMap& sample)
 {
+    if (number <= m_appliedSample)
+        return;
+    m_appliedSample = number;
     if (shownFigures(sample) == shownFigures(m_memory))
         return;
     m_memory = sample;

@@ -121,8 +121,6 @@ void RunningMonitor::didTerminate(const RunningApplication& application)
     if (m_running.contains(*bundleID))
         return;
     unmark(m_stopping, &RunningMonitor::stoppingChanged, *bundleID);
-    // Newer than any sample under way, which may still have measured the copy.
-    m_appliedSample = m_samplesBegun;
     m_memory.erase(*bundleID);
     emit memoryChanged();
     if (m_onTerminate)
@@ -197,9 +195,14 @@ void RunningMonitor::applySample(std::uint64_t number, const MemoryMap& sample)
     if (number <= m_appliedSample)
         return;
     m_appliedSample = number;
-    if (shownFigures(sample) == shownFigures(m_memory))
+    // A copy that ended while it was measured has no figure any more.
+    MemoryMap running;
+    for (const auto& [bundleID, bytes] : sample)
+        if (m_running.contains(bundleID))
+            running.emplace(bundleID, bytes);
+    if (shownFigures(running) == shownFigures(m_memory))
         return;
-    m_memory = sample;
+    m_memory = std::move(running);
     emit memoryChanged();
 }
 

@@ -86,7 +86,8 @@ public:
     bool isWatchingMemory() const { return m_memoryTimer != nullptr; }
     // Takes one sample in the background and applies it when a shown figure changes.
     // Samples may finish out of order: one begun before the last applied figures is
-    // dropped, so a slow sample never brings an older figure back.
+    // dropped, so a slow sample never brings an older figure back, and a figure of a
+    // copy that has ended since is left out.
     void sampleMemory();
     // Replaces how samples are measured (tests); called on a worker thread.
     void setMeasure(Measure measure) { m_measure = std::move(measure); }
@@ -120,9 +121,8 @@ private:
     std::unique_ptr<QTimer> m_memoryTimer;
     BundlePaths m_bundlePaths;
     Measure m_measure = &RunningMonitor::measureFootprints;
-    // Samples are numbered as they begin. A sample numbered m_appliedSample or lower
-    // is older than the figures shown (a copy's end counts as newer than every
-    // sample begun before it).
+    // Samples are numbered as they begin; one numbered m_appliedSample or lower is
+    // older than the figures shown.
     std::uint64_t m_samplesBegun = 0;
     std::uint64_t m_appliedSample = 0;
 };

@@ -8,6 +8,7 @@
 #include "SampleSpaces.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -241,6 +242,11 @@ private slots:
 
         // A figure for every sample, the slow ones held until the test lets them end.
         QSemaphore slowMayEnd;
+        // Whatever happens below, no held sample outlives the test.
+        const auto letGo = qScopeGuard([&] {
+            slowMayEnd.release(100);
+            QThreadPool::globalInstance()->waitForDone();
+        });
         const auto measuring = [&](std::uint64_t bytes, bool slow) {
             monitor.setMeasure([&slowMayEnd, bundleID, bytes, slow](const RunningMonitor::BundlePaths&) {
                 if (slow)
@@ -266,7 +272,7 @@ private slots:
         QCOMPARE(monitor.footprint(copy.space.id), std::optional<std::uint64_t>(fresh));
         QCOMPARE(changed.count(), 0);
 
-        // The copy's end is newer than a sample that measured it while it ran.
+        // A copy that ended while a sample measured it gets no figure from it.
         measuring(old, true);
         monitor.sampleMemory();
         running.terminate();

@@ -112,8 +112,9 @@ QCoro::Task<> removeEverythingAction(ActionContext context)
 {
     const std::optional<std::filesystem::path> program =
         context.trashableProgram ? context.trashableProgram() : platform::trashableProgramFile();
-    const AlertAnswer answer = co_await context.dialogs.ask(
-        removeEverythingConfirmation(context.state.spaces().size(), program.has_value()));
+    auto asking =
+        context.dialogs.ask(removeEverythingConfirmation(context.state.spaces().size(), program.has_value()));
+    const AlertAnswer answer = co_await std::move(asking);
     if (!answer.choseFirst())
         co_return;
     const bool alsoTrash = program && answer.suppressed;

@@ -2,8 +2,10 @@
 #include "ScriptedDialogs.h"
 #include "tests/state/SpaceFixture.h"
 
+#include "data/BackupManager.h"
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "state/Registry.h"
 #include "ui/actions/DeleteActions.h"
 
 #include <memory>

@@ -139,13 +139,14 @@ private slots:
         const Uuid gone = Uuid::random();
 
         m_dialogs->willAnswer(0);
-        QCoro::waitFor(deleteAction(context(), {rogue.id, gone, work.id}));
+        QCoro::waitFor(deleteAction(context(), {rogue.id, gone, work.id, work.id}));
 
         QCOMPARE(m_dialogs->alerts.size(), std::size_t(1));
+        // A repeated id counts once.
         QCOMPARE(m_dialogs->alerts[0].text, QStringLiteral("Delete 2 Spaces?"));
         QCOMPARE(m_state->spaces(), std::vector<Space>{home});
         // Every id given leaves the selection, found or not.
-        QCOMPARE(m_deselected, (std::vector<std::vector<Uuid>>{{rogue.id, gone, work.id}}));
+        QCOMPARE(m_deselected, (std::vector<std::vector<Uuid>>{{rogue.id, gone, work.id, work.id}}));
         for (const fs::path& removed : {fs::path(work.build->bundlePath), spaceFolderURL(work),
                                         BackupManager::commandLineFolderURL(work)})
             QVERIFY2(!isPresent(removed), removed.c_str());

@@ -5,6 +5,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -42,6 +43,8 @@ ShortcutRecordButton::ShortcutRecordButton(QString placeholder, QWidget* parent)
     }
     layout->addStretch(1);
     m_text->setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text colour; it has its own.
+    m_text->setForegroundRole(QPalette::WindowText);
     m_text->setFont(Drawing::systemFont(12, QFont::Normal));
     m_mark->setFixedSize(13, 13);
     refresh();
@@ -118,7 +121,7 @@ void ShortcutRecordButton::paintEvent(QPaintEvent*)
             painter.fillPath(Drawing::roundedRect(shape, kCornerRadius), Palette::graySoft());
         Drawing::strokeInside(painter, shape, kCornerRadius, Palette::border(), 1);
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         // Keyboard focus, in the accent colour like other focused controls.
         Drawing::strokeInside(painter, shape, kCornerRadius, Drawing::withOpacity(Palette::accent(), 0.55),
                               2);
@@ -145,6 +148,18 @@ void ShortcutRecordButton::leaveEvent(QEvent* event)
     m_hovering = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void ShortcutRecordButton::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    SchemeAware<QAbstractButton>::focusInEvent(event);
+}
+
+void ShortcutRecordButton::focusOutEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = false;
+    SchemeAware<QAbstractButton>::focusOutEvent(event);
 }
 
 } // namespace ovl

@@ -39,6 +39,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -53,6 +55,7 @@ private:
     QLabel* m_mark;
     QLabel* m_text;
     Keycaps* m_keycaps;
+    bool m_keyboardFocus = false; // the ring shows only for focus reached by keyboard
 };
 
 } // namespace ovl

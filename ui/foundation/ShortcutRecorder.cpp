@@ -17,6 +17,8 @@
 #include <QPropertyAnimation>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ovl {
 
 namespace {
@@ -246,6 +248,9 @@ void ShortcutRecorder::showMessage(const QString& message)
     colors.setColor(QPalette::WindowText, Palette::orange());
     m_message->setPalette(colors);
     m_message->setText(message);
+    // On one line when it fits in its width, wrapped only beyond it.
+    m_message->setMinimumWidth(
+        std::min(QFontMetrics(m_message->font()).horizontalAdvance(message), kMessageWidth));
     if (!m_message->isHidden())
         return;
     m_message->show();

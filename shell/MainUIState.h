@@ -3,7 +3,7 @@
 #include "builder/AppInfo.h"
 #include "model/lock/Uuid.h"
 #include "services/SupportRequest.h"
-#include "shell/AppPage.h"
+#include "ui/navigation/AppPage.h"
 
 #include <QObject>
 

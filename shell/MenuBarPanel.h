@@ -6,7 +6,7 @@
 #include "model/Space.h"
 #include "services/AppRelease.h"
 #include "services/RunningMonitor.h"
-#include "shell/AppPage.h"
+#include "ui/navigation/AppPage.h"
 
 #include <QString>
 #include <QWidget>

@@ -42,7 +42,7 @@ platform::GlobalHotKeys& HotKeyCenter::keys()
     return *m_keys;
 }
 
-void HotKeyCenter::registerHotKeys(const std::vector<Entry>& entries)
+void HotKeyCenter::registerHotKeys(const std::vector<HotKeyEntry>& entries)
 {
     unregisterAll();
     keys();

@@ -16,6 +16,14 @@ namespace platform {
 class GlobalHotKeys;
 }
 
+// One shortcut to register: its combination and what it does. Not nested in
+// HotKeyCenter, so that a header can declare a list of them without this one.
+struct HotKeyEntry {
+    std::string name; // the key of its failure; chosen by the caller
+    KeyCombo combo;
+    std::function<void()> action;
+};
+
 // Ombrivel's global keyboard shortcuts: combinations that open a Space, focus on a
 // Set or show the switcher whichever app is in front. The application state hands
 // over the whole list whenever it may have changed; why the system refused an entry
@@ -44,12 +52,6 @@ public:
         std::int32_t m_status;
     };
 
-    struct Entry {
-        std::string name; // the key of its failure; chosen by the caller
-        KeyCombo combo;
-        std::function<void()> action;
-    };
-
     struct Registration {
         std::string name;
         std::function<void()> action;
@@ -65,7 +67,7 @@ public:
     // Replaces every registration by the list's. Within the list the first entry
     // keeps a combination; later ones with the same combination fail as in use.
     // Failures are kept in failures(), never thrown.
-    void registerHotKeys(const std::vector<Entry>& entries);
+    void registerHotKeys(const std::vector<HotKeyEntry>& entries);
     // Removes every registration and forgets all failures.
     void unregisterAll();
     // Whether the combination could be registered now, as the shortcut recorder asks

@@ -11,6 +11,7 @@
 #include "platform/PropertyValue.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -370,6 +371,19 @@ std::vector<DesktopApp> findInstalled()
     return apps;
 }
 
+namespace {
+
+// Whether the file begins with "#!". Looks at those two bytes only: the programs
+// behind desktop entries are often binaries of hundreds of megabytes.
+bool isScript(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char head[2] = {};
+    return in.read(head, sizeof head) && head[0] == '#' && head[1] == '!';
+}
+
+} // namespace
+
 fs::path resolveRealProgram(const fs::path& program)
 {
     fs::path current = program;
@@ -378,6 +392,8 @@ fs::path resolveRealProgram(const fs::path& program)
         const fs::path resolved = fs::canonical(current, error);
         if (error)
             return current;
+        if (!isScript(resolved))
+            return resolved;
         const auto text = platform::readFileContents(resolved);
         if (!text || !text->starts_with("#!"))
             return resolved;

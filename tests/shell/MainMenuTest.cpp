@@ -410,25 +410,25 @@ private slots:
 
     void restoreFromBackupAsksForAFileThenShowsTheMainWindow()
     {
-        // Cancelled: nothing shown.
-        QTimer::singleShot(0, this, [] {
-            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        // The panel does not block: the item returns with it shown.
+        const auto panel = [] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore a Space"));
-            dialog->reject();
-        });
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
         choose("File", "Restore from Backup\u2026");
+        QVERIFY(panel());
+        QCOMPARE(panel()->windowTitle(), QStringLiteral("Restore a Space"));
+        panel()->reject();
+        QCoreApplication::processEvents();
         QVERIFY(!m_windows->mainWindow());
 
+        // Not a backup: the restore says so, over the main window.
         const auto backup = m_env->writeFile("Work.ombrix", "not a zip");
-        QTimer::singleShot(0, this, [&backup] {
-            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            dialog->selectFile(QString::fromStdString(backup.string()));
-            static_cast<QDialog*>(dialog)->accept();
-        });
         choose("File", "Restore from Backup\u2026");
-        QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
+        QVERIFY(panel());
+        panel()->selectFile(QString::fromStdString(backup.string()));
+        static_cast<QDialog*>(panel())->accept();
+        QTRY_VERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
         QTRY_VERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
         QVERIFY(m_state->spaces().empty());

@@ -18,15 +18,7 @@
 using namespace ovl;
 namespace fs = std::filesystem;
 
-namespace {
-
-bool isPresent(const fs::path& path)
-{
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
-} // namespace
+using test::isPresent;
 
 class DeletionTest : public QObject {
     Q_OBJECT

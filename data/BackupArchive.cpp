@@ -7,6 +7,7 @@
 
 #include "builder/AppInspector.h"
 #include "builder/Shell.h"
+#include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "model/lock/UnicodeText.h"
 #include "platform/AtomicFile.h"
@@ -137,6 +138,27 @@ void replaceWith(const fs::path& written, const fs::path& destination)
     removeItemQuietly(destination);
     if (::rename(written.c_str(), destination.c_str()) != 0)
         throw platform::FileError(errno, "Couldn\u2019t save", destination);
+}
+
+bool isMissingOrRealFolder(const fs::path& path)
+{
+    return !itemExists(path) || isRealFolder(path);
+}
+
+// Whether the backup's data and command-line folders, and every folder a build makes
+// or restricts inside them, are real folders. A link among them would take what the
+// build makes, and the copy's home, somewhere outside: this program never writes one.
+bool holdsRealFolders(const fs::path& data, const fs::path& commandLine)
+{
+    if (!isRealFolder(data) || !isMissingOrRealFolder(commandLine))
+        return false;
+    for (const fs::path& folder : SpaceBuilder::madeSpaceFolders())
+        if (!isMissingOrRealFolder(data / folder))
+            return false;
+    for (const auto& [folder, variable] : SpaceBuilder::commandLineToolFolders)
+        if (!isMissingOrRealFolder(commandLine / folder))
+            return false;
+    return true;
 }
 
 bool sameNameIgnoringCase(std::string_view a, std::string_view b)
@@ -306,7 +328,7 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
         throw BackupError::unreadable();
     const fs::path data = *backupFolder / "Data";
     const fs::path commandLine = *backupFolder / "CommandLine";
-    if (!isRealFolder(data) || (itemExists(commandLine) && !isRealFolder(commandLine)))
+    if (!holdsRealFolders(data, commandLine))
         throw BackupError::unreadable();
     const std::string savedAppName = withControlCharactersAsBlanks(saved.source.name);
 

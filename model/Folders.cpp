@@ -60,6 +60,14 @@ fs::path spaceFolderURL(const Space& space)
     return supportRootURL() / "Spaces" / space.folderName;
 }
 
+platform::FolderHandle openSpaceFolder(const Space& space)
+{
+    using platform::FolderAccess;
+    return platform::FolderHandle::openRoot(supportRootURL(), FolderAccess::OwnerOnly)
+        .child("Spaces", FolderAccess::OwnerOnly)
+        .child(space.folderName, FolderAccess::OwnerOnly);
+}
+
 void createFolder(const fs::path& folder)
 {
     std::error_code error;

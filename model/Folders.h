@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderHandle.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +30,12 @@ std::filesystem::path commandLineRootURL();
 std::filesystem::path installedAppURL(const Space& space);
 // The support root's "Spaces" folder, then the Space's folder name.
 std::filesystem::path spaceFolderURL(const Space& space);
+
+// The Space's folder, made when missing, with the support root and its Spaces folder
+// on the way; all three are left to their owner alone. Nothing below the support
+// root is reached through a link, and a folder name that is not a plain name inside
+// the Spaces folder is never used. Throws platform::FileError.
+platform::FolderHandle openSpaceFolder(const Space& space);
 
 // Creates the folder and any missing parents; an existing folder is success.
 // Throws platform::FileError.

@@ -8,8 +8,6 @@
 #include "platform/FileError.h"
 #include "platform/ZipArchive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <clocale>
 #include <fstream>
 #include <random>
@@ -19,6 +17,8 @@
 
 namespace fs = std::filesystem;
 using namespace ovl;
+using test::writeZip;
+using test::ZipEntry;
 
 namespace {
 
@@ -44,41 +44,6 @@ std::set<std::string> archiveEntries(const fs::path& file)
 std::string archivedFile(const fs::path& file, const std::string& wanted)
 {
     return test::readFile(unpacked(file) / wanted);
-}
-
-// Writes a zip entry by entry, for archives a backup never makes.
-struct ZipEntry {
-    std::string name;
-    std::string contents;
-    enum class Type { File, Folder, Link } type = Type::File;
-};
-void writeZip(const fs::path& file, const std::vector<ZipEntry>& entries)
-{
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_open_filename(a, file.c_str());
-    for (const ZipEntry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.name.c_str());
-        if (e.type == ZipEntry::Type::Link) {
-            archive_entry_set_filetype(entry, AE_IFLNK);
-            archive_entry_set_symlink(entry, e.contents.c_str());
-            archive_entry_set_perm(entry, 0777);
-        } else if (e.type == ZipEntry::Type::Folder) {
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            archive_entry_set_perm(entry, 0755);
-        } else {
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0644);
-            archive_entry_set_size(entry, la_int64_t(e.contents.size()));
-        }
-        archive_write_header(a, entry);
-        if (e.type == ZipEntry::Type::File)
-            archive_write_data(a, e.contents.data(), e.contents.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
 }
 
 std::string randomBytes(std::size_t count)

@@ -1,0 +1,112 @@
+// Backups and registries made by someone who wants Ombrivel to reach outside its own
+// folders. Each goes through the operations a user would run on it, and a decoy folder
+// outside every root must come out exactly as it went in.
+
+#include "DataFixtures.h"
+#include "FakeFileManager.h"
+#include "FolderSnapshot.h"
+#include "QtTestSupport.h"
+#include "SpaceFixture.h"
+
+#include "data/BackupManager.h"
+#include "state/AppState.h"
+
+#include <QCoro/QCoroTask>
+
+using namespace ovl;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAppID = "com.example.slack";
+
+bool isEmptyOrMissing(const fs::path& folder)
+{
+    std::error_code error;
+    return !fs::exists(folder, error) || fs::is_empty(folder, error);
+}
+
+} // namespace
+
+class HostileInputTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnvironment> m_env;
+    std::unique_ptr<test::DecoyFolder> m_decoy;
+    test::FakeFileManager m_fileManager;
+
+    // A backup of a Space of the installed app, as this program writes its manifest,
+    // holding the given entries besides.
+    fs::path archiveWith(std::vector<test::ZipEntry> entries) const
+    {
+        BackupManager::Manifest manifest;
+        manifest.space = test::makeSpace("Slack", "Work", kAppID);
+        manifest.createdAt = manifest.space.createdAt;
+        manifest.appVersion = "1.0";
+        entries.insert(entries.begin(),
+                       {{"Top/space.json", manifest.encoded()}, {"Top/Data/muted-until", ""}});
+        const fs::path archive = m_env->root() / "hostile.ombrix";
+        test::writeZip(archive, entries);
+        return archive;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_fileManager.registerOnSessionBus()); }
+    void init()
+    {
+        m_env = std::make_unique<test::TestEnvironment>();
+        m_decoy = std::make_unique<test::DecoyFolder>(m_env->root() / "decoy");
+        test::FixtureBundle app;
+        app.bundleName = "Slack";
+        app.bundleID = kAppID;
+        app.write(m_env->home() / "Applications");
+    }
+    void cleanup()
+    {
+        m_decoy.reset();
+        m_env.reset();
+    }
+
+    void archivesWithLinkedFoldersAreRefusedAsDamaged()
+    {
+        using Link = test::ZipEntry;
+        const std::string decoy = m_decoy->path().string();
+        const std::vector<std::pair<const char*, std::vector<test::ZipEntry>>> cases = {
+            {"the private home", {{"Top/Data/Home", decoy, Link::Type::Link}}},
+            {"the app's data", {{"Top/Data/Data", decoy, Link::Type::Link}}},
+            {"a Library folder", {{"Top/Data/Home/Library/Caches", decoy, Link::Type::Link}}},
+            {"the parent of a shell-file link", {{"Top/Data/Home/.config", decoy, Link::Type::Link}}},
+            {"a command-line tool's folder",
+             {{"Top/CommandLine/gh/hosts.yml", "token"},
+              {"Top/CommandLine/claude", decoy, Link::Type::Link}}},
+        };
+        for (const auto& [label, entries] : cases) {
+            AppState state;
+            QCoro::waitFor(state.restoreBackup(archiveWith(entries)));
+            QVERIFY2(state.alert(), label);
+            QCOMPARE(state.alert()->title, std::string("Couldn\u2019t restore that backup"));
+            QVERIFY2(state.alert()->message ==
+                         "That file isn\u2019t a Ombrivel backup, or it\u2019s damaged.",
+                     (std::string(label) + ": " + state.alert()->message).c_str());
+            QVERIFY2(state.spaces().empty(), label);
+            QVERIFY2(isEmptyOrMissing(supportRootURL() / "Spaces"), label);
+            QVERIFY2(isEmptyOrMissing(commandLineRootURL()), label);
+            QVERIFY2(m_decoy->unchanged(), label);
+        }
+
+        // Links the Space's own home keeps (a shared user folder) restore and build as
+        // they always did, and the build leaves what they point at alone.
+        AppState state;
+        QCoro::waitFor(
+            state.restoreBackup(archiveWith({{"Top/Data/Home/Documents", decoy, Link::Type::Link}})));
+        QVERIFY(!state.alert());
+        QCOMPARE(state.spaces().size(), std::size_t(1));
+        QVERIFY(state.spaces().front().build);
+        QCOMPARE(fs::read_symlink(spaceFolderURL(state.spaces().front()) / "Home/Documents"),
+                 m_decoy->path());
+        QVERIFY(m_decoy->unchanged());
+    }
+};
+
+QTEST_MAIN(HostileInputTest)
+#include "HostileInputTest.moc"

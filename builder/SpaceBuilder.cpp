@@ -12,6 +12,7 @@
 #include "platform/Clone.h"
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
+#include "platform/WorkFolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -105,7 +106,6 @@ void removeIfPresent(const fs::path& path)
 
 void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
 {
-    createFolder(buildingFolder());
     createFolder(applicationsFolderURL());
     // A leftover of an earlier build of this Space.
     removeIfPresent(staged);
@@ -246,6 +246,7 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
     log(buildLog, "Building \u201C" + source.name + " \u00B7 " + space.name + "\u201D from " +
                       source.url.string() + " (" + source.displayVersion() + ", " +
                       std::string(rawValue(source.engine)) + ")");
+    std::optional<platform::WorkFolderClaim> working;
     bool ownsStagedCopy = false;
     try {
         report(BuildStep::prepare);
@@ -255,6 +256,9 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
             bringOverSettings(space, buildLog);
 
         report(BuildStep::copy);
+        // Claimed for the rest of the build, which installs from there; what a build
+        // killed part-way left in it is cleared at the next start.
+        working.emplace(buildingFolder());
         ownsStagedCopy = true;
         copyStep(plan, staged, buildLog, tools);
 

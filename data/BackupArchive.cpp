@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/BundleInfo.h"
 #include "platform/FileError.h"
+#include "platform/WorkFolder.h"
 #include "platform/ZipArchive.h"
 
 #include <cerrno>
@@ -226,6 +227,16 @@ BackupManager::Manifest BackupManager::Manifest::decode(std::string_view text)
     return manifest;
 }
 
+fs::path BackupManager::importFolderURL()
+{
+    return supportRootURL() / "Import";
+}
+
+fs::path BackupManager::exportFolderURL()
+{
+    return supportRootURL() / "Export";
+}
+
 std::string BackupManager::appVersion()
 {
     return platform::BundleInfo::main().stringValue("CFBundleShortVersionString").value_or("");
@@ -235,7 +246,8 @@ std::string BackupManager::appVersion()
 
 void BackupManager::backUp(const Space& space, const fs::path& destination)
 {
-    const fs::path staging = supportRootURL() / "Export" / (space.shortID() + "-" + randomTag(6));
+    const platform::WorkFolderClaim working(exportFolderURL());
+    const fs::path staging = exportFolderURL() / (space.shortID() + "-" + randomTag(6));
     const fs::path top = staging / safeFileName(space.source.name + " \u00b7 " + space.name);
 
     createPrivateFolder(staging);
@@ -294,7 +306,8 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
 BackupManager::Restored BackupManager::restore(const fs::path& archive, const std::vector<Space>& spaces,
                                                const AppLocator& locateApp)
 {
-    const fs::path importFolder = supportRootURL() / "Import" / randomTag(8);
+    const platform::WorkFolderClaim working(importFolderURL());
+    const fs::path importFolder = importFolderURL() / randomTag(8);
     createPrivateFolder(importFolder);
     FolderRemoval removeImport(importFolder);
 

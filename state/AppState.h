@@ -311,6 +311,9 @@ public:
     std::function<void(BuildStep)> buildProgress(const Uuid& id);
 
     void startMaintenance();
+    // In the background: empties the work folders of restores, backups and builds of
+    // what no running operation claims.
+    void removeUnfinishedWork();
     void refreshSources();
     bool isOutdated(const Space& space) const;
     // Whether the Space's copy is being started, stopped or built: its controls wait.

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "DataFixtures.h"
 #include "FixtureBundle.h"
 #include "GTestSupport.h"
@@ -6,14 +7,17 @@
 #include "data/BackupManager.h"
 #include "model/Folders.h"
 #include "platform/FileError.h"
+#include "platform/WorkFolder.h"
 #include "platform/ZipArchive.h"
 
 #include <clocale>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace ovl;
@@ -382,6 +386,49 @@ TEST_F(RestoreRefusalTest, FullDiskWhileRestoringLeavesNothingBehind)
         GTEST_SKIP() << "cannot mount a small file system here";
     fs::create_directories(support / "Spaces" / m_space.folderName);
     expectRefused(archive, "ditto failed: ", "full disk");
+}
+
+TEST_F(RestoreRefusalTest, RestoreKilledPartWayLeavesItsWorkOnlyUntilNobodyRestores)
+{
+    const fs::path archive = m_env.root() / "Work.ombrix";
+    m_env.writeFile(spaceFolderURL(m_space) / "Data/big", randomBytes(1 << 20));
+    BackupManager::backUp(m_space, archive);
+    const std::string bytes = test::readFile(archive);
+
+    // The archive arrives through a pipe that stops short of its end, so the restore
+    // unpacks what it got and then waits, until it is killed.
+    const fs::path pipe = m_env.root() / "Work-pipe.ombrix";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    test::ForkedProcess restore([&] { BackupManager::restore(pipe, {}); });
+    int writer = -1;
+    ASSERT_TRUE(test::eventually([&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                 std::chrono::seconds(30)));
+    ::fcntl(writer, F_SETFL, 0);
+    // Every entry, but not the directory at the end that a zip closes with.
+    const std::size_t endRecord = bytes.rfind("PK\x05\x06");
+    ASSERT_NE(endRecord, std::string::npos);
+    std::uint32_t directoryStart = 0;
+    for (int i = 3; i >= 0; --i)
+        directoryStart = directoryStart << 8 | std::uint8_t(bytes[endRecord + 16 + i]);
+    const std::string_view head = std::string_view(bytes).substr(0, directoryStart);
+    ASSERT_EQ(::write(writer, head.data(), head.size()), ssize_t(head.size()));
+
+    const fs::path imports = BackupManager::importFolderURL();
+    auto unpacked = [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(imports))
+            if (entry.path().filename() == "big" && fs::file_size(entry.path()) == 1u << 20)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::eventually(unpacked, std::chrono::seconds(30)));
+    EXPECT_FALSE(platform::clearUnclaimedWorkFolder(imports)) << "a restore under way keeps its work";
+
+    restore.kill();
+    ::close(writer);
+    EXPECT_TRUE(platform::clearUnclaimedWorkFolder(imports));
+    EXPECT_TRUE(fs::is_empty(imports)) << "what the killed restore left goes";
+    for (const auto& entry : fs::directory_iterator(supportRootURL() / "Spaces"))
+        EXPECT_EQ(entry.path().filename(), m_space.folderName) << "nothing half-restored";
 }
 
 } // namespace

@@ -121,18 +121,6 @@ int xdotool(const std::vector<std::string>& arguments)
     return runCommand(command).status;
 }
 
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (check())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
 void waitForWindowManager(const std::string& probe)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -4,6 +4,8 @@
 // properties (xprop), where a window is (xwininfo), the colours on screen (a
 // screenshot through ImageMagick's import), and input sent with xdotool.
 
+#include "ChildProcess.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -51,8 +53,5 @@ int xdotool(const std::vector<std::string>& arguments);
 // throwaway window of the X probe until one is shown. Openbox sometimes leaves the very
 // first window of a session unmapped.
 void waitForWindowManager(const std::string& probe);
-// Polls until the check holds or the time is up.
-bool eventually(const std::function<bool()>& check,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 } // namespace ovl::test

@@ -8,6 +8,7 @@
 #include "QtTestSupport.h"
 #include "SpaceFixture.h"
 
+#include "builder/SpaceBuilder.h"
 #include "data/BackupManager.h"
 #include "state/AppState.h"
 
@@ -105,6 +106,22 @@ private slots:
         QCOMPARE(fs::read_symlink(spaceFolderURL(state.spaces().front()) / "Home/Documents"),
                  m_decoy->path());
         QVERIFY(m_decoy->unchanged());
+    }
+
+    void workLeftByKilledOperationsGoesAtStart()
+    {
+        const fs::path restoring = BackupManager::importFolderURL() / "1A2B3C4D/Slack \u00b7 Work/Data";
+        const fs::path staged = SpaceBuilder::buildingFolder() / "3f2504e0.app/Contents/MacOS";
+        const fs::path exporting =
+            BackupManager::exportFolderURL() / "3f2504e0-A1B2C3/Slack \u00b7 Work/Data";
+        for (const fs::path& folder : {restoring, staged, exporting})
+            m_env->writeFile(folder / "blob", std::string(4096, 'x'));
+
+        AppState state;
+        state.startMaintenance();
+        for (const fs::path& folder : {BackupManager::importFolderURL(), SpaceBuilder::buildingFolder(),
+                                       BackupManager::exportFolderURL()})
+            QTRY_VERIFY_WITH_TIMEOUT(fs::is_directory(folder) && fs::is_empty(folder), 30000);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "model/lock/UnicodeText.h"
 #include "model/Space.h"
+#include "platform/ContainedName.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
 
@@ -102,6 +103,13 @@ std::string slug(std::string_view text)
     while (!out.empty() && out.back() == '-')
         out.pop_back();
     return out.empty() ? "space" : out;
+}
+
+bool isPlainFolderName(std::string_view name)
+{
+    return platform::isContainedFileName(name) && name.size() <= fileNameMaxBytes &&
+           std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 std::string safeFileName(std::string_view text)

@@ -48,6 +48,11 @@ void createPrivateFolder(const std::filesystem::path& folder);
 // single "-"; "space" when nothing is left.
 std::string slug(std::string_view text);
 
+// Whether a folder name or command-line slug read from outside names a folder
+// directly inside its root as it stands: a plain file name (not empty, "." or "..",
+// no "/"), no longer than a file name may be, without control characters.
+bool isPlainFolderName(std::string_view name);
+
 // A name for files and folders made from user text: no "/", ":" or ";", no surrounding
 // white space, no leading dots, at most 120 user-perceived characters, and short
 // enough in UTF-8 that the name with ".app" fits a file name; "Space" when empty.
@@ -55,6 +60,7 @@ std::string safeFileName(std::string_view text);
 
 inline constexpr std::size_t safeFileNameMaxCharacters = 120;
 // File names hold at most 255 bytes; ".app" takes four of them.
-inline constexpr std::size_t safeFileNameMaxBytes = 255 - 4;
+inline constexpr std::size_t fileNameMaxBytes = 255;
+inline constexpr std::size_t safeFileNameMaxBytes = fileNameMaxBytes - 4;
 
 } // namespace ovl

@@ -101,9 +101,10 @@ public:
     // Changes the Space with `id` in place through `change`; false when there is none.
     template <class Change> bool updateSpace(const Uuid& id, Change&& change);
 
-    // The registry file (spaces.json).
+    // The registry file (spaces.json). Saving writes it and refreshes what follows it.
     void load();
     void save();
+    void writeRegistry() const;
 
     // Hands the running monitor the bundle paths of the built Spaces and switches its
     // memory watching on while a view shows memory and copies run.

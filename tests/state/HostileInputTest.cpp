@@ -1,6 +1,7 @@
 // Backups and registries made by someone who wants Ombrivel to reach outside its own
-// folders. Each goes through the operations a user would run on it, and a decoy folder
-// outside every root must come out exactly as it went in.
+// folders. Each goes through the operations a user would run on it (restore; open,
+// which builds, mute, storage, cache clearing and backup), and a decoy folder outside
+// every root must come out exactly as it went in.
 
 #include "DataFixtures.h"
 #include "FakeFileManager.h"
@@ -11,6 +12,7 @@
 #include "builder/SpaceBuilder.h"
 #include "data/BackupManager.h"
 #include "state/AppState.h"
+#include "state/Registry.h"
 
 #include <QCoro/QCoroTask>
 
@@ -106,6 +108,56 @@ private slots:
         QCOMPARE(fs::read_symlink(spaceFolderURL(state.spaces().front()) / "Home/Documents"),
                  m_decoy->path());
         QVERIFY(m_decoy->unchanged());
+    }
+
+    void registriesNamingPathsOutsideAreNeverFollowed()
+    {
+        // From the Spaces folder, the command-line root and a copy's Contents/MacOS,
+        // the way up and out to the decoy.
+        const std::string decoy = m_decoy->path().string();
+        struct Case {
+            const char* label;
+            std::function<void(Space&)> spoil;
+            std::string failure; // empty: every operation works
+        };
+        const std::vector<Case> cases = {
+            {"folder name up and out", [](Space& s) { s.folderName = "../../../decoy"; }, ""},
+            {"folder name that is a path", [&](Space& s) { s.folderName = decoy; }, ""},
+            {"folder name of the Spaces folder itself", [](Space& s) { s.folderName = ".."; }, ""},
+            {"slug up and out", [](Space& s) { s.cliSlug = "../../decoy"; }, ""},
+            {"slug that is a path", [&](Space& s) { s.cliSlug = decoy + "/inner"; }, ""},
+        };
+        for (const Case& c : cases) {
+            Space stored = test::makeSpace("Slack", "Work", kAppID, AppEngine::Native);
+            stored.source.path = (m_env->home() / "Applications/Slack.app").string();
+            c.spoil(stored);
+            m_env->writeFile(registryFile().lexically_relative(m_env->root()),
+                             encodeRegistry(Registry{1, {stored}, {}, std::nullopt}));
+
+            AppState state;
+            QCOMPARE(state.spaces().size(), std::size_t(1));
+            const Space loaded = state.spaces().front();
+            QVERIFY2(isPlainFolderName(loaded.folderName) && isPlainFolderName(loaded.cliSlug), c.label);
+            const Space saved = decodeRegistry(test::readFile(registryFile())).spaces.front();
+            QVERIFY2(saved.folderName == loaded.folderName && saved.cliSlug == loaded.cliSlug,
+                     "the fresh names are saved at once");
+
+            QCoro::waitFor(state.openSpace(loaded.id));
+            if (c.failure.empty()) {
+                const std::string alert = state.alert() ? state.alert()->message : "";
+                QVERIFY2(alert.empty(), (std::string(c.label) + ": " + alert).c_str());
+                QVERIFY2(state.spaces().front().build, c.label);
+            } else {
+                QVERIFY2(state.alert() && state.alert()->message == c.failure, c.label);
+                QVERIFY2(!state.spaces().front().build, c.label);
+            }
+            state.setMuted(loaded.id, currentDate() + std::chrono::hours(1));
+            state.refreshStorage(loaded.id);
+            QTRY_VERIFY(state.storage().count(loaded.id));
+            QCoro::waitFor(state.clearCache(loaded.id));
+            QCoro::waitFor(state.backUpSpace(loaded.id, m_env->root() / "backup.ombrix"));
+            QVERIFY2(m_decoy->unchanged(), c.label);
+        }
     }
 
     void workLeftByKilledOperationsGoesAtStart()

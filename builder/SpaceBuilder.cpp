@@ -5,11 +5,13 @@
 #include "builder/DesktopApps.h"
 #include "builder/SettingsCarryOver.h"
 
+#include "builder/AppInspector.h"
 #include "builder/IconComposer.h"
 #include "model/Folders.h"
 #include "platform/AppRegistration.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clone.h"
+#include "platform/ContainedName.h"
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
 #include "platform/WorkFolder.h"
@@ -139,6 +141,11 @@ std::vector<std::string> programArguments(const fs::path& staged)
 
 void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog)
 {
+    // The launcher starts the program of this name in Contents/MacOS: a name that
+    // reaches outside would start whatever lies there. Inspection marks such an app
+    // damaged, but a Space of it may come from a registry all the same.
+    if (!platform::isContainedFileName(plan.source.executableName))
+        throw BuildError(AppInspector::damagedReason, "");
     rewriteInfoPlist(staged, plan.space);
 
     const fs::path launcher = staged / "Contents/MacOS/OVLLauncher";

@@ -9,6 +9,7 @@
 #include "QtTestSupport.h"
 #include "SpaceFixture.h"
 
+#include "builder/AppInspector.h"
 #include "builder/SpaceBuilder.h"
 #include "data/BackupManager.h"
 #include "state/AppState.h"
@@ -115,6 +116,11 @@ private slots:
         // From the Spaces folder, the command-line root and a copy's Contents/MacOS,
         // the way up and out to the decoy.
         const std::string decoy = m_decoy->path().string();
+        test::FixtureBundle evil;
+        evil.bundleName = "Evil";
+        evil.bundleID = "com.example.evil";
+        evil.extraKeys["CFBundleExecutable"] = platform::PropertyValue("../../../../../decoy/inner/program");
+        const fs::path evilApp = evil.write(m_env->home() / "Applications");
         struct Case {
             const char* label;
             std::function<void(Space&)> spoil;
@@ -126,6 +132,11 @@ private slots:
             {"folder name of the Spaces folder itself", [](Space& s) { s.folderName = ".."; }, ""},
             {"slug up and out", [](Space& s) { s.cliSlug = "../../decoy"; }, ""},
             {"slug that is a path", [&](Space& s) { s.cliSlug = decoy + "/inner"; }, ""},
+            {"program outside the app",
+             [&](Space& s) {
+                 s.source = SourceApp{evil.bundleID, "Evil", evilApp.string(), "1.0"};
+             },
+             AppInspector::damagedReason},
         };
         for (const Case& c : cases) {
             Space stored = test::makeSpace("Slack", "Work", kAppID, AppEngine::Native);

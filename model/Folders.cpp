@@ -91,6 +91,9 @@ std::string slug(std::string_view text)
     std::string out;
     bool separated = false;
     for (char32_t c : unicode::scalars(folded)) {
+        // Long enough: a name of any length must still give a folder name.
+        if (out.size() == slugMaxCharacters)
+            break;
         const bool asciiAlnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
         if (asciiAlnum) {
             out += char(c);

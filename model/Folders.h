@@ -45,7 +45,7 @@ void createFolder(const std::filesystem::path& folder);
 void createPrivateFolder(const std::filesystem::path& folder);
 
 // A name for URLs and the command line: ASCII letters and digits, words joined by
-// single "-"; "space" when nothing is left.
+// single "-", at most 120 characters; "space" when nothing is left.
 std::string slug(std::string_view text);
 
 // Whether a folder name or command-line slug read from outside names a folder
@@ -62,5 +62,6 @@ inline constexpr std::size_t safeFileNameMaxCharacters = 120;
 // File names hold at most 255 bytes; ".app" takes four of them.
 inline constexpr std::size_t fileNameMaxBytes = 255;
 inline constexpr std::size_t safeFileNameMaxBytes = fileNameMaxBytes - 4;
+inline constexpr std::size_t slugMaxCharacters = safeFileNameMaxCharacters;
 
 } // namespace ovl

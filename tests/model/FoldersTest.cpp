@@ -82,6 +82,13 @@ TEST(NameRulesTest, Slug)
         EXPECT_EQ(slug(input), expected) << input;
 }
 
+TEST(NameRulesTest, SlugsOfAnyNameStayFileNames)
+{
+    EXPECT_EQ(slug(std::string(100000, 'w')), std::string(120, 'w'));
+    // Cut where a separator came next: no "-" is left at the end.
+    EXPECT_EQ(slug(std::string(119, 'a') + " b"), std::string(119, 'a'));
+}
+
 TEST(NameRulesTest, PlainFolderNames)
 {
     const std::pair<std::string, bool> cases[] = {

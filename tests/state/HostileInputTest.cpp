@@ -132,6 +132,12 @@ private slots:
             {"folder name of the Spaces folder itself", [](Space& s) { s.folderName = ".."; }, ""},
             {"slug up and out", [](Space& s) { s.cliSlug = "../../decoy"; }, ""},
             {"slug that is a path", [&](Space& s) { s.cliSlug = decoy + "/inner"; }, ""},
+            {"name too long for a file name",
+             [](Space& s) {
+                 s.name = std::string(100000, 'w');
+                 s.cliSlug = s.name;
+             },
+             ""},
             {"program outside the app",
              [&](Space& s) {
                  s.source = SourceApp{evil.bundleID, "Evil", evilApp.string(), "1.0"};
@@ -149,6 +155,7 @@ private slots:
             QCOMPARE(state.spaces().size(), std::size_t(1));
             const Space loaded = state.spaces().front();
             QVERIFY2(isPlainFolderName(loaded.folderName) && isPlainFolderName(loaded.cliSlug), c.label);
+            QVERIFY2(loaded.cliSlug.size() <= slugMaxCharacters, c.label);
             const Space saved = decodeRegistry(test::readFile(registryFile())).spaces.front();
             QVERIFY2(saved.folderName == loaded.folderName && saved.cliSlug == loaded.cliSlug,
                      "the fresh names are saved at once");

@@ -66,6 +66,17 @@ protected:
 
     std::optional<WindowBox> box() const { return windowBox(window); }
 
+    // The window the library put inside the app's window: the cover (as tall as the
+    // window) or the strip (a few pixels tall).
+    std::optional<std::uint32_t> libraryChild(bool cover) const
+    {
+        const auto where = box();
+        for (const ChildWindow& child : childWindows(window))
+            if (where && (child.box.height == where->height) == cover)
+                return child.id;
+        return std::nullopt;
+    }
+
     // The window shows the cover: nothing of the app's white, the Space colour in the badge.
     bool covered() const
     {
@@ -484,6 +495,84 @@ TEST_F(LockCoverTest, NoPromptSwitchLeavesOnlyTheOwnSecret)
     key("Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_TRUE(covered()) << "no system prompt is ever shown";
+}
+
+TEST_F(LockCoverTest, AnotherClientCannotTakeTheCoverAway)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    const std::string root = std::to_string(rootWindow());
+    const std::vector<std::vector<std::string>> attacks = {
+        {"windowunmap"},
+        {"windowsize", "1", "1"},
+        {"windowmove", "2000", "2000"},
+        {"windowreparent", root},
+    };
+    for (const auto& attack : attacks) {
+        SCOPED_TRACE(attack.front());
+        const auto cover = libraryChild(true);
+        ASSERT_TRUE(cover);
+        std::vector<std::string> command = {attack.front(), std::to_string(*cover)};
+        command.insert(command.end(), attack.begin() + 1, attack.end());
+        ASSERT_EQ(xdotool(command), 0);
+        EXPECT_TRUE(eventually([&] { return covered(); })) << "the cover is back at once";
+    }
+    EXPECT_FALSE(probeGotKeys());
+}
+
+TEST_F(LockCoverTest, ALockedCopyWhoseConnectionIsKilledEnds)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    const auto cover = libraryChild(true);
+    ASSERT_TRUE(cover);
+    // xkill ends the connection of whichever client made the window: the library's.
+    ASSERT_EQ(runCommand({"xkill", "-id", std::to_string(*cover)}).status, 0);
+    EXPECT_EQ(probe->wait(std::chrono::seconds(20)), 1) << "it ends rather than show the window";
+}
+
+TEST_F(LockCoverTest, AnOpenCopyWhoseConnectionIsKilledStillLocks)
+{
+    copy->space.options.showInTitleBar = true;
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    type("1234");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return uncovered(); }));
+    const auto strip = libraryChild(false);
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(runCommand({"xkill", "-id", std::to_string(*strip)}).status, 0);
+    ASSERT_TRUE(eventually([&] { return libraryChild(false) && libraryChild(false) != strip; }))
+        << "the library connects again and labels the window anew";
+
+    sendSignal("lockNow", kSpaceID);
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+    EXPECT_TRUE(probe->running());
+}
+
+TEST_F(LockCoverTest, AnXtProgramIsCoveredThoughItsWindowsNameNoProcess)
+{
+    copy->space.options.showInTitleBar = true;
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    probe = copy->start("/usr/bin/xmessage", {"-title", "Xt Notes", "-geometry", "600x500+40+40", "-bg",
+                                              "white", "-fg", "white", "nothing here may show while locked"});
+    ASSERT_TRUE(eventually([&] {
+        const auto found = runCommand({"xdotool", "search", "--name", "^Xt Notes"});
+        unsigned id = 0;
+        if (std::sscanf(found.output.c_str(), "%u", &id) != 1)
+            return false;
+        window = id;
+        return true;
+    }));
+    auto property = [&](const char* name) {
+        return runCommand({"xprop", "-id", std::to_string(window), name}).output;
+    };
+    ASSERT_NE(property("_NET_WM_PID").find("not found"), std::string::npos) << "the toolkit leaves it out";
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+    EXPECT_NE(property("WM_NAME").find(" Work\""), std::string::npos) << "its title names the Space";
 }
 
 TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)

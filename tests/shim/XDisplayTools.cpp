@@ -114,6 +114,33 @@ std::optional<WindowBox> windowBox(std::uint32_t window)
     return box;
 }
 
+std::vector<ChildWindow> childWindows(std::uint32_t window)
+{
+    const auto result = runCommand({"xwininfo", "-children", "-id", hexId(window)});
+    std::vector<ChildWindow> children;
+    std::istringstream in(result.output);
+    for (std::string line; std::getline(in, line);) {
+        // "     0x1a00004 (has no name): ()  600x500+0+0  +101+122"
+        ChildWindow child;
+        const auto size = line.rfind("  ", line.rfind("  ") - 1);
+        if (std::sscanf(line.c_str(), " 0x%x", &child.id) == 1 && size != std::string::npos &&
+            std::sscanf(line.c_str() + size, " %dx%d+%d+%d", &child.box.width, &child.box.height,
+                        &child.box.x, &child.box.y) == 4)
+            children.push_back(child);
+    }
+    return children;
+}
+
+std::uint32_t rootWindow()
+{
+    const auto result = runCommand({"xwininfo", "-root"});
+    unsigned id = 0;
+    const auto at = result.output.find("Window id: 0x");
+    if (at != std::string::npos)
+        std::sscanf(result.output.c_str() + at, "Window id: 0x%x", &id);
+    return id;
+}
+
 int xdotool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = {"xdotool"};

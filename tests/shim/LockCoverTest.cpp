@@ -246,15 +246,22 @@ void sendSignal(const std::string& member, const std::string& object)
     ASSERT_EQ(sent.status, 0) << sent.output;
 }
 
-TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
-{
-    ChildProcess monitor(
-        {"dbus-monitor", "--session", "type='signal',interface='com.quillfen.Ombrivel',member='lockState'"});
-    auto reports = [&] {
-        // The string argument of each lockState signal; the monitor also shows the
-        // bus's own signals to it.
+// What copies report of their locks on the session bus, as a monitor sees it.
+class LockStateReports {
+public:
+    LockStateReports()
+        : m_monitor({"dbus-monitor", "--session",
+                     "type='signal',interface='com.quillfen.Ombrivel',member='lockState'"})
+    {
+        // The monitor shows the bus's own signals to it once it listens.
+        eventually([&] { return !m_monitor.output().empty(); });
+    }
+
+    // The string argument of each lockState signal, in order.
+    std::vector<std::string> operator()() const
+    {
         std::vector<std::string> found;
-        std::istringstream in(monitor.output());
+        std::istringstream in(m_monitor.output());
         bool inLockState = false;
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("signal ", 0) == 0)
@@ -263,7 +270,16 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
                 found.push_back(line.substr(at + 8, line.rfind('"') - at - 8));
         }
         return found;
-    };
+    }
+    std::string output() const { return m_monitor.output(); }
+
+private:
+    ChildProcess m_monitor;
+};
+
+TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
+{
+    const LockStateReports reports;
     copy->setLock(R"({"enabled":false})");
     open();
     ASSERT_TRUE(eventually([&] { return uncovered(); }));
@@ -279,7 +295,7 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     sendSignal("lockQuery", "");
     ASSERT_TRUE(eventually([&] { return reports() == std::vector<std::string>{kSpaceID + "|unlocked"}; }))
-        << monitor.output();
+        << reports.output();
 
     sendSignal("lockNow", "8D3C1F2A-0000-4000-8000-000000000001");
     sendSignal("lockNow", "");
@@ -355,7 +371,9 @@ TEST_F(LockCoverTest, SwitchingAwayLocksAtOnceWithAfterMinutesZero)
 // A private bus standing in for the system bus, with a fake fingerprint reader on it.
 class FingerprintReader {
 public:
-    FingerprintReader(SpaceCopy& copy, const std::string& fingers, const std::string& result)
+    // With `whenAsked`, the reader gives its result only once its SendStatus is called.
+    FingerprintReader(SpaceCopy& copy, const std::string& fingers, const std::string& result,
+                      bool whenAsked = false)
         : m_bus({"dbus-daemon", "--session", "--nofork", "--print-address"})
     {
         eventually([&] { return m_bus.output().find("unix:") != std::string::npos; });
@@ -363,9 +381,11 @@ public:
         address = output.substr(output.find("unix:"));
         address = address.substr(0, address.find('\n'));
         copy.extraEnvironment["DBUS_SYSTEM_BUS_ADDRESS"] = address;
+        std::vector<std::string> arguments = {OVL_FAKE_FPRINTD, fingers, result};
+        if (whenAsked)
+            arguments.push_back("when-asked");
         m_reader = std::make_unique<ChildProcess>(
-            std::vector<std::string>{OVL_FAKE_FPRINTD, fingers, result},
-            std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", address}});
+            arguments, std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", address}});
         eventually([&] { return m_reader->output().find("ready") != std::string::npos; });
     }
     std::string calls() const { return m_reader->output(); }
@@ -392,6 +412,39 @@ TEST_F(LockCoverTest, FingerprintOpensItWhereTouchIDIsAllowed)
         EXPECT_NE(reader.calls().find("Release"), std::string::npos) << "the reader is given back";
         probe.reset();
     }
+}
+
+TEST_F(LockCoverTest, AFingerprintResultFromAnyoneButTheReaderIsIgnored)
+{
+    const LockStateReports reports;
+    FingerprintReader reader(*copy, "right-index-finger", "no-match", true);
+    copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    std::string copyOnTheBus;
+    ASSERT_TRUE(eventually([&] {
+        const auto at = reader.calls().find("VerifyStart ");
+        if (at == std::string::npos)
+            return false;
+        const auto end = reader.calls().find('\n', at);
+        copyOnTheBus = reader.calls().substr(at + 12, end - at - 12);
+        return end != std::string::npos;
+    })) << reader.calls();
+
+    // Someone else on the system bus tells the copy the finger matched, then the
+    // reader says it did not; the copy sees the two in that order.
+    ChildProcess forger({OVL_FAKE_FPRINTD, "forge", copyOnTheBus},
+                        {{"DBUS_SYSTEM_BUS_ADDRESS", reader.address}});
+    ASSERT_EQ(forger.wait(std::chrono::seconds(20)), 0) << forger.output();
+    ASSERT_TRUE(eventually([&] { return reader.calls().find("Release") != std::string::npos; }))
+        << "the reader's own result ends the try: " << reader.calls();
+
+    const std::size_t before = reports().size();
+    sendSignal("lockQuery", "");
+    ASSERT_TRUE(eventually([&] { return reports().size() > before; })) << reports.output();
+    for (const std::string& report : reports())
+        EXPECT_EQ(report, kSpaceID + "|locked");
+    EXPECT_TRUE(covered());
 }
 
 TEST_F(LockCoverTest, ChangedFingerprintsAreNotTrustedUntilANewEpoch)

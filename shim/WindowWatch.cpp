@@ -647,6 +647,8 @@ void connectionLost()
     std::unique_ptr<Watch> lost(gWatch);
     gWatch = nullptr;
     ShimLoop::unwatch(lost->x->xcb_get_file_descriptor(lost->connection));
+    LockCover::forgetConnection(lost->connection, lost->screen->root,
+                                visualType(*lost, lost->screen->root_visual));
     lost->x->xcb_disconnect(lost->connection);
     Lock::coverLost();
     if (connect()) {

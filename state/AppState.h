@@ -135,8 +135,9 @@ public:
     std::optional<KeyCombo> effectiveHotKey(const Space& space) const;
     // The first Option-Command digit no Space holds; none when all nine are taken.
     std::optional<KeyCombo> nextFreeHotKey() const;
-    // The switcher hot key's action: steps through a switcher it opened, hides one
-    // opened another way, else shows it.
+    // The switcher hot key's action, announced as switcherToggleRequested: the
+    // switcher steps through a panel it opened, hides one opened another way, else
+    // shows it.
     void toggleSwitcher();
     // Switches Ombrivel's login item on when a Space opens at login and it is off;
     // never switches it off.
@@ -227,6 +228,8 @@ signals:
     void setHotKeyPressed(const ovl::Uuid& setID);
     // A new Space is to be shown selected in the main window.
     void revealSpaceRequested(const ovl::Uuid& spaceID);
+    // The switcher hot key was pressed.
+    void switcherToggleRequested();
 
 private:
     Space* findSpace(const Uuid& id);

@@ -2,8 +2,6 @@
 
 #include "model/preferences/Preferences.h"
 #include "services/AppIdentity.h"
-#include "services/SpaceSwitcherController.h"
-#include "services/SpaceSwitcherPanel.h"
 #include "state/SpaceOrdering.h"
 
 #include <QPointer>
@@ -59,7 +57,7 @@ std::vector<HotKeyCenter::Entry> AppState::hotKeyEntries()
 
 void AppState::toggleSwitcher()
 {
-    SpaceSwitcherController::shared().toggle();
+    emit switcherToggleRequested();
 }
 
 void AppState::registerHotKeys()

@@ -9,6 +9,7 @@
 #include "builder/Shell.h"
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
+#include "model/lock/Json.h"
 #include "model/lock/UnicodeText.h"
 #include "platform/AtomicFile.h"
 #include "platform/BundleInfo.h"

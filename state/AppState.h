@@ -1,19 +1,13 @@
 #pragma once
 
-#include "builder/AppInfo.h"
-#include "builder/SettingsCarryOver.h"
-#include "builder/SpaceBuilder.h"
+#include "builder/BuildStep.h"
 #include "data/StorageReport.h"
 #include "model/KeyCombo.h"
 #include "model/Space.h"
 #include "model/SpaceSet.h"
-#include "services/HotKeyCenter.h"
-#include "state/Registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QThreadPool>
-#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -25,15 +19,26 @@
 #include <string>
 #include <vector>
 
+class QThreadPool;
+class QTimer;
+
 namespace ovl {
 
+// Named here, used whole only where they are used: a file that reads Spaces does
+// not parse the builder, the services or the JSON library.
 class AppCatalog;
 class LinkRouter;
 class Preferences;
 class RunningMonitor;
 class UpdateChecker;
+struct AppInfo;
+struct BuildPlan;
+struct HotKeyEntry;
 namespace platform {
 class ProcessWorkspace;
+}
+namespace SettingsCarryOver {
+struct Report;
 }
 
 // The application's one shared state: the Spaces and Sets, the Set focused on, what
@@ -101,10 +106,10 @@ public:
     // Changes the Space with `id` in place through `change`; false when there is none.
     template <class Change> bool updateSpace(const Uuid& id, Change&& change);
 
-    // The registry file (spaces.json). Saving writes it and refreshes what follows it.
+    // The registry file (spaces.json). Saving writes it and announces saved(), on
+    // which hang the things derived from it (see followSaves).
     void load();
     void save();
-    void writeRegistry() const;
 
     // Hands the running monitor the bundle paths of the built Spaces and switches its
     // memory watching on while a view shows memory and copies run.
@@ -128,7 +133,7 @@ public:
 
     // --- Hot keys of Spaces and Sets, and the login item ---
     // The switcher's, then the Spaces' in manual order, then the Sets' in theirs.
-    std::vector<HotKeyCenter::Entry> hotKeyEntries();
+    std::vector<HotKeyEntry> hotKeyEntries();
     // Replaces every registered hot key by the list above.
     void registerHotKeys();
     // The hot key the views show for a Space: none while Space hot keys are off.
@@ -232,10 +237,16 @@ signals:
     void switcherToggleRequested();
 
 private:
+    // What follows every save: the ombrix command's files, the hot keys, the login
+    // item and the running monitor's copies. Connected once, at construction.
+    void followSaves();
+    void refreshCommandLine();
     Space* findSpace(const Uuid& id);
     // Keeps a registry this version cannot read beside the new one, under a name
     // with the time, for the user to recover.
     static void moveAsideUnreadable(const std::filesystem::path& file);
+    // Writes the registry file alone, announcing nothing: load keeps the names it renewed.
+    void writeRegistry() const;
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
@@ -247,7 +258,7 @@ private:
     bool m_menuBarPanelOpen = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
     // so the files end up matching the latest save.
-    QThreadPool m_commandLineRefreshes;
+    std::unique_ptr<QThreadPool> m_commandLineRefreshes;
 
     std::vector<Space> m_spaces;
     std::vector<SpaceSet> m_sets;
@@ -371,7 +382,7 @@ private:
     std::map<Uuid, std::unique_ptr<QTimer>> m_rebuildTasks;
     std::set<Uuid> m_rebuildAgain;
     // Builds run here; destroying the state waits for the ones under way.
-    QThreadPool m_builds;
+    std::unique_ptr<QThreadPool> m_builds;
 };
 
 template <class Change> bool AppState::updateSpace(const Uuid& id, Change&& change)

@@ -1,8 +1,10 @@
 #include "state/AppState.h"
 
 #include "builder/AppCatalog.h"
+#include "builder/AppInfo.h"
 #include "builder/AppInspector.h"
 #include "builder/DesktopApps.h"
+#include "builder/SpaceBuilder.h"
 #include "data/BackupManager.h"
 #include "data/CommandLineTool.h"
 #include "model/preferences/Preferences.h"
@@ -66,7 +68,7 @@ void AppState::startMaintenance()
     unmuteExpired();
     // In the queue of the refreshes that follow saves, so that the files end up
     // matching the latest list whichever finishes first.
-    m_commandLineRefreshes.start([spaces = m_spaces] {
+    m_commandLineRefreshes->start([spaces = m_spaces] {
         CommandLineTool::refresh(spaces);
         for (const Space& space : spaces) {
             try {
@@ -84,7 +86,7 @@ void AppState::removeUnfinishedWork()
     // behind; the work of one running now, here or in another instance, stays.
     const std::vector<fs::path> folders = {BackupManager::importFolderURL(), BackupManager::exportFolderURL(),
                                            SpaceBuilder::buildingFolder()};
-    m_builds.start([folders] {
+    m_builds->start([folders] {
         for (const fs::path& folder : folders)
             platform::clearUnclaimedWorkFolder(folder);
     });

@@ -6,6 +6,7 @@
 #include "builder/Shell.h"
 #include "data/BackupManager.h"
 #include "model/Folders.h"
+#include "model/lock/Json.h"
 #include "platform/FileError.h"
 #include "platform/WorkFolder.h"
 #include "platform/ZipArchive.h"

@@ -186,12 +186,16 @@ private slots:
             BackupManager::exportFolderURL() / "3f2504e0-A1B2C3/Slack \u00b7 Work/Data";
         for (const fs::path& folder : {restoring, staged, exporting})
             m_env->writeFile(folder / "blob", std::string(4096, 'x'));
+        // A restore unpacks links as the archive holds them; clearing takes the link away
+        // and leaves what it points at alone.
+        fs::create_directory_symlink(m_decoy->path(), restoring / "Home");
 
         AppState state;
         state.startMaintenance();
         for (const fs::path& folder : {BackupManager::importFolderURL(), SpaceBuilder::buildingFolder(),
                                        BackupManager::exportFolderURL()})
             QTRY_VERIFY_WITH_TIMEOUT(fs::is_directory(folder) && fs::is_empty(folder), 30000);
+        QVERIFY(m_decoy->unchanged());
     }
 };
 

@@ -5,13 +5,16 @@
 #include "builder/DesktopApps.h"
 #include "builder/SettingsCarryOver.h"
 
+#include "builder/AppInspector.h"
 #include "builder/IconComposer.h"
 #include "model/Folders.h"
 #include "platform/AppRegistration.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clone.h"
+#include "platform/ContainedName.h"
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
+#include "platform/WorkFolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -105,7 +108,6 @@ void removeIfPresent(const fs::path& path)
 
 void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
 {
-    createFolder(buildingFolder());
     createFolder(applicationsFolderURL());
     // A leftover of an earlier build of this Space.
     removeIfPresent(staged);
@@ -139,6 +141,11 @@ std::vector<std::string> programArguments(const fs::path& staged)
 
 void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog)
 {
+    // The launcher starts the program of this name in Contents/MacOS: a name that
+    // reaches outside would start whatever lies there. Inspection marks such an app
+    // damaged, but a Space of it may come from a registry all the same.
+    if (!platform::isContainedFileName(plan.source.executableName))
+        throw BuildError(AppInspector::damagedReason, "");
     rewriteInfoPlist(staged, plan.space);
 
     const fs::path launcher = staged / "Contents/MacOS/OVLLauncher";
@@ -246,6 +253,7 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
     log(buildLog, "Building \u201C" + source.name + " \u00B7 " + space.name + "\u201D from " +
                       source.url.string() + " (" + source.displayVersion() + ", " +
                       std::string(rawValue(source.engine)) + ")");
+    std::optional<platform::WorkFolderClaim> working;
     bool ownsStagedCopy = false;
     try {
         report(BuildStep::prepare);
@@ -255,6 +263,9 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
             bringOverSettings(space, buildLog);
 
         report(BuildStep::copy);
+        // Claimed for the rest of the build, which installs from there; what a build
+        // killed part-way left in it is cleared at the next start.
+        working.emplace(buildingFolder());
         ownsStagedCopy = true;
         copyStep(plan, staged, buildLog, tools);
 

@@ -5,6 +5,7 @@
 #include "builder/SystemTools.h"
 #include "model/BuildInfo.h"
 #include "model/Space.h"
+#include "platform/FolderHandle.h"
 #include "platform/PropertyListDocument.h"
 
 #include <array>
@@ -83,10 +84,13 @@ std::filesystem::path buildingFolder();
 // folders and the command-line folders, then writes muted-until and lock.json.
 // Throws platform::FileError for the first folder or file that cannot be made.
 void prepareFolders(const Space& space);
+// The folders prepareFolders makes or restricts inside a Space folder, relative to
+// it: each must be a real folder wherever a Space folder comes from.
+std::vector<std::filesystem::path> madeSpaceFolders();
 // Makes, keeps or removes the link `name` of the private home to the same entry of
-// the user's home. Never throws.
+// the user's home. Never throws, and never reaches through a link in the private home.
 void link(const std::string& name, bool share, const std::filesystem::path& userHome,
-          const std::filesystem::path& privateHome);
+          const platform::FolderHandle& privateHome);
 // The text of muted-until: empty, or the end of the mute in whole Unix seconds.
 std::string mutedUntilText(const Space& space);
 // Throw platform::FileError.

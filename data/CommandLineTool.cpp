@@ -376,10 +376,10 @@ void CommandLineTool::openTerminal(const Space& space, const std::vector<Space>&
                                    const std::vector<std::string>& command)
 {
     refresh(spaces);
-    const fs::path folder = spaceFolderURL(space);
-    createFolder(folder);
-    const fs::path file = folder / "Terminal.command";
-    platform::writeFileAtomicallyWithMode(file, terminalCommandText(space, command), 0755);
+    constexpr const char* name = "Terminal.command";
+    const platform::FolderHandle folder = openSpaceFolder(space);
+    platform::writeFileAtomicallyWithMode(folder, name, terminalCommandText(space, command), 0755);
+    const fs::path file = folder.path() / name;
 
     std::optional<fs::path> terminal = appURL(app);
     if (!terminal)

@@ -542,6 +542,9 @@ void act(const Button& button, const Facts& facts)
     }
 }
 
+// The connection cairo last drew on (there is one at a time).
+xcb_connection_t* gPaintedOn = nullptr;
+
 } // namespace
 
 bool canDraw()
@@ -554,6 +557,7 @@ void paint(xcb_connection_t* connection, xcb_window_t window, xcb_visualtype_t* 
     const CairoCalls* c = cairoCalls();
     if (!c || !visual || width <= 0 || height <= 0)
         return;
+    gPaintedOn = connection;
     cairo_surface_t* surface = c->cairo_xcb_surface_create(connection, window, visual, width, height);
     cairo_t* cr = c->cairo_create(surface);
     c->cairo_push_group(cr);
@@ -565,6 +569,17 @@ void paint(xcb_connection_t* connection, xcb_window_t window, xcb_visualtype_t* 
     c->cairo_paint(cr);
     c->cairo_destroy(cr);
     c->cairo_surface_flush(surface);
+    c->cairo_surface_destroy(surface);
+}
+
+void forgetConnection(xcb_connection_t* connection, xcb_window_t root, xcb_visualtype_t* visual)
+{
+    const CairoCalls* c = cairoCalls();
+    if (!c || !visual || connection != gPaintedOn)
+        return;
+    gPaintedOn = nullptr;
+    cairo_surface_t* surface = c->cairo_xcb_surface_create(connection, root, visual, 1, 1);
+    c->cairo_device_finish(c->cairo_surface_get_device(surface));
     c->cairo_surface_destroy(surface);
 }
 

@@ -245,6 +245,8 @@ private:
     // Keeps a registry this version cannot read beside the new one, under a name
     // with the time, for the user to recover.
     static void moveAsideUnreadable(const std::filesystem::path& file);
+    // Writes the registry file alone, announcing nothing: load keeps the names it renewed.
+    void writeRegistry() const;
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
@@ -324,6 +326,9 @@ public:
     std::function<void(BuildStep)> buildProgress(const Uuid& id);
 
     void startMaintenance();
+    // In the background: empties the work folders of restores, backups and builds of
+    // what no running operation claims.
+    void removeUnfinishedWork();
     void refreshSources();
     bool isOutdated(const Space& space) const;
     // Whether the Space's copy is being started, stopped or built: its controls wait.

@@ -15,10 +15,12 @@
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
 #include "platform/ProgramFiles.h"
+#include "platform/WorkFolder.h"
 
 #include <QGuiApplication>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ovl;
 using ovl::test::readFile;
@@ -416,6 +418,9 @@ TEST_F(SpaceBuildTest, FailuresEndWithTheirMessageAndLeaveThePreviousCopyWorking
          },
          SystemTools::standard(), "The app\u2019s Info.plist couldn\u2019t be read.", BuildStep::identity,
          ""},
+        {"program outside the app",
+         [](BuildPlan& p) { p.source.executableName = "../../../elsewhere/program"; },
+         SystemTools::standard(), AppInspector::damagedReason, BuildStep::identity, ""},
         {"unreadable icon", [](BuildPlan& p) { p.baseIcon = QImage(); }, SystemTools::standard(),
          "Couldn\u2019t draw the Dock icon.", BuildStep::icon, ""},
         {"source gone", [](BuildPlan& p) { fs::remove_all(p.source.url); }, SystemTools::standard(), "",
@@ -472,6 +477,28 @@ TEST_F(SpaceBuildTest, AFailingXattrIsLoggedAndTheBuildGoesOn)
     build(plan(space), tools);
     const auto texts = logTexts(space);
     EXPECT_EQ(texts[3], "xattr: xattr: cannot clear");
+}
+
+TEST_F(SpaceBuildTest, AStagedCopyOfABuildKilledPartWayStaysOnlyUntilNobodyBuilds)
+{
+    const Space space = sampleSpace();
+    const fs::path building = SpaceBuilder::buildingFolder();
+    const fs::path staged = building / (space.shortID() + ".app");
+    // A build in another process, cut off once its copy is staged.
+    test::ForkedProcess killed([&] {
+        SpaceBuilder::build(plan(space), [](BuildStep step) {
+            while (step == BuildStep::identity)
+                ::pause();
+        });
+    });
+    ASSERT_TRUE(test::eventually([&] { return fs::exists(staged / "Contents/Info.plist"); },
+                                 std::chrono::seconds(30)));
+    EXPECT_FALSE(platform::clearUnclaimedWorkFolder(building)) << "a build under way keeps its copy";
+    EXPECT_TRUE(fs::exists(staged));
+
+    killed.kill();
+    EXPECT_TRUE(platform::clearUnclaimedWorkFolder(building));
+    EXPECT_TRUE(entries(building).empty());
 }
 
 TEST_F(SpaceBuildTest, AStagedCopyThatCannotBeRemovedFailsBeforeCloning)

@@ -193,7 +193,8 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     struct stat launcher {};
     ASSERT_EQ(::stat((copy / "Contents/MacOS/OVLLauncher").c_str(), &launcher), 0);
     EXPECT_EQ(launcher.st_mode & 07777, 0755u);
-    EXPECT_EQ(readFile(copy / "Contents/MacOS/OVLLauncher"), SpaceBuilder::launcherScript(space, "sample"));
+    EXPECT_EQ(readFile(copy / "Contents/MacOS/OVLLauncher"),
+              SpaceBuilder::launcherScript(space, {.executableName = "sample", .appName = "Sample"}));
     EXPECT_EQ(readFile(copy / "Contents/Frameworks/libOVLShim.dylib"),
               readFile(platform::runtimeLibraryFile()));
     EXPECT_TRUE(readFile(copy / "Contents/Resources/OmbrivelIcon.icns").starts_with("icns"));
@@ -229,6 +230,7 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     for (const auto& [variable, value] : SpaceBuilder::launcherEnvironment(space))
         EXPECT_EQ(probe.environment[variable], value) << variable;
     EXPECT_EQ(probe.environment["OVL_EXEC"], (copy / "Contents/MacOS/sample").string());
+    EXPECT_EQ(probe.environment["OVL_APP_NAME"], "Sample") << "the app as its Info.plist names it";
     // Loaded into the program, and gone from what its own children inherit.
     EXPECT_TRUE(probe.libraryMapped);
     EXPECT_EQ(probe.environment["LD_PRELOAD"].find("libOVLShim"), std::string::npos);

@@ -166,7 +166,7 @@ private slots:
         state.setLockedSpaces({work.id});
         QVERIFY(!MenuSpaceRowState::read(state, work, currentDate()).locked); // not running: no lock
 
-        test::ChildProcess copy({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess copy({"sleep", "30"}, test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(state.running().isRunning(work.id), 5000);
         auto row = MenuSpaceRowState::read(state, work, currentDate());
         QVERIFY(row.running);
@@ -219,8 +219,8 @@ private slots:
         AppState state;
         const Space work = test::builtSpace(*m_env, "Work");
         state.setSpaces({work});
-        test::ChildProcess first({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
-        test::ChildProcess second({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess first({"sleep", "30"}, test::copyVariables(work));
+        test::ChildProcess second({"sleep", "30"}, test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(
             (state.running().refresh(), state.running().runningApps(work.id).size() == 2), 5000);
 
@@ -249,7 +249,7 @@ private slots:
         AppState state;
         const Space work = test::builtSpace(*m_env, "Work");
         state.setSpaces({work});
-        test::ChildProcess copy({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess copy({"sleep", "30"}, test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(state.running().isRunning(work.id), 5000);
         state.setSpaces({});
 

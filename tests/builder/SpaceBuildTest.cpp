@@ -284,9 +284,10 @@ TEST_F(SpaceBuildTest, ASpaceOfAnInstalledDesktopAppRunsTheRealProgramAsTheSpace
 
     ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
     EXPECT_EQ(probe.arguments,
-              (std::vector<std::string>{
-                  "--enable-features=Example", "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
-                  "--use-mock-keychain", "--ozone-platform=x11", "https://example.com"}));
+              (std::vector<std::string>{"--enable-features=Example",
+                                        "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
+                                        "--use-mock-keychain", "--password-store=basic",
+                                        "--ozone-platform=x11", "https://example.com"}));
     EXPECT_TRUE(probe.libraryMapped) << "the library is active in the real program, not only in a wrapper";
     EXPECT_EQ(fs::canonical(probe.environment["OVL_EXEC"]), fs::canonical(program));
 }
@@ -299,8 +300,8 @@ TEST_F(SpaceBuildTest, ChromiumCopyGetsItsDataFolderArguments)
     ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
     EXPECT_EQ(probe.arguments,
               (std::vector<std::string>{"--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
-                                        "--use-mock-keychain", "--ozone-platform=x11", "--lang=de",
-                                        "https://example.com"}));
+                                        "--use-mock-keychain", "--password-store=basic",
+                                        "--ozone-platform=x11", "--lang=de", "https://example.com"}));
     EXPECT_EQ(probe.environment.count("OVL_GROUPS"), 0u);
     EXPECT_NE(probe.environment["HOME"], (spaceFolderURL(space) / "Home").string());
 }

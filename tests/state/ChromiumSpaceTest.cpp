@@ -149,8 +149,11 @@ private slots:
         const pid_t pid = state.running().runningApps(space.id).front().identity.pid;
 
         // Started the way its desktop entry starts it: through Debian's wrapper, which
-        // adds the flags of /etc/chromium.d; the library acts in the real program.
-        QCOMPARE(platform::processExecutable(pid), std::optional<fs::path>("/usr/lib/chromium/chromium"));
+        // adds the flags of /etc/chromium.d and then becomes the real program, where the
+        // library acts.
+        QVERIFY(waitUntil([&] {
+            return platform::processExecutable(pid) == std::optional<fs::path>("/usr/lib/chromium/chromium");
+        }));
         QCOMPARE(platform::processEnvironmentValue(pid, "CHROME_WRAPPER"),
                  std::optional<std::string>(kWrapper));
         const std::string words = commandLineOf(pid);

@@ -112,8 +112,9 @@ Facts currentFacts()
     return facts;
 }
 
-// The app as its copy's Info.plist names it (the launcher passes the name on).
-std::string appName()
+// The app as its copy's Info.plist names it (the launcher passes the name on), or
+// the Space's name when the copy names none.
+std::string OVLAppName()
 {
     return std::string(gAppName.empty() ? gSpaceName : gAppName);
 }
@@ -546,7 +547,7 @@ void act(const Button& button, const Facts& facts)
 
 std::string title()
 {
-    return appName() + " is locked";
+    return OVLAppName() + " is locked";
 }
 
 bool canDraw()

@@ -2,6 +2,7 @@
 
 #include "model/KeyCodeTable.h"
 #include "model/lock/Hashing.h"
+#include "model/lock/Json.h"
 #include "model/lock/UnicodeText.h"
 
 #include <algorithm>

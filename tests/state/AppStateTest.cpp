@@ -5,6 +5,7 @@
 #include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/Registry.h"
 
 #include "ChildProcess.h"
 

@@ -19,7 +19,8 @@ class ForwardedUrlTest : public test::IsolatedTest {
 protected:
     Registry stored() const { return decodeRegistry(test::readFile(registryFile())); }
 
-    // Polls the registry file until `holds` is true of it, for up to thirty seconds (the machine may be busy).
+    // Polls the registry file until `holds` is true of it, for up to thirty seconds (the machine may be
+    // busy).
     bool waitForRegistry(const std::function<bool(const Registry&)>& holds) const
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -277,6 +277,8 @@ PropertyDictionary infoFor(const DesktopApp& app, const std::string& executable,
     };
     if (!app.version.empty())
         info["CFBundleShortVersionString"] = PropertyValue(app.version);
+    if (app.program != app.realProgram)
+        info[kStartProgramKey] = PropertyValue(app.program.string());
     if (!app.arguments.empty())
         info[kArgumentsKey] = PropertyValue(PropertyArray(app.arguments.begin(), app.arguments.end()));
     if (!app.urlSchemes.empty()) {
@@ -405,6 +407,13 @@ fs::path resolveRealProgram(const fs::path& program)
     std::error_code error;
     const fs::path resolved = fs::canonical(current, error);
     return error ? current : resolved;
+}
+
+bool leadsToProgram(const fs::path& start, const fs::path& executable)
+{
+    std::error_code error;
+    const fs::path program = fs::canonical(executable, error);
+    return !error && start.is_absolute() && isExecutableFile(start) && resolveRealProgram(start) == program;
 }
 
 void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& folder)

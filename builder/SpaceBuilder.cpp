@@ -127,18 +127,6 @@ void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog,
         log(buildLog, "xattr: " + cleared.combinedOutput());
 }
 
-// An installed desktop app's own arguments, kept in its source bundle's Info.plist.
-std::vector<std::string> programArguments(const fs::path& staged)
-{
-    std::vector<std::string> arguments;
-    const auto value = platform::readInfoPlist(staged).value(DesktopApps::kArgumentsKey);
-    if (const auto* list = value ? value->as<platform::PropertyArray>() : nullptr)
-        for (const auto& item : *list)
-            if (const auto* text = item.as<std::string>())
-                arguments.push_back(*text);
-    return arguments;
-}
-
 void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog)
 {
     // The launcher starts the program of this name in Contents/MacOS: a name that
@@ -150,7 +138,7 @@ void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& build
 
     const fs::path launcher = staged / "Contents/MacOS/OVLLauncher";
     platform::writeFileAtomically(
-        launcher, launcherScript(plan.space, plan.source.executableName, programArguments(staged)), 0755);
+        launcher, launcherScript(plan.space, copyProgram(staged, plan.source.executableName)), 0755);
     std::error_code error;
     fs::permissions(launcher, static_cast<fs::perms>(0755), fs::perm_options::replace, error);
     if (error)
@@ -215,6 +203,26 @@ fs::path registrationStep(const BuildPlan& plan, const fs::path& staged, BuildLo
 }
 
 } // namespace
+
+CopyProgram copyProgram(const fs::path& staged, const std::string& executableName)
+{
+    const platform::PropertyListDocument info = platform::readInfoPlist(staged);
+    CopyProgram program{executableName};
+    // An installed desktop app's own arguments and start program, kept in its source
+    // bundle's Info.plist.
+    const auto arguments = info.value(DesktopApps::kArgumentsKey);
+    if (const auto* list = arguments ? arguments->as<platform::PropertyArray>() : nullptr)
+        for (const auto& item : *list)
+            if (const auto* text = item.as<std::string>())
+                program.arguments.push_back(*text);
+    // A start program is taken only while it still ends in the program the copy holds.
+    const auto start = info.stringValue(DesktopApps::kStartProgramKey);
+    if (start && platform::isContainedFileName(executableName) &&
+        DesktopApps::leadsToProgram(*start, staged / "Contents/MacOS" / executableName))
+        program.startProgram = fs::path(*start);
+    program.appName = info.stringValue("CFBundleName").value_or("");
+    return program;
+}
 
 fs::path buildingFolder()
 {

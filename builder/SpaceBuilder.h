@@ -109,10 +109,22 @@ platform::PropertyListDocument editInfoPlist(platform::PropertyListDocument info
 // Rewrites Contents/Info.plist of the staged copy. Throws platform::FileError, or
 // BuildError when it is not a dictionary of a property list.
 void rewriteInfoPlist(const std::filesystem::path& stagedCopy, const Space& space);
-// `programArguments` are the arguments the program itself always takes (an installed
-// desktop app's own, from its entry); they come before the Space's.
-std::string launcherScript(const Space& space, const std::string& executableName,
-                           const std::vector<std::string>& programArguments = {});
+// The app a copy's launcher starts, as the copy's own Info.plist describes it.
+struct CopyProgram {
+    // The app's program in Contents/MacOS: the process the runtime library acts in.
+    std::string executableName;
+    // The arguments the program itself always takes (an installed desktop app's own,
+    // from its entry); they come before the Space's.
+    std::vector<std::string> arguments = {};
+    // What starts the program when it is not started itself: the wrapper script an
+    // installed desktop app's entry runs, which ends by exec'ing the program.
+    std::optional<std::filesystem::path> startProgram = std::nullopt;
+    // The app's name in what the runtime library shows (the lock cover's title).
+    std::string appName = {};
+};
+// What the staged copy's Info.plist says of the program `executableName`.
+CopyProgram copyProgram(const std::filesystem::path& stagedCopy, const std::string& executableName);
+std::string launcherScript(const Space& space, const CopyProgram& program);
 EnvironmentPairs launcherEnvironment(const Space& space);
 EnvironmentPairs commandLineEnvironment(const Space& space);
 std::vector<std::string> launcherArguments(const Space& space);

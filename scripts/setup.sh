@@ -21,6 +21,8 @@ packages=(
   # runtime library test bench (probe programs)
   libglib2.0-dev libnotify-dev
   zsh libarchive-tools
+  # a Space of a real browser, end to end
+  chromium
 )
 
 missing=()

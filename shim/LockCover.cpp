@@ -112,10 +112,11 @@ Facts currentFacts()
     return facts;
 }
 
-std::string appName()
+// The app as its copy's Info.plist names it (the launcher passes the name on), or
+// the Space's name when the copy names none.
+std::string OVLAppName()
 {
-    const char* name = program_invocation_short_name;
-    return name && *name ? name : std::string(gSpaceName);
+    return std::string(gAppName.empty() ? gSpaceName : gAppName);
 }
 
 void setFont(const CairoCalls& c, cairo_t* cr, double size, bool bold)
@@ -423,7 +424,7 @@ void draw(const CairoCalls& c, cairo_t* cr, int width, int height)
     drawBadge(c, cr, layout.badgeX, layout.badgeY);
     c.cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
     setFont(c, cr, 20, true);
-    centredText(c, cr, appName() + " is locked", layout.centerX, layout.title.y);
+    centredText(c, cr, title(), layout.centerX, layout.title.y);
     c.cairo_set_source_rgba(cr, 0.4, 0.4, 0.4, 1);
     setFont(c, cr, 13, false);
     for (const auto& line : layout.hint)
@@ -546,6 +547,11 @@ void act(const Button& button, const Facts& facts)
 xcb_connection_t* gPaintedOn = nullptr;
 
 } // namespace
+
+std::string title()
+{
+    return OVLAppName() + " is locked";
+}
 
 bool canDraw()
 {

@@ -14,6 +14,9 @@ namespace ovl::shim::LockCover {
 
 enum class Pointer { Press, Motion, Release };
 
+// The cover's title, which also names the cover window: "<app> is locked".
+std::string title();
+
 // Whether covers can be drawn at all (cairo is there).
 bool canDraw();
 void paint(xcb_connection_t* connection, xcb_window_t window, xcb_visualtype_t* visual, int width,

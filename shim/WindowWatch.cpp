@@ -315,6 +315,17 @@ void decorate(Watch& w, TopLevel& top)
     tagTitle(w, top);
 }
 
+// Named like its title, so the cover tells assistive tools what it is.
+void nameCover(Watch& w, xcb_window_t cover)
+{
+    const std::string name = LockCover::title();
+    w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, cover, w.atoms[NetWmName],
+                             w.atoms[Utf8String], 8, std::uint32_t(name.size()), name.data());
+    if (auto latin1 = latin1From(name))
+        w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, cover, XCB_ATOM_WM_NAME,
+                                 XCB_ATOM_STRING, 8, std::uint32_t(latin1->size()), latin1->data());
+}
+
 void cover(Watch& w, TopLevel& top)
 {
     if (!gLocked.load() || !top.ours || !getsCover(top.facts))
@@ -327,6 +338,7 @@ void cover(Watch& w, TopLevel& top)
         if (!top.cover)
             return;
         w.coverHosts[top.cover] = top.window;
+        nameCover(w, top.cover);
         w.x->xcb_map_window(w.connection, top.cover);
     }
     spread(w, top.cover, top);

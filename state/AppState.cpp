@@ -74,6 +74,9 @@ AppState::AppState(QObject* parent)
     load();
     followSaves();
     QPointer<AppState> self(this);
+    m_running->setCopyTest([this](const platform::SpaceProcess& process) { return isOwnCopy(process); });
+    // A Space added or removed changes which of the processes are its copies.
+    connect(this, &AppState::spacesChanged, m_running.get(), &RunningMonitor::refresh);
     m_commandLineRefreshes->setMaxThreadCount(1);
     m_running->setOnLaunch([self](const std::string& bundleID) {
         if (self)
@@ -186,6 +189,14 @@ std::optional<Space> AppState::spaceWithID(const Uuid& id) const
         if (space.id == id)
             return space;
     return std::nullopt;
+}
+
+bool AppState::isOwnCopy(const platform::SpaceProcess& process) const
+{
+    const auto id = Uuid::parse(process.spaceId);
+    const auto space = id ? spaceWithID(*id) : std::nullopt;
+    return space && !process.spaceRoot.empty() &&
+           process.spaceRoot.lexically_normal() == spaceFolderURL(*space).lexically_normal();
 }
 
 std::optional<Space> AppState::spaceWithBundleID(const std::string& bundleID) const

@@ -36,7 +36,9 @@ struct BuildPlan;
 struct HotKeyEntry;
 namespace platform {
 class ProcessWorkspace;
-}
+struct ProcessExit;
+struct SpaceProcess;
+} // namespace platform
 namespace SettingsCarryOver {
 struct Report;
 }
@@ -101,6 +103,10 @@ public:
     // Look-ups; none for an unknown id or identifier.
     std::optional<Space> spaceWithID(const Uuid& id) const;
     std::optional<Space> spaceWithBundleID(const std::string& bundleID) const;
+    // Whether a process that carries a Space id is the copy of a Space of this
+    // registry: its id names the Space and its Space folder is that Space's folder in
+    // this install's support root.
+    bool isOwnCopy(const platform::SpaceProcess& process) const;
     // Stores `space` over the Space with its id, in place; does not save.
     void replaceSpace(const Space& space);
     // Changes the Space with `id` in place through `change`; false when there is none.
@@ -358,6 +364,16 @@ public:
     void spaceDidLaunch(const std::string& bundleID);
     void spaceDidTerminate(const std::string& bundleID);
 
+    // A Space's copy keeps its standard output and error here, the latest part only.
+    static std::filesystem::path copyOutputLogFile(const Uuid& id);
+    // A copy opened here that ends with a failure within this time raises the alert
+    // "Couldn't open …", with this many of the last lines of its output.
+    static constexpr std::chrono::milliseconds openFailureTime = std::chrono::seconds(5);
+    static constexpr std::size_t openFailureLines = 20;
+    // Whether a copy that ended so, after running so long, failed to open: an exit
+    // status other than success, or a signal other than those that ask it to quit.
+    static bool isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
+
     // Time-outs of quitSpace: one Space deleted, updated or cleared; per Space when
     // everything is removed.
     static constexpr std::chrono::milliseconds quitTimeout = std::chrono::seconds(6);
@@ -375,6 +391,7 @@ private:
     // The app with this bundle identifier outside the applications folder, inspected.
     static std::optional<AppInfo> findAppByBundleID(const std::string& bundleID);
     void launchCopy(const Space& space);
+    void copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
 
     Builder m_builder;
     std::map<Uuid, BuildState> m_buildStates;

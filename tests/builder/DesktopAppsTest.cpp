@@ -1,8 +1,12 @@
+#include "BuilderTestSupport.h"
+#include "ChildProcess.h"
 #include "GTestSupport.h"
 
 #include "builder/AppCatalog.h"
 #include "builder/AppInspector.h"
 #include "builder/DesktopApps.h"
+#include "builder/SpaceBuilder.h"
+#include "platform/InfoPlist.h"
 
 #include <array>
 #include <fcntl.h>
@@ -179,6 +183,46 @@ TEST_F(DesktopAppsTest, RealProgramResolution)
     program("bin/plain-script", "#!/bin/sh\necho hi\n");
     EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/plain-script"), root / "bin/plain-script");
     EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/absent"), root / "bin/absent");
+}
+
+// A Space of an app behind a wrapper starts as the desktop entry starts it, through
+// the wrapper and its flags, while the library is told to act in the real program.
+TEST_F(DesktopAppsTest, ACopyStartsThroughTheWrapperAndTheLibraryActsInTheRealProgram)
+{
+    program("opt/chromium/chromium", "#!/bin/sh\nprintf '%s|' \"$OVL_EXEC\" \"$@\"\n");
+    const fs::path folder = DesktopApps::sourcesFolder();
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), folder);
+    const fs::path source = folder / "Chromium.app";
+    EXPECT_EQ(platform::readInfoPlist(source).stringValue(DesktopApps::kStartProgramKey),
+              (m_env.root() / "bin/chromium").string());
+
+    // The words the copy's program was started with, after the library's program.
+    auto started = [&] {
+        BuildPlan plan;
+        plan.space = test::sampleSpace(AppEngine::Chromium);
+        plan.source = AppInspector::inspect(source);
+        const BuildInfo built = SpaceBuilder::build(plan, {});
+        const auto run =
+            test::runCommand({(fs::path(built.bundlePath) / "Contents/MacOS/OVLLauncher").string()});
+        EXPECT_EQ(run.status, 0) << run.output;
+        return run.output;
+    };
+    const std::string throughWrapper = started();
+    const fs::path realProgram = m_env.root() / "opt/chromium/chromium";
+    EXPECT_EQ(fs::canonical(throughWrapper.substr(0, throughWrapper.find('|'))), realProgram)
+        << "OVL_EXEC names the program the wrapper ends in: " << throughWrapper;
+    EXPECT_TRUE(throughWrapper.find("|--x|") != std::string::npos)
+        << "the wrapper's flags: " << throughWrapper;
+    EXPECT_TRUE(throughWrapper.find("|--password-store=basic|") != std::string::npos) << throughWrapper;
+
+    // A start program that no longer ends in the copy's program is not started.
+    platform::PropertyListDocument info = platform::readInfoPlist(source);
+    info.setValue(DesktopApps::kStartProgramKey, std::string("/bin/echo"));
+    info.save(platform::infoPlistFile(source));
+    const std::string direct = started();
+    EXPECT_EQ(fs::canonical(direct.substr(0, direct.find('|'))), realProgram) << direct;
+    EXPECT_TRUE(direct.find("|--x|") == std::string::npos) << direct;
+    EXPECT_TRUE(direct.find("|--password-store=basic|") != std::string::npos) << direct;
 }
 
 } // namespace

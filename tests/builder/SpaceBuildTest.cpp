@@ -195,7 +195,8 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     struct stat launcher {};
     ASSERT_EQ(::stat((copy / "Contents/MacOS/OVLLauncher").c_str(), &launcher), 0);
     EXPECT_EQ(launcher.st_mode & 07777, 0755u);
-    EXPECT_EQ(readFile(copy / "Contents/MacOS/OVLLauncher"), SpaceBuilder::launcherScript(space, "sample"));
+    EXPECT_EQ(readFile(copy / "Contents/MacOS/OVLLauncher"),
+              SpaceBuilder::launcherScript(space, {.executableName = "sample", .appName = "Sample"}));
     EXPECT_EQ(readFile(copy / "Contents/Frameworks/libOVLShim.dylib"),
               readFile(platform::runtimeLibraryFile()));
     EXPECT_TRUE(readFile(copy / "Contents/Resources/OmbrivelIcon.icns").starts_with("icns"));
@@ -231,6 +232,7 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     for (const auto& [variable, value] : SpaceBuilder::launcherEnvironment(space))
         EXPECT_EQ(probe.environment[variable], value) << variable;
     EXPECT_EQ(probe.environment["OVL_EXEC"], (copy / "Contents/MacOS/sample").string());
+    EXPECT_EQ(probe.environment["OVL_APP_NAME"], "Sample") << "the app as its Info.plist names it";
     // Loaded into the program, and gone from what its own children inherit.
     EXPECT_TRUE(probe.libraryMapped);
     EXPECT_EQ(probe.environment["LD_PRELOAD"].find("libOVLShim"), std::string::npos);
@@ -284,9 +286,10 @@ TEST_F(SpaceBuildTest, ASpaceOfAnInstalledDesktopAppRunsTheRealProgramAsTheSpace
 
     ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
     EXPECT_EQ(probe.arguments,
-              (std::vector<std::string>{
-                  "--enable-features=Example", "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
-                  "--use-mock-keychain", "--ozone-platform=x11", "https://example.com"}));
+              (std::vector<std::string>{"--enable-features=Example",
+                                        "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
+                                        "--use-mock-keychain", "--password-store=basic",
+                                        "--ozone-platform=x11", "https://example.com"}));
     EXPECT_TRUE(probe.libraryMapped) << "the library is active in the real program, not only in a wrapper";
     EXPECT_EQ(fs::canonical(probe.environment["OVL_EXEC"]), fs::canonical(program));
 }
@@ -299,8 +302,8 @@ TEST_F(SpaceBuildTest, ChromiumCopyGetsItsDataFolderArguments)
     ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
     EXPECT_EQ(probe.arguments,
               (std::vector<std::string>{"--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
-                                        "--use-mock-keychain", "--ozone-platform=x11", "--lang=de",
-                                        "https://example.com"}));
+                                        "--use-mock-keychain", "--password-store=basic",
+                                        "--ozone-platform=x11", "--lang=de", "https://example.com"}));
     EXPECT_EQ(probe.environment.count("OVL_GROUPS"), 0u);
     EXPECT_NE(probe.environment["HOME"], (spaceFolderURL(space) / "Home").string());
 }

@@ -137,6 +137,18 @@ TEST_F(LockCoverTest, PinCoverKeepsKeysFromTheAppUntilTheRightPin)
     EXPECT_TRUE(eventually([this] { return probeGotKeys(); })) << "keys reach the app once open";
 }
 
+// The cover names the app as the copy's Info.plist does (the launcher hands the name
+// on), not by its program file; the cover window carries the title as its name.
+TEST_F(LockCoverTest, CoverTitleNamesTheAppAsItsInfoPlistDoes)
+{
+    copy->extraEnvironment["OVL_APP_NAME"] = "Notes Pro";
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    const auto named = runCommand({"xdotool", "search", "--name", "^Notes Pro is locked$"});
+    EXPECT_EQ(named.status, 0) << named.output;
+}
+
 TEST_F(LockCoverTest, PinOfItsFullLengthSubmitsByItself)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pin, "246810", R"({"pinLength":6})"));

@@ -136,7 +136,7 @@ private slots:
         AppState state;
         state.setSpaces({work});
         test::ChildProcess copy({"/bin/sh", "-c", "trap '' TERM; while :; do sleep 0.1; done"},
-                                {{"OVL_SPACE_ID", work.id.toString()}});
+                                test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(state.running().isRunning(work.id), 5000);
 
         QElapsedTimer clock;

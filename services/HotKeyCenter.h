@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ namespace ovl {
 namespace platform {
 class GlobalHotKeys;
 }
+
+// One shortcut to register: its combination and what it does. Not nested in
+// HotKeyCenter, so that a header can declare a list of them without this one.
+struct HotKeyEntry {
+    std::string name; // the key of its failure; chosen by the caller
+    KeyCombo combo;
+    std::function<void()> action;
+};
 
 // Ombrivel's global keyboard shortcuts: combinations that open a Space, focus on a
 // Set or show the switcher whichever app is in front. The application state hands
@@ -43,12 +52,6 @@ public:
         std::int32_t m_status;
     };
 
-    struct Entry {
-        std::string name; // the key of its failure; chosen by the caller
-        KeyCombo combo;
-        std::function<void()> action;
-    };
-
     struct Registration {
         std::string name;
         std::function<void()> action;
@@ -64,9 +67,14 @@ public:
     // Replaces every registration by the list's. Within the list the first entry
     // keeps a combination; later ones with the same combination fail as in use.
     // Failures are kept in failures(), never thrown.
-    void registerHotKeys(const std::vector<Entry>& entries);
+    void registerHotKeys(const std::vector<HotKeyEntry>& entries);
     // Removes every registration and forgets all failures.
     void unregisterAll();
+    // Whether the combination could be registered now, as the shortcut recorder asks
+    // before it takes one: grabbed through the same keys as a registration and at
+    // once released. None when it could; otherwise why not. Combinations registered
+    // here count as taken too.
+    std::optional<RegistrationError> testRegistration(const KeyCombo& combo);
     // Runs the action registered under the id; an id no longer registered does nothing.
     void fire(std::uint32_t id);
 
@@ -78,6 +86,8 @@ public:
     bool isHandlerInstalled() const { return m_keys != nullptr; }
 
 private:
+    platform::GlobalHotKeys& keys();
+
     std::map<std::uint32_t, Registration> m_registrations;
     std::uint32_t m_nextID = 1;
     std::unique_ptr<platform::GlobalHotKeys> m_keys;

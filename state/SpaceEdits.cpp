@@ -1,6 +1,8 @@
 #include "state/AppState.h"
 
+#include "builder/AppInfo.h"
 #include "builder/AppInspector.h"
+#include "builder/SpaceBuilder.h"
 #include "services/RunningMonitor.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/MainUIState.h"
 #include "ui/main/MainViewContext.h"
 #include "ui/main/RefreshScheduler.h"
+#include "ui/navigation/MainUIState.h"
 
 #include <QWidget>
 

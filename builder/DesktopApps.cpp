@@ -264,6 +264,21 @@ std::optional<fs::path> execTarget(const std::string& script)
     return target;
 }
 
+// The text of a wrapper script; nothing for a program. Only the first bytes of a
+// file tell which it is, so looking at an installed browser never reads its whole
+// binary; a script larger than any wrapper is not followed.
+std::optional<std::string> wrapperScriptText(const fs::path& file)
+{
+    constexpr std::size_t kLargestWrapper = 1 << 20;
+    const auto start = platform::readFileStart(file, 2);
+    if (!start || *start != "#!")
+        return std::nullopt;
+    auto text = platform::readFileStart(file, kLargestWrapper + 1);
+    if (!text || text->size() > kLargestWrapper)
+        return std::nullopt;
+    return text;
+}
+
 PropertyDictionary infoFor(const DesktopApp& app, const std::string& executable,
                            const std::optional<std::string>& iconFile)
 {
@@ -373,19 +388,6 @@ std::vector<DesktopApp> findInstalled()
     return apps;
 }
 
-namespace {
-
-// Whether the file begins with "#!". Looks at those two bytes only: the programs
-// behind desktop entries are often binaries of hundreds of megabytes.
-bool isScript(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    char head[2] = {};
-    return in.read(head, sizeof head) && head[0] == '#' && head[1] == '!';
-}
-
-} // namespace
-
 fs::path resolveRealProgram(const fs::path& program)
 {
     fs::path current = program;
@@ -394,10 +396,8 @@ fs::path resolveRealProgram(const fs::path& program)
         const fs::path resolved = fs::canonical(current, error);
         if (error)
             return current;
-        if (!isScript(resolved))
-            return resolved;
-        const auto text = platform::readFileContents(resolved);
-        if (!text || !text->starts_with("#!"))
+        const auto text = wrapperScriptText(resolved);
+        if (!text)
             return resolved;
         const auto target = execTarget(*text);
         if (!target || fs::canonical(*target, error) == resolved)

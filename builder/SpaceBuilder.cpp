@@ -13,12 +13,15 @@
 #include "platform/Clone.h"
 #include "platform/ContainedName.h"
 #include "platform/FileError.h"
+#include "platform/FileHashes.h"
 #include "platform/InfoPlist.h"
 #include "platform/WorkFolder.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <future>
+#include <memory>
 
 namespace ovl {
 
@@ -106,14 +109,16 @@ void removeIfPresent(const fs::path& path)
         throw platform::FileError(error.value(), "Couldn\u2019t remove", path);
 }
 
-void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
+// The copy's files are hashed as they are copied, for the seal.
+void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog, const SystemTools& tools,
+              platform::FileHashes& hashes)
 {
     createFolder(applicationsFolderURL());
     // A leftover of an earlier build of this Space.
     removeIfPresent(staged);
 
     const auto started = std::chrono::steady_clock::now();
-    const platform::CloneOutcome outcome = platform::cloneItem(plan.source.url, staged);
+    const platform::CloneOutcome outcome = platform::cloneItem(plan.source.url, staged, &hashes);
     if (outcome.cloned) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
         log(buildLog, "Cloned with APFS in " + secondsText(elapsed.count()) + " s");
@@ -157,17 +162,30 @@ void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& build
     platform::cloneItem(*plan.shim, frameworks / runtimeLibraryFileName);
 }
 
-void iconStep(const BuildPlan& plan, const fs::path& staged, const SystemTools& tools)
+// The Dock icon is drawn on a thread of its own while the app is copied; what goes
+// wrong in the drawing surfaces in the icon step.
+std::optional<std::future<IconComposer::PreparedIcns>> drawIconAhead(const BuildPlan& plan,
+                                                                     const SystemTools& tools)
+{
+    if (!plan.baseIcon || plan.baseIcon->isNull())
+        return std::nullopt;
+    return std::async(std::launch::async | std::launch::deferred,
+                      [icon = *plan.baseIcon, style = IconComposer::style(plan.space), tools] {
+                          return IconComposer::prepareIcns(icon, style, tools);
+                      });
+}
+
+void iconStep(const BuildPlan& plan, const fs::path& staged,
+              std::optional<std::future<IconComposer::PreparedIcns>>& drawn, const SystemTools& tools)
 {
     if (!plan.baseIcon)
         return;
     // An icon that could not be read would give a copy with a blank Dock icon.
-    if (plan.baseIcon->isNull())
+    if (!drawn)
         throw IconComposer::IconError(IconComposer::IconError::Kind::cannotDraw);
     const fs::path resources = staged / "Contents/Resources";
     createFolder(resources);
-    IconComposer::writeIcns(*plan.baseIcon, IconComposer::style(plan.space), resources / "OmbrivelIcon.icns",
-                            tools);
+    IconComposer::writeIcns(drawn->get(), resources / "OmbrivelIcon.icns", tools);
 }
 
 void signStep(const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
@@ -257,6 +275,8 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
             progress(step);
     };
 
+    std::optional<std::future<IconComposer::PreparedIcns>> icon = drawIconAhead(plan, tools);
+    const auto hashes = std::make_shared<platform::FileHashes>();
     BuildLog buildLog;
     log(buildLog, "Building \u201C" + source.name + " \u00B7 " + space.name + "\u201D from " +
                       source.url.string() + " (" + source.displayVersion() + ", " +
@@ -275,16 +295,16 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
         // killed part-way left in it is cleared at the next start.
         working.emplace(buildingFolder());
         ownsStagedCopy = true;
-        copyStep(plan, staged, buildLog, tools);
+        copyStep(plan, staged, buildLog, tools, *hashes);
 
         report(BuildStep::identity);
         identityStep(plan, staged, buildLog);
 
         report(BuildStep::icon);
-        iconStep(plan, staged, tools);
+        iconStep(plan, staged, icon, tools);
 
         report(BuildStep::sign);
-        signStep(staged, buildLog, tools);
+        signStep(staged, buildLog, tools.sealingWith(hashes));
 
         report(BuildStep::registration);
         const fs::path destination = registrationStep(plan, staged, buildLog, tools);

@@ -11,8 +11,10 @@
 #include <array>
 #include <fcntl.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace ovl;
@@ -223,6 +225,33 @@ TEST_F(DesktopAppsTest, ACopyStartsThroughTheWrapperAndTheLibraryActsInTheRealPr
     EXPECT_EQ(fs::canonical(direct.substr(0, direct.find('|'))), realProgram) << direct;
     EXPECT_TRUE(direct.find("|--x|") == std::string::npos) << direct;
     EXPECT_TRUE(direct.find("|--password-store=basic|") != std::string::npos) << direct;
+}
+
+// The catalogue scans installed apps at every start: it must look at no more than
+// the start of each program, however large (a browser's binary is hundreds of MB).
+TEST_F(DesktopAppsTest, TheScanReadsOnlyTheStartOfPrograms)
+{
+    const fs::path root = m_env.root();
+    const fs::path huge = m_env.writeFile("opt/huge/huge", "\x7f"
+                                                           "ELF");
+    ASSERT_EQ(::truncate(huge.c_str(), 200'000'000), 0); // sparse: no disk taken
+    ::chmod(huge.c_str(), 0755);
+    program("bin/huge", "#!/bin/sh\nexec " + huge.string() + " \"$@\"\n");
+    entry("huge.desktop", "Huge", "Exec=huge\n");
+    entry("huge-direct.desktop", "Huge Direct", "Exec=" + huge.string() + "\n");
+
+    auto peakResidentKilobytes = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakResidentKilobytes();
+    const auto apps = DesktopApps::findInstalled();
+    const long grown = peakResidentKilobytes() - before;
+
+    EXPECT_EQ(app(apps, "huge").realProgram, huge) << "the wrapper is still followed";
+    EXPECT_EQ(app(apps, "huge-direct").realProgram, huge);
+    EXPECT_LT(grown, 20'000) << "peak resident memory grew by " << grown << " kB";
 }
 
 } // namespace

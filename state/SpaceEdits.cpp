@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "builder/AppInspector.h"
+#include "builder/SpaceBuilder.h"
 #include "services/RunningMonitor.h"
 
 #include <QPointer>
@@ -21,6 +22,21 @@ void AppState::updateSpace(const Space& edited, bool rebuild)
     // A Space never built and with no build under way is built when first opened.
     if ((space.build || m_buildStates.count(space.id)) && !m_running->isRunning(space.id))
         scheduleRebuild(space.id);
+}
+
+void AppState::setLock(const Uuid& id, std::optional<SpaceLock> lock)
+{
+    auto space = spaceWithID(id);
+    if (!space)
+        return;
+    space->lock = std::move(lock);
+    replaceSpace(*space);
+    save();
+    try {
+        SpaceBuilder::writeLockFile(*space);
+    } catch (const std::exception&) {
+        // Every build writes the file again.
+    }
 }
 
 void AppState::scheduleRebuild(const Uuid& id)

@@ -129,6 +129,12 @@ void AppPicker::refresh()
     delete m_scroll->takeWidget();
     m_scroll->setWidget(page);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    // Tab goes from the search straight into the tiles, in the order they show.
+    QWidget* previous = m_search;
+    for (AppTile* tile : page->findChildren<AppTile*>()) {
+        QWidget::setTabOrder(previous, tile);
+        previous = tile;
+    }
 }
 
 QStringList AppPicker::sectionTitles() const

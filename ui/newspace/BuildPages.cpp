@@ -11,6 +11,7 @@
 #include "ui/newspace/BuildProgressIcon.h"
 #include "ui/newspace/NewSpaceSheetRules.h"
 #include "ui/newspace/NewSpaceState.h"
+#include "ui/newspace/TextLabels.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,32 +29,19 @@ namespace {
 constexpr int kStepListWidth = 330;
 constexpr qreal kMarkPoints = 16;
 
-QLabel* textLabel(qreal points, QFont::Weight weight, bool centred, int maxWidth)
+// Centred text that wraps at `maxWidth`.
+QLabel* wrappedLabel(qreal points, int maxWidth)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Drawing::systemFont(points, weight));
-    if (centred)
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    if (maxWidth > 0) {
-        label->setWordWrap(true);
-        label->setMaximumWidth(maxWidth);
-    }
+    auto* label = new WrappedLabel(maxWidth);
+    label->setFont(Drawing::systemFont(points, QFont::Normal));
     return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette colors = widget->palette();
-    colors.setColor(QPalette::WindowText, color);
-    widget->setPalette(colors);
 }
 
 } // namespace
 
 StepRowView::StepRowView(QWidget* parent)
     : QWidget(parent), m_mark(new QLabel), m_spinner(new ProgressSpinner(kMarkPoints)),
-      m_text(textLabel(13, QFont::Normal, false, 0))
+      m_text(textLabel({}, 13, QFont::Normal))
 {
     m_mark->setFixedSize(static_cast<int>(kMarkPoints), static_cast<int>(kMarkPoints));
     auto* row = new QHBoxLayout(this);
@@ -148,9 +136,9 @@ QWidget* BuildPages::makeFailurePage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_failureTitle = textLabel(18, QFont::Bold, true, 0);
+    m_failureTitle = textLabel({}, 18, QFont::Bold);
     m_failureTitle->setText(QStringLiteral("The copy couldn\u2019t be made"));
-    m_failureMessage = textLabel(12.5, QFont::Normal, true, 480);
+    m_failureMessage = wrappedLabel(12.5, 480);
     m_failureMessage->setObjectName(QStringLiteral("failureMessage"));
     m_failureMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_copyDetails = new QPushButton(QStringLiteral("Copy Details for Support"));
@@ -176,15 +164,15 @@ QWidget* BuildPages::makeReadyPage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_readyTitle = textLabel(22, QFont::Black, true, 0);
+    m_readyTitle = textLabel({}, 22, QFont::Black);
     m_readyTitle->setObjectName(QStringLiteral("readyTitle"));
-    m_readyText = textLabel(13, QFont::Normal, true, 460);
+    m_readyText = wrappedLabel(13, 460);
     m_readyText->setObjectName(QStringLiteral("readyText"));
     m_hotKeyRow = new QWidget;
     auto* hotKey = new QHBoxLayout(m_hotKeyRow);
     hotKey->setContentsMargins(0, 4, 0, 0);
     hotKey->setSpacing(6);
-    m_hotKeyText = textLabel(12, QFont::Normal, false, 0);
+    m_hotKeyText = textLabel({}, 12, QFont::Normal);
     m_hotKeyText->setText(QStringLiteral("Jump to it any time with"));
     m_keycaps = new Keycaps({}, false);
     hotKey->addWidget(m_hotKeyText, 0, Qt::AlignVCenter);

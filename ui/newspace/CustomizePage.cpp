@@ -18,6 +18,7 @@
 #include "ui/newspace/NewSpaceState.h"
 #include "ui/newspace/SeparationSummary.h"
 #include "ui/newspace/SupportPill.h"
+#include "ui/newspace/TextLabels.h"
 #include "ui/newspace/ToggleRow.h"
 
 #include <QEvent>
@@ -63,41 +64,6 @@ protected:
 private:
     Paint m_paint;
 };
-
-// The caption of a field, mid-path cut when the row is short of room.
-class MiddleElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QRect area = contentsRect();
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
-    }
-};
-
-QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Drawing::systemFont(points, weight));
-    return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette colors = widget->palette();
-    colors.setColor(QPalette::WindowText, color);
-    colors.setColor(QPalette::Text, color);
-    widget->setPalette(colors);
-}
 
 QVBoxLayout* column(QWidget* owner, int spacing)
 {
@@ -192,7 +158,8 @@ QWidget* CustomizePage::makeHeader()
     title->addWidget(new SupportPill(m_app.support));
     title->addStretch(1);
     texts->addLayout(title);
-    auto* caption = new MiddleElidedLabel(CustomizeRules::headerCaption(m_app));
+    auto* caption = new ElidedLabel(Qt::ElideMiddle);
+    caption->setText(CustomizeRules::headerCaption(m_app));
     caption->setObjectName(QStringLiteral("appCaption"));
     caption->setFont(Drawing::systemFont(11, QFont::Normal));
     caption->setToolTip(caption->text());

@@ -7,6 +7,7 @@
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SpaceIconPreview.h"
+#include "ui/newspace/TextLabels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,21 +61,6 @@ protected:
         Drawing::strokeInside(painter, card, 14, Palette::border(), 1);
     }
 };
-
-QLabel* textLabel(qreal points, QFont::Weight weight)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Drawing::systemFont(points, weight));
-    return label;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-}
 
 } // namespace
 
@@ -132,10 +118,10 @@ void DockShelf::paintEvent(QPaintEvent*)
 }
 
 DockPreview::DockPreview(QWidget* parent)
-    : QWidget(parent), m_nameTag(textLabel(11, QFont::DemiBold)), m_shelf(new DockShelf),
-      m_caption(textLabel(10.5, QFont::Normal)), m_alertIcon(new SpaceIconPreview(32)),
-      m_alertApp(textLabel(11.5, QFont::Bold)), m_alertSpace(textLabel(11.5, QFont::Bold)),
-      m_alertTime(textLabel(10, QFont::Normal)), m_alertText(textLabel(11, QFont::Normal))
+    : QWidget(parent), m_nameTag(textLabel({}, 11, QFont::DemiBold)), m_shelf(new DockShelf),
+      m_caption(textLabel({}, 10.5, QFont::Normal)), m_alertIcon(new SpaceIconPreview(32)),
+      m_alertApp(new ElidedLabel(Qt::ElideRight)), m_alertSpace(textLabel({}, 11.5, QFont::Bold)),
+      m_alertTime(textLabel({}, 10, QFont::Normal)), m_alertText(textLabel({}, 11, QFont::Normal))
 {
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -158,6 +144,7 @@ DockPreview::DockPreview(QWidget* parent)
     m_alertText->setText(QStringLiteral("Alerts from this copy say which Space they\u2019re for."));
     m_alertText->setWordWrap(true);
     m_alertApp->setObjectName(QStringLiteral("alertApp"));
+    m_alertApp->setFont(Drawing::systemFont(11.5, QFont::Bold));
     m_alertSpace->setObjectName(QStringLiteral("alertSpace"));
 
     auto* alert = new AlertCard;
@@ -170,9 +157,8 @@ DockPreview::DockPreview(QWidget* parent)
     alertColumn->setSpacing(2);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(3);
-    heading->addWidget(m_alertApp);
+    heading->addWidget(m_alertApp, 1);
     heading->addWidget(m_alertSpace);
-    heading->addStretch(1);
     heading->addWidget(m_alertTime);
     alertColumn->addLayout(heading);
     alertColumn->addWidget(m_alertText);

@@ -11,6 +11,7 @@ class QLabel;
 namespace ovl {
 
 class DockShelf;
+class ElidedLabel;
 class SpaceIconPreview;
 
 // How the copy will look before it exists: the original app and the copy side by
@@ -45,7 +46,7 @@ private:
     DockShelf* m_shelf;
     QLabel* m_caption;
     SpaceIconPreview* m_alertIcon;
-    QLabel* m_alertApp;
+    ElidedLabel* m_alertApp;
     QLabel* m_alertSpace;
     QLabel* m_alertTime;
     QLabel* m_alertText;

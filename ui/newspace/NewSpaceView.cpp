@@ -16,6 +16,7 @@
 #include "ui/newspace/CustomizePage.h"
 #include "ui/newspace/NewSpaceCreation.h"
 #include "ui/newspace/StepDots.h"
+#include "ui/newspace/TextLabels.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,21 +33,6 @@ namespace ovl {
 namespace {
 
 using Footer = NewSpaceSheetRules::Footer;
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette colors = widget->palette();
-    colors.setColor(QPalette::WindowText, color);
-    widget->setPalette(colors);
-}
-
-QLabel* textLabel(qreal points, QFont::Weight weight)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Drawing::systemFont(points, weight));
-    return label;
-}
 
 } // namespace
 
@@ -109,9 +95,9 @@ QWidget* NewSpaceView::makeHeader()
     row->addWidget(new Logo(34), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = textLabel(17, QFont::Bold);
+    m_title = textLabel({}, 17, QFont::Bold);
     m_title->setObjectName(QStringLiteral("sheetTitle"));
-    m_subtitle = textLabel(12, QFont::Normal);
+    m_subtitle = textLabel({}, 12, QFont::Normal);
     m_subtitle->setObjectName(QStringLiteral("sheetSubtitle"));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
@@ -149,7 +135,7 @@ QWidget* NewSpaceView::makeFooter()
     m_done = footerButtonNamed("done", QStringLiteral("Done"));
     m_open = footerButtonNamed("openSpace", {}, true);
     m_hide = footerButtonNamed("hide", QStringLiteral("Hide"));
-    m_footerHint = textLabel(11.5, QFont::Normal);
+    m_footerHint = textLabel({}, 11.5, QFont::Normal);
     m_footerHint->setText(QStringLiteral("You can close this; building carries on."));
     m_footerHint->hide();
 

@@ -5,6 +5,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/newspace/TextLabels.h"
 #include "ui/newspace/ToggleRow.h"
 
 #include <QAbstractButton>
@@ -53,13 +54,6 @@ QLabel* markLabel(qreal points, int topOffset)
     mark->setFixedSize(static_cast<int>(points), static_cast<int>(points) + topOffset);
     mark->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     return mark;
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette colors = widget->palette();
-    colors.setColor(QPalette::WindowText, color);
-    widget->setPalette(colors);
 }
 
 } // namespace
@@ -214,8 +208,12 @@ void SeparationSummary::applyColors()
         mark->setPixmap(symbolPixmap("info.circle", 11, Palette::orange(), ratio));
         setTextColor(text, Palette::secondaryText());
     }
-    for (const auto& [option, views] : m_switches)
-        setTextColor(views.label, Palette::text());
+    for (const auto& [option, views] : m_switches) {
+        QPalette colors = views.label->palette();
+        colors.setColor(QPalette::WindowText, Palette::text());
+        colors.setColor(QPalette::Disabled, QPalette::WindowText, Palette::secondaryText());
+        views.label->setPalette(colors);
+    }
 }
 
 } // namespace ovl

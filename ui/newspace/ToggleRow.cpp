@@ -3,6 +3,7 @@
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/newspace/TextLabels.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -10,17 +11,6 @@
 #include <QLabel>
 
 namespace ovl {
-
-namespace {
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette colors = widget->palette();
-    colors.setColor(QPalette::WindowText, color);
-    widget->setPalette(colors);
-}
-
-} // namespace
 
 QAbstractButton* makeSmallSwitch(const QString& accessibleName, QWidget* parent)
 {

@@ -136,8 +136,7 @@ QWidget* BuildPages::makeFailurePage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_failureTitle = textLabel({}, 18, QFont::Bold);
-    m_failureTitle->setText(QStringLiteral("The copy couldn\u2019t be made"));
+    m_failureTitle = textLabel(BuildProgressRules::failureTitle(), 18, QFont::Bold);
     m_failureMessage = wrappedLabel(12.5, 480);
     m_failureMessage->setObjectName(QStringLiteral("failureMessage"));
     m_failureMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -68,6 +68,11 @@ std::array<StepRow, 6> stepRows(const std::optional<BuildState>& buildState)
     return rows;
 }
 
+QString failureTitle()
+{
+    return QStringLiteral("The copy couldn\u2019t be made");
+}
+
 bool offersDetails(const BuildState& failed)
 {
     return !failed.log.empty();

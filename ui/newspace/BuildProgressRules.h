@@ -46,6 +46,8 @@ struct StepRow {
 QString stepText(BuildStep step);
 std::array<StepRow, 6> stepRows(const std::optional<BuildState>& buildState);
 
+// "The copy couldn’t be made".
+QString failureTitle();
 // The failure page offers the log for support only when there is one.
 bool offersDetails(const BuildState& failed);
 

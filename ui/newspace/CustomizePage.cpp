@@ -4,9 +4,12 @@
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/AppIconView.h"
 #include "ui/foundation/BadgePicker.h"
+#include "ui/foundation/ColorSwatch.h"
 #include "ui/foundation/ColorSwatchPicker.h"
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/EmojiGrid.h"
+#include "ui/foundation/EmojiTile.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SchemeAware.h"
@@ -21,6 +24,7 @@
 #include "ui/newspace/TextLabels.h"
 #include "ui/newspace/ToggleRow.h"
 
+#include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,6 +142,29 @@ CustomizePage::CustomizePage(NewSpaceState& sheet, const AppInfo& app, QWidget* 
     connect(&m_sheet, &NewSpaceState::formChanged, this, [this] { sync(); });
     applyColors();
     sync();
+    orderTabs();
+}
+
+void CustomizePage::orderTabs()
+{
+    // Top to bottom as the page reads: the name and its chips, the colours, the
+    // badge, the switches, then what the Space keeps separate.
+    QList<QWidget*> order{m_change, m_name};
+    for (ChipButton* chip : m_chips)
+        order << chip;
+    for (ColorSwatch* swatch : m_colors->swatches())
+        order << swatch;
+    for (QAbstractButton* segment : m_badge->segments()->buttons())
+        order << segment;
+    for (EmojiTile* tile : m_badge->grid()->tiles())
+        order << tile;
+    for (ToggleRow* row : m_rows)
+        order << row->toggle();
+    order << m_details->header();
+    for (QAbstractButton* toggle : m_summary->allSwitches())
+        order << toggle;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget* CustomizePage::makeHeader()

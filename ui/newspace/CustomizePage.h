@@ -55,6 +55,7 @@ private:
     QWidget* makeSwitchCard();
     void sync();
     void applyColors();
+    void orderTabs();
 
     NewSpaceState& m_sheet;
     AppInfo m_app;

@@ -13,6 +13,7 @@
 #include "ui/foundation/Symbol.h"
 #include "ui/newspace/AppPicker.h"
 #include "ui/newspace/BuildPages.h"
+#include "ui/newspace/BuildProgressRules.h"
 #include "ui/newspace/CustomizePage.h"
 #include "ui/newspace/NewSpaceCreation.h"
 #include "ui/newspace/StepDots.h"
@@ -228,8 +229,6 @@ void NewSpaceView::showEvent(QShowEvent* event)
     m_sheet.applyOnShow(m_context.state.prefs().defaultOptions(), suggester());
     m_context.state.catalog().refreshIfStale();
     showStep(false);
-    if (m_sheet.step() == Step::pick)
-        m_picker->searchField()->setFocus();
 }
 
 void NewSpaceView::showApp()
@@ -254,9 +253,6 @@ void NewSpaceView::showStep(bool animated)
     m_dots->setStep(step, animated);
     refreshHeader();
     refreshFooter();
-    if (step == Step::customize)
-        if (CustomizePage* page = customizePage())
-            page->nameField()->setFocus();
 }
 
 void NewSpaceView::refreshHeader()
@@ -265,6 +261,13 @@ void NewSpaceView::refreshHeader()
         m_sheet.step(), NewSpaceSheetRules::isReady(m_sheet.createdID(), m_context.state));
     m_title->setText(texts.title);
     m_subtitle->setText(texts.subtitle);
+    // The sheet is a window of its own here: its title says where it is, in the
+    // window list too, a failed build included.
+    const bool failed =
+        m_sheet.step() == Step::building &&
+        BuildProgressRules::page(true, NewSpaceSheetRules::buildStateOf(m_sheet.createdID(), m_context.state),
+                                 false) == BuildProgressRules::Page::failure;
+    setWindowTitle(failed ? BuildProgressRules::failureTitle() : texts.title);
 }
 
 void NewSpaceView::refreshFooter()
@@ -272,6 +275,7 @@ void NewSpaceView::refreshFooter()
     const AppState& state = m_context.state;
     const std::optional<Uuid>& id = m_sheet.createdID();
     const std::optional<Space> space = id ? state.spaceWithID(*id) : std::nullopt;
+    const Footer before = m_footer;
     m_footer = NewSpaceSheetRules::footer(m_sheet.step(), NewSpaceSheetRules::buildStateOf(id, state),
                                           NewSpaceSheetRules::isReady(id, state), space);
     m_create->setEnabled(m_sheet.canCreate());
@@ -307,22 +311,58 @@ void NewSpaceView::refreshFooter()
         break;
     }
 
-    while (QLayoutItem* item = m_footerRow->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->hide();
-        delete item;
+    // The row is laid out again only when its buttons change: hiding a button that
+    // has the focus would move the focus on.
+    std::vector<QWidget*> shown = leading;
+    shown.push_back(nullptr); // the space between the two groups
+    shown.insert(shown.end(), trailing.begin(), trailing.end());
+    if (shown != m_footerShown) {
+        m_footerShown = shown;
+        while (QLayoutItem* item = m_footerRow->takeAt(0)) {
+            if (QWidget* widget = item->widget())
+                widget->hide();
+            delete item;
+        }
+        for (QWidget* widget : shown) {
+            if (widget) {
+                m_footerRow->addWidget(widget, 0, Qt::AlignVCenter);
+                widget->show();
+            } else {
+                m_footerRow->addStretch(1);
+            }
+        }
     }
-    for (QWidget* widget : leading)
-        m_footerRow->addWidget(widget);
-    m_footerRow->addStretch(1);
-    for (QWidget* widget : trailing)
-        m_footerRow->addWidget(widget, 0, Qt::AlignVCenter);
-    for (QWidget* widget : leading)
-        widget->show();
-    for (QWidget* widget : trailing)
-        widget->show();
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setDefault(button == byDefault);
+    if (m_footer != before || !m_focusedOnce)
+        focusFirstControl();
+}
+
+void NewSpaceView::focusFirstControl()
+{
+    // Each page starts at its main control, so the keyboard always knows where it is.
+    m_focusedOnce = true;
+    QWidget* first = nullptr;
+    switch (m_footer) {
+    case Footer::pick:
+        first = m_picker->searchField();
+        break;
+    case Footer::customize:
+        if (CustomizePage* page = customizePage())
+            first = page->nameField();
+        break;
+    case Footer::failed:
+        first = m_tryAgain;
+        break;
+    case Footer::ready:
+        first = m_open->isHidden() ? m_done : m_open;
+        break;
+    case Footer::inProgress:
+        first = m_hide;
+        break;
+    }
+    if (first)
+        first->setFocus();
 }
 
 void NewSpaceView::chooseApp(const AppInfo& app)

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QHBoxLayout;
@@ -78,6 +79,7 @@ private:
     void showStep(bool animated);
     void showApp();
     void refreshFooter();
+    void focusFirstControl();
     void reveal(const Uuid& id);
     void refreshHeader();
     void applyColors();
@@ -86,6 +88,7 @@ private:
     NewSpaceContext m_context;
     NewSpaceState m_sheet;
     bool m_hasShown = false;
+    bool m_focusedOnce = false;
     StepDots* m_dots = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
@@ -95,6 +98,7 @@ private:
     BuildPages* m_build = nullptr;
     QHBoxLayout* m_footerRow = nullptr;
     QLabel* m_footerHint = nullptr;
+    std::vector<QWidget*> m_footerShown; // as laid out now; none stands for the space
     NewSpaceSheetRules::Footer m_footer = NewSpaceSheetRules::Footer::pick;
     QPushButton* m_chooseAnother = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -160,12 +160,18 @@ QStringList SeparationSummary::shownRowTitles() const
 QList<QAbstractButton*> SeparationSummary::shownSwitches() const
 {
     QList<QAbstractButton*> shown;
-    for (const SeparationRules::Option option : allOptions()) {
-        const SwitchViews& views = m_switches.at(option);
-        if (!views.row->isHidden())
-            shown << views.toggle;
-    }
+    for (QAbstractButton* toggle : allSwitches())
+        if (!toggle->parentWidget()->isHidden())
+            shown << toggle;
     return shown;
+}
+
+QList<QAbstractButton*> SeparationSummary::allSwitches() const
+{
+    QList<QAbstractButton*> all;
+    for (const SeparationRules::Option option : allOptions())
+        all << m_switches.at(option).toggle;
+    return all;
 }
 
 QAbstractButton* SeparationSummary::switchFor(SeparationRules::Option option) const

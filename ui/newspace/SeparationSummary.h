@@ -34,6 +34,8 @@ public:
     // The switches shown, in order.
     QList<QAbstractButton*> shownSwitches() const;
     QAbstractButton* switchFor(SeparationRules::Option option) const;
+    // Every switch, shown or not, in order.
+    QList<QAbstractButton*> allSwitches() const;
     QStringList limitationTexts() const;
 
 signals:

@@ -335,6 +335,14 @@ private slots:
         QCOMPARE(texts(sheet->footerButtons()), (QStringList{"Delete This Space", "Close", "Try Again"}));
         QCOMPARE(sheet->title(), QStringLiteral("Making your Space"));
 
+        // The page starts at "Try Again", and the footer keeps the focus where it is
+        // while the state around it changes.
+        QPushButton* tryAgain = sheet->footerButton("Try Again");
+        QCOMPARE(sheet->focusWidget(), tryAgain);
+        emit m_state->spacesChanged();
+        QTest::qWait(0);
+        QCOMPARE(sheet->focusWidget(), tryAgain);
+
         pages->copyDetailsButton()->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("[10:00:00] copy failed"));
 

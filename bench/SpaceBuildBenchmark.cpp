@@ -4,11 +4,10 @@
 // system's temporary folder).
 
 #include "builder/SpaceBuilder.h"
+#include "LargeBundle.h"
 #include "model/Folders.h"
 #include "platform/Clone.h"
 #include "platform/CodeSeal.h"
-#include "platform/InfoPlist.h"
-#include "platform/PropertyValue.h"
 #include "WorkingFolder.h"
 
 #include <chrono>
@@ -24,35 +23,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kFolders = 200;
-constexpr int kFilesPerFolder = 100;
-constexpr std::size_t kFileBytes = 25 * 1000;
-
-fs::path makeBundle(const fs::path& folder)
-{
-    const fs::path bundle = folder / "Large.app";
-    fs::create_directories(bundle / "Contents/MacOS");
-    platform::PropertyDictionary info = {{"CFBundleIdentifier", "com.example.large"},
-                                         {"CFBundleExecutable", "large"},
-                                         {"CFBundleShortVersionString", "1.0"}};
-    std::ofstream(bundle / "Contents/Info.plist") << platform::propertyListXml(info);
-    std::ofstream(bundle / "Contents/MacOS/large") << "#!/bin/sh\n";
-    fs::permissions(bundle / "Contents/MacOS/large", static_cast<fs::perms>(0755));
-    std::string payload(kFileBytes, '\0');
-    unsigned seed = 1;
-    for (char& c : payload)
-        c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
-    for (int d = 0; d < kFolders; ++d) {
-        const fs::path resources = bundle / "Contents/Resources" / std::to_string(d);
-        fs::create_directories(resources);
-        for (int f = 0; f < kFilesPerFolder; ++f) {
-            payload[0] = static_cast<char>(f); // no two files alike
-            std::ofstream(resources / std::to_string(f), std::ios::binary) << payload;
-        }
-    }
-    return bundle;
-}
 
 double copyWithCp(const fs::path& from, const fs::path& to)
 {
@@ -79,7 +49,7 @@ int main(int argc, char* argv[])
     const fs::path root = *folder;
     ovl::bench::keepEverythingIn(root);
 
-    const fs::path bundle = makeBundle(root / "Source");
+    const fs::path bundle = bench::makeLargeBundle(root / "Source");
     ::sync();
 
     Space space;
@@ -147,7 +117,9 @@ int main(int argc, char* argv[])
     std::printf("space_build phases: clone %.3f s, xattr %.3f s, seal %.3f s; a rebuild %.3f s\n",
                 cloneSeconds, xattrSeconds, sealSeconds, rebuildSeconds);
     std::printf("space_build: %d files, %.0f MB; cp -a %.3f s, build %.3f s, ratio %.2f (%s)\n",
-                kFolders * kFilesPerFolder, kFolders * kFilesPerFolder * double(kFileBytes) / 1e6,
+                bench::kLargeBundleFolders * bench::kLargeBundleFilesPerFolder,
+                bench::kLargeBundleFolders * bench::kLargeBundleFilesPerFolder *
+                    double(bench::kLargeBundleFileBytes) / 1e6,
                 cpSeconds / 2, buildSeconds / 2, buildSeconds / cpSeconds, clonedLine.c_str());
     fs::remove_all(root);
     return 0;

@@ -2,6 +2,7 @@
 // from records to pretty-printed sorted JSON text and back.
 
 #include "BenchSpaces.h"
+#include "model/lock/Json.h"
 #include "model/Space.h"
 
 #include <chrono>

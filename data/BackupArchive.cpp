@@ -8,6 +8,7 @@
 #include "builder/AppInspector.h"
 #include "builder/Shell.h"
 #include "model/Folders.h"
+#include "model/lock/Json.h"
 #include "model/lock/UnicodeText.h"
 #include "platform/AtomicFile.h"
 #include "platform/BundleInfo.h"

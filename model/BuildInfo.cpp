@@ -1,6 +1,7 @@
 #include "model/BuildInfo.h"
 
 #include "model/lock/Hashing.h"
+#include "model/lock/Json.h"
 
 namespace ovl {
 

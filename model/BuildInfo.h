@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/lock/Date.h"
-#include "model/lock/Json.h"
+#include "model/lock/JsonFwd.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "model/KeyCombo.h"
 
 #include "model/lock/Hashing.h"
+#include "model/lock/Json.h"
 #include "model/lock/UnicodeText.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "model/SourceApp.h"
 
 #include "model/lock/Hashing.h"
+#include "model/lock/Json.h"
 
 namespace ovl {
 

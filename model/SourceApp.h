@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/lock/Json.h"
+#include "model/lock/JsonFwd.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "model/Space.h"
 
 #include "model/lock/Hashing.h"
+#include "model/lock/Json.h"
 #include "model/lock/RawValue.h"
 
 #include <cctype>

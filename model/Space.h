@@ -5,7 +5,7 @@
 #include "model/IsolationOptions.h"
 #include "model/KeyCombo.h"
 #include "model/lock/Date.h"
-#include "model/lock/Json.h"
+#include "model/lock/JsonFwd.h"
 #include "model/lock/SpaceLock.h"
 #include "model/lock/Uuid.h"
 #include "model/SourceApp.h"

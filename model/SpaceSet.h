@@ -2,7 +2,7 @@
 
 #include "model/KeyCombo.h"
 #include "model/lock/Date.h"
-#include "model/lock/Json.h"
+#include "model/lock/JsonFwd.h"
 #include "model/lock/Uuid.h"
 #include "model/Space.h"
 

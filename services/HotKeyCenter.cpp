@@ -32,7 +32,7 @@ HotKeyCenter& HotKeyCenter::shared()
 HotKeyCenter::HotKeyCenter() = default;
 HotKeyCenter::~HotKeyCenter() = default;
 
-void HotKeyCenter::registerHotKeys(const std::vector<Entry>& entries)
+void HotKeyCenter::registerHotKeys(const std::vector<HotKeyEntry>& entries)
 {
     unregisterAll();
     if (!m_keys) {

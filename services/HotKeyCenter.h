@@ -15,6 +15,14 @@ namespace platform {
 class GlobalHotKeys;
 }
 
+// One shortcut to register: its combination and what it does. Not nested in
+// HotKeyCenter, so that a header can declare a list of them without this one.
+struct HotKeyEntry {
+    std::string name; // the key of its failure; chosen by the caller
+    KeyCombo combo;
+    std::function<void()> action;
+};
+
 // Ombrivel's global keyboard shortcuts: combinations that open a Space, focus on a
 // Set or show the switcher whichever app is in front. The application state hands
 // over the whole list whenever it may have changed; why the system refused an entry
@@ -43,12 +51,6 @@ public:
         std::int32_t m_status;
     };
 
-    struct Entry {
-        std::string name; // the key of its failure; chosen by the caller
-        KeyCombo combo;
-        std::function<void()> action;
-    };
-
     struct Registration {
         std::string name;
         std::function<void()> action;
@@ -64,7 +66,7 @@ public:
     // Replaces every registration by the list's. Within the list the first entry
     // keeps a combination; later ones with the same combination fail as in use.
     // Failures are kept in failures(), never thrown.
-    void registerHotKeys(const std::vector<Entry>& entries);
+    void registerHotKeys(const std::vector<HotKeyEntry>& entries);
     // Removes every registration and forgets all failures.
     void unregisterAll();
     // Runs the action registered under the id; an id no longer registered does nothing.

@@ -1,6 +1,7 @@
 #include "services/LinkRouter.h"
 
 #include "builder/AppInfo.h"
+#include "model/lock/Json.h"
 #include "model/preferences/Preferences.h"
 #include "model/Space.h"
 #include "platform/DefaultHandlers.h"

@@ -178,24 +178,31 @@ void RunningMonitor::sampleMemory()
     for (const auto& [bundleID, path] : m_bundlePaths)
         if (m_running.contains(bundleID))
             kept.emplace(bundleID, path);
+    const std::uint64_t number = ++m_samplesBegun;
     if (kept.empty()) {
-        if (!m_memory.empty()) {
-            m_memory.clear();
-            emit memoryChanged();
-        }
+        applySample(number, {});
         return;
     }
     // Samples do not wait for each other; each result is applied when it arrives,
-    // and not at all once the monitor is gone.
-    QtConcurrent::run(&RunningMonitor::measureFootprints, std::move(kept))
-        .then(this, [this](const MemoryMap& sample) { applySample(sample); });
+    // unless a newer one came first, and not at all once the monitor is gone.
+    QtConcurrent::run(m_measure, std::move(kept)).then(this, [this, number](const MemoryMap& sample) {
+        applySample(number, sample);
+    });
 }
 
-void RunningMonitor::applySample(const MemoryMap& sample)
+void RunningMonitor::applySample(std::uint64_t number, const MemoryMap& sample)
 {
-    if (shownFigures(sample) == shownFigures(m_memory))
+    if (number <= m_appliedSample)
         return;
-    m_memory = sample;
+    m_appliedSample = number;
+    // A copy that ended while it was measured has no figure any more.
+    MemoryMap running;
+    for (const auto& [bundleID, bytes] : sample)
+        if (m_running.contains(bundleID))
+            running.emplace(bundleID, bytes);
+    if (shownFigures(running) == shownFigures(m_memory))
+        return;
+    m_memory = std::move(running);
     emit memoryChanged();
 }
 

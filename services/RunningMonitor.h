@@ -38,6 +38,8 @@ public:
     using MemoryMap = std::map<std::string, std::uint64_t>;
     using BundlePaths = std::map<std::string, std::filesystem::path>;
     using Callback = std::function<void(const std::string& bundleID)>;
+    // Measures the copies named in the map; measureFootprints unless replaced.
+    using Measure = std::function<MemoryMap(const BundlePaths&)>;
 
     struct Timing {
         std::chrono::milliseconds launchMark = std::chrono::seconds(20);
@@ -83,7 +85,12 @@ public:
     void setMemoryWatching(bool on, BundlePaths bundlePaths);
     bool isWatchingMemory() const { return m_memoryTimer != nullptr; }
     // Takes one sample in the background and applies it when a shown figure changes.
+    // Samples may finish out of order: one begun before the last applied figures is
+    // dropped, so a slow sample never brings an older figure back, and a figure of a
+    // copy that has ended since is left out.
     void sampleMemory();
+    // Replaces how samples are measured (tests); called on a worker thread.
+    void setMeasure(Measure measure) { m_measure = std::move(measure); }
     // The memory of every running copy named in the map, in bytes: the proportional
     // set size of its process family. Copies found without a measurable process have
     // no entry. Uses nothing of the monitor; any thread.
@@ -101,7 +108,7 @@ private:
     void mark(std::set<std::string>& marks, void (RunningMonitor::*changed)(), const Uuid& spaceID,
               std::chrono::milliseconds duration);
     void unmark(std::set<std::string>& marks, void (RunningMonitor::*changed)(), const std::string& bundleID);
-    void applySample(const MemoryMap& sample);
+    void applySample(std::uint64_t number, const MemoryMap& sample);
 
     platform::ProcessWorkspace& m_workspace;
     Timing m_timing;
@@ -113,6 +120,11 @@ private:
     Callback m_onLaunch;
     std::unique_ptr<QTimer> m_memoryTimer;
     BundlePaths m_bundlePaths;
+    Measure m_measure = &RunningMonitor::measureFootprints;
+    // Samples are numbered as they begin; one numbered m_appliedSample or lower is
+    // older than the figures shown.
+    std::uint64_t m_samplesBegun = 0;
+    std::uint64_t m_appliedSample = 0;
 };
 
 } // namespace ovl

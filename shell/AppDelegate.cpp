@@ -7,18 +7,19 @@
 #include "platform/SystemUptime.h"
 #include "services/HotKeyCenter.h"
 #include "services/RunningMonitor.h"
-#include "services/SpaceSwitcherController.h"
-#include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
-#include "shell/Appearance.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuActions.h"
+#include "shell/MenuBarActions.h"
 #include "shell/ServiceProvider.h"
 #include "shell/SetsMenu.h"
-#include "shell/StatusItemController.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "ui/foundation/Appearance.h"
+#include "ui/menubar/StatusItemController.h"
+#include "ui/models/SpaceListModel.h"
+#include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QPointer>
 
@@ -62,8 +63,9 @@ public:
         // Kept for the life of the process, never released: its windows must not
         // outlive the application object, as a static's would.
         if (!m_statusItem)
-            m_statusItem = new StatusItemController(AppState::shared(), WindowManager::shared(),
-                                                    platform::TrayBackend::system());
+            m_statusItem = new StatusItemController(
+                SpaceListModel::shared(), menuBarActions(AppState::shared(), WindowManager::shared()),
+                platform::TrayBackend::system());
     }
     void refreshStatusItem() override
     {
@@ -103,16 +105,15 @@ private:
                          [&windows](const Uuid& id) { windows.revealSpace(id); });
 
         SpaceSwitcherController::Services services;
-        services.spaces = [&state] { return state.spaces(); };
-        services.isRunning = [&state](const Uuid& id) { return state.running().isRunning(id); };
-        services.hotKey = [&state](const Space& space) { return state.effectiveHotKey(space); };
-        services.switcherShortcut = [&state] { return state.prefs().switcherShortcut(); };
         services.showMain = [&windows] { windows.showMain(); };
         services.openSpace = [&state](const Space& space) { state.openSpace(space.id); };
         services.quitSpace = [&state](const Space& space) {
             state.quitSpace(space.id, AppState::quitTimeout);
         };
-        SpaceSwitcherController::shared().setServices(std::move(services));
+        SpaceSwitcherController& switcher = SpaceSwitcherController::shared();
+        switcher.setServices(std::move(services));
+        QObject::connect(&state, &AppState::switcherToggleRequested, &switcher,
+                         &SpaceSwitcherController::toggle);
     }
 
     bool m_wired = false;

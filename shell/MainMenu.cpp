@@ -1,7 +1,5 @@
 #include "shell/MainMenu.h"
 
-#include "services/SpaceSwitcherController.h"
-#include "services/SpaceSwitcherPanel.h"
 #include "services/UpdateChecker.h"
 #include "shell/ClosureMenuItem.h"
 #include "shell/MenuActions.h"
@@ -10,6 +8,7 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "ui/actions/DataActions.h"
+#include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QMenu>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "shell/MenuActions.h"
 
+#include "services/LockMessage.h"
 #include "services/UpdateChecker.h"
-#include "shell/LockMessage.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 

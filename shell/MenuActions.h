@@ -1,9 +1,9 @@
 #pragma once
 
 #include "services/SupportRequest.h"
-#include "shell/AppPage.h"
-#include "shell/MainUIState.h"
 #include "ui/actions/ActionContext.h"
+#include "ui/navigation/AppPage.h"
+#include "ui/navigation/MainUIState.h"
 
 namespace ovl {
 

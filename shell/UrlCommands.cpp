@@ -3,12 +3,11 @@
 #include "builder/AppInspector.h"
 #include "model/Folders.h"
 #include "platform/NumberText.h"
-#include "services/SpaceSwitcherController.h"
-#include "services/SpaceSwitcherPanel.h"
+#include "services/LockMessage.h"
 #include "services/UpdateChecker.h"
-#include "shell/LockMessage.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QDir>
 #include <QFileInfo>

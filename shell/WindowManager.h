@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MainUIState.h"
+#include "ui/navigation/MainUIState.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

@@ -10,11 +10,14 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
+#include "state/Registry.h"
 
 #include <chrono>
 #include <ctime>
 #include <QPointer>
 #include <QtGlobal>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace ovl {
 
@@ -44,11 +47,13 @@ AppState::AppState(QObject* parent)
     : QObject(parent), m_prefs(std::make_unique<Preferences>(platform::DefaultsStore(kDefaultsDomain))),
       m_catalog(std::make_unique<AppCatalog>()), m_workspace(std::make_unique<platform::ProcessWorkspace>()),
       m_running(std::make_unique<RunningMonitor>(*m_workspace)), m_links(std::make_unique<LinkRouter>()),
-      m_updates(std::make_unique<UpdateChecker>())
+      m_updates(std::make_unique<UpdateChecker>()), m_commandLineRefreshes(std::make_unique<QThreadPool>()),
+      m_builds(std::make_unique<QThreadPool>())
 {
     load();
+    followSaves();
     QPointer<AppState> self(this);
-    m_commandLineRefreshes.setMaxThreadCount(1);
+    m_commandLineRefreshes->setMaxThreadCount(1);
     m_running->setOnLaunch([self](const std::string& bundleID) {
         if (self)
             self->spaceDidLaunch(bundleID);
@@ -61,7 +66,22 @@ AppState::AppState(QObject* parent)
 
 AppState::~AppState()
 {
-    m_commandLineRefreshes.waitForDone();
+    m_commandLineRefreshes->waitForDone();
+}
+
+void AppState::followSaves()
+{
+    // Connected before anyone else can listen, so whoever hears of a save finds these
+    // already done.
+    connect(this, &AppState::saved, this, &AppState::refreshCommandLine);
+    connect(this, &AppState::saved, this, &AppState::registerHotKeys);
+    connect(this, &AppState::saved, this, &AppState::syncLoginItem);
+    connect(this, &AppState::saved, this, &AppState::syncRunningMonitor);
+}
+
+void AppState::refreshCommandLine()
+{
+    m_commandLineRefreshes->start([spaces = m_spaces] { CommandLineTool::refresh(spaces); });
 }
 
 void AppState::setSpaces(std::vector<Space> spaces)
@@ -210,10 +230,6 @@ void AppState::save()
     } catch (const std::exception& error) {
         qWarning("Ombrivel: couldn\u2019t save Spaces: %s", error.what());
     }
-    m_commandLineRefreshes.start([spaces = m_spaces] { CommandLineTool::refresh(spaces); });
-    registerHotKeys();
-    syncLoginItem();
-    syncRunningMonitor();
     emit saved();
 }
 

@@ -1,19 +1,13 @@
 #pragma once
 
-#include "builder/AppInfo.h"
-#include "builder/SettingsCarryOver.h"
-#include "builder/SpaceBuilder.h"
+#include "builder/BuildStep.h"
 #include "data/StorageReport.h"
 #include "model/KeyCombo.h"
 #include "model/Space.h"
 #include "model/SpaceSet.h"
-#include "services/HotKeyCenter.h"
-#include "state/Registry.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QThreadPool>
-#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -25,15 +19,26 @@
 #include <string>
 #include <vector>
 
+class QThreadPool;
+class QTimer;
+
 namespace ovl {
 
+// Named here, used whole only where they are used: a file that reads Spaces does
+// not parse the builder, the services or the JSON library.
 class AppCatalog;
 class LinkRouter;
 class Preferences;
 class RunningMonitor;
 class UpdateChecker;
+struct AppInfo;
+struct BuildPlan;
+struct HotKeyEntry;
 namespace platform {
 class ProcessWorkspace;
+}
+namespace SettingsCarryOver {
+struct Report;
 }
 
 // The application's one shared state: the Spaces and Sets, the Set focused on, what
@@ -101,7 +106,8 @@ public:
     // Changes the Space with `id` in place through `change`; false when there is none.
     template <class Change> bool updateSpace(const Uuid& id, Change&& change);
 
-    // The registry file (spaces.json).
+    // The registry file (spaces.json). Saving writes it and announces saved(), on
+    // which hang the things derived from it (see followSaves).
     void load();
     void save();
 
@@ -127,15 +133,16 @@ public:
 
     // --- Hot keys of Spaces and Sets, and the login item ---
     // The switcher's, then the Spaces' in manual order, then the Sets' in theirs.
-    std::vector<HotKeyCenter::Entry> hotKeyEntries();
+    std::vector<HotKeyEntry> hotKeyEntries();
     // Replaces every registered hot key by the list above.
     void registerHotKeys();
     // The hot key the views show for a Space: none while Space hot keys are off.
     std::optional<KeyCombo> effectiveHotKey(const Space& space) const;
     // The first Option-Command digit no Space holds; none when all nine are taken.
     std::optional<KeyCombo> nextFreeHotKey() const;
-    // The switcher hot key's action: steps through a switcher it opened, hides one
-    // opened another way, else shows it.
+    // The switcher hot key's action, announced as switcherToggleRequested: the
+    // switcher steps through a panel it opened, hides one opened another way, else
+    // shows it.
     void toggleSwitcher();
     // Switches Ombrivel's login item on when a Space opens at login and it is off;
     // never switches it off.
@@ -226,8 +233,14 @@ signals:
     void setHotKeyPressed(const ovl::Uuid& setID);
     // A new Space is to be shown selected in the main window.
     void revealSpaceRequested(const ovl::Uuid& spaceID);
+    // The switcher hot key was pressed.
+    void switcherToggleRequested();
 
 private:
+    // What follows every save: the ombrix command's files, the hot keys, the login
+    // item and the running monitor's copies. Connected once, at construction.
+    void followSaves();
+    void refreshCommandLine();
     Space* findSpace(const Uuid& id);
     // Keeps a registry this version cannot read beside the new one, under a name
     // with the time, for the user to recover.
@@ -243,7 +256,7 @@ private:
     bool m_menuBarPanelOpen = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
     // so the files end up matching the latest save.
-    QThreadPool m_commandLineRefreshes;
+    std::unique_ptr<QThreadPool> m_commandLineRefreshes;
 
     std::vector<Space> m_spaces;
     std::vector<SpaceSet> m_sets;
@@ -368,7 +381,7 @@ private:
     std::map<Uuid, std::unique_ptr<QTimer>> m_rebuildTasks;
     std::set<Uuid> m_rebuildAgain;
     // Builds run here; destroying the state waits for the ones under way.
-    QThreadPool m_builds;
+    std::unique_ptr<QThreadPool> m_builds;
 };
 
 template <class Change> bool AppState::updateSpace(const Uuid& id, Change&& change)

@@ -1,8 +1,10 @@
 #include "state/AppState.h"
 
 #include "builder/AppIcon.h"
+#include "builder/AppInfo.h"
 #include "builder/AppInspector.h"
 #include "builder/IconComposer.h"
+#include "builder/SpaceBuilder.h"
 #include "data/AppLookup.h"
 #include "data/BackupManager.h"
 #include "model/Folders.h"
@@ -188,7 +190,8 @@ QCoro::Task<BuildInfo> AppState::runBuilder(BuildPlan plan)
     using Outcome = std::variant<BuildInfo, BuildError>;
     const Uuid id = plan.space.id;
     auto future = QtConcurrent::run(
-        &m_builds, [builder = m_builder, plan = std::move(plan), progress = buildProgress(id)]() -> Outcome {
+        m_builds.get(),
+        [builder = m_builder, plan = std::move(plan), progress = buildProgress(id)]() -> Outcome {
             try {
                 return builder ? builder(plan, progress) : SpaceBuilder::build(plan, progress);
             } catch (const BuildError& error) {
@@ -254,7 +257,7 @@ QCoro::Task<> AppState::buildSpace(Uuid id)
 
     if (!findSpace(id)) {
         // Deleted while it was being built: the new copy goes too, in the background.
-        m_builds.start([copy = fs::path(built.bundlePath)] { SpaceBuilder::removeApp(copy); });
+        m_builds->start([copy = fs::path(built.bundlePath)] { SpaceBuilder::removeApp(copy); });
         setBuildState(id, std::nullopt);
         co_return;
     }

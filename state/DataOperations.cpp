@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 
+#include "builder/SettingsCarryOver.h"
 #include "builder/SpaceBuilder.h"
 #include "data/AppLookup.h"
 #include "data/BackupManager.h"

@@ -209,7 +209,7 @@ QCoro::Task<> AppState::removeEverything()
     setStorage({});
     save();
 
-    auto work = inBackground([files, refreshes = &m_commandLineRefreshes] {
+    auto work = inBackground([files, refreshes = m_commandLineRefreshes.get()] {
         // The save's rewrite of the ombrix files must not bring them back afterwards.
         refreshes->waitForDone();
         removeCopies(files.copies);

@@ -2,8 +2,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "services/AppIdentity.h"
-#include "services/SpaceSwitcherController.h"
-#include "services/SpaceSwitcherPanel.h"
+#include "services/HotKeyCenter.h"
 #include "state/SpaceOrdering.h"
 
 #include <QPointer>
@@ -25,9 +24,9 @@ constexpr std::array<std::pair<const char*, std::uint32_t>, 9> kDigitKeys = {
 
 } // namespace
 
-std::vector<HotKeyCenter::Entry> AppState::hotKeyEntries()
+std::vector<HotKeyEntry> AppState::hotKeyEntries()
 {
-    std::vector<HotKeyCenter::Entry> entries;
+    std::vector<HotKeyEntry> entries;
     QPointer<AppState> self(this);
     if (const auto& switcher = m_prefs->switcherShortcut())
         entries.push_back({"switcher", *switcher, [self] {
@@ -59,7 +58,7 @@ std::vector<HotKeyCenter::Entry> AppState::hotKeyEntries()
 
 void AppState::toggleSwitcher()
 {
-    SpaceSwitcherController::shared().toggle();
+    emit switcherToggleRequested();
 }
 
 void AppState::registerHotKeys()

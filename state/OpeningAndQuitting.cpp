@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 
+#include "builder/SpaceBuilder.h"
 #include "model/preferences/Preferences.h"
 #include "platform/ContainedName.h"
 #include "platform/InfoPlist.h"

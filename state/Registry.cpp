@@ -1,6 +1,7 @@
 #include "state/Registry.h"
 
 #include "model/Folders.h"
+#include "model/lock/Json.h"
 
 namespace ovl {
 

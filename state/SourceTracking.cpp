@@ -1,8 +1,10 @@
 #include "state/AppState.h"
 
 #include "builder/AppCatalog.h"
+#include "builder/AppInfo.h"
 #include "builder/AppInspector.h"
 #include "builder/DesktopApps.h"
+#include "builder/SpaceBuilder.h"
 #include "data/CommandLineTool.h"
 #include "model/preferences/Preferences.h"
 #include "platform/FrontmostProcess.h"
@@ -63,7 +65,7 @@ void AppState::startMaintenance()
     unmuteExpired();
     // In the queue of the refreshes that follow saves, so that the files end up
     // matching the latest list whichever finishes first.
-    m_commandLineRefreshes.start([spaces = m_spaces] {
+    m_commandLineRefreshes->start([spaces = m_spaces] {
         CommandLineTool::refresh(spaces);
         for (const Space& space : spaces) {
             try {

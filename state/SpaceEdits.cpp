@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 
+#include "builder/AppInfo.h"
 #include "builder/AppInspector.h"
 #include "builder/SpaceBuilder.h"
 #include "services/RunningMonitor.h"

@@ -18,42 +18,47 @@ bool manualBefore(const Space& a, const Space& b)
 
 } // namespace
 
+SpaceOrder::SpaceOrder(SpaceSort sort)
+    : m_sort(sort), m_collator(sort == SpaceSort::Name ? platform::localizedStandardCollator() : QCollator())
+{
+}
+
+const std::string& SpaceOrder::canonicalAppName(const std::string& name) const
+{
+    auto found = m_canonical.find(name);
+    if (found == m_canonical.end())
+        found = m_canonical.emplace(name, unicode::nfc(name)).first;
+    return found->second;
+}
+
+bool SpaceOrder::operator()(const Space& a, const Space& b) const
+{
+    switch (m_sort) {
+    case SpaceSort::Manual:
+        return manualBefore(a, b);
+    case SpaceSort::Name:
+        return m_collator.compare(QString::fromStdString(a.displayName()),
+                                  QString::fromStdString(b.displayName())) < 0;
+    case SpaceSort::App: {
+        // Plain code-point order of the canonical form: no locale, capitals first.
+        const std::string& appA = canonicalAppName(a.source.name);
+        const std::string& appB = canonicalAppName(b.source.name);
+        if (appA == appB)
+            return manualBefore(a, b);
+        return appA < appB;
+    }
+    case SpaceSort::Recent: {
+        const Date never = Date::min();
+        return a.lastOpenedAt.value_or(never) > b.lastOpenedAt.value_or(never);
+    }
+    }
+    return false;
+}
+
 std::vector<Space> sortSpaces(const std::vector<Space>& spaces, SpaceSort sort)
 {
     std::vector<Space> sorted = spaces;
-    switch (sort) {
-    case SpaceSort::Manual:
-        std::stable_sort(sorted.begin(), sorted.end(), manualBefore);
-        break;
-    case SpaceSort::Name: {
-        const QCollator collator = platform::localizedStandardCollator();
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const Space& a, const Space& b) {
-            return collator.compare(QString::fromStdString(a.displayName()),
-                                    QString::fromStdString(b.displayName())) < 0;
-        });
-        break;
-    }
-    case SpaceSort::App: {
-        // Plain code-point order of the canonical form: no locale, capitals first.
-        std::map<std::string, std::string> canonical;
-        for (const auto& space : sorted)
-            canonical.try_emplace(space.source.name, unicode::nfc(space.source.name));
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const Space& a, const Space& b) {
-            const std::string& appA = canonical.at(a.source.name);
-            const std::string& appB = canonical.at(b.source.name);
-            if (appA == appB)
-                return manualBefore(a, b);
-            return appA < appB;
-        });
-        break;
-    }
-    case SpaceSort::Recent:
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Space& a, const Space& b) {
-            const Date never = Date::min();
-            return a.lastOpenedAt.value_or(never) > b.lastOpenedAt.value_or(never);
-        });
-        break;
-    }
+    std::stable_sort(sorted.begin(), sorted.end(), SpaceOrder(sort));
     return sorted;
 }
 

@@ -4,14 +4,35 @@
 #include "model/Space.h"
 #include "model/SpaceSet.h"
 
+#include <QCollator>
+
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace ovl {
 
 // The orders in which Spaces and Sets are shown and walked. Every order is stable:
 // elements that compare equal keep the order they were given in.
+
+// Whether one Space comes before another in the order `sort` asks for; Spaces that
+// neither comes before keep the order they were given in. Main thread only.
+class SpaceOrder {
+public:
+    explicit SpaceOrder(SpaceSort sort);
+
+    bool operator()(const Space& a, const Space& b) const;
+
+private:
+    // The app's name in the canonical form it is compared in.
+    const std::string& canonicalAppName(const std::string& name) const;
+
+    SpaceSort m_sort;
+    QCollator m_collator;
+    mutable std::map<std::string, std::string> m_canonical;
+};
 
 // Spaces in the order `sort` asks for; the given list is not changed.
 std::vector<Space> sortSpaces(const std::vector<Space>& spaces, SpaceSort sort);

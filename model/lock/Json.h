@@ -1,24 +1,23 @@
 #pragma once
 
 #include "model/lock/Date.h"
+#include "model/lock/JsonFwd.h"
+#include "model/lock/RawValue.h"
 #include "model/lock/Uuid.h"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ovl {
 
-// JSON values of the records. Objects keep their keys in the order written, so a
-// record comes out in field order; documents that want sorted keys sort on output.
-using Json = nlohmann::ordered_json;
-
-// Where in a document a value sits: object keys and array indices.
-using CodingPath = std::vector<std::string>;
+// The coding path as text, for error messages.
 std::string describeCodingPath(const CodingPath& path);
 
 // A value that cannot be read as the record it should be. what() names the coding
@@ -88,6 +87,18 @@ auto decodeArray(const Json& value, const CodingPath& path, Decode decode)
         out.push_back(decode(value[i], elementPath));
     }
     return out;
+}
+
+// Reads an enumeration stored as text; any other text is data corruption.
+template <class E, std::size_t N>
+E decodeRawValue(const Json& value, const CodingPath& path, const std::array<std::string_view, N>& texts,
+                 const char* typeName)
+{
+    const std::string text = decodeText(value, path);
+    if (auto parsed = enumFromRawValue<E>(texts, text))
+        return *parsed;
+    throw DecodingError(DecodingError::Kind::DataCorrupted, path,
+                        std::string("Cannot initialize ") + typeName + " from invalid String value " + text);
 }
 
 Json encodeDate(Date date);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/lock/Json.h"
-
 #include <array>
 #include <optional>
 #include <string>
@@ -18,18 +16,6 @@ std::optional<E> enumFromRawValue(const std::array<std::string_view, N>& texts, 
         if (texts[i] == text)
             return E(i);
     return std::nullopt;
-}
-
-// Reads an enumeration stored as text; any other text is data corruption.
-template <class E, std::size_t N>
-E decodeRawValue(const Json& value, const CodingPath& path, const std::array<std::string_view, N>& texts,
-                 const char* typeName)
-{
-    const std::string text = decodeText(value, path);
-    if (auto parsed = enumFromRawValue<E>(texts, text))
-        return *parsed;
-    throw DecodingError(DecodingError::Kind::DataCorrupted, path,
-                        std::string("Cannot initialize ") + typeName + " from invalid String value " + text);
 }
 
 } // namespace ovl

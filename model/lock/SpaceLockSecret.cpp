@@ -3,6 +3,7 @@
 // library repeats normalisation and derivation inside each copy through this code.
 
 #include "model/lock/Base64.h"
+#include "model/lock/Json.h"
 #include "model/lock/SecureRandom.h"
 #include "model/lock/Sha256.h"
 #include "model/lock/SpaceLock.h"

@@ -1,5 +1,6 @@
 #include "model/preferences/Preferences.h"
 
+#include "model/lock/Json.h"
 #include "platform/FileError.h"
 
 #include <QtGlobal>

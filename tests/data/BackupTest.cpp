@@ -5,6 +5,7 @@
 #include "builder/Shell.h"
 #include "data/BackupManager.h"
 #include "model/Folders.h"
+#include "model/lock/Json.h"
 #include "platform/FileError.h"
 #include "platform/ZipArchive.h"
 

@@ -1,5 +1,6 @@
 #include "model/KeyCombo.h"
 #include "model/KeyCodeTable.h"
+#include "model/lock/Json.h"
 
 #include <gtest/gtest.h>
 

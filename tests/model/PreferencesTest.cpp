@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 
+#include "model/lock/Json.h"
 #include "model/preferences/Preferences.h"
 
 #include <QFileInfo>

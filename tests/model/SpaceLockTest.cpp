@@ -2,6 +2,7 @@
 #include "Unprivileged.h"
 
 #include "model/lock/Base64.h"
+#include "model/lock/Json.h"
 #include "model/lock/SpaceLock.h"
 #include "model/LockFile.h"
 

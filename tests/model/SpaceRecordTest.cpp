@@ -1,3 +1,4 @@
+#include "model/lock/Json.h"
 #include "model/Space.h"
 #include "model/SpaceColor.h"
 

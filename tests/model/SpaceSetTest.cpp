@@ -1,4 +1,5 @@
 #include "model/SpaceSet.h"
+#include "model/lock/Json.h"
 
 #include <gtest/gtest.h>
 

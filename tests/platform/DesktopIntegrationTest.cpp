@@ -191,13 +191,11 @@ TEST_F(DesktopIntegrationTest, TheLoginItemStartsThisProgramWithItsArgumentWhate
     EXPECT_EQ(check.status, 0) << check.output;
     auto launched = runCommand({"gio", "launch", Autostart::entryFile().string()});
     ASSERT_EQ(launched.status, 0) << launched.output;
-    ASSERT_TRUE([&] {
-        for (int i = 0; i < 250 && !std::filesystem::exists(report); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return std::filesystem::exists(report);
-    }());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(readFile(report), program.string() + "\n--login-item\n");
+    const std::string expected = program.string() + "\n--login-item\n";
+    const auto reported = [&] { return std::filesystem::exists(report) ? readFile(report) : std::string(); };
+    for (int i = 0; i < 250 && reported() != expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(reported(), expected);
 
     EXPECT_EQ(DesktopEntry::execValue({"/opt/100%/Ombrivel", "--login-item"}),
               "/opt/100%%/Ombrivel --login-item");

@@ -46,8 +46,11 @@ private slots:
         ProcessWorkspace workspace;
         QSignalSpy launched(&workspace, &ProcessWorkspace::applicationLaunched);
         QVERIFY(lists(workspace, copy.pid()));
-        QTest::qWait(1300);
-        QCOMPARE(mine(launched).size(), 0);
+        // One started later is announced by a look at every process: by then the first
+        // would have been too.
+        ChildProcess later({"sleep", "60"}, {{"OVL_SPACE_ID", spaceId}});
+        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 5000);
+        QCOMPARE(mine(launched).at(0).identity.pid, later.pid());
     }
 
     void aLaunchIsSeenByPollingAndAnExitAtOnce()
@@ -76,13 +79,17 @@ private slots:
 
     void aProcessThatDropsItsSpaceIdEndsAsACopy()
     {
-        ChildProcess copy({"sh", "-c", "sleep 0.5; exec env -u OVL_SPACE_ID sleep 60"},
-                          {{"OVL_SPACE_ID", spaceId}});
+        // It drops the id once told to, by a file, so the workspace surely saw it first.
+        const auto go = m_env->root() / "go";
+        ChildProcess copy(
+            {"sh", "-c", "while [ ! -e \"$GO\" ]; do sleep 0.05; done; exec env -u OVL_SPACE_ID sleep 60"},
+            {{"OVL_SPACE_ID", spaceId}, {"GO", go.string()}});
         QTRY_VERIFY(lists(scanSpaceProcesses(), copy.pid()));
         ProcessWorkspace workspace(nullptr, std::chrono::hours(1));
         QSignalSpy terminated(&workspace, &ProcessWorkspace::applicationTerminated);
         QVERIFY(lists(workspace, copy.pid()));
-        QTest::qWait(1000);
+        m_env->writeFile(go, "");
+        QTRY_VERIFY(!lists(scanSpaceProcesses(), copy.pid()));
         workspace.refresh();
         QCOMPARE(mine(terminated).size(), 1);
         QVERIFY(copy.running());

@@ -88,8 +88,7 @@ private slots:
         // The refused combination left nothing behind: once the other client lets
         // go, it can be had.
         xcb_disconnect(other);
-        QTest::qWait(200);
-        QCOMPARE(keys.registerHotKey(1, keysymK, controlAlt).status, Status::Registered);
+        QTRY_COMPARE(keys.registerHotKey(1, keysymK, controlAlt).status, Status::Registered);
         press("ctrl+alt+k");
         QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(activated.at(0).at(0).value<std::uint32_t>(), 1u);

@@ -106,9 +106,10 @@ private slots:
 
     void lendingToAnotherSpaceGivesTheLinksBackFirst()
     {
-        LinkRouter router;
+        Date now = currentDate();
+        LinkRouter router([&] { return now; });
         router.lend(m_copyA.space, {"samplelogin"}, 10);
-        const Date firstUntil = router.route()->until;
+        QCOMPARE(router.route()->until, now + 10min);
         // The second Space's copy is not registered yet: lending makes it known.
         QVERIFY(!platform::DefaultHandlers::findDesktopEntry(entryOf(m_copyB.space)));
         router.lend(m_copyB.space, {"samplelogin", "sample-auth"}, 10);
@@ -117,9 +118,9 @@ private slots:
         QVERIFY(router.isLending(m_copyB.space.id));
         QVERIFY(!router.isLending(m_copyA.space.id));
 
-        QTest::qWait(20);
+        now += 1min;
         router.lend(m_copyB.space, {"samplelogin"}, 10);
-        QVERIFY(router.route()->until > firstUntil);
+        QCOMPARE(router.route()->until, now + 10min);
         QCOMPARE(handler("sample-auth"), sourceEntry); // given back before the new lending
         QCOMPARE(handler("samplelogin"), entryOf(m_copyB.space));
     }
@@ -167,12 +168,13 @@ private slots:
         QCOMPARE(handler("samplelogin"), entryOf(m_copyA.space));
 
         // Started again before the end: shown as current, ended at its time, at
-        // least a second from the start.
+        // least a second from the start. The clock starts 400 ms before the stored
+        // end, however long the lines above took.
         {
-            auto offset = 60s - 400ms;
-            LinkRouter router([=] {
-                return currentDate() + std::chrono::duration_cast<std::chrono::microseconds>(offset);
-            });
+            const Date until = storedRoute()->until;
+            QVERIFY(until >= lentAt + 60s);
+            const Date started = currentDate();
+            LinkRouter router([=] { return until - 400ms + (currentDate() - started); });
             QElapsedTimer clock;
             clock.start();
             QVERIFY(router.isLending(m_copyA.space.id));

@@ -8,7 +8,10 @@
 #include "SampleSpaces.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <fstream>
 
@@ -136,8 +139,11 @@ private slots:
         Calls calls;
         record(monitor, calls, copy.space.copyBundleID());
         QVERIFY(monitor.isRunning(copy.space.id));
-        QTest::qWait(1200);
-        QVERIFY(calls.launched.empty());
+        // A second instance started now is announced by a look at every process: by
+        // then the first would have been too.
+        ChildProcess later({copy.launcher().string(), "60"});
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.runningApps(copy.space.id).size(), 2u, 5000);
+        QCOMPARE(calls.launched.size(), 1u);
     }
 
     // Marks last 500 ms here instead of 20 s and 15 s.
@@ -190,15 +196,17 @@ private slots:
         ChildProcess other({unbuilt.launcher().string(), "60"});
         QTRY_VERIFY(family.output().find("ready") != family.output().rfind("ready"));
         QTRY_VERIFY(monitor.isRunning(id) && monitor.isRunning(unbuilt.space.id));
-        QTRY_VERIFY_WITH_TIMEOUT(monitor.footprint(id).has_value(), 2000);
-        QVERIFY(!monitor.footprint(unbuilt.space.id)); // no build, no bundle path, no figure
-
         auto children = childrenOf(family.pid());
         QCOMPARE(children.size(), 1u);
         const double expected = double(pssFromProc(family.pid()) + pssFromProc(children[0]));
         QVERIFY(expected >= double(64ull << 20));
-        QVERIFY2(std::abs(double(*monitor.footprint(id)) - expected) < expected * 0.10,
-                 (std::to_string(*monitor.footprint(id)) + " vs " + std::to_string(expected)).c_str());
+        // A sample begun before both were filled may come first: wait for the figure
+        // of the whole family.
+        const auto measured = [&] { return monitor.footprint(id).value_or(0); };
+        QTRY_VERIFY2_WITH_TIMEOUT(std::abs(double(measured()) - expected) < expected * 0.10,
+                                  (std::to_string(measured()) + " vs " + std::to_string(expected)).c_str(),
+                                  5000);
+        QVERIFY(!monitor.footprint(unbuilt.space.id)); // no build, no bundle path, no figure
 
         // Off: sampling stops and the figures stay.
         const RunningMonitor::BundlePaths paths{{copy.space.copyBundleID(), copy.bundle}};
@@ -220,6 +228,58 @@ private slots:
         family.terminate();
         QTRY_VERIFY(!monitor.isRunning(id));
         QVERIFY(!monitor.footprint(id));
+    }
+
+    // Samples run side by side and may end in any order.
+    void aSampleOlderThanTheFiguresShownIsDropped()
+    {
+        platform::ProcessWorkspace workspace(nullptr, 100ms);
+        RunningMonitor monitor(workspace, RunningMonitor::Timing{20s, 15s, 1h}); // no sample by the clock
+        auto copy = FixtureCopy::write(test::sampleSpace("Work", "Sample"), m_env->root(), "/bin/sleep");
+        const std::string bundleID = copy.space.copyBundleID();
+        ChildProcess running({copy.launcher().string(), "60"});
+        QTRY_VERIFY(monitor.isRunning(copy.space.id));
+
+        // A figure for every sample, the slow ones held until the test lets them end.
+        QSemaphore slowMayEnd;
+        // Whatever happens below, no held sample outlives the test.
+        const auto letGo = qScopeGuard([&] {
+            slowMayEnd.release(100);
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        const auto measuring = [&](std::uint64_t bytes, bool slow) {
+            monitor.setMeasure([&slowMayEnd, bundleID, bytes, slow](const RunningMonitor::BundlePaths&) {
+                if (slow)
+                    slowMayEnd.acquire();
+                return RunningMonitor::MemoryMap{{bundleID, bytes}};
+            });
+        };
+        // Lets the held samples end and hands their results to the monitor.
+        const auto finishSlowSamples = [&](int count) {
+            slowMayEnd.release(count);
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+            QCoreApplication::sendPostedEvents();
+        };
+        constexpr std::uint64_t old = 100ull << 20, fresh = 200ull << 20;
+
+        measuring(old, true);
+        monitor.setMemoryWatching(true, {{bundleID, copy.bundle}});
+        measuring(fresh, false);
+        monitor.sampleMemory();
+        QTRY_COMPARE(monitor.footprint(copy.space.id), std::optional<std::uint64_t>(fresh));
+        QSignalSpy changed(&monitor, &RunningMonitor::memoryChanged);
+        finishSlowSamples(1);
+        QCOMPARE(monitor.footprint(copy.space.id), std::optional<std::uint64_t>(fresh));
+        QCOMPARE(changed.count(), 0);
+
+        // A copy that ended while a sample measured it gets no figure from it.
+        measuring(old, true);
+        monitor.sampleMemory();
+        running.terminate();
+        QTRY_VERIFY(!monitor.isRunning(copy.space.id));
+        QVERIFY(!monitor.footprint(copy.space.id));
+        finishSlowSamples(1);
+        QVERIFY(!monitor.footprint(copy.space.id));
     }
 
     void measuringCountsOnlyTheCopiesAskedFor()

@@ -4,9 +4,9 @@
 
 #include "model/preferences/Preferences.h"
 #include "model/SpaceColor.h"
-#include "shell/Appearance.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "ui/foundation/Appearance.h"
 #include "ui/main/MainView.h"
 
 #include <QApplication>

@@ -265,10 +265,12 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
     EXPECT_TRUE(uncovered());
 
     copy->setLock(lockFile(SpaceLock::Method::Pin, "1234", R"({"enabled":true})"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    sendSignal("lockQuery", "");
-    ASSERT_TRUE(eventually([&] { return reports() == std::vector<std::string>{kSpaceID + "|unlocked"}; }))
-        << monitor.output();
+    // The copy reads its lock again by itself; asked until it has, it answers.
+    ASSERT_TRUE(eventually([&] {
+        sendSignal("lockQuery", "");
+        return eventually([&] { return !reports().empty(); }, std::chrono::milliseconds(500));
+    })) << monitor.output();
+    EXPECT_EQ(reports(), std::vector<std::string>(reports().size(), kSpaceID + "|unlocked"));
 
     sendSignal("lockNow", "8D3C1F2A-0000-4000-8000-000000000001");
     sendSignal("lockNow", "");
@@ -280,14 +282,13 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
         c = char(std::tolower(c));
     sendSignal("lockNow", lowerCase);
     EXPECT_TRUE(eventually([&] { return covered(); }));
-    EXPECT_TRUE(eventually([&] { return reports().size() == 2; }));
-    EXPECT_EQ(reports().back(), kSpaceID + "|locked") << "the id exactly as the copy was given it";
+    EXPECT_TRUE(eventually([&] { return reports().back() == kSpaceID + "|locked"; }))
+        << "the id exactly as the copy was given it: " << monitor.output();
 
     type("1234");
     key("Return");
     EXPECT_TRUE(eventually([&] { return uncovered(); }));
-    EXPECT_TRUE(eventually([&] { return reports().size() == 3; }));
-    EXPECT_EQ(reports().back(), kSpaceID + "|unlocked");
+    EXPECT_TRUE(eventually([&] { return reports().back() == kSpaceID + "|unlocked"; })) << monitor.output();
 
     sendSignal("lockNow", "all");
     EXPECT_TRUE(eventually([&] { return covered(); }));

@@ -4,6 +4,7 @@
 #include "model/Folders.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/Registry.h"
 
 #include "ChildProcess.h"
 

@@ -3,6 +3,7 @@
 #include "SampleSpaces.h"
 
 #include "builder/AppInspector.h"
+#include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/ProcessWorkspace.h"
@@ -435,30 +436,61 @@ private slots:
         QVERIFY(processesOf(space).empty());
     }
 
-    void fiveQuickEditsBuildOnceAfterThePause()
+    // Every edit starts the pause afresh: a build begins only once a whole pause has
+    // passed since the last edit, so edits closer together than the pause cost one
+    // build. Checked against the times the edits and the build starts really had: a
+    // machine too busy to keep the test's pace makes more pauses, not a failure.
+    void quickEditsBuildOnceAfterThePause()
     {
+        using Clock = std::chrono::steady_clock;
         BuildCounter counter;
         const Space space = sampleSpace();
         auto state = makeState(counter, {space});
         QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
         QCOMPARE(counter.calls.load(), 1);
 
-        std::chrono::steady_clock::time_point lastEdit;
+        // A build starts on the main thread, in the pause's timer, with its state.
+        std::vector<Clock::time_point> buildStarts;
+        bool building = false;
+        connect(state.get(), &AppState::buildStatesChanged, state.get(), [&] {
+            const auto found = state->buildStates().find(space.id);
+            const bool now = found != state->buildStates().end() && found->second.isBuilding();
+            if (now && !building)
+                buildStarts.push_back(Clock::now());
+            building = now;
+        });
+
+        std::vector<Clock::time_point> edits;
         for (int edit = 0; edit < 5; ++edit) {
             Space edited = *state->spaceWithID(space.id);
             edited.name = "Work " + std::to_string(edit);
+            edits.push_back(Clock::now()); // the pause starts after this
             state->updateSpace(edited, true);
-            lastEdit = std::chrono::steady_clock::now();
             QVERIFY(state->spaceWithID(space.id)->needsRebuild);
-            QTest::qWait(500);
+            QTest::qWait(int(AppState::rebuildPause.count() / 2));
         }
-        QCOMPARE(counter.calls.load(), 1);
-        QVERIFY(waitUntil([&] { return counter.calls == 2; }));
-        QVERIFY(std::chrono::steady_clock::now() - lastEdit >= AppState::rebuildPause);
-        QVERIFY(waitUntil([&] { return state->buildStates().empty(); }));
-        QTest::qWait(1200);
-        QCOMPARE(counter.calls.load(), 2);
-        QVERIFY(!state->spaceWithID(space.id)->needsRebuild);
+        // Done once nothing is building and nothing is scheduled: no build can follow.
+        QVERIFY(waitUntil([&] {
+            return !state->hasScheduledRebuild(space.id) && state->buildStates().empty() &&
+                   !state->spaceWithID(space.id)->needsRebuild;
+        }));
+
+        const auto lastEditBefore = [&](Clock::time_point moment) {
+            return *std::prev(std::upper_bound(edits.begin(), edits.end(), moment));
+        };
+        for (const auto start : buildStarts)
+            QVERIFY(start - lastEditBefore(start) >= AppState::rebuildPause);
+        for (std::size_t i = 1; i < edits.size(); ++i) {
+            if (edits[i] - edits[i - 1] >= AppState::rebuildPause)
+                continue;
+            QVERIFY(std::none_of(buildStarts.begin(), buildStarts.end(),
+                                 [&](const auto start) { return start > edits[i - 1] && start < edits[i]; }));
+        }
+        QCOMPARE(std::count_if(buildStarts.begin(), buildStarts.end(),
+                               [&](const auto start) { return start > edits.back(); }),
+                 std::ptrdiff_t(1));
+        QCOMPARE(counter.calls.load(), 1 + int(buildStarts.size()));
+        QCOMPARE(state->spaceWithID(space.id)->name, std::string("Work 4"));
 
         // Never built and no build state: marked, nothing scheduled.
         Space fresh = sampleSpace("Fresh");

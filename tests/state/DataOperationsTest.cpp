@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 #include "SpaceFixture.h"
 
+#include "builder/SettingsCarryOver.h"
 #include "data/BackupManager.h"
 #include "model/SpaceColor.h"
 #include "state/AppState.h"

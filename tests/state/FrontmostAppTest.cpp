@@ -2,6 +2,7 @@
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
 
+#include "builder/AppInfo.h"
 #include "state/AppState.h"
 
 #include <QWidget>

@@ -4,6 +4,7 @@
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/Autostart.h"
+#include "services/HotKeyCenter.h"
 #include "state/AppState.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
 #include "GTestSupport.h"
 #include "SampleSpaces.h"
 
+#include "model/lock/Json.h"
 #include "state/Registry.h"
 
 using namespace ovl;

@@ -3,6 +3,7 @@
 #include "SpaceFixture.h"
 
 #include "model/Folders.h"
+#include "services/HotKeyCenter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/Registry.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/MainUIState.h"
 #include "state/AppState.h"
+#include "ui/navigation/MainUIState.h"
 
 #include <QMessageBox>
 #include <QObject>

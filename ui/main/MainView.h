@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/MainUIState.h"
 #include "ui/foundation/RefreshScheduler.h"
 #include "ui/main/MainViewContext.h"
+#include "ui/navigation/MainUIState.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "builder/IconStyle.h"
 #include "model/IsolationOptions.h"
 #include "model/SpaceBadge.h"
-#include "shell/MainUIState.h"
+#include "ui/navigation/MainUIState.h"
 #include "state/NameSuggestions.h"
 
 #include <QObject>

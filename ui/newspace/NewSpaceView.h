@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MainUIState.h"
+#include "ui/navigation/MainUIState.h"
 #include "ui/foundation/RefreshScheduler.h"
 #include "ui/newspace/AppBundlePanel.h"
 #include "ui/newspace/NewSpaceSheetRules.h"

@@ -30,27 +30,28 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return value;
 }
 
-struct Spec {
+// One window the command line asks for: KIND:WIDTHxHEIGHT[:TITLE].
+struct WindowRequest {
     std::string kind;
     int width = 400;
     int height = 300;
     std::string title;
 };
 
-Spec parse(const std::string& text)
+WindowRequest parseWindowRequest(const std::string& text)
 {
-    Spec spec;
+    WindowRequest request;
     const auto first = text.find(':');
-    spec.kind = text.substr(0, first);
+    request.kind = text.substr(0, first);
     if (first == std::string::npos)
-        return spec;
+        return request;
     const auto second = text.find(':', first + 1);
     const std::string size =
         text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    std::sscanf(size.c_str(), "%dx%d", &spec.width, &spec.height);
+    std::sscanf(size.c_str(), "%dx%d", &request.width, &request.height);
     if (second != std::string::npos)
-        spec.title = text.substr(second + 1);
-    return spec;
+        request.title = text.substr(second + 1);
+    return request;
 }
 
 } // namespace
@@ -74,50 +75,50 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, xcb_window_t>> windows;
     int x = 20, y = 40, rowHeight = 0;
     for (int i = 1; i < argc; ++i) {
-        const Spec spec = parse(argv[i]);
+        const WindowRequest request = parseWindowRequest(argv[i]);
         // Side by side, in rows that fit the screen.
-        if (x > 20 && x + spec.width > screen->width_in_pixels - 20) {
+        if (x > 20 && x + request.width > screen->width_in_pixels - 20) {
             x = 20;
             y += rowHeight + 60;
             rowHeight = 0;
         }
-        rowHeight = std::max(rowHeight, spec.height);
-        const bool helper = spec.kind == "menu" || spec.kind == "tooltip";
+        rowHeight = std::max(rowHeight, request.height);
+        const bool helper = request.kind == "menu" || request.kind == "tooltip";
         const xcb_window_t window = xcb_generate_id(c);
         const uint32_t values[] = {screen->white_pixel, helper ? 1u : 0u,
                                    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
                                        XCB_EVENT_MASK_EXPOSURE};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y),
-                          uint16_t(spec.width), uint16_t(spec.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          uint16_t(request.width), uint16_t(request.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-        x += spec.width + 20;
+        x += request.width + 20;
         const uint32_t self = uint32_t(getpid());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pid, XCB_ATOM_CARDINAL, 32, 1, &self);
-        if (!spec.title.empty()) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, name, utf8, 8, uint32_t(spec.title.size()),
-                                spec.title.data());
+        if (!request.title.empty()) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, name, utf8, 8,
+                                uint32_t(request.title.size()), request.title.data());
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                                uint32_t(spec.title.size()), spec.title.data());
+                                uint32_t(request.title.size()), request.title.data());
         }
         std::string typeName = "_NET_WM_WINDOW_TYPE_NORMAL";
-        if (spec.kind == "dialog" || spec.kind == "sheet")
+        if (request.kind == "dialog" || request.kind == "sheet")
             typeName = "_NET_WM_WINDOW_TYPE_DIALOG";
-        else if (spec.kind == "utility")
+        else if (request.kind == "utility")
             typeName = "_NET_WM_WINDOW_TYPE_UTILITY";
-        else if (spec.kind == "menu")
+        else if (request.kind == "menu")
             typeName = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
-        else if (spec.kind == "tooltip")
+        else if (request.kind == "tooltip")
             typeName = "_NET_WM_WINDOW_TYPE_TOOLTIP";
         const xcb_atom_t typeAtom = atom(c, typeName.c_str());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &typeAtom);
-        if (spec.kind == "sheet" && !windows.empty()) {
+        if (request.kind == "sheet" && !windows.empty()) {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
                                 32, 1, &windows.front().second);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1, &modal);
         }
         xcb_map_window(c, window);
-        windows.emplace_back(spec.kind, window);
+        windows.emplace_back(request.kind, window);
     }
     xcb_flush(c);
     for (const auto& [kind, window] : windows)

@@ -5,6 +5,7 @@
 #include "builder/AppCatalog.h"
 #include "builder/AppInspector.h"
 #include "builder/DesktopApps.h"
+#include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "model/LockFile.h"
 #include "model/preferences/Preferences.h"

@@ -1,0 +1,112 @@
+#include "ChildProcess.h"
+#include "QtTestSupport.h"
+
+#include "platform/TrayBackend.h"
+#include "state/AppState.h"
+#include "ui/menubar/MenuBarPanel.h"
+#include "ui/menubar/PanelPopover.h"
+#include "ui/menubar/StatusItemController.h"
+#include "ui/models/SpaceListModel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace ovl;
+using test::runCommand;
+
+namespace {
+
+void xdotool(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "xdotool");
+    const auto result = runCommand(arguments);
+    QVERIFY2(result.status == 0, result.output.c_str());
+}
+
+void clickAt(const QPoint& point, int button = 1)
+{
+    // No --sync: it waits for the pointer to move, which it does not when already there.
+    xdotool(
+        {"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", std::to_string(button)});
+}
+
+// The share of the pixels inside `area` of a shot of the whole screen that are not
+// the bare root window's black.
+double drawnShare(const QRect& area)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("screen.png"));
+    const auto shot = runCommand({"/usr/bin/import", "-window", "root", file.toStdString()});
+    if (shot.status != 0)
+        qWarning("import failed: %s", shot.output.c_str());
+    const QImage screen(file);
+    if (screen.isNull())
+        return -1;
+    const QRect inside = area.intersected(screen.rect());
+    int drawn = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            drawn += (screen.pixel(x, y) & 0xffffff) != 0;
+    return inside.isEmpty() ? 0 : static_cast<double>(drawn) / (inside.width() * inside.height());
+}
+
+} // namespace
+
+// The real item in a real tray: trayer on the test's own X server.
+class StatusItemDisplayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { OVL_QREQUIRE_DISPLAY(); }
+
+    void clickingTheTrayIconOpensThePanelAndClickingOutsideClosesIt()
+    {
+        test::TestEnvironment env;
+        test::ChildProcess tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                 "--height", "24", "--SetDockType", "true", "--transparent", "false",
+                                 "--tint", "0x808080"});
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+
+        AppState state;
+        SpaceListModel list(state);
+        StatusItemController controller(list, MenuBarPanel::Actions{}, platform::TrayBackend::system());
+        QVERIFY(controller.hasItem());
+        // Embedded in the tray, in the top right corner, not at the origin any more.
+        QTRY_VERIFY_WITH_TIMEOUT(controller.item()->geometry().left() > 640, 10000);
+        const QRect icon = controller.item()->geometry();
+        // Where the panel will hang: below the icon, nothing drawn there yet.
+        const QRect below(icon.center().x() - 100, icon.bottom() + 40, 200, 200);
+        QVERIFY(drawnShare(below) < 0.05);
+
+        clickAt(icon.center());
+        QTRY_VERIFY(controller.popover().isShown());
+        QVERIFY(StatusItemController::isPanelOpen());
+        QCOMPARE(controller.panel().shownSubtitle(), QStringLiteral("No Spaces yet"));
+        const QRect panel = controller.popover().frameGeometry();
+        QVERIFY2(panel.top() >= icon.bottom(), "the panel hangs below the icon");
+        QVERIFY(QApplication::primaryScreen()->geometry().contains(panel));
+        QTRY_VERIFY(drawnShare(panel.adjusted(4, 4, -4, -4)) > 0.95);
+
+        // A click anywhere outside closes it, like a transient popover.
+        clickAt(QPoint(40, 700));
+        QTRY_VERIFY(!controller.popover().isShown());
+        QVERIFY(!StatusItemController::isPanelOpen());
+        QTRY_VERIFY(drawnShare(panel.adjusted(4, 4, -4, -4)) < 0.05);
+
+        // A right click opens it too; a click on the icon while it is open closes it
+        // and it stays closed.
+        clickAt(icon.center(), 3);
+        QTRY_VERIFY(controller.popover().isShown());
+        clickAt(icon.center());
+        QTRY_VERIFY(!controller.popover().isShown());
+        QTest::qWait(500);
+        QVERIFY(!controller.popover().isShown());
+    }
+};
+
+QTEST_MAIN(StatusItemDisplayTest)
+#include "StatusItemDisplayTest.moc"

@@ -1,0 +1,23 @@
+#include "ui/menubar/MenuRowActions.h"
+
+#include "state/AppState.h"
+
+namespace ovl {
+
+void MenuRowActions::openSpace(AppState& state, Uuid spaceID, const std::function<void()>& close)
+{
+    if (close)
+        close();
+    state.openSpace(spaceID); // runs on by itself
+}
+
+void MenuRowActions::playOrStop(AppState& state, const Uuid& spaceID, bool drawnAsRunning)
+{
+    if (!drawnAsRunning) {
+        state.openSpace(spaceID); // runs on by itself
+        return;
+    }
+    state.askToQuit(spaceID);
+}
+
+} // namespace ovl

@@ -1,0 +1,64 @@
+#include "ui/models/SpaceStatus.h"
+
+#include "platform/ByteCountFormatter.h"
+#include "services/RunningMonitor.h"
+#include "state/AppState.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ovl {
+
+SpaceStatus SpaceStatus::read(const AppState& state, const Space& space, Date now)
+{
+    const RunningMonitor& monitor = state.running();
+    const std::string bundleID = space.copyBundleID();
+    const auto build = state.buildStates().find(space.id);
+
+    SpaceStatus status;
+    status.building = build != state.buildStates().end() && build->second.isBuilding();
+    status.buildFailed = build != state.buildStates().end() && !build->second.isBuilding();
+    status.running = monitor.isRunning(space.id);
+    status.launching = monitor.launching().count(bundleID) != 0;
+    status.stopping = monitor.stopping().count(bundleID) != 0;
+    status.outdated = state.isOutdated(space);
+    status.hasBuild = space.build.has_value();
+    status.footprint = monitor.footprint(space.id);
+    status.busy = state.isBusy(space);
+    status.muted = isMuted(space.mutedUntil, now);
+    status.locked = showsLock(state.lockedSpaces().count(space.id) != 0, status.running);
+    status.hotKey = state.effectiveHotKey(space);
+    return status;
+}
+
+std::string SpaceStatus::rowText() const
+{
+    if (building)
+        return "Building\u2026";
+    if (running)
+        return footprint ? "Open \u00b7 " + memoryText(*footprint) : "Open";
+    if (launching)
+        return "Opening\u2026";
+    if (!outdated || !hasBuild)
+        return "Not open";
+    return "Update ready";
+}
+
+std::vector<std::string> SpaceStatus::keycaps() const
+{
+    return hotKey ? hotKey->keycaps() : std::vector<std::string>{};
+}
+
+bool SpaceStatus::isMuted(const std::optional<Date>& mutedUntil, Date now)
+{
+    return mutedUntil && *mutedUntil > now;
+}
+
+std::string SpaceStatus::memoryText(std::uint64_t bytes)
+{
+    // The system's formatter takes a signed count.
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return platform::ByteCountFormatter::memoryString(std::min(bytes, largest));
+}
+
+} // namespace ovl

@@ -4,8 +4,8 @@
 #include "builder/IconStyle.h"
 #include "model/IsolationOptions.h"
 #include "model/SpaceBadge.h"
-#include "ui/navigation/MainUIState.h"
 #include "state/NameSuggestions.h"
+#include "ui/navigation/MainUIState.h"
 
 #include <QObject>
 #include <QString>

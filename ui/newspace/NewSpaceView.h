@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/navigation/MainUIState.h"
 #include "ui/foundation/RefreshScheduler.h"
+#include "ui/navigation/MainUIState.h"
 #include "ui/newspace/AppBundlePanel.h"
 #include "ui/newspace/NewSpaceSheetRules.h"
 #include "ui/newspace/NewSpaceState.h"

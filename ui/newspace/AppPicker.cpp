@@ -13,6 +13,7 @@
 #include "ui/newspace/NewSpaceState.h"
 #include "ui/newspace/NoResultsView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -43,6 +44,52 @@ protected:
                     kSymbolPoints, Palette::secondaryText(), devicePixelRatioF());
     }
 };
+
+// Where the keyboard focus was in the grid: the tile's app, counted among the tiles
+// of that app (one app may show in two sections).
+struct FocusedTile {
+    bool inPage = false;
+    std::string path;
+    int occurrence = 0;
+};
+
+FocusedTile focusedTile(const QWidget* page)
+{
+    FocusedTile found;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!page || !focus || !page->isAncestorOf(focus))
+        return found;
+    found.inPage = true;
+    for (const AppTile* tile : page->findChildren<AppTile*>()) {
+        if (tile == focus) {
+            found.path = tile->app().url.string();
+            return found;
+        }
+        if (const auto* focusedApp = qobject_cast<const AppTile*>(focus);
+            focusedApp && tile->app().url == focusedApp->app().url)
+            ++found.occurrence;
+    }
+    return found;
+}
+
+// Gives the focus back to the same tile, or to the search field when that app is
+// gone, so the keyboard never loses its place.
+void refocus(const FocusedTile& focused, const QList<AppTile*>& tiles, QWidget* fallback)
+{
+    int occurrence = 0;
+    AppTile* last = nullptr;
+    for (AppTile* tile : tiles) {
+        if (focused.path.empty() || tile->app().url.string() != focused.path)
+            continue;
+        last = tile;
+        if (occurrence++ == focused.occurrence)
+            break;
+    }
+    if (last)
+        last->setFocus(Qt::OtherFocusReason);
+    else
+        fallback->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace
 
@@ -113,8 +160,12 @@ QWidget* AppPicker::makeSection(const QString& title, const std::vector<AppInfo>
 
 void AppPicker::refresh()
 {
-    const AppPickerRules::Content content =
+    AppPickerRules::Content content =
         AppPickerRules::content(m_catalog.apps(), m_catalog.popular(), m_sheet.search());
+    if (content == m_shown)
+        return;
+    // A tile with the keyboard focus is made anew for the same app, and keeps it.
+    const FocusedTile focused = focusedTile(m_scroll->widget());
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
@@ -135,6 +186,9 @@ void AppPicker::refresh()
         QWidget::setTabOrder(previous, tile);
         previous = tile;
     }
+    m_shown = std::move(content);
+    if (focused.inPage)
+        refocus(focused, tiles(), m_search);
 }
 
 QStringList AppPicker::sectionTitles() const

@@ -2,10 +2,12 @@
 
 #include "builder/AppInfo.h"
 #include "ui/foundation/RefreshScheduler.h"
+#include "ui/newspace/AppPickerRules.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QScrollArea;
@@ -42,6 +44,9 @@ private:
     void refresh();
     QWidget* makeSection(const QString& title, const std::vector<AppInfo>& apps);
 
+    // What the grid shows now; a catalogue published again with the same apps
+    // leaves the tiles, and the focus on one, alone.
+    std::optional<AppPickerRules::Content> m_shown;
     const AppCatalog& m_catalog;
     NewSpaceState& m_sheet;
     Choose m_choose;

@@ -15,12 +15,16 @@ namespace ovl::AppPickerRules {
 struct Section {
     QString title;
     std::vector<AppInfo> apps;
+
+    bool operator==(const Section&) const = default;
 };
 
 struct Content {
     std::vector<Section> sections;
     // Set when a search found nothing: the query, for the placeholder.
     std::optional<QString> noResultsFor;
+
+    bool operator==(const Content&) const = default;
 };
 
 // With a search (any text, blanks included, used as typed): the apps whose name or

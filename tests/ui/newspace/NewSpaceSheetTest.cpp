@@ -443,6 +443,41 @@ private slots:
         QVERIFY(picker->sectionTitles().isEmpty());
     }
 
+    void aCataloguePublishedAgainKeepsTheKeyboardOnItsTile()
+    {
+        auto sheet = makeSheet();
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        AppPicker* picker = sheet->picker();
+        QVERIFY(waitUntil([&] { return picker->tiles().size() == 1; }));
+        QVERIFY(!m_state->catalog().isLoading());
+        AppTile* chat = picker->tiles().front();
+        chat->setFocus();
+        const auto rescanned = [&] {
+            m_state->catalog().refresh();
+            return waitUntil([&] { return !m_state->catalog().isLoading(); });
+        };
+
+        // The same apps: the very tile keeps the focus.
+        QVERIFY(rescanned());
+        QCOMPARE(picker->tiles().front(), chat);
+        QVERIFY(chat->hasFocus());
+
+        // One more app: the grid is made anew, the focus on Chat's new tile.
+        writeApp("Atlas", "org.example.atlas");
+        QVERIFY(rescanned());
+        QVERIFY(waitUntil([&] { return picker->tiles().size() == 2; }));
+        const auto focused = qobject_cast<AppTile*>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->app().name, std::string("Chat"));
+
+        // Chat gone: the search field takes the keyboard.
+        fs::remove_all(m_app.url);
+        QVERIFY(rescanned());
+        QVERIFY(waitUntil([&] { return picker->tiles().size() == 1; }));
+        QCOMPARE(QApplication::focusWidget(), picker->searchField());
+    }
+
     void chooseAnotherAppInspectsWhatThePanelGives()
     {
         fs::path given;

@@ -239,6 +239,9 @@ void NewSpaceView::showApp()
     delete m_customize->takeWidget();
     auto* page = new CustomizePage(m_sheet, *m_sheet.app());
     auto* margins = new QWidget;
+    // The page is as tall as its texts wrapped at the page's width: the wrapped
+    // texts' minimum heights (at their narrowest) would leave a gap under the page.
+    margins->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto* padded = new QVBoxLayout(margins);
     padded->setContentsMargins(22, 22, 22, 22);
     padded->addWidget(page);

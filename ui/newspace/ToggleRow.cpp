@@ -2,10 +2,10 @@
 
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/newspace/TextLabels.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +14,7 @@ namespace ovl {
 
 QAbstractButton* makeSmallSwitch(const QString& accessibleName, QWidget* parent)
 {
-    auto* toggle = new QCheckBox(parent);
+    auto* toggle = new Switch(parent);
     toggle->setAccessibleName(accessibleName);
     toggle->setFocusPolicy(Qt::TabFocus);
     return toggle;

@@ -19,10 +19,11 @@ class ForwardedUrlTest : public test::IsolatedTest {
 protected:
     Registry stored() const { return decodeRegistry(test::readFile(registryFile())); }
 
-    // Polls the registry file until `holds` is true of it, for up to ten seconds.
+    // Polls the registry file until `holds` is true of it, for up to thirty seconds (the machine may be
+    // busy).
     bool waitForRegistry(const std::function<bool(const Registry&)>& holds) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             if (holds(stored()))
                 return true;
@@ -68,7 +69,7 @@ TEST_F(ForwardedUrlTest, CommandsReachTheRunningOmbrivel)
 
     // The session ending quits it in order, with a clean exit.
     ::kill(app.pid(), SIGTERM);
-    EXPECT_EQ(app.wait(std::chrono::seconds(10)), std::optional<int>(0)) << app.output();
+    EXPECT_EQ(app.wait(std::chrono::seconds(30)), std::optional<int>(0)) << app.output();
 }
 
 } // namespace

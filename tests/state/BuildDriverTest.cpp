@@ -60,6 +60,14 @@ std::vector<platform::SpaceProcess> processesOf(const Space& space)
     return found;
 }
 
+std::string processName(pid_t pid)
+{
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 // Runs a task to its end, giving back its error text, or nothing when it succeeded.
 // (The error is caught inside a coroutine: waitFor itself never ends on one.)
 std::optional<std::string> finish(QCoro::Task<> task)
@@ -389,6 +397,12 @@ private slots:
         auto state = makeState(counter, {space});
         QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
         QVERIFY(waitUntil([&] { return state->running().isRunning(space.id); }));
+        // The copy counts as running as soon as its shell starts; the quit request must
+        // reach it only once it ignores it, that is once the shell became `sleep`.
+        QVERIFY(waitUntil([&] {
+            const auto processes = processesOf(space);
+            return processes.size() == 1 && processName(processes[0].identity.pid) == "sleep";
+        }));
 
         // Outdated but not marked, with automatic updates off: not rebuilt when it quits.
         auto stamps = state->sourceStamps();

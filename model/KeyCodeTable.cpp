@@ -155,6 +155,18 @@ std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode)
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> macKeyCodeForX11Key(std::uint32_t x11KeyCode,
+                                                 std::optional<std::uint32_t> baseKeysym)
+{
+    if (baseKeysym)
+        for (const LinuxKey& key : table)
+            if (key.keysym == *baseKeysym)
+                return key.macKeyCode;
+    if (auto key = linuxKeyForX11KeyCode(x11KeyCode))
+        return key->macKeyCode;
+    return std::nullopt;
+}
+
 std::uint16_t x11ModifierMask(std::uint32_t carbonModifiers)
 {
     std::uint16_t mask = 0;

@@ -27,4 +27,11 @@ std::uint16_t x11ModifierMask(std::uint32_t carbonModifiers);
 std::optional<LinuxKey> linuxKeyForMacKeyCode(std::uint32_t macKeyCode);
 std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode);
 
+// The Mac key code of a pressed X key, the inverse of what a registration grabs: the
+// entry of the keysym the key gives with no modifier in the current layout (so that
+// the combination is grabbed on the same key again), else the entry of the key's
+// position. None for a key the table does not hold.
+std::optional<std::uint32_t> macKeyCodeForX11Key(std::uint32_t x11KeyCode,
+                                                 std::optional<std::uint32_t> baseKeysym);
+
 } // namespace ovl

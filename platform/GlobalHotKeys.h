@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace ovl::platform {
@@ -43,6 +44,8 @@ public:
 
     // Grabs the combination under `id`. An id already in use is released first.
     Result registerHotKey(std::uint32_t id, std::uint32_t keysym, std::uint16_t modifiers);
+    // Whether the combination could be registered now: grabbed and at once released.
+    Result tryGrab(std::uint32_t keysym, std::uint16_t modifiers);
     void unregisterHotKey(std::uint32_t id);
     void unregisterAll();
 
@@ -62,9 +65,14 @@ private:
         std::vector<std::uint16_t> maskVariants() const;
     };
 
-    void release(const Grab& grab);
+    Result grab(std::uint32_t keysym, std::uint16_t modifiers, Grab& grab) const;
+    void release(const Grab& grab) const;
 
     std::map<std::uint32_t, Grab> m_grabs;
 };
+
+// The keysym a key of the X display gives with no modifier in the current layout;
+// none without an X11 display or for a key that gives none.
+std::optional<std::uint32_t> baseKeysym(std::uint32_t x11KeyCode);
 
 } // namespace ovl::platform

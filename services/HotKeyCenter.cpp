@@ -32,14 +32,20 @@ HotKeyCenter& HotKeyCenter::shared()
 HotKeyCenter::HotKeyCenter() = default;
 HotKeyCenter::~HotKeyCenter() = default;
 
-void HotKeyCenter::registerHotKeys(const std::vector<HotKeyEntry>& entries)
+platform::GlobalHotKeys& HotKeyCenter::keys()
 {
-    unregisterAll();
     if (!m_keys) {
         m_keys = std::make_unique<platform::GlobalHotKeys>();
         QObject::connect(m_keys.get(), &platform::GlobalHotKeys::activated, m_keys.get(),
                          [this](std::uint32_t id) { fire(id); });
     }
+    return *m_keys;
+}
+
+void HotKeyCenter::registerHotKeys(const std::vector<HotKeyEntry>& entries)
+{
+    unregisterAll();
+    keys();
 
     std::unordered_set<KeyCombo> used;
     for (const auto& entry : entries) {
@@ -67,6 +73,24 @@ void HotKeyCenter::registerHotKeys(const std::vector<HotKeyEntry>& entries)
             break;
         }
     }
+}
+
+std::optional<HotKeyCenter::RegistrationError> HotKeyCenter::testRegistration(const KeyCombo& combo)
+{
+    auto key = linuxKeyForMacKeyCode(combo.keyCode);
+    if (!key)
+        return RegistrationError::failed(noSuchKey);
+    using Status = platform::GlobalHotKeys::Result::Status;
+    const auto result = keys().tryGrab(key->keysym, x11ModifierMask(combo.carbonModifiers));
+    switch (result.status) {
+    case Status::Registered:
+        return std::nullopt;
+    case Status::InUse:
+        return RegistrationError::inUse();
+    case Status::Failed:
+        break;
+    }
+    return RegistrationError::failed(result.errorCode);
 }
 
 void HotKeyCenter::unregisterAll()

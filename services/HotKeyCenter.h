@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ public:
     void registerHotKeys(const std::vector<HotKeyEntry>& entries);
     // Removes every registration and forgets all failures.
     void unregisterAll();
+    // Whether the combination could be registered now, as the shortcut recorder asks
+    // before it takes one: grabbed through the same keys as a registration and at
+    // once released. None when it could; otherwise why not. Combinations registered
+    // here count as taken too.
+    std::optional<RegistrationError> testRegistration(const KeyCombo& combo);
     // Runs the action registered under the id; an id no longer registered does nothing.
     void fire(std::uint32_t id);
 
@@ -80,6 +86,8 @@ public:
     bool isHandlerInstalled() const { return m_keys != nullptr; }
 
 private:
+    platform::GlobalHotKeys& keys();
+
     std::map<std::uint32_t, Registration> m_registrations;
     std::uint32_t m_nextID = 1;
     std::unique_ptr<platform::GlobalHotKeys> m_keys;

@@ -3,10 +3,8 @@
 #include "DBusCalls.h"
 #include "LockBus.h"
 
-#include "model/lock/Base64.h"
-#include "model/lock/Sha256.h"
+#include "model/lock/FingerprintState.h"
 
-#include <algorithm>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -112,12 +110,7 @@ std::optional<std::string> enrolmentState()
         c.dbus_message_unref(reply);
     }
     // A user without enrolled fingers gets an error reply: an empty set.
-    std::sort(fingers.begin(), fingers.end());
-    std::string joined;
-    for (const auto& finger : fingers)
-        joined += finger + "\n";
-    const auto digest = Sha256::hash({reinterpret_cast<const std::uint8_t*>(joined.data()), joined.size()});
-    return base64Encode(digest);
+    return fingerprintEnrolmentState(std::move(fingers));
 }
 
 bool startVerify(std::function<void(bool matched)> done)

@@ -29,7 +29,4 @@ void submitPassword(std::string& typed);
 // Escape on the password prompt.
 void cancel();
 
-// The PAM service used: "ombrivel" when /etc/pam.d/ombrivel exists, else "other".
-std::string pamService();
-
 } // namespace ovl::shim::SystemAuthentication

@@ -100,10 +100,27 @@ GlobalHotKeys::Result GlobalHotKeys::registerHotKey(std::uint32_t id, std::uint3
                                                     std::uint16_t modifiers)
 {
     unregisterHotKey(id);
+    Grab made;
+    const Result result = grab(keysym, modifiers, made);
+    if (result.status == Result::Status::Registered)
+        m_grabs[id] = std::move(made);
+    return result;
+}
+
+GlobalHotKeys::Result GlobalHotKeys::tryGrab(std::uint32_t keysym, std::uint16_t modifiers)
+{
+    Grab made;
+    const Result result = grab(keysym, modifiers, made);
+    if (result.status == Result::Status::Registered)
+        release(made);
+    return result;
+}
+
+GlobalHotKeys::Result GlobalHotKeys::grab(std::uint32_t keysym, std::uint16_t modifiers, Grab& grab) const
+{
     xcb_connection_t* connection = applicationX11Connection();
     if (!connection)
         return {Result::Status::Failed, -1};
-    Grab grab;
     grab.keycodes = keycodesFor(connection, keysym);
     grab.numLock = numLockMask(connection);
     grab.modifiers = static_cast<std::uint16_t>(modifiers & combinationModifiers & ~grab.numLock);
@@ -135,13 +152,11 @@ GlobalHotKeys::Result GlobalHotKeys::registerHotKey(std::uint32_t id, std::uint3
         // Some lock variants may have been granted; a combination is all or nothing.
         // Ungrabbing what another client holds does nothing, so releasing all is safe.
         release(grab);
-        return result;
     }
-    m_grabs[id] = std::move(grab);
     return result;
 }
 
-void GlobalHotKeys::release(const Grab& grab)
+void GlobalHotKeys::release(const Grab& grab) const
 {
     xcb_connection_t* connection = applicationX11Connection();
     if (!connection)
@@ -199,6 +214,26 @@ bool GlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* message
         return true;
     }
     return false;
+}
+
+std::optional<std::uint32_t> baseKeysym(std::uint32_t x11KeyCode)
+{
+    xcb_connection_t* connection = applicationX11Connection();
+    if (!connection)
+        return std::nullopt;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (x11KeyCode < setup->min_keycode || x11KeyCode > setup->max_keycode)
+        return std::nullopt;
+    const auto key = static_cast<xcb_keycode_t>(x11KeyCode);
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(
+        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, key, 1), nullptr),
+        &std::free);
+    if (!mapping || mapping->keysyms_per_keycode < 1)
+        return std::nullopt;
+    const xcb_keysym_t keysym = xcb_get_keyboard_mapping_keysyms(mapping.get())[0];
+    if (keysym == XCB_NO_SYMBOL)
+        return std::nullopt;
+    return keysym;
 }
 
 } // namespace ovl::platform

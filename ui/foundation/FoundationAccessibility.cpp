@@ -25,8 +25,12 @@ QAccessibleInterface* foundationInterface(const QString& className, QObject* obj
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == QLatin1String("ovl::SectionLabel"))
+    if (className == QLatin1String("ovl::SectionLabel") || className == QLatin1String("ovl::PageHeader"))
         return new QAccessibleWidget(widget, QAccessible::Heading);
+    // A page's header is read as one heading, its title and subtitle together.
+    if (className == QLatin1String("QLabel") && widget->parentWidget() &&
+        widget->parentWidget()->inherits("ovl::PageHeader"))
+        return new DecorationAccessible(widget);
     if (className == QLatin1String("ovl::SquareImageView") || className == QLatin1String("ovl::IconTile") ||
         className == QLatin1String("ovl::RunningDot"))
         return new DecorationAccessible(widget);

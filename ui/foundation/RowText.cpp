@@ -15,6 +15,12 @@ QRect wrappedRect(const QFont& font, const QString& text, int width)
 {
     return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), kWrap, text);
 }
+// The width that holds the text on one line, as the wrapping measures it: glyphs
+// may reach past the advance, and the wrapping counts that.
+int unwrappedWidth(const QFont& font, const QString& text)
+{
+    return wrappedRect(font, text, 100000).width();
+}
 } // namespace
 
 RowText::RowText(const QString& title, std::optional<QString> detail, QWidget* parent)
@@ -79,9 +85,11 @@ int RowText::heightForWidth(int width) const
 
 QSize RowText::sizeHint() const
 {
-    int width = QFontMetrics(titleFont()).horizontalAdvance(m_title);
+    // Measured as drawn: the advance of a line can fall short of what the wrapping
+    // needs, which broke short titles onto two lines.
+    int width = unwrappedWidth(titleFont(), m_title);
     if (showsDetail(m_detail))
-        width = std::max(width, QFontMetrics(detailFont()).horizontalAdvance(*m_detail));
+        width = std::max(width, unwrappedWidth(detailFont(), *m_detail));
     width = std::min(width, 420);
     return QSize(width, heightForWidth(width));
 }

@@ -1,55 +1,165 @@
 #include "ui/navigation/AppPage.h"
 
-#include <array>
+#include <algorithm>
+#include <string>
 
 namespace ovl {
 
 namespace {
 
-struct PageTexts {
+using namespace std::string_view_literals;
+
+constexpr std::array updatesKeywords{"update"sv,      "version"sv, "new version"sv,
+                                     "download"sv,    "rebuild"sv, "outdated"sv,
+                                     "upgrade app"sv, "release"sv, "check"sv};
+constexpr std::array setsKeywords{"set"sv,     "group"sv,     "focus"sv,    "do not disturb"sv, "work mode"sv,
+                                  "profile"sv, "workspace"sv, "together"sv, "context"sv,        "switch"sv};
+constexpr std::array lockKeywords{"lock"sv,    "touch id"sv,    "password"sv,    "passcode"sv,
+                                  "pin"sv,     "privacy"sv,     "hide"sv,        "secure"sv,
+                                  "protect"sv, "apple watch"sv, "biometric"sv,   "cover"sv,
+                                  "pattern"sv, "question"sv,    "fingerprint"sv, "keypad"sv};
+constexpr std::array shortcutsKeywords{"keys"sv,           "hotkey"sv, "keyboard"sv, "switcher"sv, "jump"sv,
+                                       "option command"sv, "record"sv, "order"sv,    "number"sv};
+constexpr std::array notificationsKeywords{"mute"sv,  "unmute"sv, "alerts"sv, "banners"sv,
+                                           "badge"sv, "quiet"sv,  "sound"sv,  "do not disturb"sv};
+constexpr std::array linksKeywords{"sign in"sv,  "login"sv, "browser"sv,   "url"sv,  "scheme"sv,
+                                   "redirect"sv, "oauth"sv, "claude://"sv, "loan"sv, "lend"sv};
+constexpr std::array terminalKeywords{"cli"sv,         "command line"sv, "ombrix"sv, "shell"sv,
+                                      "claude code"sv, "codex"sv,        "gh"sv,     "github"sv,
+                                      "iterm"sv,       "path"sv,         "zsh"sv};
+constexpr std::array backupsKeywords{"backup"sv, "back up"sv, "restore"sv,   "export"sv, "import"sv,
+                                     "file"sv,   ".ombrix"sv, "duplicate"sv, "move"sv};
+constexpr std::array automationKeywords{"shortcuts app"sv, "raycast"sv,   "alfred"sv,
+                                        "script"sv,        "url"sv,       "link"sv,
+                                        "ombrivel://"sv,   "deep link"sv, "automate"sv};
+constexpr std::array storageKeywords{"disk"sv,      "space used"sv,        "size"sv, "cache"sv, "clear"sv,
+                                     "uninstall"sv, "remove everything"sv, "data"sv, "clean"sv};
+constexpr std::array generalKeywords{"login"sv,   "startup"sv, "dock"sv,  "menu bar"sv, "appearance"sv,
+                                     "dark"sv,    "light"sv,   "theme"sv, "delete"sv,   "welcome"sv,
+                                     "support"sv, "help"sv,    "bug"sv,   "feedback"sv, "privacy"sv};
+constexpr std::array spacesKeywords{"defaults"sv,    "new space"sv, "title bar"sv, "keychain"sv,
+                                    "home folder"sv, "desktop"sv,   "documents"sv, "downloads"sv,
+                                    "folders"sv,     "where"sv,     "location"sv,  "isolation"sv};
+
+struct PageEntry {
     AppPage page;
     std::string_view rawValue;
     std::string_view title;
+    std::string_view symbol;
+    std::string_view colorHex;
+    std::string_view subtitle;
+    std::span<const std::string_view> keywords;
 };
 
-constexpr std::array<PageTexts, 12> pages{{
-    {AppPage::updates, "updates", "Updates"},
-    {AppPage::sets, "sets", "Space Sets"},
-    {AppPage::lock, "lock", "App Lock"},
-    {AppPage::shortcuts, "shortcuts", "Shortcuts"},
-    {AppPage::notifications, "notifications", "Notifications"},
-    {AppPage::links, "links", "Sign-in Links"},
-    {AppPage::terminal, "terminal", "Terminal"},
-    {AppPage::backups, "backups", "Backups"},
-    {AppPage::automation, "automation", "Automation"},
-    {AppPage::storage, "storage", "Storage"},
-    {AppPage::general, "general", "General"},
-    {AppPage::spaces, "spaces", "New Spaces"},
+constexpr std::array<PageEntry, 12> pages{{
+    {AppPage::updates, "updates", "Updates", "arrow.triangle.2.circlepath", "3BA6D9",
+     "Ombrivel itself, and copies whose original app was updated.", updatesKeywords},
+    {AppPage::sets, "sets", "Space Sets", "rectangle.stack.fill", "1FA2A8",
+     "Group the Spaces you use together. Open, quit or mute them at once, or let a macOS Focus switch them "
+     "for "
+     "you.",
+     setsKeywords},
+    {AppPage::lock, "lock", "App Lock", "lock.fill", "4F5BD5",
+     "Keep a Space covered until you unlock it your way: Touch ID, a PIN, a pattern, a password or a "
+     "security "
+     "question, however it\u2019s opened.",
+     lockKeywords},
+    {AppPage::shortcuts, "shortcuts", "Shortcuts", "keyboard.fill", "3B7FD9",
+     "Jump to any Space from any app, without signing out.", shortcutsKeywords},
+    {AppPage::notifications, "notifications", "Notifications", "bell.badge.fill", "E0569B",
+     "Every banner says which Space it came from. Mute one when you need quiet.", notificationsKeywords},
+    {AppPage::links, "links", "Sign-in Links", "link", "8A6BE0",
+     "Lend browser sign-in links to a Space while you sign in, then give them back.", linksKeywords},
+    {AppPage::terminal, "terminal", "Terminal", "apple.terminal.fill", "4A3F42",
+     "Claude Code, Codex and the GitHub CLI, signed in once per Space.", terminalKeywords},
+    {AppPage::backups, "backups", "Backups", "archivebox.fill", "2FA37A",
+     "Save a Space, logins and all, to a file. Bring it back with a double-click.", backupsKeywords},
+    {AppPage::automation, "automation", "Automation", "bolt.fill", "D9A21F",
+     "Drive your Spaces from Shortcuts, Raycast, Alfred or a script.", automationKeywords},
+    {AppPage::storage, "storage", "Storage", "internaldrive.fill", "6C7CF0",
+     "Copies are APFS clones, so they share disk space with the originals. Only each Space\u2019s data "
+     "counts.",
+     storageKeywords},
+    {AppPage::general, "general", "General", "gearshape.fill", "8E8486",
+     "How Ombrivel looks and where you find it.", generalKeywords},
+    {AppPage::spaces, "spaces", "New Spaces", "slider.horizontal.3", "E5484D",
+     "What every new copy starts with, and where things live.", spacesKeywords},
 }};
+
+// The table is looked up by a page's number.
+constexpr bool inDeclaredOrder()
+{
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].page != static_cast<AppPage>(i))
+            return false;
+    return true;
+}
+static_assert(inDeclaredOrder());
+
+const PageEntry& entry(AppPage page)
+{
+    return pages[static_cast<std::size_t>(page)];
+}
+
+// Titles are plain ASCII, so lower-casing them letter by letter is the whole rule.
+std::string lowerCased(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return lower;
+}
 
 } // namespace
 
 std::string_view rawValue(AppPage page)
 {
-    for (const PageTexts& texts : pages)
-        if (texts.page == page)
-            return texts.rawValue;
-    return {};
+    return entry(page).rawValue;
 }
 
 std::string_view title(AppPage page)
 {
-    for (const PageTexts& texts : pages)
-        if (texts.page == page)
-            return texts.title;
-    return {};
+    return entry(page).title;
+}
+
+std::string_view subtitle(AppPage page)
+{
+    return entry(page).subtitle;
+}
+
+std::string_view symbol(AppPage page)
+{
+    return entry(page).symbol;
+}
+
+std::string_view colorHex(AppPage page)
+{
+    return entry(page).colorHex;
+}
+
+std::span<const std::string_view> keywords(AppPage page)
+{
+    return entry(page).keywords;
+}
+
+bool matches(AppPage page, std::string_view query)
+{
+    if (query.empty())
+        return true;
+    if (lowerCased(title(page)).find(query) != std::string::npos)
+        return true;
+    const auto found = keywords(page);
+    return std::any_of(found.begin(), found.end(), [&](std::string_view keyword) {
+        return keyword.find(query) != std::string_view::npos;
+    });
 }
 
 std::optional<AppPage> appPageFromRawValue(std::string_view text)
 {
-    for (const PageTexts& texts : pages)
-        if (texts.rawValue == text)
-            return texts.page;
+    for (const PageEntry& page : pages)
+        if (page.rawValue == text)
+            return page.page;
     return std::nullopt;
 }
 

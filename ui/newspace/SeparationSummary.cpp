@@ -4,9 +4,9 @@
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
+#include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/newspace/TextLabels.h"
-#include "ui/newspace/ToggleRow.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -102,7 +102,7 @@ SeparationSummary::SeparationSummary(const AppInfo& app, QWidget* parent)
         auto* label = new QLabel(text);
         label->setTextFormat(Qt::PlainText);
         label->setFont(Drawing::systemFont(12, QFont::Normal));
-        QAbstractButton* toggle = makeSmallSwitch(text);
+        auto* toggle = new Switch(text);
         line->addWidget(label, 1);
         line->addWidget(toggle);
         column->addWidget(row);

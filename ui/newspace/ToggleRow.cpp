@@ -12,17 +12,9 @@
 
 namespace ovl {
 
-QAbstractButton* makeSmallSwitch(const QString& accessibleName, QWidget* parent)
-{
-    auto* toggle = new Switch(parent);
-    toggle->setAccessibleName(accessibleName);
-    toggle->setFocusPolicy(Qt::TabFocus);
-    return toggle;
-}
-
 ToggleRow::ToggleRow(const QString& title, std::optional<QString> detail, bool locked, QWidget* parent)
     : QWidget(parent), m_detail(std::move(detail)), m_locked(locked), m_title(new QLabel(title)),
-      m_switch(makeSmallSwitch(title))
+      m_switch(new Switch(title))
 {
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Drawing::systemFont(12.5, QFont::Normal));

@@ -45,7 +45,4 @@ private:
     QAbstractButton* m_switch;
 };
 
-// The small switch of a toggle row, its accessible name the row's title.
-QAbstractButton* makeSmallSwitch(const QString& accessibleName, QWidget* parent = nullptr);
-
 } // namespace ovl

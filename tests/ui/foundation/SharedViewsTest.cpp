@@ -75,6 +75,14 @@ private slots:
         QCOMPARE(withDetail.heightForWidth(300), titleOnly.heightForWidth(300) + 1 + detailLine);
         // A long detail wraps to the width instead of being cut.
         QVERIFY(withDetail.heightForWidth(60) > withDetail.heightForWidth(300));
+
+        // At its preferred width no text breaks, whatever fractions its advance has.
+        for (const QString& title :
+             {QStringLiteral("Show the switcher"), QStringLiteral("Number Spaces in the switcher"),
+              QStringLiteral("Open at login"), QStringLiteral("Keep windows on top")}) {
+            RowText row(title, QStringLiteral("ok"));
+            QCOMPARE(row.heightForWidth(row.sizeHint().width()), row.heightForWidth(1000));
+        }
     }
 
     void pillShowsDotThenSymbolThenText()

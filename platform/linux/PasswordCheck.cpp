@@ -1,0 +1,107 @@
+#include "platform/PasswordCheck.h"
+
+#include <security/pam_appl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace ovl::platform {
+namespace {
+
+struct PamCalls {
+    decltype(&::pam_start) start = nullptr;
+    decltype(&::pam_authenticate) authenticate = nullptr;
+    decltype(&::pam_acct_mgmt) account = nullptr;
+    decltype(&::pam_end) end = nullptr;
+};
+
+// libpam, opened once and kept for the life of the process.
+const PamCalls* pamCalls()
+{
+    static const PamCalls* calls = []() -> const PamCalls* {
+        void* library = dlopen("libpam.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        auto* found = new PamCalls;
+        found->start = reinterpret_cast<decltype(&::pam_start)>(dlsym(library, "pam_start"));
+        found->authenticate =
+            reinterpret_cast<decltype(&::pam_authenticate)>(dlsym(library, "pam_authenticate"));
+        found->account = reinterpret_cast<decltype(&::pam_acct_mgmt)>(dlsym(library, "pam_acct_mgmt"));
+        found->end = reinterpret_cast<decltype(&::pam_end)>(dlsym(library, "pam_end"));
+        if (!found->start || !found->authenticate || !found->account || !found->end) {
+            delete found;
+            return nullptr;
+        }
+        return found;
+    }();
+    return calls;
+}
+
+// PAM's questions: the password for every prompt that hides what is typed, nothing
+// else. PAM owns the answers and wipes them when it frees them.
+int converse(int count, const pam_message** messages, pam_response** responses, void* data)
+{
+    const auto* password = static_cast<const std::string_view*>(data);
+    auto* answers = static_cast<pam_response*>(std::calloc(std::size_t(count), sizeof(pam_response)));
+    if (!answers)
+        return PAM_BUF_ERR;
+    for (int i = 0; i < count; ++i) {
+        if (messages[i]->msg_style != PAM_PROMPT_ECHO_OFF)
+            continue;
+        auto* answer = static_cast<char*>(std::malloc(password->size() + 1));
+        if (!answer) {
+            for (int j = 0; j < i; ++j)
+                if (answers[j].resp) {
+                    explicit_bzero(answers[j].resp, password->size());
+                    std::free(answers[j].resp);
+                }
+            std::free(answers);
+            return PAM_BUF_ERR;
+        }
+        std::memcpy(answer, password->data(), password->size());
+        answer[password->size()] = '\0';
+        answers[i].resp = answer;
+    }
+    *responses = answers;
+    return PAM_SUCCESS;
+}
+
+} // namespace
+
+std::string defaultPasswordService()
+{
+    return access("/etc/pam.d/ombrivel", F_OK) == 0 ? "ombrivel" : "other";
+}
+
+bool passwordCheckAvailable()
+{
+    return pamCalls() != nullptr;
+}
+
+bool checkLoginPassword(std::string_view password, const std::string& service)
+{
+    const PamCalls* pam = pamCalls();
+    // A password with a NUL in it would reach PAM cut short: refuse it rather than
+    // check a different one.
+    if (!pam || password.find('\0') != std::string_view::npos)
+        return false;
+    passwd entry{};
+    passwd* user = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &user) != 0 || !user)
+        return false;
+    pam_conv conversation{converse, &password};
+    pam_handle_t* handle = nullptr;
+    if (pam->start(service.c_str(), user->pw_name, &conversation, &handle) != PAM_SUCCESS)
+        return false;
+    int status = pam->authenticate(handle, PAM_SILENT);
+    if (status == PAM_SUCCESS)
+        status = pam->account(handle, PAM_SILENT);
+    pam->end(handle, status);
+    return status == PAM_SUCCESS;
+}
+
+} // namespace ovl::platform

@@ -350,6 +350,10 @@ public:
 
     // Stores an edited Space; with `rebuild`, arranges a rebuild of its copy.
     void updateSpace(const Space& edited, bool rebuild);
+    // Stores the Space's lock (none removes it), saves, and hands it to the copy
+    // through its lock file; asks for no unlock. An unknown id does nothing. A lock
+    // file that cannot be written is left to the next write (a lock change or build).
+    void setLock(const Uuid& id, std::optional<SpaceLock> lock);
     void scheduleRebuild(const Uuid& id);
     bool hasScheduledRebuild(const Uuid& id) const { return m_rebuildTasks.count(id) != 0; }
     QCoro::Task<> changeSource(Uuid id, std::filesystem::path appBundle);

@@ -43,9 +43,10 @@ public:
     // By UUID (ignoring case), command-line slug, or name (ignoring case), in stored order.
     std::optional<Space> lookUpSpace(const QString& text) const;
 
-private:
-    // Restores an opened backup once the user agrees.
+    // Restores a backup handed over from outside (opened or dropped) once the user agrees.
     void askBeforeRestoring(const QString& path);
+
+private:
     void runSetCommand(const SpaceSet& set, const QString& action);
     void newSpace(const CommandURL& url);
     void mute(const Space& space, const std::optional<QString>& minutes);

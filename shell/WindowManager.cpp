@@ -5,8 +5,13 @@
 #include "model/preferences/Preferences.h"
 #include "model/SpaceColor.h"
 #include "services/RunningMonitor.h"
+#include "services/UpdateChecker.h"
+#include "shell/MenuActions.h"
+#include "shell/UrlCommands.h"
 #include "state/AppState.h"
+#include "ui/actions/DataActions.h"
 #include "ui/main/MainView.h"
+#include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -56,7 +61,15 @@ WindowManager& WindowManager::shared()
     return *manager;
 }
 
-WindowManager::WindowManager(AppState& state, QObject* parent) : QObject(parent), m_state(state) {}
+WindowManager::WindowManager(AppState& state, QObject* parent) : QObject(parent), m_state(state)
+{
+    // Only the main window presents the alert: one raised while it is hidden (from the
+    // menu-bar panel, a hot key, a build) would otherwise wait there unseen.
+    connect(&m_state, &AppState::alertChanged, this, [this] {
+        if (m_state.alert() && !m_isTerminating && (!m_mainWindow || !m_mainWindow->isVisible()))
+            showMain();
+    });
+}
 
 WindowManager::~WindowManager()
 {
@@ -88,9 +101,7 @@ void WindowManager::showMain()
 {
     if (!m_mainWindow) {
         auto* window = new QMainWindow;
-        window->setCentralWidget(new MainView(
-            MainViewContext{m_state, m_ui, [this](SupportDraft draft) { showSupport(std::move(draft)); },
-                            [this](const Uuid& id) { revealSpace(id); }}));
+        window->setCentralWidget(new MainView(mainViewContext()));
         window->resize(1120, 720);
         window->setMinimumSize(900, 580);
         adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);
@@ -102,6 +113,23 @@ void WindowManager::showMain()
     bringToFront(m_mainWindow);
     m_state.catalog().refreshIfStale();
     m_state.refreshAllStorage();
+}
+
+MainViewContext WindowManager::mainViewContext()
+{
+    MainViewContext context{.state = m_state, .ui = m_ui};
+    context.showSupport = [this](SupportDraft draft) { showSupport(std::move(draft)); };
+    context.revealSpace = [this](const Uuid& id) { revealSpace(id); };
+    context.newSpace = [this] { newSpace(std::nullopt, std::nullopt, std::nullopt); };
+    context.newSpaceFromApp = [this](const std::filesystem::path& bundle) { newSpaceFromURL(bundle); };
+    context.restoreBackupFile = [this](const std::filesystem::path& backup) {
+        UrlCommands(m_state, *this).askBeforeRestoring(QString::fromStdString(backup.string()));
+    };
+    context.restoreFromBackup = [this] { restoreBackupAction(MenuActions(m_state, *this).actionContext()); };
+    context.showSwitcher = [] { SpaceSwitcherController::shared().show(false); };
+    context.openNewSetEditor = [this] { editSet(std::nullopt, {}, std::nullopt); };
+    context.checkForUpdates = [this] { m_state.updates().checkNow(); };
+    return context;
 }
 
 void WindowManager::setMainMenu(std::unique_ptr<QMenuBar> menu)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/MainViewContext.h"
 #include "ui/navigation/MainUIState.h"
 
 #include <QMainWindow>
@@ -83,6 +84,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the main window's content asks of the windows and the application.
+    MainViewContext mainViewContext();
     void bringToFront(QWidget* window);
     void installMainMenu();
     // Titles a new window and puts it at its saved frame (none: no autosave name,

@@ -7,9 +7,11 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "ui/foundation/Appearance.h"
+#include "ui/main/AlertPresenter.h"
 #include "ui/main/MainView.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 
 #include <memory>
@@ -137,6 +139,26 @@ private slots:
         own.bundleID = "com.quillfen.Ombrivel";
         m_windows->newSpaceFromURL(own.write(folder));
         QCOMPARE(m_state->alert()->title, std::string("Self can\u2019t be cloned"));
+    }
+
+    void anAlertShowsTheMainWindowFirst()
+    {
+        // Not made yet: made and shown, with the alert on it.
+        m_state->showAlert("Couldn\u2019t open Slack \u00B7 Work", "It failed.");
+        QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
+        auto* view = qobject_cast<MainView*>(m_windows->mainWindow()->centralWidget());
+        QTRY_VERIFY(view->alerts().box() && view->alerts().box()->isVisible());
+        view->alerts().box()->reject();
+        QVERIFY(!m_state->alert());
+
+        // Hidden: shown again. Clearing an alert shows nothing.
+        m_windows->mainWindow()->close();
+        QTRY_VERIFY(!m_windows->mainWindow()->isVisible());
+        m_state->setAlert(std::nullopt);
+        QVERIFY(!m_windows->mainWindow()->isVisible());
+        m_state->showAlert("Couldn\u2019t duplicate Slack \u00B7 Work", "No room.");
+        QVERIFY(m_windows->mainWindow()->isVisible());
+        QTRY_VERIFY(view->alerts().box() && view->alerts().box()->isVisible());
     }
 
     void revealSpaceKeepsASidebarThatListsTheSpace()

@@ -1,27 +1,54 @@
 #pragma once
 
 #include "ui/foundation/RefreshScheduler.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/main/MainViewContext.h"
 #include "ui/navigation/MainUIState.h"
 
+#include <QUrl>
 #include <QWidget>
 
+#include <filesystem>
+
+class QAbstractButton;
 class QLabel;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
 
 namespace ovl {
 
 class AlertPresenter;
 class AppState;
+class DropOverlay;
 class NewSpacePresenter;
-class SimpleSpaceList;
+class PageView;
+class RequestSheets;
+class SidebarView;
 
-// The content of the main window: a heading with the window's title and subtitle,
-// the Spaces, and the application's alert. It keeps nothing of its own; everything
-// it shows follows the navigation state, the application state and the preferences.
-class MainView : public QWidget {
+// The main window's content: the sidebar beside the detail column, which shows the
+// Spaces of the sidebar's list (with the inspector beside them) or a page; over the
+// detail column its title, subtitle and toolbar. It presents the window's sheets and
+// the application's alert, and takes apps and backups dropped anywhere on it. It
+// keeps nothing of its own: everything follows the navigation state, the application
+// state and the preferences.
+class MainView : public SchemeAware<QWidget> {
     Q_OBJECT
 
 public:
+    // What a file dropped on the window becomes.
+    struct DropAction {
+        enum class Kind { none, restoreBackup, newSpace };
+        Kind kind = Kind::none;
+        std::filesystem::path file;
+        bool operator==(const DropAction&) const = default;
+    };
+
+    static constexpr int kInspectorMinimumWidth = 310;
+    static constexpr int kInspectorIdealWidth = 340;
+    static constexpr int kInspectorMaximumWidth = 420;
+
     explicit MainView(MainViewContext context, QWidget* parent = nullptr);
     ~MainView() override;
 
@@ -30,29 +57,75 @@ public:
     // How many Spaces the selection stands for and how many of them run; empty for a
     // page and while there are no Spaces.
     static QString subtitle(const SidebarItem& sidebar, const AppState& state);
+    // Only the first dropped item counts: a backup by its exact extension "ombrix",
+    // anything else is taken for an app. Nothing for an empty drop or one that is
+    // not a file.
+    static DropAction dropAction(const QList<QUrl>& urls);
+
+    // Accepts a drop of files at once and acts on it a moment later.
+    bool handleDrop(const QList<QUrl>& urls);
 
     QString shownTitle() const;
     // Empty while no subtitle shows.
     QString shownSubtitle() const;
-    SimpleSpaceList& spaceList() const { return *m_list; }
+    SidebarView& sidebar() const { return *m_sidebar; }
+    // The Space list shown for list items; the page shown for a page item, if any.
+    QWidget* spacesContent() const { return m_spacesContent; }
+    QWidget* inspector() const { return m_inspector; }
+    PageView* pageView() const { return m_page; }
+    bool showsPage() const;
+    bool showsInspector() const;
+    DropOverlay& dropOverlay() const { return *m_overlay; }
     AlertPresenter& alerts() const { return *m_alerts; }
     NewSpacePresenter& newSpaceSheets() const { return *m_newSpace; }
+    RequestSheets& sheets() const { return *m_sheets; }
+
+    // The toolbar's controls; the first three show only for lists of Spaces.
+    QAbstractButton* gridButton() const { return m_grid; }
+    QAbstractButton* listButton() const { return m_listMode; }
+    QToolButton* moreButton() const { return m_more; }
+    QAbstractButton* newSpaceButton() const { return m_newSpaceButton; }
+    QAbstractButton* inspectorButton() const { return m_inspectorToggle; }
+    // The More menu as it would open now.
+    QMenu* buildMoreMenu(QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    QWidget* buildToolbar();
     void refresh();
+    void showDetail();
     void applyColors();
+    void quitAllSpaces();
 
     MainViewContext m_context;
+    SidebarView* m_sidebar;
+    QSplitter* m_columns;
+    QWidget* m_detail;
     QLabel* m_title;
     QLabel* m_subtitle;
-    SimpleSpaceList* m_list;
+    QAbstractButton* m_grid;
+    QAbstractButton* m_listMode;
+    QToolButton* m_more;
+    QAbstractButton* m_newSpaceButton;
+    QAbstractButton* m_inspectorToggle;
+    QStackedWidget* m_stack;
+    QSplitter* m_listPane;
+    QWidget* m_spacesContent;
+    QWidget* m_inspector;
+    PageView* m_page = nullptr;
+    DropOverlay* m_overlay;
     AlertPresenter* m_alerts;
     NewSpacePresenter* m_newSpace;
+    RequestSheets* m_sheets;
     RefreshScheduler m_refresh;
 };
 

@@ -1,22 +1,48 @@
 #pragma once
 
+#include "model/Space.h"
+#include "model/SpaceSet.h"
 #include "ui/navigation/MainUIState.h"
 
+#include <filesystem>
 #include <functional>
+
+class QDialog;
+class QMenu;
+class QWidget;
 
 namespace ovl {
 
 class AppState;
 
 // What the main window's content works with: the application state, the window's
-// navigation state, and what it asks of the other windows, which sit above it.
+// navigation state, and what it asks of the other windows, which sit above it. Every
+// request may be left empty; its control then does nothing.
 struct MainViewContext {
     AppState& state;
     MainUIState& ui;
     // Fills the support form with the draft and brings its window to the front.
-    std::function<void(SupportDraft)> showSupport;
+    std::function<void(SupportDraft)> showSupport{};
     // Shows the Space selected in the main window.
-    std::function<void(const Uuid&)> revealSpace;
+    std::function<void(const Uuid&)> revealSpace{};
+    // Opens the New Space sheet with no app chosen.
+    std::function<void()> newSpace{};
+    // Inspects an app bundle: the New Space sheet for it, or an alert saying why not.
+    std::function<void(const std::filesystem::path&)> newSpaceFromApp{};
+    // Asks whether a backup handed over from outside may become a Space, then restores it.
+    std::function<void(const std::filesystem::path&)> restoreBackupFile{};
+    // Asks for a backup file and restores it.
+    std::function<void()> restoreFromBackup{};
+    std::function<void()> showSwitcher{};
+    std::function<void()> openNewSetEditor{};
+    // Shows the Updates page and checks for a newer Ombrivel.
+    std::function<void()> checkForUpdates{};
+    // Fill the context menus of one Space and one Set; none: those rows have no menu.
+    std::function<void(QMenu&, const Space&)> fillSpaceMenu{};
+    std::function<void(QMenu&, const SpaceSet&)> fillSetMenu{};
+    // The Set editor and the welcome sheet, made for each request; none: not shown.
+    std::function<QDialog*(const SetEditRequest&, QWidget* parent)> makeSetEditor{};
+    std::function<QDialog*(QWidget* parent)> makeWelcome{};
 };
 
 } // namespace ovl

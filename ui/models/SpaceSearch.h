@@ -26,6 +26,8 @@ public:
     SpaceSearch(const QString& text, Rule rule);
 
     bool isEmpty() const { return m_query.isEmpty(); }
+    // The text as it is compared: trimmed, and lower-cased for labelOrSlug.
+    const QString& query() const { return m_query; }
     bool matches(const Space& space) const;
 
     bool operator==(const SpaceSearch&) const = default;

@@ -5,18 +5,27 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/foundation/PageView.h"
 #include "ui/foundation/PlayStopButton.h"
 #include "ui/foundation/RunningDot.h"
 #include "ui/main/AlertPresenter.h"
+#include "ui/main/DropOverlay.h"
 #include "ui/main/MainView.h"
+#include "ui/main/RequestSheets.h"
 #include "ui/main/SimpleSpaceList.h"
 #include "ui/main/SimpleSpaceRow.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDialog>
+#include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QToolButton>
+#include <QPointer>
 
 #include <memory>
 
@@ -44,6 +53,11 @@ void click(QMessageBox& box, const QString& text)
     QFAIL(qPrintable("no button " + text));
 }
 
+SimpleSpaceList& spaceList(const MainView& view)
+{
+    return *qobject_cast<SimpleSpaceList*>(view.spacesContent());
+}
+
 QStringList rowLabels(const SimpleSpaceList& list)
 {
     QStringList labels;
@@ -62,11 +76,27 @@ class MainViewTest : public QObject {
     std::unique_ptr<MainUIState> m_ui;
     std::vector<SupportDraft> m_drafts;
 
+    std::vector<std::string> m_asked;
+    std::function<QDialog*(const SetEditRequest&, QWidget*)> m_makeSetEditor;
+    std::function<QDialog*(QWidget*)> m_makeWelcome;
+
     std::unique_ptr<MainView> makeView()
     {
-        auto view = std::make_unique<MainView>(MainViewContext{
-            *m_state, *m_ui, [this](SupportDraft draft) { m_drafts.push_back(std::move(draft)); }});
-        view->resize(800, 600);
+        MainViewContext context{.state = *m_state, .ui = *m_ui};
+        context.showSupport = [this](SupportDraft draft) { m_drafts.push_back(std::move(draft)); };
+        context.newSpace = [this] { m_asked.push_back("newSpace"); };
+        context.newSpaceFromApp = [this](const std::filesystem::path& app) {
+            m_asked.push_back("app " + app.string());
+        };
+        context.restoreBackupFile = [this](const std::filesystem::path& file) {
+            m_asked.push_back("restore " + file.string());
+        };
+        context.restoreFromBackup = [this] { m_asked.push_back("restorePanel"); };
+        context.showSwitcher = [this] { m_asked.push_back("switcher"); };
+        context.makeSetEditor = m_makeSetEditor;
+        context.makeWelcome = m_makeWelcome;
+        auto view = std::make_unique<MainView>(std::move(context));
+        view->resize(1100, 700);
         view->show();
         return view;
     }
@@ -90,6 +120,9 @@ private slots:
         m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_drafts.clear();
+        m_asked.clear();
+        m_makeSetEditor = {};
+        m_makeWelcome = {};
     }
     void cleanup()
     {
@@ -190,6 +223,200 @@ private slots:
         QVERIFY(!m_state->running().isWatchingMemory());
         view->show();
         QVERIFY(m_state->running().isWatchingMemory());
+    }
+
+    void theDetailColumnShowsAPageOrTheListWithItsInspector()
+    {
+        const auto view = makeView();
+        // No Spaces: no inspector and no toggle, though the preference says shown.
+        QVERIFY(m_ui->showsInspector());
+        QVERIFY(!view->showsInspector());
+        QVERIFY(view->inspectorButton()->isHidden());
+        QVERIFY(!view->gridButton()->isHidden() && !view->moreButton()->isHidden());
+
+        m_state->setSpaces({test::sampleSpace("Work")});
+        QTRY_VERIFY(view->showsInspector());
+        QVERIFY(!view->inspectorButton()->isHidden());
+        view->inspectorButton()->click();
+        QVERIFY(!m_ui->showsInspector());
+        QTRY_VERIFY(!view->showsInspector());
+        view->inspectorButton()->click();
+        QTRY_VERIFY(view->showsInspector());
+
+        // A page: its frame, no picker, More menu or toggle; New Space stays.
+        m_ui->setSidebar(SidebarItem::page(AppPage::storage));
+        QTRY_VERIFY(view->showsPage());
+        QCOMPARE(view->pageView()->page(), AppPage::storage);
+        QVERIFY(!view->showsInspector());
+        for (QWidget* hidden :
+             {static_cast<QWidget*>(view->gridButton()), static_cast<QWidget*>(view->listButton()),
+              static_cast<QWidget*>(view->moreButton()), static_cast<QWidget*>(view->inspectorButton())})
+            QVERIFY(hidden->isHidden());
+        QVERIFY(!view->newSpaceButton()->isHidden());
+        QCOMPARE(view->shownSubtitle(), QString());
+        m_ui->setSidebar(SidebarItem::page(AppPage::lock));
+        QTRY_COMPARE(view->pageView()->page(), AppPage::lock);
+
+        m_ui->setSidebar(SidebarItem::running());
+        QTRY_VERIFY(!view->showsPage());
+        QVERIFY(view->showsInspector());
+        view->newSpaceButton()->click();
+        QCOMPARE(m_asked, std::vector<std::string>{"newSpace"});
+    }
+
+    void theToolbarSetsTheViewModeAndTheMoreMenuIsFresh()
+    {
+        m_state->setSpaces({test::sampleSpace("Work")});
+        const auto view = makeView();
+        QVERIFY(view->gridButton()->isChecked());
+        view->listButton()->click();
+        QCOMPARE(m_state->prefs().viewMode(), SpaceViewMode::List);
+        m_state->prefs().setViewMode(SpaceViewMode::Grid);
+        QTRY_VERIFY(view->gridButton()->isChecked() && !view->listButton()->isChecked());
+
+        m_state->prefs().setSort(SpaceSort::App);
+        std::unique_ptr<QMenu> menu(view->buildMoreMenu(nullptr));
+        QStringList titles;
+        for (const QAction* action : menu->actions())
+            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(titles, (QStringList{"Sort By", "-", "Open All Spaces", "Quit All Spaces", "-",
+                                      "Restore from Backup\u2026", "Space Switcher"}));
+        QMenu* sort = menu->actions()[0]->menu();
+        QStringList orders;
+        QString checked;
+        for (const QAction* action : sort->actions()) {
+            orders << action->text();
+            if (action->isChecked())
+                checked = action->text();
+        }
+        QCOMPARE(orders, (QStringList{"Shortcut order", "Name", "App", "Recently opened"}));
+        QCOMPARE(checked, QStringLiteral("App"));
+        sort->actions()[3]->trigger();
+        QCOMPARE(m_state->prefs().sort(), SpaceSort::Recent);
+        // Nothing runs: there is nothing to quit.
+        QVERIFY(!menu->actions()[3]->isEnabled());
+        menu->actions()[5]->trigger();
+        menu->actions()[6]->trigger();
+        QCOMPARE(m_asked, (std::vector<std::string>{"restorePanel", "switcher"}));
+    }
+
+    void quitAllSpacesAsksEveryRunningCopyWithoutWaiting()
+    {
+        const Space work = test::sampleSpace("Work", "Slack", 0);
+        const Space home = test::sampleSpace("Home", "Slack", 1);
+        m_state->setSpaces({work, home});
+        test::ChildProcess workCopy({"sleep", "60"}, test::copyVariables(work));
+        test::ChildProcess homeCopy({"sleep", "60"}, test::copyVariables(home));
+        QVERIFY(seesRunning(work, true) && seesRunning(home, true));
+        const auto view = makeView();
+        std::unique_ptr<QMenu> menu(view->buildMoreMenu(nullptr));
+        QAction* quitAll = menu->actions()[3];
+        QVERIFY(quitAll->isEnabled());
+        quitAll->trigger();
+        QVERIFY(m_state->running().stopping().count(work.copyBundleID()));
+        QVERIFY(m_state->running().stopping().count(home.copyBundleID()));
+        QVERIFY(workCopy.wait(std::chrono::seconds(5)).has_value());
+        QVERIFY(homeCopy.wait(std::chrono::seconds(5)).has_value());
+    }
+
+    void aDropOfFilesStartsOneOperation()
+    {
+        struct Case {
+            QList<QUrl> urls;
+            MainView::DropAction::Kind kind;
+            std::string file;
+        };
+        const auto file = [](const char* path) { return QUrl::fromLocalFile(QString::fromUtf8(path)); };
+        const Case cases[] = {
+            {{}, MainView::DropAction::Kind::none, ""},
+            {{file("/b/Work.ombrix")}, MainView::DropAction::Kind::restoreBackup, "/b/Work.ombrix"},
+            // Only the extension exactly as written is a backup's.
+            {{file("/b/Work.OMBRIX")}, MainView::DropAction::Kind::newSpace, "/b/Work.OMBRIX"},
+            {{file("/a/Chat.app/"), file("/b/Work.ombrix")},
+             MainView::DropAction::Kind::newSpace,
+             "/a/Chat.app"},
+            {{file("/a/Folder")}, MainView::DropAction::Kind::newSpace, "/a/Folder"},
+            {{QUrl(QStringLiteral("https://example.com/x.app"))}, MainView::DropAction::Kind::none, ""},
+        };
+        for (const Case& c : cases) {
+            const MainView::DropAction action = MainView::dropAction(c.urls);
+            QCOMPARE(action.kind, c.kind);
+            QCOMPARE(action.file.string(), c.file);
+        }
+
+        const auto view = makeView();
+        QVERIFY(!view->handleDrop({}));
+        QMimeData text;
+        text.setText(QStringLiteral("just words"));
+        QDragEnterEvent textDrag({50, 50}, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &textDrag);
+        QVERIFY(!textDrag.isAccepted());
+        QVERIFY(!m_ui->isDropTargeted());
+
+        QMimeData files;
+        files.setUrls({file("/a/Chat.app"), file("/b/Work.ombrix")});
+        QDragEnterEvent enter({50, 50}, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(m_ui->isDropTargeted());
+        QTRY_VERIFY(view->dropOverlay().isVisible());
+        QVERIFY(view->dropOverlay().testAttribute(Qt::WA_TransparentForMouseEvents));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view.get(), &leave);
+        QVERIFY(!m_ui->isDropTargeted());
+        QTRY_VERIFY(!view->dropOverlay().isVisible());
+
+        QCoreApplication::sendEvent(view.get(), &enter);
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(!m_ui->isDropTargeted());
+        QTRY_COMPARE(m_asked, std::vector<std::string>{"app /a/Chat.app"});
+
+        QMimeData backup;
+        backup.setUrls({file("/b/Work.ombrix")});
+        QDragEnterEvent backupEnter({50, 50}, Qt::CopyAction, &backup, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &backupEnter);
+        QDropEvent backupDrop(QPointF(50, 50), Qt::CopyAction, &backup, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &backupDrop);
+        QTRY_COMPARE(m_asked.size(), 2u);
+        QCOMPARE(m_asked[1], std::string("restore /b/Work.ombrix"));
+    }
+
+    void sheetsArePresentedPerRequestAndClearOnlyTheirOwn()
+    {
+        std::vector<QPointer<QDialog>> editors;
+        m_makeSetEditor = [&editors](const SetEditRequest&, QWidget* parent) {
+            editors.emplace_back(new QDialog(parent));
+            return editors.back().data();
+        };
+        m_makeWelcome = [](QWidget* parent) { return new QDialog(parent); };
+        const auto view = makeView();
+
+        m_ui->setEditSet(SetEditRequest{});
+        QTRY_VERIFY(view->sheets().setEditor() && view->sheets().setEditor()->isVisible());
+        QCOMPARE(view->sheets().setEditor()->windowModality(), Qt::WindowModal);
+        // A new request replaces the sheet; the old one closing leaves the new request.
+        const SetEditRequest second{Uuid::random(), std::nullopt, {}, std::string("Team")};
+        m_ui->setEditSet(second);
+        QTRY_COMPARE(editors.size(), 2u);
+        QTRY_VERIFY(!editors[0]);
+        QVERIFY(m_ui->editSet() && m_ui->editSet()->id == second.id);
+        view->sheets().setEditor()->reject();
+        QVERIFY(!m_ui->editSet());
+
+        // The welcome sheet counts as seen however it closes.
+        m_ui->setShowsWelcome(true);
+        QTRY_VERIFY(view->sheets().welcome());
+        view->sheets().welcome()->reject();
+        QVERIFY(!m_ui->showsWelcome());
+        QVERIFY(m_state->prefs().hasSeenWelcome());
+        m_state->prefs().setHasSeenWelcome(false);
+        m_ui->setShowsWelcome(true);
+        QTRY_VERIFY(view->sheets().welcome());
+        m_ui->setShowsWelcome(false);
+        QTRY_VERIFY(!view->sheets().welcome());
+        QVERIFY(m_state->prefs().hasSeenWelcome());
     }
 
     void alertButtonsDependOnTheDetails()
@@ -298,7 +525,7 @@ private slots:
     void theListFollowsTheSpacesAndTheirOrder()
     {
         const auto view = makeView();
-        SimpleSpaceList& list = view->spaceList();
+        SimpleSpaceList& list = spaceList(*view);
         QVERIFY(list.showsEmptyText());
         QVERIFY(list.rows().empty());
 
@@ -324,8 +551,8 @@ private slots:
         const Space work = test::sampleSpace("Work");
         m_state->setSpaces({work});
         const auto view = makeView();
-        QTRY_COMPARE(view->spaceList().rows().size(), 1u);
-        SimpleSpaceRow& row = *view->spaceList().rows()[0];
+        QTRY_COMPARE(spaceList(*view).rows().size(), 1u);
+        SimpleSpaceRow& row = *spaceList(*view).rows()[0];
         QVERIFY(!row.dot().isRunning());
         QVERIFY(!row.button().isRunning());
 
@@ -350,8 +577,8 @@ private slots:
         Space work = test::sampleSpace("Work"); // its original app does not exist
         m_state->setSpaces({work});
         const auto view = makeView();
-        QTRY_COMPARE(view->spaceList().rows().size(), 1u);
-        view->spaceList().rows()[0]->button().click();
+        QTRY_COMPARE(spaceList(*view).rows().size(), 1u);
+        spaceList(*view).rows()[0]->button().click();
         QTRY_VERIFY_WITH_TIMEOUT(view->alerts().box(), 10000);
         QCOMPARE(view->alerts().box()->text(), QStringLiteral("Couldn\u2019t open Slack \u00B7 Work"));
         QVERIFY(!m_state->running().launching().count(work.copyBundleID()));

@@ -1,0 +1,547 @@
+#include "ui/sidebar/SidebarView.h"
+
+#include "builder/AppInspector.h"
+#include "model/preferences/Preferences.h"
+#include "services/LinkRouter.h"
+#include "services/RunningMonitor.h"
+#include "services/UpdateChecker.h"
+#include "state/AppState.h"
+#include "ui/foundation/AccentButtonStyle.h"
+#include "ui/foundation/AppIconView.h"
+#include "ui/foundation/Divider.h"
+#include "ui/foundation/Drawing.h"
+#include "ui/foundation/IconTile.h"
+#include "ui/foundation/Palette.h"
+#include "ui/foundation/SpaceIcon.h"
+#include "ui/foundation/Symbol.h"
+#include "ui/sidebar/SetRow.h"
+#include "ui/sidebar/SidebarHeader.h"
+#include "ui/sidebar/SidebarHelpBar.h"
+#include "ui/sidebar/SidebarIcons.h"
+#include "ui/sidebar/SidebarRow.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ovl {
+
+namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString fromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The rounded field behind the search row, ringed in the accent while it has focus.
+class SearchBarFrame : public SchemeAware<QWidget> {
+public:
+    explicit SearchBarFrame(QWidget* parent = nullptr) : SchemeAware<QWidget>(parent) {}
+
+    void setFocused(bool focused)
+    {
+        if (focused == m_focused)
+            return;
+        m_focused = focused;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.fillPath(Drawing::roundedRect(frame, 8), Drawing::withOpacity(Palette::text(), 0.06));
+        if (m_focused)
+            Drawing::strokeInside(painter, frame, 8, Drawing::withOpacity(Palette::accent(), 0.55), 1.5);
+    }
+
+private:
+    bool m_focused = false;
+};
+
+// The list draws no focus ring; the selected row shows where the arrows go on from.
+class SidebarScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override { QAbstractScrollArea::focusInEvent(event); }
+    void focusOutEvent(QFocusEvent* event) override { QAbstractScrollArea::focusOutEvent(event); }
+};
+
+} // namespace
+
+SidebarFooter::SidebarFooter(const SidebarContext& context, QWidget* parent) : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new Divider);
+    auto* stack = new QVBoxLayout;
+    stack->setContentsMargins(10, 8, 10, 10);
+    stack->setSpacing(8);
+    auto* newSpace = new QPushButton(QStringLiteral("New Space"));
+    newSpace->setObjectName(QStringLiteral("sidebarNewSpaceButton"));
+    newSpace->setIcon(symbolIcon("plus", Qt::white));
+    newSpace->setToolTip(QStringLiteral("Make another copy of an app (\u2318N)"));
+    newSpace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    newSpace->setFocusPolicy(Qt::NoFocus);
+    AccentButtonStyle::apply(newSpace, true, false);
+    connect(newSpace, &QPushButton::clicked, this, [newSpaceRequest = context.newSpace] {
+        if (newSpaceRequest)
+            newSpaceRequest();
+    });
+    m_newSpace = newSpace;
+    m_helpBar = new SidebarHelpBar(context.state, context.checkForUpdates, context.reportBug);
+    stack->addWidget(newSpace);
+    stack->addWidget(m_helpBar);
+    outer->addLayout(stack);
+}
+
+SidebarView::SidebarView(SidebarContext context, QWidget* parent)
+    : SchemeAware<QWidget>(parent), m_context(std::move(context)), m_refresh([this] { refresh(); })
+{
+    setMinimumWidth(kMinimumWidth);
+    setMaximumWidth(kMaximumWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildSearchBar(column);
+
+    m_list = new SidebarScrollArea;
+    m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->installEventFilter(this);
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(false);
+    m_sections = new QVBoxLayout(m_content);
+    m_sections->setContentsMargins(8, 0, 8, 10);
+    m_sections->setSpacing(1);
+    m_sections->addStretch(1);
+    m_list->setWidget(m_content);
+    m_list->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_list, 1);
+
+    m_footer = new SidebarFooter(m_context);
+    column->addWidget(m_footer);
+
+    const auto request = [this] { m_refresh.request(); };
+    AppState& state = m_context.state;
+    MainUIState& ui = m_context.ui;
+    connect(&ui, &MainUIState::searchChanged, this, [this, request] {
+        const QString text = fromStd(m_context.ui.search());
+        if (m_search->text() != text)
+            m_search->setText(text);
+        m_clear->setVisible(!text.isEmpty());
+        request();
+    });
+    connect(&ui, &MainUIState::sidebarChanged, this, [this] {
+        // Only the selected look changes; no row comes or goes.
+        for (const auto& [item, row] : m_itemRows)
+            row->setSelected(item == m_context.ui.sidebar());
+        scrollToSelection();
+    });
+    connect(&ui, &MainUIState::searchFocusRequestChanged, this, [this] {
+        if (isVisible())
+            m_search->setFocus(Qt::ShortcutFocusReason);
+    });
+    connect(&state, &AppState::spacesChanged, this, request);
+    connect(&state, &AppState::setsChanged, this, request);
+    connect(&state, &AppState::setFocusChanged, this, request);
+    connect(&state, &AppState::sourceStampsChanged, this, request);
+    connect(&state, &AppState::missingSourcesChanged, this, request);
+    connect(&state.prefs(), &Preferences::sortChanged, this, request);
+    connect(&state.running(), &RunningMonitor::runningChanged, this, request);
+    connect(&state.links(), &LinkRouter::routeChanged, this, request);
+    connect(&state.updates(), &UpdateChecker::availableChanged, this, request);
+
+    applyColors();
+    refresh();
+}
+
+SidebarView::~SidebarView() = default;
+
+void SidebarView::buildSearchBar(QVBoxLayout* column)
+{
+    auto* frame = new SearchBarFrame;
+    m_searchBar = frame;
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+    m_magnifier = new QLabel;
+    m_magnifier->setFixedSize(13, 13);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("sidebarSearch"));
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("Search Spaces and features"));
+    m_search->setAccessibleName(QStringLiteral("Search Spaces and features"));
+    m_search->setFont(Drawing::systemFont(12.5, QFont::Normal));
+    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    m_search->installEventFilter(this);
+    // Files dragged over the field are for the window, which makes Spaces of them.
+    m_search->setAcceptDrops(false);
+    m_clear = new QToolButton;
+    m_clear->setObjectName(QStringLiteral("sidebarClearSearch"));
+    m_clear->setAccessibleName(QStringLiteral("Clear search"));
+    m_clear->setAutoRaise(true);
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setIconSize({13, 13});
+    m_clear->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+    m_clear->setVisible(!m_context.ui.search().empty());
+    m_search->setText(fromStd(m_context.ui.search()));
+    row->addWidget(m_magnifier);
+    row->addWidget(m_search, 1);
+    row->addWidget(m_clear);
+
+    connect(m_search, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_context.ui.setSearch(text.toStdString()); });
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_context.ui.setSearch({}); });
+
+    auto* holder = new QVBoxLayout;
+    holder->setContentsMargins(10, 4, 10, 6);
+    holder->addWidget(frame);
+    column->addLayout(holder);
+}
+
+bool SidebarView::isSearchFocused() const
+{
+    return m_search->hasFocus();
+}
+
+bool SidebarView::isListFocused() const
+{
+    return m_list->hasFocus();
+}
+
+void SidebarView::changeEvent(QEvent* event)
+{
+    if (isColorSchemeChange(*event))
+        applyColors();
+    SchemeAware<QWidget>::changeEvent(event);
+}
+
+void SidebarView::applyColors()
+{
+    const qreal ratio = devicePixelRatioF();
+    m_magnifier->setPixmap(symbolPixmap("magnifyingglass", 12.5, Palette::secondaryText(), ratio));
+    m_clear->setIcon(symbolIcon("xmark.circle.fill", Palette::secondaryText()));
+    QPalette colors = m_search->palette();
+    colors.setColor(QPalette::Text, Palette::text());
+    colors.setColor(QPalette::PlaceholderText, Palette::secondaryText());
+    m_search->setPalette(colors);
+    if (m_nothing) {
+        QPalette nothing = m_nothing->palette();
+        nothing.setColor(QPalette::WindowText, Palette::secondaryText());
+        m_nothing->setPalette(nothing);
+    }
+}
+
+void SidebarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::subtleFill());
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), Palette::border());
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        static_cast<SearchBarFrame*>(m_searchBar)->setFocused(m_search->hasFocus());
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_search) {
+            if (key->key() == Qt::Key_Down) {
+                m_list->setFocus(Qt::OtherFocusReason);
+                return moveSelection(+1);
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                submitSearch();
+                return true;
+            }
+        } else if (watched == m_list && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+            return moveSelection(key->key() == Qt::Key_Down ? +1 : -1);
+        }
+    }
+    return SchemeAware<QWidget>::eventFilter(watched, event);
+}
+
+bool SidebarView::moveSelection(int step)
+{
+    const auto target = lists().moveTarget(step);
+    if (!target)
+        return false;
+    m_context.ui.setSidebar(*target);
+    return true;
+}
+
+void SidebarView::submitSearch()
+{
+    const SidebarLists::Submission submission = lists().submission();
+    if (submission.reveal && m_context.revealSpace)
+        m_context.revealSpace(*submission.reveal);
+    else if (submission.select)
+        m_context.ui.setSidebar(*submission.select);
+}
+
+void SidebarView::select(const SidebarItem& item)
+{
+    m_context.ui.setSidebar(item);
+    m_list->setFocus(Qt::MouseFocusReason);
+}
+
+void SidebarView::scrollToSelection()
+{
+    if (SidebarRow* row = rowFor(m_context.ui.sidebar()))
+        m_list->ensureWidgetVisible(row, 0, 8);
+}
+
+void SidebarView::clearSections()
+{
+    for (Section& section : m_shown) {
+        section.header->hide();
+        section.header->deleteLater();
+        for (SidebarRow* row : section.rows) {
+            row->hide();
+            row->deleteLater();
+        }
+    }
+    m_shown.clear();
+    m_itemRows.clear();
+    if (m_nothing) {
+        m_nothing->hide();
+        m_nothing->deleteLater();
+        m_nothing = nullptr;
+    }
+}
+
+void SidebarView::addSection(const QString& title, std::function<void()> add)
+{
+    auto* header = new SidebarHeader(title, std::move(add));
+    m_sections->insertWidget(m_sections->count() - 1, header);
+    m_shown.push_back({title, header, {}});
+}
+
+SidebarRow* SidebarView::addRow(SidebarRow* row, std::function<void()> click)
+{
+    connect(row, &QAbstractButton::clicked, this, std::move(click));
+    m_sections->insertWidget(m_sections->count() - 1, row);
+    m_shown.back().rows.push_back(row);
+    return row;
+}
+
+void SidebarView::refresh()
+{
+    // A Set row being dragged must outlive its drag; the sidebar catches up after.
+    if (SetRow::isDragging()) {
+        m_refresh.request();
+        return;
+    }
+    const int scrolled = m_list->verticalScrollBar()->value();
+    clearSections();
+    const SidebarLists lists = this->lists();
+    const SidebarItem& selected = m_context.ui.sidebar();
+    const auto itemRow = [&](const SidebarItem& item, SidebarRow* row) {
+        row->setSelected(item == selected);
+        m_itemRows.emplace_back(item, row);
+    };
+
+    if (const std::vector<Space> results = lists.spaceResults(); !results.empty()) {
+        addSection(QStringLiteral("Spaces"), {});
+        const std::size_t shown = std::min(results.size(), SidebarLists::shownSpaceResults);
+        for (std::size_t i = 0; i < shown; ++i) {
+            const Space& space = results[i];
+            auto* row =
+                new SidebarRow(fromStd(space.displayName()), new SpaceIcon(space, SidebarRow::kIconSize));
+            const Uuid id = space.id;
+            addRow(row, [this, id] {
+                if (m_context.revealSpace)
+                    m_context.revealSpace(id);
+            });
+            if (m_context.fillSpaceMenu) {
+                row->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
+                    const auto current = m_context.state.spaceWithID(id);
+                    if (!current)
+                        return;
+                    auto* menu = new QMenu(this);
+                    menu->setAttribute(Qt::WA_DeleteOnClose);
+                    m_context.fillSpaceMenu(*menu, *current);
+                    menu->popup(row->mapToGlobal(at));
+                });
+            }
+        }
+    }
+
+    if (const auto library = lists.libraryRows(); !library.empty()) {
+        addSection(QStringLiteral("Library"), {});
+        for (const SidebarLists::LibraryRow& entry : library) {
+            const bool all = entry.item.as<SidebarItem::All>() != nullptr;
+            auto* icon = new IconTile(
+                all ? QStringLiteral("square.grid.2x2.fill") : QStringLiteral("play.fill"),
+                all ? QStringLiteral("E5484D") : QStringLiteral("2FA37A"), SidebarRow::kIconSize);
+            auto* row = new SidebarRow(entry.title, icon);
+            row->setBadge(lists.count(entry.item));
+            addRow(row, [this, item = entry.item] { select(item); });
+            itemRow(entry.item, row);
+        }
+    }
+
+    if (const auto apps = lists.matchingApps(); !apps.empty()) {
+        addSection(QStringLiteral("Apps"), {});
+        for (const SourceAppCount& app : apps) {
+            auto* row = new SidebarRow(fromStd(app.app.name),
+                                       new AppIconView(fromStd(app.app.path), SidebarRow::kIconSize));
+            row->setBadge(app.count);
+            const SidebarItem item = SidebarItem::app(app.app.bundleID);
+            addRow(row, [this, item] { select(item); });
+            itemRow(item, row);
+            row->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(row, &QWidget::customContextMenuRequested, this,
+                    [this, row, source = app.app](const QPoint& at) {
+                        showAppMenu(source, row->mapToGlobal(at));
+                    });
+        }
+    }
+
+    if (lists.showsSetsSection()) {
+        addSection(QStringLiteral("Sets"), m_context.openNewSetEditor);
+        const auto& focus = m_context.state.setFocus();
+        for (const SpaceSet& set : lists.matchingSets()) {
+            auto* row = new SetRow(set, [this, set](const QStringList& texts) {
+                return dropOnSet(m_context.state, texts, set);
+            });
+            row->setBadge(static_cast<int>(set.spaceIDs.size()));
+            row->setDot(focus && focus->setID == set.id);
+            const SidebarItem item = SidebarItem::set(set.id);
+            addRow(row, [this, item] { select(item); });
+            itemRow(item, row);
+            connect(row, &SetRow::dragEnded, this, [this] { m_refresh.request(); });
+            if (m_context.fillSetMenu) {
+                row->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(row, &QWidget::customContextMenuRequested, this,
+                        [this, row, id = set.id](const QPoint& at) {
+                            const auto current = m_context.state.setWithID(id);
+                            if (!current)
+                                return;
+                            auto* menu = new QMenu(this);
+                            menu->setAttribute(Qt::WA_DeleteOnClose);
+                            m_context.fillSetMenu(*menu, *current);
+                            menu->popup(row->mapToGlobal(at));
+                        });
+            }
+        }
+        if (lists.showsNewSetRow()) {
+            auto* row = new SidebarRow(QStringLiteral("New Set\u2026"), new PlusTile(SidebarRow::kIconSize));
+            row->setObjectName(QStringLiteral("newSetRow"));
+            row->setToolTip(QStringLiteral("Group Spaces you use together, like everything for Work"));
+            addRow(row, [this] {
+                if (m_context.openNewSetEditor)
+                    m_context.openNewSetEditor();
+            });
+        }
+    }
+
+    const auto addPages = [&](const QString& title, const std::vector<AppPage>& pages) {
+        if (pages.empty())
+            return;
+        addSection(title, {});
+        for (AppPage page : pages) {
+            auto* row = new SidebarRow(
+                fromUtf8(ovl::title(page)),
+                new IconTile(fromUtf8(symbol(page)), fromUtf8(colorHex(page)), SidebarRow::kIconSize));
+            const SidebarItem item = SidebarItem::page(page);
+            row->setBadge(lists.count(item));
+            row->setDot(lists.hasDot(page));
+            addRow(row, [this, item] { select(item); });
+            itemRow(item, row);
+        }
+    };
+    addPages(QStringLiteral("Features"), lists.matchingFeaturePages());
+    addPages(QStringLiteral("Settings"), lists.matchingSettingsPages());
+
+    if (const QString nothing = lists.nothingMatchesText(); !nothing.isEmpty()) {
+        m_nothing = new QLabel(nothing);
+        m_nothing->setObjectName(QStringLiteral("nothingMatches"));
+        m_nothing->setTextFormat(Qt::PlainText);
+        m_nothing->setWordWrap(true);
+        m_nothing->setFont(Drawing::systemFont(12, QFont::Normal));
+        m_nothing->setContentsMargins(10, 14, 10, 14);
+        m_sections->insertWidget(m_sections->count() - 1, m_nothing);
+        applyColors();
+    }
+    m_list->verticalScrollBar()->setValue(scrolled);
+}
+
+void SidebarView::showAppMenu(const SourceApp& app, const QPoint& at)
+{
+    const QString name = fromStd(app.name);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AppState& state = m_context.state;
+    const std::string bundleID = app.bundleID;
+    menu->addAction(QStringLiteral("Open All %1 Spaces").arg(name), this,
+                    [&state, bundleID] { state.openAllSpaces(bundleID); });
+    menu->addAction(QStringLiteral("Quit All %1 Spaces").arg(name), this, [&state, bundleID] {
+        // Not waiting, not forcing, not asking: a copy that declines to quit runs on.
+        for (const Space& space : state.spaces())
+            if (space.source.bundleID == bundleID && state.running().isRunning(space.id))
+                state.askToQuit(space.id);
+    });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("New %1 Space\u2026").arg(name), this, [this, path = app.path] {
+        if (m_context.newSpaceFromApp)
+            m_context.newSpaceFromApp(path);
+    });
+    menu->popup(at);
+}
+
+QStringList SidebarView::sectionTitles() const
+{
+    QStringList titles;
+    for (const Section& section : m_shown)
+        titles << section.title;
+    return titles;
+}
+
+std::vector<SidebarRow*> SidebarView::rows(const QString& sectionTitle) const
+{
+    for (const Section& section : m_shown)
+        if (section.title == sectionTitle)
+            return section.rows;
+    return {};
+}
+
+SidebarRow* SidebarView::rowFor(const SidebarItem& item) const
+{
+    for (const auto& [shown, row] : m_itemRows)
+        if (shown == item)
+            return row;
+    return nullptr;
+}
+
+QString SidebarView::nothingMatchesShown() const
+{
+    return m_nothing ? m_nothing->text() : QString();
+}
+
+} // namespace ovl

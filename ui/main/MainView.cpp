@@ -361,6 +361,7 @@ void MainView::dragEnterEvent(QDragEnterEvent* event)
         return;
     }
     event->acceptProposedAction();
+    m_draggedFiles = event->mimeData()->urls();
     m_context.ui.setIsDropTargeted(true);
 }
 
@@ -374,6 +375,7 @@ void MainView::dragMoveEvent(QDragMoveEvent* event)
 
 void MainView::dragLeaveEvent(QDragLeaveEvent* event)
 {
+    m_draggedFiles.clear();
     m_context.ui.setIsDropTargeted(false);
     QWidget::dragLeaveEvent(event);
 }
@@ -381,7 +383,13 @@ void MainView::dragLeaveEvent(QDragLeaveEvent* event)
 void MainView::dropEvent(QDropEvent* event)
 {
     m_context.ui.setIsDropTargeted(false);
-    if (!carriesFiles(event->mimeData()) || !handleDrop(event->mimeData()->urls())) {
+    QList<QUrl> files = event->mimeData()->urls();
+    // Some programs hand their data over once, when the drag enters, and answer the
+    // drop's own request with nothing: the files are those the drag brought in.
+    if (files.isEmpty())
+        files = m_draggedFiles;
+    m_draggedFiles.clear();
+    if (!handleDrop(files)) {
         event->ignore();
         return;
     }

@@ -122,6 +122,8 @@ private:
     QWidget* m_spacesContent;
     QWidget* m_inspector;
     PageView* m_page = nullptr;
+    // The files of the drag over the window, as it brought them in.
+    QList<QUrl> m_draggedFiles;
     DropOverlay* m_overlay;
     AlertPresenter* m_alerts;
     NewSpacePresenter* m_newSpace;

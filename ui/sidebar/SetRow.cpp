@@ -75,10 +75,18 @@ void SetRow::mouseMoveEvent(QMouseEvent* event)
 void SetRow::dragEnterEvent(QDragEnterEvent* event)
 {
     // No highlight while a drag hovers: the row only answers whether it could take it.
-    if (carriesText(event->mimeData()))
+    if (carriesText(event->mimeData())) {
+        m_draggedText = event->mimeData()->text();
         event->acceptProposedAction();
-    else
+    } else {
         event->ignore();
+    }
+}
+
+void SetRow::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_draggedText.clear();
+    SidebarRow::dragLeaveEvent(event);
 }
 
 void SetRow::dragMoveEvent(QDragMoveEvent* event)
@@ -92,13 +100,16 @@ void SetRow::dragMoveEvent(QDragMoveEvent* event)
 void SetRow::dropEvent(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (!carriesText(data) || !m_drop) {
+    if (!data || !data->hasText() || data->hasUrls() || !m_drop) {
         event->ignore();
         return;
     }
     // The Set is copied: the drop may rebuild the sidebar, this row with it.
     const Drop drop = m_drop;
-    const QStringList texts{data->text()};
+    // Some programs hand their data over once, when the drag enters.
+    const QString text = data->text().isEmpty() ? m_draggedText : data->text();
+    m_draggedText.clear();
+    const QStringList texts{text};
     if (drop(texts))
         event->acceptProposedAction();
     else

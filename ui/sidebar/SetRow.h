@@ -32,12 +32,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     SpaceSet m_set;
     Drop m_drop;
     QPoint m_pressAt;
+    QString m_draggedText;
     static inline bool s_dragging = false;
 };
 

@@ -531,6 +531,14 @@ std::vector<SidebarRow*> SidebarView::rows(const QString& sectionTitle) const
     return {};
 }
 
+SidebarHeader* SidebarView::header(const QString& sectionTitle) const
+{
+    for (const Section& section : m_shown)
+        if (section.title == sectionTitle)
+            return section.header;
+    return nullptr;
+}
+
 SidebarRow* SidebarView::rowFor(const SidebarItem& item) const
 {
     for (const auto& [shown, row] : m_itemRows)

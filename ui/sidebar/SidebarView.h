@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace ovl {
 
 class AppState;
+class SidebarHeader;
 class SidebarHelpBar;
 class SidebarRow;
 
@@ -93,6 +94,7 @@ public:
     // The titles of the section headers shown, top to bottom, and the rows under each.
     QStringList sectionTitles() const;
     std::vector<SidebarRow*> rows(const QString& sectionTitle) const;
+    SidebarHeader* header(const QString& sectionTitle) const;
     // The row of an entry, if one is shown.
     SidebarRow* rowFor(const SidebarItem& item) const;
     // The "Nothing matches" text, when shown.
@@ -110,7 +112,7 @@ protected:
 private:
     struct Section {
         QString title;
-        QWidget* header;
+        SidebarHeader* header;
         std::vector<SidebarRow*> rows;
     };
 

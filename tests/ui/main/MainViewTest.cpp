@@ -381,6 +381,15 @@ private slots:
         QCoreApplication::sendEvent(view.get(), &backupDrop);
         QTRY_COMPARE(m_asked.size(), 2u);
         QCOMPARE(m_asked[1], std::string("restore /b/Work.ombrix"));
+
+        // A source that answers the drop's request with nothing: the files it brought in.
+        QCoreApplication::sendEvent(view.get(), &enter);
+        QMimeData emptied;
+        emptied.setData(QStringLiteral("text/uri-list"), {});
+        QDropEvent emptyDrop(QPointF(50, 50), Qt::CopyAction, &emptied, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &emptyDrop);
+        QTRY_COMPARE(m_asked.size(), 3u);
+        QCOMPARE(m_asked[2], std::string("app /a/Chat.app"));
     }
 
     void sheetsArePresentedPerRequestAndClearOnlyTheirOwn()

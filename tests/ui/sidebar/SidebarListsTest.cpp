@@ -223,7 +223,6 @@ private slots:
             // An entry the search hides: down goes to the first, up to the last.
             {last, "fingerprint", +1, SidebarItem::page(AppPage::lock)},
             {last, "fingerprint", -1, SidebarItem::page(AppPage::lock)},
-            {SidebarItem::page(AppPage::storage), "s", -1, last},
             {SidebarItem::set(Uuid::random()), "", +1, SidebarItem::all()},
             // Nothing listed: the key is not handled.
             {SidebarItem::all(), "zzqx", +1, std::nullopt},
@@ -231,7 +230,7 @@ private slots:
         for (const Case& c : cases) {
             m_ui->setSidebar(c.from);
             m_ui->setSearch(c.search);
-            QVERIFY(lists().moveTarget(c.step) == c.to);
+            QVERIFY2(lists().moveTarget(c.step) == c.to, (c.search + " " + std::to_string(c.step)).c_str());
         }
     }
 

@@ -104,9 +104,10 @@ private slots:
         view->rows("Sets")[0]->click();
         QCOMPARE(m_asked, std::vector<std::string>{"newSet"});
         // The header's "+" opens the same editor.
-        for (SidebarHeader* header : view->findChildren<SidebarHeader*>())
-            if (header->title() == QStringLiteral("Sets") && !header->isHidden())
-                header->addButton()->click();
+        QVERIFY(!view->header(QStringLiteral("Library"))->addButton());
+        QCOMPARE(view->header(QStringLiteral("Sets"))->addButton()->toolTip(),
+                 QStringLiteral("New Set\u2026"));
+        view->header(QStringLiteral("Sets"))->addButton()->click();
         QCOMPARE(m_asked, (std::vector<std::string>{"newSet", "newSet"}));
 
         // Twelve Spaces match; eight rows show.

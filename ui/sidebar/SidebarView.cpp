@@ -249,11 +249,29 @@ void SidebarView::applyColors()
     colors.setColor(QPalette::Text, Palette::text());
     colors.setColor(QPalette::PlaceholderText, Palette::secondaryText());
     m_search->setPalette(colors);
+    // A slim bar without arrows, in the text colour, as the rest of the sidebar.
+    const QColor handle = Drawing::withOpacity(Palette::text(), 0.25);
+    m_list->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(handle.name(QColor::HexArgb)));
     if (m_nothing) {
         QPalette nothing = m_nothing->palette();
         nothing.setColor(QPalette::WindowText, Palette::secondaryText());
         m_nothing->setPalette(nothing);
     }
+}
+
+void SidebarView::showEvent(QShowEvent* event)
+{
+    SchemeAware<QWidget>::showEvent(event);
+    // The window opens with the list ready for the arrow keys, not with a cursor in
+    // the search field, which would otherwise take the focus as the first field.
+    if (!m_wasShown && !window()->focusWidget())
+        m_list->setFocus(Qt::OtherFocusReason);
+    m_wasShown = true;
 }
 
 void SidebarView::paintEvent(QPaintEvent*)

@@ -108,6 +108,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Section {
@@ -140,6 +141,7 @@ private:
     std::vector<Section> m_shown;
     std::vector<std::pair<SidebarItem, SidebarRow*>> m_itemRows;
     RefreshScheduler m_refresh;
+    bool m_wasShown = false;
 };
 
 } // namespace ovl

@@ -24,8 +24,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QToolButton>
 #include <QPointer>
+#include <QToolButton>
 
 #include <memory>
 

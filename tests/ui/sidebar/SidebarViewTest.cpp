@@ -9,6 +9,7 @@
 #include "ui/sidebar/SidebarView.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -120,6 +121,30 @@ private slots:
         QTest::keyClicks(view->searchField(), QStringLiteral("zz"));
         QTRY_COMPARE(view->nothingMatchesShown(), QStringLiteral("Nothing matches \u201Cworkzz\u201D."));
         QVERIFY(view->sectionTitles().isEmpty());
+    }
+
+    void theAppMenuOpensQuitsAndMakesSpacesOfItsApp()
+    {
+        std::vector<std::string> apps;
+        SidebarContext context{.state = *m_state, .ui = *m_ui};
+        context.newSpaceFromApp = [&apps](const std::filesystem::path& app) { apps.push_back(app.string()); };
+        m_state->setSpaces({test::sampleSpace("Work", "Slack", 0)});
+        SidebarView view(std::move(context));
+        view.show();
+        SidebarRow* slack = view.rowFor(SidebarItem::app("com.example.slack"));
+        QVERIFY(slack);
+        emit slack->customContextMenuRequested({4, 4});
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = view.findChild<QMenu*>()) && menu->isVisible());
+        QStringList titles;
+        for (const QAction* action : menu->actions())
+            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(titles, (QStringList{"Open All Slack Spaces", "Quit All Slack Spaces", "-",
+                                      "New Slack Space\u2026"}));
+        // The app is handed on by its path, so one that is gone is answered like a drop.
+        menu->actions()[3]->trigger();
+        QCOMPARE(apps, std::vector<std::string>{"/Applications/Slack.app"});
+        menu->close();
     }
 
     void theFieldWritesEveryKeystrokeAndClears()

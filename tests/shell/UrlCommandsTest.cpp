@@ -214,7 +214,9 @@ private slots:
         }
         m_commands->handleURL("ombrivel://unfocus"); // no focus: nothing to do
         QVERIFY(!m_state->setFocus());
-        QVERIFY(!m_windows->mainWindow());
+        // The Set commands show no window of their own; only the alert of a member that
+        // could not be opened (none is built here) brings the main window up to be seen.
+        QVERIFY(!m_windows->mainWindow() || m_state->alert());
 
         // Open: each member opens; never built here, each reports its own failure.
         m_commands->handleURL("ombrivel://set/evening-calm?action=open");
@@ -228,7 +230,8 @@ private slots:
         m_commands->handleURL("ombrivel://set/evening-calm?action=quit");
         QVERIFY(m_state->running().stopping().count(m_mySpace.copyBundleID()));
         QVERIFY(copy.wait(std::chrono::seconds(5)).has_value());
-        QVERIFY(!m_windows->mainWindow());
+        // The failed openings' alert brought up the main window, which presents it.
+        QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
     }
 
     void newWithAnUnknownAppOpensAnEmptySheet()

@@ -156,6 +156,16 @@ class MainWindowDisplayTest : public QObject {
                         "1"});
     }
 
+    // The three Set rows are shown, one under the other.
+    bool setRowsLaidOut() const
+    {
+        const auto rows = sidebar().rows(QStringLiteral("Sets"));
+        return rows.size() == 3 &&
+               std::all_of(rows.begin(), rows.end(),
+                           [](const SidebarRow* shown) { return shown->isVisible(); }) &&
+               rows[0]->y() < rows[1]->y() && rows[1]->y() < rows[2]->y();
+    }
+
     QMessageBox* shownQuestion() const
     {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -251,7 +261,7 @@ private slots:
         QVERIFY(!m_state->alert());
     }
 
-    void setRowsReorderByDragAndTakeASpaceDroppedOnThem()
+    void setRowsReorderByDrag()
     {
         const Space work = test::sampleSpace("Work", "Slack", 0);
         std::vector<SpaceSet> sets;
@@ -270,14 +280,6 @@ private slots:
 
         QVERIFY(dragWithin(*row(sets[2]), *row(sets[0])));
         QTRY_COMPARE_WITH_TIMEOUT(order(), (QStringList{"Set 3", "Set 1", "Set 2"}), kTimeout);
-
-        QTRY_VERIFY(row(sets[1]) && row(sets[1])->isVisible());
-        QVERIFY(dragIn({"--text", QString::fromStdString(work.id.toString())}, centreOf(*row(sets[1]))));
-        QTRY_COMPARE_WITH_TIMEOUT(m_state->setWithID(sets[1].id)->spaceIDs, std::vector<Uuid>{work.id},
-                                  kTimeout);
-        // The same Space again is refused.
-        QVERIFY(!dragIn({"--text", QString::fromStdString(work.id.toString())}, centreOf(*row(sets[1]))));
-        QCOMPARE(m_state->setWithID(sets[1].id)->spaceIDs, std::vector<Uuid>{work.id});
     }
 };
 

@@ -42,6 +42,12 @@ std::string desktopEntryText(const fs::path& program)
     return text;
 }
 
+std::string busServiceText(const fs::path& program)
+{
+    return "[D-BUS Service]\nName=" + std::string(kDesktopID) +
+           "\nExec=" + platform::DesktopEntry::execValue({program.string(), kBackgroundArgument}, "") + "\n";
+}
+
 std::string mimePackageText()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -62,10 +68,14 @@ void install(const fs::path& program)
     const fs::path applications = data / "applications";
     const fs::path packages = data / "mime" / "packages";
     createFolders(applications);
+    const fs::path busServices = data / "dbus-1" / "services";
     createFolders(packages);
+    createFolders(busServices);
     platform::writeFileAtomically(applications / (std::string(kDesktopID) + ".desktop"),
                                   desktopEntryText(program), 0644);
     platform::writeFileAtomically(packages / "ombrivel.xml", mimePackageText(), 0644);
+    platform::writeFileAtomically(busServices / (std::string(kDesktopID) + ".service"),
+                                  busServiceText(program), 0644);
     runIfPresent("update-mime-database", {(data / "mime").string()});
     runIfPresent("update-desktop-database", {"-q", applications.string()});
     platform::DefaultHandlers::setHandlerForScheme("ombrivel", std::string(kDesktopID) + ".desktop");

@@ -51,7 +51,8 @@ int main(int argc, char* argv[])
         ovl::platform::Autostart::Status::Enabled;
     delegate.willFinishLaunching(
         ovl::launchedAsLoginItem(options, loginItemEnabled, ovl::platform::systemUptime()));
-    if (!toOpen.isEmpty())
+    // Started by the bus for an intent, or handed something to open: no main window.
+    if (!toOpen.isEmpty() || options.contains(QLatin1String(ovl::DesktopIntegration::kBackgroundArgument)))
         delegate.noteOpenedFiles();
 
     QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, [&delegate] {

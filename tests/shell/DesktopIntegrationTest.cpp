@@ -33,6 +33,15 @@ TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
     const auto type = test::runCommand({"gio", "info", "-a", "standard::content-type", backup.string()});
     EXPECT_NE(type.output.find("application/x-ombrix"), std::string::npos) << type.output;
 
+    // A call to Ombrivel's bus name starts it without a window.
+    const auto busService =
+        platform::DesktopEntry::load(m_env.dataHome() / "dbus-1/services/com.quillfen.Ombrivel.service");
+    ASSERT_TRUE(busService.has_value());
+    EXPECT_EQ(busService->value("D-BUS Service", "Name"),
+              std::optional<std::string>("com.quillfen.Ombrivel"));
+    EXPECT_EQ(platform::DesktopEntry::execArguments(*busService->value("D-BUS Service", "Exec")),
+              (std::vector<std::string>{program.string(), "--background"}));
+
     // Running it again changes nothing that matters and still succeeds.
     EXPECT_EQ(test::runCommand({program.string(), "--install-desktop-integration"}).status, 0);
 }

@@ -1,0 +1,24 @@
+#include "shell/FocusFilterDriver.h"
+
+#include "model/preferences/Preferences.h"
+#include "platform/DoNotDisturb.h"
+#include "state/AppState.h"
+
+namespace ovl {
+
+FocusFilterDriver::FocusFilterDriver(AppState& state, platform::DoNotDisturb& doNotDisturb, QObject* parent)
+    : QObject(parent), m_state(state)
+{
+    connect(&doNotDisturb, &platform::DoNotDisturb::changed, this, &FocusFilterDriver::doNotDisturbChanged);
+}
+
+void FocusFilterDriver::doNotDisturbChanged(bool on)
+{
+    const auto chosen = m_state.prefs().focusFilterSetID();
+    if (!chosen)
+        return;
+    // Runs on by itself: the Set's Spaces open one after another.
+    m_state.applyFocusFilter(on ? chosen : std::nullopt);
+}
+
+} // namespace ovl

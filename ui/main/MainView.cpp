@@ -6,6 +6,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/main/AlertPresenter.h"
 #include "ui/main/SimpleSpaceList.h"
+#include "ui/sets/SetEditorPresenter.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -57,6 +58,13 @@ MainView::MainView(MainViewContext context, QWidget* parent)
       m_list(new SimpleSpaceList(m_context.state, this)), m_refresh([this] { refresh(); })
 {
     m_alerts = new AlertPresenter(m_context.state, *this, m_context.showSupport, this);
+    MainUIState& ui = m_context.ui;
+    // Within the main window a Set's "Edit Set…" asks for the editor directly.
+    const SetActions::EditSet editSet = [&ui](std::optional<Uuid> setID, std::vector<Uuid> spaceIDs,
+                                              std::optional<std::string> name) {
+        ui.setEditSet(SetEditRequest{Uuid::random(), setID, std::move(spaceIDs), std::move(name)});
+    };
+    m_setEditor = new SetEditorPresenter(SetActions{m_context.state, ui, editSet, {}}, *this, this);
 
     // The window's title bar belongs to the window manager; the navigation title and
     // subtitle head the content instead.

@@ -12,6 +12,7 @@ namespace ovl {
 
 class AlertPresenter;
 class AppState;
+class SetEditorPresenter;
 class SimpleSpaceList;
 
 // The content of the main window: a heading with the window's title and subtitle,
@@ -35,6 +36,7 @@ public:
     QString shownSubtitle() const;
     SimpleSpaceList& spaceList() const { return *m_list; }
     AlertPresenter& alerts() const { return *m_alerts; }
+    SetEditorPresenter& setEditor() const { return *m_setEditor; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,6 +52,7 @@ private:
     QLabel* m_subtitle;
     SimpleSpaceList* m_list;
     AlertPresenter* m_alerts;
+    SetEditorPresenter* m_setEditor;
     RefreshScheduler m_refresh;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/main/AlertPresenter.h"
 #include "ui/main/SimpleSpaceList.h"
+#include "ui/newspace/NewSpacePresenter.h"
 #include "ui/sets/SetEditorPresenter.h"
 
 #include <QEvent>
@@ -65,6 +66,8 @@ MainView::MainView(MainViewContext context, QWidget* parent)
         ui.setEditSet(SetEditRequest{Uuid::random(), setID, std::move(spaceIDs), std::move(name)});
     };
     m_setEditor = new SetEditorPresenter(SetActions{m_context.state, ui, editSet, {}}, *this, this);
+    m_newSpace = new NewSpacePresenter(NewSpaceContext{m_context.state, m_context.revealSpace}, m_context.ui,
+                                       this, this);
 
     // The window's title bar belongs to the window manager; the navigation title and
     // subtitle head the content instead.
@@ -164,8 +167,9 @@ void MainView::hideEvent(QHideEvent* event)
 
 void MainView::changeEvent(QEvent* event)
 {
-    // Only the application's palette tells the scheme; this view's own is set below.
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // A new application palette reaches widgets as a change of their own palette.
+    // Setting this view's colours is one more such change, which finds nothing new.
+    if (isColorSchemeChange(*event))
         applyColors();
     QWidget::changeEvent(event);
 }

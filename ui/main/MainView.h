@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/foundation/RefreshScheduler.h"
 #include "ui/main/MainViewContext.h"
-#include "ui/main/RefreshScheduler.h"
 #include "ui/navigation/MainUIState.h"
 
 #include <QWidget>
@@ -13,6 +13,7 @@ namespace ovl {
 class AlertPresenter;
 class AppState;
 class SetEditorPresenter;
+class NewSpacePresenter;
 class SimpleSpaceList;
 
 // The content of the main window: a heading with the window's title and subtitle,
@@ -37,6 +38,7 @@ public:
     SimpleSpaceList& spaceList() const { return *m_list; }
     AlertPresenter& alerts() const { return *m_alerts; }
     SetEditorPresenter& setEditor() const { return *m_setEditor; }
+    NewSpacePresenter& newSpaceSheets() const { return *m_newSpace; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +55,7 @@ private:
     SimpleSpaceList* m_list;
     AlertPresenter* m_alerts;
     SetEditorPresenter* m_setEditor;
+    NewSpacePresenter* m_newSpace;
     RefreshScheduler m_refresh;
 };
 

@@ -11,6 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace ovl;
 using namespace ovl::test;
@@ -508,10 +512,18 @@ TEST_F(LockCoverTest, ComingSleepLocksTheCopy)
     EXPECT_TRUE(eventually([&] { return covered(); }));
 }
 
-// The PAM service the copy uses when it is installed, for the time of one test.
+// The PAM service the copy uses when it is installed, for the time of one test. Its
+// path is one for the whole machine and CTest runs cases side by side, so a service
+// waits for any other case's to be removed before it writes its own.
 class PamService {
 public:
-    explicit PamService(const std::string& rules) { std::ofstream(kPath) << rules; }
+    explicit PamService(const std::string& rules)
+        : m_lock(::open("/tmp/ombrivel-test-pam.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (m_lock >= 0)
+            flock(m_lock, LOCK_EX);
+        std::ofstream(kPath) << rules;
+    }
     // Any password passes, but only while this test program runs: a run that is
     // killed before it removes the file must not leave the machine's lock open.
     static std::string permitWhileThisTestRuns()
@@ -519,10 +531,18 @@ public:
         return "auth required pam_exec.so quiet /usr/bin/test -d /proc/" + std::to_string(getpid()) +
                "\naccount required pam_permit.so\n";
     }
-    ~PamService() { fs::remove(kPath); }
+    ~PamService()
+    {
+        fs::remove(kPath);
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+    PamService(const PamService&) = delete;
+    PamService& operator=(const PamService&) = delete;
 
 private:
     static constexpr const char* kPath = "/etc/pam.d/ombrivel";
+    int m_lock;
 };
 
 TEST_F(LockCoverTest, WithoutOwnSecretTheLoginPasswordOpensIt)

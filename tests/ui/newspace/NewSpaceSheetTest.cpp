@@ -302,7 +302,7 @@ private slots:
             QStringLiteral(
                 "Open it and sign in with your other account. It stays signed in, next to the original."));
         QVERIFY(!pages->hotKeyRow()->isHidden());
-        QCOMPARE(pages->keycaps()->keys(), (QStringList{"\u2325", "\u2318", "1"}));
+        QCOMPARE(pages->keycaps()->keys(), (QStringList{"Ctrl", "Alt", "1"}));
         QVERIFY(!pages->icon()->showsRing());
         QCOMPARE(texts(sheet->footerButtons()),
                  (QStringList{"Show in Ombrivel", "Done", "Open Chat \u00B7 Work"}));

@@ -15,10 +15,15 @@ FocusFilterDriver::FocusFilterDriver(AppState& state, platform::DoNotDisturb& do
 void FocusFilterDriver::doNotDisturbChanged(bool on)
 {
     const auto chosen = m_state.prefs().focusFilterSetID();
-    if (!chosen)
-        return;
-    // Runs on by itself: the Set's Spaces open one after another.
-    m_state.applyFocusFilter(on ? chosen : std::nullopt);
+    if (on && chosen) {
+        m_applied = true;
+        // Runs on by itself: the Set's Spaces open one after another.
+        m_state.applyFocusFilter(chosen);
+    } else if (!on && (chosen || m_applied)) {
+        // Also when the choice was taken back meanwhile: the focus it started ends.
+        m_applied = false;
+        m_state.applyFocusFilter(std::nullopt);
+    }
 }
 
 } // namespace ovl

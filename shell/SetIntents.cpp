@@ -1,6 +1,7 @@
 #include "shell/SetIntents.h"
 
 #include "state/AppState.h"
+#include "ui/sets/FocusFilterDialog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -69,10 +70,7 @@ const std::array<IntentDescription, 5>& intentCatalogue()
         {"OpenSpaceSet", "Open Space Set", "Opens every Space in the Set, or brings them forward.", "Open "},
         {"QuitSpaceSet", "Quit Space Set", "Quits every Space in the Set. Their logins and data stay.",
          "Quit "},
-        {"ApplySpaceSetFocusFilter", "Focus on a Space Set",
-         "While this Focus is on, Ombrivel opens the Set\u2019s Spaces and mutes or quits the others, as the "
-         "Set says. When it ends, they can alert you again.",
-         ""},
+        {"ApplySpaceSetFocusFilter", kFocusFilterTitle, kFocusFilterDescription, ""},
     }};
     return catalogue;
 }

@@ -119,6 +119,14 @@ private slots:
         setBanners(true);
         QTRY_VERIFY(!m_state->setFocus());
         QCOMPARE(m_state->spaceWithID(m_other.id)->mutedUntil, std::nullopt);
+
+        // The choice taken back while do-not-disturb is on: its end still ends the focus.
+        setBanners(false);
+        QTRY_VERIFY(focusedByTheFilter());
+        m_state->prefs().setFocusFilterSetID(std::nullopt);
+        setBanners(true);
+        QTRY_VERIFY(!m_state->setFocus());
+        QCOMPARE(m_state->spaceWithID(m_other.id)->mutedUntil, std::nullopt);
     }
 
     void aFocusTheUserMadeOutlivesDoNotDisturb()

@@ -9,6 +9,7 @@
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/EmojiGrid.h"
 #include "ui/foundation/EmojiTile.h"
+#include "ui/foundation/FlowLayout.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
@@ -80,6 +81,33 @@ QString chipStyle(const SetSuggestion& row, bool selected)
         .arg(fill.name(QColor::HexArgb), edge.name(QColor::HexArgb), Palette::text().name());
 }
 
+// The scrolling part of the sheet. It asks for no height of its own beyond what its
+// sections need at the sheet's width: measured at their narrowest, wrapped texts and
+// chips would claim many times that and leave a blank stretch below the last section.
+class ScrollContent : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+// One segment of the "other Spaces" picker: the segments sit edge to edge in one
+// rounded outline, the chosen one filled with the accent.
+QString segmentStyle(bool first, bool last)
+{
+    const int left = first ? 7 : 0;
+    const int right = last ? 7 : 0;
+    return QStringLiteral(
+               "QToolButton { background: %1; color: %2; border: 1px solid %3; %4"
+               "border-top-left-radius: %5px; border-bottom-left-radius: %5px; "
+               "border-top-right-radius: %6px; border-bottom-right-radius: %6px; padding: 4px 12px; }"
+               "QToolButton:checked { background: %7; color: white; border-color: %7; }")
+        .arg(Palette::cardBackground().name(), Palette::text().name(), Palette::border().name(),
+             first ? QString() : QStringLiteral("border-left: none; "))
+        .arg(left)
+        .arg(right)
+        .arg(Palette::accent().name());
+}
+
 } // namespace
 
 SetEditorDialog::SetEditorDialog(const SetActions& actions, SetEditRequest request, QWidget* parent)
@@ -101,7 +129,7 @@ SetEditorDialog::SetEditorDialog(const SetActions& actions, SetEditRequest reque
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    auto* content = new ScrollContent(scroll);
     auto* sections = new QVBoxLayout(content);
     sections->setContentsMargins(22, 22, 22, 22);
     sections->setSpacing(14);
@@ -120,6 +148,14 @@ SetEditorDialog::SetEditorDialog(const SetActions& actions, SetEditRequest reque
     connect(&m_actions.state, &AppState::setsChanged, this, &SetEditorDialog::refresh);
     connect(&m_actions.state, &AppState::spacesChanged, this, &SetEditorDialog::refresh);
     connect(this, &QDialog::finished, this, [this] { m_actions.ui.setEditSet(std::nullopt); });
+}
+
+void SetEditorDialog::changeEvent(QEvent* event)
+{
+    // The chips and segments take their colours when they are styled.
+    if (isColorSchemeChange(*event) && m_primary)
+        refresh();
+    QDialog::changeEvent(event);
 }
 
 void SetEditorDialog::showEvent(QShowEvent* event)
@@ -177,9 +213,11 @@ QWidget* SetEditorDialog::makeDetailsCard()
 
     auto* suggestionRow = new CardRow(true, card);
     m_suggestionRow = suggestionRow;
-    suggestionRow->contentLayout()->setSpacing(6);
+    // The chips wrap when the sheet is too narrow for all of them on one line.
+    auto* chips = new QWidget(suggestionRow);
+    auto* flow = new FlowLayout(chips, 6);
     for (const SetSuggestion& row : SetEditorModel::suggestions()) {
-        auto* chip = new QToolButton(suggestionRow);
+        auto* chip = new QToolButton(chips);
         chip->setText(qs(row.emoji) + QLatin1Char(' ') + qs(row.name));
         chip->setFont(Drawing::systemFont(11.5, QFont::Medium));
         chip->setAutoRaise(true);
@@ -187,10 +225,10 @@ QWidget* SetEditorDialog::makeDetailsCard()
             m_model.applySuggestion(row);
             refresh();
         });
-        suggestionRow->addContent(chip);
+        flow->addWidget(chip);
         m_chips.push_back(chip);
     }
-    suggestionRow->addStretch();
+    suggestionRow->addContent(chips, 1);
     card->addContent(suggestionRow);
 
     auto* emojiRow = new CardRow(true, card);
@@ -272,6 +310,7 @@ QWidget* SetEditorDialog::makeOthersSection()
         auto* segment = new QToolButton(segments);
         segment->setText(qs(SetEditorModel::othersLabel(choice)));
         segment->setCheckable(true);
+        segment->setFont(Drawing::systemFont(12, QFont::Medium));
         m_others->addButton(segment, static_cast<int>(choice));
         segmentRow->addWidget(segment);
     }
@@ -375,6 +414,9 @@ void SetEditorDialog::refresh()
 
     if (QAbstractButton* segment = m_others->button(static_cast<int>(m_model.others)))
         segment->setChecked(true);
+    const QList<QAbstractButton*> segments = m_others->buttons();
+    for (qsizetype i = 0; i < segments.size(); ++i)
+        segments[i]->setStyleSheet(segmentStyle(i == 0, i + 1 == segments.size()));
     m_othersSentence->setText(qs(SetEditorModel::othersSentence(m_model.others)));
     m_recorder->setCombo(m_model.hotKey);
 
@@ -385,12 +427,48 @@ void SetEditorDialog::refresh()
 
 void SetEditorDialog::rebuildMembers()
 {
+    const std::vector<Space> spaces = m_model.listedSpaces();
+    std::vector<std::pair<Uuid, std::string>> listed;
+    for (const Space& space : spaces)
+        listed.emplace_back(space.id, space.displayName());
+    // Rows are made anew only when other Spaces are listed, so a ticked box keeps
+    // the keyboard focus.
+    if (listed != m_listed || m_memberRows.empty()) {
+        m_listed = std::move(listed);
+        makeMemberRows(spaces);
+    }
+    const QColor colour = colorFromHex(QString::fromStdString(m_model.colorHex));
+    for (MemberRow& row : m_memberRows) {
+        {
+            const QSignalBlocker quiet(row.tick);
+            row.tick->setChecked(m_model.isMember(row.id));
+        }
+        const std::string alsoIn = m_model.alsoIn(row.id);
+        row.text->setDetail(alsoIn.empty() ? std::nullopt : std::optional(QString::fromStdString(alsoIn)));
+        const auto position = m_model.position(row.id);
+        row.badge->setVisible(position.has_value());
+        if (!position)
+            continue;
+        row.badge->setText(QString::number(*position));
+        row.badge->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 9px; color: white; }")
+                .arg(colour.name()));
+        row.badge->setToolTip(QStringLiteral("Opens ") +
+                              QString::fromStdString(SetEditorModel::ordinal(*position)));
+    }
+}
+
+void SetEditorDialog::makeMemberRows(const std::vector<Space>& spaces)
+{
     QVBoxLayout* rows = m_members->contentLayout();
     while (QLayoutItem* item = rows->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater(); // its box may be the one whose signal led here
+        }
         delete item;
     }
-    const std::vector<Space> spaces = m_model.listedSpaces();
+    m_memberRows.clear();
     if (spaces.empty()) {
         auto* row = new CardRow(false, m_members);
         row->addContent(new RowText(QStringLiteral("No Spaces yet"),
@@ -399,39 +477,27 @@ void SetEditorDialog::rebuildMembers()
         m_members->addContent(row);
         return;
     }
-    const QColor colour = colorFromHex(QString::fromStdString(m_model.colorHex));
     for (std::size_t i = 0; i < spaces.size(); ++i) {
         const Space& space = spaces[i];
         auto* row = new CardRow(i + 1 < spaces.size(), m_members);
         auto* tick = new QCheckBox(row);
-        tick->setChecked(m_model.isMember(space.id));
         tick->setAccessibleName(QString::fromStdString(space.displayName()));
         const Uuid id = space.id;
         connect(tick, &QCheckBox::toggled, this, [this, id](bool on) {
             m_model.setMember(id, on);
-            // Made anew after this signal returns: the box sending it must outlive it.
-            QTimer::singleShot(0, this, &SetEditorDialog::refresh);
+            refresh();
         });
         row->addContent(tick);
         row->contentLayout()->addSpacing(4);
         row->addContent(new SpaceIcon(space, 26, row));
-        const std::string alsoIn = m_model.alsoIn(space.id);
-        row->addContent(
-            new RowText(QString::fromStdString(space.displayName()),
-                        alsoIn.empty() ? std::nullopt : std::optional(QString::fromStdString(alsoIn)), row),
-            1);
-        if (const auto position = m_model.position(space.id)) {
-            auto* badge = plainLabel(QString::number(*position), 10.5, QFont::Bold, Qt::white, row);
-            badge->setAlignment(Qt::AlignCenter);
-            badge->setFixedSize(18, 18);
-            badge->setStyleSheet(
-                QStringLiteral("QLabel { background: %1; border-radius: 9px; color: white; }")
-                    .arg(colour.name()));
-            badge->setToolTip(QStringLiteral("Opens ") +
-                              QString::fromStdString(SetEditorModel::ordinal(*position)));
-            row->addContent(badge);
-        }
+        auto* text = new RowText(QString::fromStdString(space.displayName()), std::nullopt, row);
+        row->addContent(text, 1);
+        auto* badge = plainLabel({}, 10.5, QFont::Bold, Qt::white, row);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setFixedSize(18, 18);
+        row->addContent(badge);
         m_members->addContent(row);
+        m_memberRows.push_back({id, tick, text, badge});
     }
 }
 

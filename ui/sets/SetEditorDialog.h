@@ -8,6 +8,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +19,7 @@ namespace ovl {
 
 class Card;
 class ColorSwatchPicker;
+class RowText;
 class EmojiGrid;
 class SetMembersStrip;
 class SetTile;
@@ -39,6 +41,7 @@ public:
     ShortcutRecorder* shortcutRecorder() const { return m_recorder; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -51,6 +54,7 @@ private:
     // Shows the copy as it is now; the member rows are made anew.
     void refresh();
     void rebuildMembers();
+    void makeMemberRows(const std::vector<Space>& spaces);
     void save();
     void requestDelete();
 
@@ -67,6 +71,15 @@ private:
     ColorSwatchPicker* m_colours = nullptr;
     QToolButton* m_addEvery = nullptr;
     Card* m_members = nullptr;
+    // One row per listed Space: its box, its name and "Also in", its position.
+    struct MemberRow {
+        Uuid id;
+        QCheckBox* tick;
+        RowText* text;
+        QLabel* badge;
+    };
+    std::vector<MemberRow> m_memberRows;
+    std::vector<std::pair<Uuid, std::string>> m_listed;
     QButtonGroup* m_others = nullptr;
     QLabel* m_othersSentence = nullptr;
     ShortcutRecorder* m_recorder = nullptr;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace ovl {
 
@@ -39,7 +40,7 @@ void addEntries(QMenu& menu, const std::vector<SetMenuEntry>& entries)
             // A "&" in a Set's name is shown, not taken as the item's access key.
             QString title = entry.title;
             QAction* action = menu.addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
-            QObject::connect(action, &QAction::triggered, action, entry.run);
+            QObject::connect(action, &QAction::triggered, action, [run = entry.run] { runSoon(run); });
             break;
         }
         }
@@ -47,6 +48,11 @@ void addEntries(QMenu& menu, const std::vector<SetMenuEntry>& entries)
 }
 
 } // namespace
+
+void runSoon(std::function<void()> work)
+{
+    QTimer::singleShot(0, qApp, std::move(work));
+}
 
 std::vector<SetMenuEntry> setMenuEntries(const SpaceSet& set, const SetActions& actions)
 {

@@ -41,10 +41,16 @@ struct SetMenuEntry {
     std::vector<SetMenuEntry> children;
 };
 
+// Runs `work` at the next turn of the event loop, once the menu or button that asked
+// for it has returned: what it starts may redraw, or remove, the view it came from,
+// and may ask the user in a window of its own.
+void runSoon(std::function<void()> work);
+
 // The menu of one Set, as it stands now: focus or stop, open and quit all, the mute
 // choices, edit, copy link, delete. Each item acts on the Set's id when chosen.
 std::vector<SetMenuEntry> setMenuEntries(const SpaceSet& set, const SetActions& actions);
-// Adds the entries to a menu, a pull-down or a context menu.
+// Adds the entries to a menu, a pull-down or a context menu; each chosen item runs
+// once the menu has closed.
 void populateSetMenu(QMenu& menu, const SpaceSet& set, const SetActions& actions);
 
 // "Delete the Set “Work”?" and its explanation.

@@ -28,12 +28,18 @@ std::string spaceNames(const std::vector<Space>& spaces)
     return text;
 }
 
+std::size_t openCount(const AppState& state, const std::vector<Space>& spaces)
+{
+    std::size_t open = 0;
+    for (const Space& space : spaces)
+        open += state.running().isRunning(space.id) ? 1 : 0;
+    return open;
+}
+
 std::string barStatus(const AppState& state, const SpaceSet& set, const platform::CalendarSettings& calendar)
 {
     const std::vector<Space> members = state.spacesInSet(set);
-    std::size_t open = 0;
-    for (const Space& space : members)
-        open += state.running().isRunning(space.id) ? 1 : 0;
+    const std::size_t open = openCount(state, members);
     std::string text = spaceCount(members.size()) + " \u00B7 ";
     text += open > 0 ? std::to_string(open) + " open" : "none open";
     text += " \u00B7 ";

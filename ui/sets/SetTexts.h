@@ -19,6 +19,9 @@ std::string spaceCount(std::size_t count);
 // The display names of the Spaces joined by ", ".
 std::string spaceNames(const std::vector<Space>& spaces);
 
+// How many of the Spaces have their copy running.
+std::size_t openCount(const AppState& state, const std::vector<Space>& spaces);
+
 // The Set bar's status line: members, how many run, and the focus or what a focus does.
 std::string barStatus(const AppState& state, const SpaceSet& set,
                       const platform::CalendarSettings& calendar = {});

@@ -4,6 +4,7 @@
 #include "ui/foundation/HexColor.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <cmath>
 
@@ -33,6 +34,14 @@ void SetTile::setColorHex(const QString& colorHex)
 void SetTile::setRotation(qreal degrees)
 {
     m_rotation = degrees;
+    // Room for the corners the turn carries outside the square.
+    const qreal half = m_size / 2;
+    const qreal radius = 0.27 * m_size;
+    const qreal angle = qDegreesToRadians(degrees);
+    const qreal reach = (half - radius) * (std::abs(std::cos(angle)) + std::abs(std::sin(angle))) + radius;
+    m_margin = std::ceil(std::max(0.0, reach - half));
+    const int side = static_cast<int>(std::ceil(m_size + 2 * m_margin));
+    setFixedSize(side, side);
     update();
 }
 
@@ -41,7 +50,7 @@ void SetTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
-    const QRectF tile(0, 0, m_size, m_size);
+    const QRectF tile(m_margin, m_margin, m_size, m_size);
     if (m_rotation != 0) {
         painter.translate(tile.center());
         painter.rotate(m_rotation);

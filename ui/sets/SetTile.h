@@ -16,7 +16,8 @@ public:
     void setColorHex(const QString& colorHex);
     QString emoji() const { return m_emoji; }
     QString colorHex() const { return m_colorHex; }
-    // Turns the tile about its centre, as the Sets page fans three of them.
+    // Turns the tile about its centre, as the Sets page fans three of them; the view
+    // grows to hold the turned corners.
     void setRotation(qreal degrees);
 
 protected:
@@ -27,6 +28,8 @@ private:
     QString m_colorHex;
     qreal m_size;
     qreal m_rotation = 0;
+    // Around the tile, for a turned one's corners.
+    qreal m_margin = 0;
 };
 
 } // namespace ovl

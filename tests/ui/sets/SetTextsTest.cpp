@@ -1,5 +1,5 @@
-#include "ChildProcess.h"
 #include "QtTestSupport.h"
+#include "RunningCopy.h"
 #include "SampleSpaces.h"
 
 #include "services/RunningMonitor.h"
@@ -74,8 +74,8 @@ private slots:
         QCOMPARE(setTexts::barStatus(*m_state, empty, utcEnglish),
                  std::string("0 Spaces \u00B7 none open \u00B7 focusing leaves other Spaces alone"));
 
-        test::ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", b.id.toString()}});
-        QTRY_VERIFY_WITH_TIMEOUT((m_state->running().refresh(), m_state->running().isRunning(b.id)), 5000);
+        const auto copy = test::startRunningCopy(*m_state, b);
+        QVERIFY(copy);
         m_state->setSetFocus(SetFocus{set.id, SetFocus::Source::FocusMode, nineFortyOne(), {}});
         QCOMPARE(setTexts::barStatus(*m_state, set, utcEnglish),
                  std::string("3 Spaces \u00B7 1 open \u00B7 focused since 9:41\u202FAM by a macOS Focus"));

@@ -20,13 +20,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // Sends a lock-state report on the session bus from a process of its own, as a
-// copy's runtime library does, with the environment given.
-void reportFrom(const std::string& state, const std::map<std::string, std::string>& environment)
+// copy's runtime library does, with the environment given. The sender stays connected
+// while the returned process lives.
+std::unique_ptr<test::ChildProcess> reportFrom(const std::string& state,
+                                               const std::map<std::string, std::string>& environment)
 {
-    test::ChildProcess sender({"dbus-send", "--session", "--type=signal", "/com/quillfen/Ombrivel",
-                               "com.quillfen.Ombrivel.lockState", "string:" + state},
-                              environment);
-    QVERIFY2(sender.wait(std::chrono::seconds(5)) == 0, sender.output().c_str());
+    auto sender = std::make_unique<test::ChildProcess>(std::vector<std::string>{OVL_LOCK_STATE_SENDER, state},
+                                                       environment);
+    if (!test::eventually([&] { return sender->output().find("sent") != std::string::npos; }))
+        return nullptr;
+    return sender;
 }
 
 std::string contents(const fs::path& file)
@@ -75,18 +78,23 @@ private slots:
         QSignalSpy changes(&state, &AppState::lockedSpacesChanged);
         const std::string locked = work.id.toString() + "|locked";
 
-        reportFrom(locked, {});                                // any program of the user's
-        reportFrom(locked, test::copyVariables(home));         // the copy of another Space
-        auto otherRoot = test::copyVariables(work);            // the id, but not this install's folder
+        // Sent one after another, so heard in this order.
+        std::vector<std::unique_ptr<test::ChildProcess>> senders;
+        senders.push_back(reportFrom(locked, {}));                        // any program of the user's
+        senders.push_back(reportFrom(locked, test::copyVariables(home))); // the copy of another Space
+        auto otherRoot = test::copyVariables(work); // the id, but not this install's folder
         otherRoot["OVL_SPACE_ROOT"] = "/tmp/elsewhere";
-        reportFrom(locked, otherRoot);
-        reportFrom(work.id.toString() + "|Locked", test::copyVariables(work)); // malformed
+        senders.push_back(reportFrom(locked, otherRoot));
+        senders.push_back(reportFrom(work.id.toString() + "|Locked", test::copyVariables(work))); // malformed
         // The copy's own report, sent last, is heard; every one before it was dropped.
-        reportFrom(work.id.toString() + "||locked", test::copyVariables(work));
+        senders.push_back(reportFrom(work.id.toString() + "||locked", test::copyVariables(work)));
+        for (const auto& sender : senders)
+            QVERIFY(sender);
         QTRY_COMPARE(state.lockedSpaces(), std::set<Uuid>{work.id});
         QCOMPARE(changes.count(), 1);
 
-        reportFrom(work.id.toString() + "|unlocked", test::copyVariables(work));
+        auto unlocked = reportFrom(work.id.toString() + "|unlocked", test::copyVariables(work));
+        QVERIFY(unlocked);
         QTRY_VERIFY(state.lockedSpaces().empty());
     }
 

@@ -67,6 +67,19 @@ QCoro::Task<bool> unlockIfOn(ActionContext context, Space space, std::string rea
     co_return co_await context.lockSheets->unlock(std::move(space), std::move(reason));
 }
 
+// The lock the answer makes; none, with an alert naming the Space, when no secret
+// could be derived (the system's random source failed): nothing is stored then.
+QCoro::Task<std::optional<SpaceLock>> makeLock(ActionContext context, Space space, LockSetupResult result,
+                                               SpaceLock base)
+{
+    try {
+        co_return co_await context.lockSheets->makeLock(std::move(result), std::move(base));
+    } catch (const std::exception& failure) {
+        context.state.showAlert("Couldn\u2019t set the lock of " + space.displayName(), failure.what());
+        co_return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::string secretNoun(Method method)
@@ -148,11 +161,12 @@ QCoro::Task<> setLockEnabledAction(ActionContext context, Space given, bool enab
     if (!result)
         co_return;
     working.enabled = true;
-    SpaceLock made = co_await context.lockSheets->makeLock(std::move(*result), working);
+    auto made = co_await makeLock(context, space, std::move(*result), working);
     // Switched on elsewhere while the sheet was open: that lock stands.
-    if (const auto now = context.state.spaceWithID(space.id); now && isOn(now->lock))
+    const auto now = context.state.spaceWithID(space.id);
+    if (!made || (now && isOn(now->lock)))
         co_return;
-    context.state.setLock(space.id, std::move(made));
+    context.state.setLock(space.id, std::move(*made));
 }
 
 QCoro::Task<> changeUnlockMethodAction(ActionContext context, Space given, std::optional<Method> method)
@@ -169,8 +183,9 @@ QCoro::Task<> changeUnlockMethodAction(ActionContext context, Space given, std::
     if (!result)
         co_return;
     const SpaceLock base = reRead(context, space.id, *space.lock);
-    SpaceLock made = co_await context.lockSheets->makeLock(std::move(*result), base);
-    context.state.setLock(space.id, std::move(made));
+    auto made = co_await makeLock(context, space, std::move(*result), base);
+    if (made)
+        context.state.setLock(space.id, std::move(*made));
 }
 
 QCoro::Task<> changeSecretAction(ActionContext context, Space given)
@@ -188,11 +203,13 @@ QCoro::Task<> changeSecretAction(ActionContext context, Space given)
         co_return;
     const SpaceLock current = reRead(context, space.id, *space.lock);
     result->allowsTouchID = allowsTouchID(current);
-    SpaceLock made = co_await context.lockSheets->makeLock(std::move(*result), current);
+    auto made = co_await makeLock(context, space, std::move(*result), current);
+    if (!made)
+        co_return;
     // The fingerprints trusted before stay trusted with the new secret.
     if (current.touchIDEpoch)
-        made.touchIDEpoch = current.touchIDEpoch;
-    context.state.setLock(space.id, std::move(made));
+        made->touchIDEpoch = current.touchIDEpoch;
+    context.state.setLock(space.id, std::move(*made));
 }
 
 QCoro::Task<> resetSecretAction(ActionContext context, Space given)
@@ -212,8 +229,9 @@ QCoro::Task<> resetSecretAction(ActionContext context, Space given)
     if (!result)
         co_return;
     const SpaceLock base = reRead(context, space.id, *space.lock);
-    SpaceLock made = co_await context.lockSheets->makeLock(std::move(*result), base);
-    context.state.setLock(space.id, std::move(made));
+    auto made = co_await makeLock(context, space, std::move(*result), base);
+    if (made)
+        context.state.setLock(space.id, std::move(*made));
 }
 
 QCoro::Task<> setTouchIDAllowedAction(ActionContext context, Space given, bool allowed)

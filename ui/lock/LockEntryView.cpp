@@ -39,6 +39,14 @@ bool isRightSecret(const SpaceLock& lock, platform::SecretText entry)
     return SpaceLock::verify(normalized.view(), *lock.passcode);
 }
 
+// Starts the check on a worker thread. Made outside the coroutine: GCC 12 mishandles
+// a lambda with captures built inside a co_await expression.
+QFuture<bool> startCheck(const SpaceLock& lock, platform::SecretText entry)
+{
+    return QtConcurrent::run(
+        [lock, entry = std::move(entry)]() mutable { return isRightSecret(lock, std::move(entry)); });
+}
+
 void wipe(QString& text)
 {
     text.fill(QChar(0));
@@ -260,8 +268,8 @@ QCoro::Task<> LockEntryView::verify(QString typed)
     wipe(typed);
     platform::SecretText secret(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     bytes.fill(0);
-    const bool right = co_await QtConcurrent::run(
-        [lock = m_lock, secret = std::move(secret)]() mutable { return isRightSecret(lock, std::move(secret)); });
+    QFuture<bool> checking = startCheck(m_lock, std::move(secret));
+    const bool right = co_await checking;
     if (self)
         checked(right);
 }

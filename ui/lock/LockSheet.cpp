@@ -64,6 +64,20 @@ private:
     std::optional<QPoint> m_dragOffset;
 };
 
+// The lock with the answer's secret, derived on a worker thread; the secret is wiped
+// there once used. Made outside the coroutine: GCC 12 mishandles a lambda with
+// captures built inside a co_await expression.
+QFuture<SpaceLock> startHashing(SpaceLock base, LockSetupResult result)
+{
+    return QtConcurrent::run([base = std::move(base), secret = std::move(result.secret), method = result.method,
+                              question = result.question]() mutable {
+        SpaceLock made = base;
+        made.setSecret(secret.view(), method, question);
+        secret.wipe();
+        return made;
+    });
+}
+
 bool epochMatches(const SpaceLock& lock, const std::optional<std::string>& current)
 {
     return !lock.touchIDEpoch || lock.touchIDEpoch == current;
@@ -131,22 +145,26 @@ QCoro::Task<bool> LockSheet::unlock(Space space, std::string reason)
             co_return true;
     }
     LockEntryView::Services services{m_authenticator, m_attempts, epoch};
-    const LockEntryOutcome outcome = co_await present<LockEntryOutcome>(
+    std::function<QWidget*(std::function<void(LockEntryOutcome)>)> makeView =
         [&](std::function<void(LockEntryOutcome)> finish) -> QWidget* {
-            return new LockEntryView(space, lock, why, services, std::move(finish));
-        },
-        [](QWidget* view) { static_cast<LockEntryView*>(view)->cancel(); });
+        return new LockEntryView(space, lock, why, services, std::move(finish));
+    };
+    std::function<void(QWidget*)> cancel = [](QWidget* view) { static_cast<LockEntryView*>(view)->cancel(); };
+    auto showing = present<LockEntryOutcome>(std::move(makeView), std::move(cancel));
+    const LockEntryOutcome outcome = co_await std::move(showing);
     co_return outcome == LockEntryOutcome::unlocked;
 }
 
 QCoro::Task<std::optional<LockSetupResult>> LockSheet::setUp(Space space, Method initial, bool fixedMethod)
 {
     const bool canUseTouchID = m_authenticator.canEvaluate(AuthenticationPolicy::biometrics);
-    co_return co_await present<std::optional<LockSetupResult>>(
+    std::function<QWidget*(std::function<void(std::optional<LockSetupResult>)>)> makeView =
         [&](std::function<void(std::optional<LockSetupResult>)> finish) -> QWidget* {
-            return new LockSetupView(space, initial, fixedMethod, canUseTouchID, std::move(finish));
-        },
-        [](QWidget* view) { static_cast<LockSetupView*>(view)->cancel(); });
+        return new LockSetupView(space, initial, fixedMethod, canUseTouchID, std::move(finish));
+    };
+    std::function<void(QWidget*)> cancel = [](QWidget* view) { static_cast<LockSetupView*>(view)->cancel(); };
+    auto showing = present<std::optional<LockSetupResult>>(std::move(makeView), std::move(cancel));
+    co_return co_await std::move(showing);
 }
 
 SpaceLock LockSheet::systemLock(const SpaceLock& base)
@@ -166,15 +184,11 @@ QCoro::Task<SpaceLock> LockSheet::makeLock(LockSetupResult result, SpaceLock bas
         co_return systemLock(base);
     // The key derivation takes long enough to stall the interface. A failure of the
     // system's random source is thrown to the caller, which stores nothing.
-    SpaceLock lock = co_await QtConcurrent::run([base, secret = std::move(result.secret), method = result.method,
-                                                 question = result.question]() mutable {
-        SpaceLock made = base;
-        made.setSecret(secret.view(), method, question);
-        secret.wipe();
-        return made;
-    });
-    lock.passcodeAllowsTouchID = result.allowsTouchID;
-    if (result.allowsTouchID)
+    const bool allowsTouchID = result.allowsTouchID;
+    QFuture<SpaceLock> hashing = startHashing(std::move(base), std::move(result));
+    SpaceLock lock = co_await hashing;
+    lock.passcodeAllowsTouchID = allowsTouchID;
+    if (allowsTouchID)
         lock.touchIDEpoch = currentFingerprintEpoch().value_or(Uuid::random().toString());
     else
         lock.touchIDEpoch.reset();

@@ -68,6 +68,12 @@ private:
     LockSheet m_real;
 };
 
+QCoro::Task<bool> finished(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
 LockSetupResult pin(const char* digits, bool touchID = false)
 {
     return {Method::Pin, platform::SecretText(digits), std::nullopt, touchID};
@@ -104,10 +110,7 @@ class LockActionsTest : public QObject {
     // Runs the action to its end.
     void run(QCoro::Task<> action)
     {
-        auto done = test::started([](QCoro::Task<> task) -> QCoro::Task<bool> {
-            co_await std::move(task);
-            co_return true;
-        }(std::move(action)));
+        auto done = test::started(finished(std::move(action)));
         QTRY_VERIFY(done->has_value());
     }
 

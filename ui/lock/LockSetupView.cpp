@@ -42,12 +42,23 @@ public:
         m_explanation = enabled ? texts.explanation : QStringLiteral("Needs Touch ID on this Mac.");
         setEnabled(enabled);
         setCheckable(true);
-        setMinimumHeight(64);
+        setMinimumHeight(heightFor((LockSetupView::kWidth - 44 - 8) / 2));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setCursor(Qt::PointingHandCursor);
     }
 
-    QSize sizeHint() const override { return {190, 64}; }
+    QSize sizeHint() const override { return {190, minimumHeight()}; }
+
+    // The height that shows the title and the whole explanation on a card `width` wide.
+    int heightFor(int width) const
+    {
+        const int textWidth = width - 2 - 20 - 29;
+        const QRect title = QFontMetrics(Drawing::systemFont(12.5, QFont::DemiBold))
+                                .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text());
+        const QRect explanation = QFontMetrics(Drawing::systemFont(10.5, QFont::Normal))
+                                      .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, m_explanation);
+        return 2 + 20 + title.height() + 2 + explanation.height() + 2;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override

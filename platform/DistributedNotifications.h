@@ -18,7 +18,8 @@ bool postDistributedNotification(const QString& name, const QString& object);
 
 // One message heard: its object, and the process that sent it as the bus knows it
 // (none when the bus could not tell).
-using DistributedNotificationHandler = std::function<void(const QString& object, std::optional<pid_t> sender)>;
+using DistributedNotificationHandler =
+    std::function<void(const QString& object, std::optional<pid_t> sender)>;
 
 // Hears the messages named `name` from any sender for as long as `context` lives,
 // on the thread of `context`, in the order they were sent. Once it returns, a message

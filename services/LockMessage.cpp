@@ -24,7 +24,8 @@ bool postLockQuery()
     return platform::postDistributedNotification(nameOf(SpaceLock::lockQueryNotification), QString());
 }
 
-bool observeLockStates(QObject* context, std::function<void(const QString& state, std::optional<pid_t> sender)> handler)
+bool observeLockStates(QObject* context,
+                       std::function<void(const QString& state, std::optional<pid_t> sender)> handler)
 {
     return platform::observeDistributedNotification(nameOf(SpaceLock::lockStateNotification), context,
                                                     std::move(handler));

@@ -21,6 +21,7 @@ bool postLockQuery();
 // Hears the copies' lock-state reports for as long as `context` lives: each report's
 // text and the process that sent it (none when the bus could not tell). False when
 // there is no session bus.
-bool observeLockStates(QObject* context, std::function<void(const QString& state, std::optional<pid_t> sender)> handler);
+bool observeLockStates(QObject* context,
+                       std::function<void(const QString& state, std::optional<pid_t> sender)> handler);
 
 } // namespace ovl

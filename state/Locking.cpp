@@ -87,7 +87,8 @@ void AppState::handleLockStateReport(const QString& state, std::optional<pid_t> 
     if (spaceWithID(report->spaceID)) {
         platform::SpaceProcess process;
         process.spaceId = *spaceID;
-        process.spaceRoot = platform::processEnvironmentValue(*sender, platform::spaceRootVariable).value_or("");
+        process.spaceRoot =
+            platform::processEnvironmentValue(*sender, platform::spaceRootVariable).value_or("");
         if (!isOwnCopy(process))
             return;
     }

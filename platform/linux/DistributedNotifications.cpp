@@ -45,14 +45,15 @@ public slots:
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
         ask << message.service();
         auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, object](QDBusPendingCallWatcher* w) {
-            w->deleteLater();
-            QDBusPendingReply<uint> reply = *w;
-            std::optional<pid_t> sender;
-            if (reply.isValid() && reply.value() > 0)
-                sender = pid_t(reply.value());
-            m_handler(object, sender);
-        });
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, object](QDBusPendingCallWatcher* w) {
+                    w->deleteLater();
+                    QDBusPendingReply<uint> reply = *w;
+                    std::optional<pid_t> sender;
+                    if (reply.isValid() && reply.value() > 0)
+                        sender = pid_t(reply.value());
+                    m_handler(object, sender);
+                });
     }
 
 private:
@@ -75,7 +76,8 @@ bool postDistributedNotification(const QString& name, const QString& object)
     return bus.send(signal);
 }
 
-bool observeDistributedNotification(const QString& name, QObject* context, DistributedNotificationHandler handler)
+bool observeDistributedNotification(const QString& name, QObject* context,
+                                    DistributedNotificationHandler handler)
 {
     const auto member = memberOf(name);
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -14,8 +14,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/quillfen/Ombrivel"),
-                                                     QStringLiteral("com.quillfen.Ombrivel"), QStringLiteral("lockState"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/com/quillfen/Ombrivel"),
+                                   QStringLiteral("com.quillfen.Ombrivel"), QStringLiteral("lockState"));
     signal << QString::fromUtf8(argv[1]);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.send(signal))

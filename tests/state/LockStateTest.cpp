@@ -145,8 +145,10 @@ private slots:
         state.setLock(work.id, SpaceLock{});
         state.setLock(work.id, std::nullopt);
         QVERIFY(!state.spaceWithID(work.id)->lock);
-        QCOMPARE(contents(spaceFolderURL(work) / "lock.json"),
-                 std::string(R"({"afterMinutes":5,"enabled":false,"hideAlerts":true,"method":"system","onSleep":true})"));
+        QCOMPARE(
+            contents(spaceFolderURL(work) / "lock.json"),
+            std::string(
+                R"({"afterMinutes":5,"enabled":false,"hideAlerts":true,"method":"system","onSleep":true})"));
         QVERIFY(!state.alert());
     }
 };

@@ -220,8 +220,9 @@ QCoro::Task<> resetSecretAction(ActionContext context, Space given)
     if (!hasOwnSecret(space.lock))
         co_return;
     SystemAuthenticator& system = context.lockSheets->authenticator();
-    const auto policy = system.canEvaluate(AuthenticationPolicy::biometrics) ? AuthenticationPolicy::biometrics
-                                                                             : AuthenticationPolicy::deviceOwner;
+    const auto policy = system.canEvaluate(AuthenticationPolicy::biometrics)
+                            ? AuthenticationPolicy::biometrics
+                            : AuthenticationPolicy::deviceOwner;
     const QString reason = QString::fromStdString(resetSecretReason(space, space.lock->method));
     if (!co_await system.authenticate(policy, reason))
         co_return;

@@ -31,7 +31,7 @@ public:
     // Shows the setup sheet with `initial` preselected; with `fixedMethod` it asks only
     // for a new secret of that method. None when the user cancelled.
     virtual QCoro::Task<std::optional<LockSetupResult>> setUp(Space space, SpaceLock::Method initial,
-                                                               bool fixedMethod) = 0;
+                                                              bool fixedMethod) = 0;
     // The lock the answer makes of `base`, its secret hashed off the interface's thread.
     virtual QCoro::Task<SpaceLock> makeLock(LockSetupResult result, SpaceLock base) = 0;
     // What stands for the fingerprints enrolled now; none without a readable state.

@@ -116,8 +116,8 @@ LockEntryView::LockEntryView(const Space& space, SpaceLock lock, QString reason,
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(6);
             if (m_lock.method == Method::Question) {
-                m_question = lockLabel(QString::fromStdString(m_lock.question.value_or("")), 13, QFont::DemiBold,
-                                       true);
+                m_question = lockLabel(QString::fromStdString(m_lock.question.value_or("")), 13,
+                                       QFont::DemiBold, true);
                 stack->addWidget(m_question);
             }
             m_field = new QLineEdit(box);

@@ -128,7 +128,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Drawing::withOpacity(colorFromHex(kLockColor), 0.14));
         painter.drawEllipse(QRectF(rect()));
-        paintSymbol(painter, m_symbol, QRectF(rect()).center(), 22, colorFromHex(kLockColor), devicePixelRatioF());
+        paintSymbol(painter, m_symbol, QRectF(rect()).center(), 22, colorFromHex(kLockColor),
+                    devicePixelRatioF());
     }
 
 private:
@@ -146,9 +147,10 @@ LockPage::LockPage(ActionContext context, std::function<void()> newSpace, QWidge
     column->addWidget(new SectionLabel("Your Spaces", this));
     m_list = new Card(0, this);
     column->addWidget(m_list);
-    m_hint = lockLabel("Change when each one locks again in its details: as soon as you switch away, after a few "
-                       "minutes, or only when you lock it.",
-                       11.5, QFont::Normal, true);
+    m_hint =
+        lockLabel("Change when each one locks again in its details: as soon as you switch away, after a few "
+                  "minutes, or only when you lock it.",
+                  11.5, QFont::Normal, true);
     m_hint->setContentsMargins(4, 0, 0, 0);
     m_secondaryLabels.push_back(m_hint);
     column->addWidget(m_hint);
@@ -184,8 +186,9 @@ QWidget* LockPage::makeSummary()
     row->addLayout(texts, 1);
     m_lockAll = new QPushButton("Lock All Now", panel);
     m_lockAll->setIcon(symbolIcon("lock.fill", Qt::white));
-    m_lockAll->setToolTip("\u2325\u2318L in Ombrivel, the lock button in the menu bar, or the Lock Spaces action in "
-                          "Shortcuts");
+    m_lockAll->setToolTip(
+        "\u2325\u2318L in Ombrivel, the lock button in the menu bar, or the Lock Spaces action in "
+        "Shortcuts");
     AccentButtonStyle::apply(m_lockAll, true, false);
     connect(m_lockAll, &QPushButton::clicked, this, [] { postLockNow(QStringLiteral("all")); });
     row->addWidget(m_lockAll, 0, Qt::AlignVCenter);
@@ -198,21 +201,24 @@ QWidget* LockPage::makeSteps()
     auto* row = new QHBoxLayout(steps);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new MiniStep(1, "It opens covered",
-                                "However you open it (Dock, Spotlight, a link), the copy shows a lock over every "
-                                "window.",
-                                steps),
-                   1, Qt::AlignTop);
-    row->addWidget(new MiniStep(2, "Your way in",
-                                "Touch ID or the Mac password, or something only you know: a PIN, a pattern, a "
-                                "password, a question, or Touch ID alone.",
-                                steps),
-                   1, Qt::AlignTop);
-    row->addWidget(new MiniStep(3, "It locks again",
-                                "After the time you choose away from it, when your Mac sleeps, or when you press "
-                                "\u2325\u2318L.",
-                                steps),
-                   1, Qt::AlignTop);
+    row->addWidget(
+        new MiniStep(1, "It opens covered",
+                     "However you open it (Dock, Spotlight, a link), the copy shows a lock over every "
+                     "window.",
+                     steps),
+        1, Qt::AlignTop);
+    row->addWidget(
+        new MiniStep(2, "Your way in",
+                     "Touch ID or the Mac password, or something only you know: a PIN, a pattern, a "
+                     "password, a question, or Touch ID alone.",
+                     steps),
+        1, Qt::AlignTop);
+    row->addWidget(
+        new MiniStep(3, "It locks again",
+                     "After the time you choose away from it, when your Mac sleeps, or when you press "
+                     "\u2325\u2318L.",
+                     steps),
+        1, Qt::AlignTop);
     return steps;
 }
 
@@ -227,28 +233,33 @@ QWidget* LockPage::makeCallouts()
     auto* lines = new QVBoxLayout(privacy);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
-    auto* first = lockLabel("While a Space is locked, its windows are covered, typing and clicks don\u2019t reach it, "
-                            "and its banners are held back (you can let them through). \u2318Q, \u2318H and \u2318M "
-                            "still work.",
-                            12, QFont::Normal, true);
-    auto* second = lockLabel(
-        "Someone who knows your Mac\u2019s password still can\u2019t open a Space with a PIN, pattern, password, "
-        "question or Touch ID only: the Mac password never stands in for those. If fingerprints are added to this "
-        "Mac later, Touch ID stops opening it until you allow them with its secret. Ombrivel asks the same way "
-        "before it backs up, duplicates, or shows the data of a Space that locks, or changes its lock. Secrets are "
-        "kept only as salted hashes, and wrong guesses make you wait longer each time.",
-        12, QFont::Normal, true);
+    auto* first =
+        lockLabel("While a Space is locked, its windows are covered, typing and clicks don\u2019t reach it, "
+                  "and its banners are held back (you can let them through). \u2318Q, \u2318H and \u2318M "
+                  "still work.",
+                  12, QFont::Normal, true);
+    auto* second = lockLabel("Someone who knows your Mac\u2019s password still can\u2019t open a Space with "
+                             "a PIN, pattern, password, "
+                             "question or Touch ID only: the Mac password never stands in for those. If "
+                             "fingerprints are added to this "
+                             "Mac later, Touch ID stops opening it until you allow them with its secret. "
+                             "Ombrivel asks the same way "
+                             "before it backs up, duplicates, or shows the data of a Space that locks, or "
+                             "changes its lock. Secrets are "
+                             "kept only as salted hashes, and wrong guesses make you wait longer each time.",
+                             12, QFont::Normal, true);
     m_textLabels.push_back(first);
     m_secondaryLabels.push_back(second);
     lines->addWidget(first);
     lines->addWidget(second);
     column->addWidget(new Callout(QStringLiteral("lock.shield.fill"), Callout::Tint::blue, privacy));
 
-    auto* files = lockLabel("A lock is a privacy cover for the app, for when someone else is at your Mac or sees "
-                            "your screen. It doesn\u2019t encrypt the Space\u2019s files: anyone signed in to your "
-                            "Mac account could still read them. For that, use FileVault and your Mac\u2019s own "
-                            "login.",
-                            12, QFont::Normal, true);
+    auto* files =
+        lockLabel("A lock is a privacy cover for the app, for when someone else is at your Mac or sees "
+                  "your screen. It doesn\u2019t encrypt the Space\u2019s files: anyone signed in to your "
+                  "Mac account could still read them. For that, use FileVault and your Mac\u2019s own "
+                  "login.",
+                  12, QFont::Normal, true);
     m_textLabels.push_back(files);
     column->addWidget(new Callout(QStringLiteral("info.circle.fill"), Callout::Tint::orange, files));
     return box;
@@ -289,7 +300,8 @@ void LockPage::rebuildRows()
     }
     m_rows.clear();
     if (sorted.empty()) {
-        m_list->addContent(new NoSpacesRow("Your Spaces show up here once you make one.", m_newSpace, m_list));
+        m_list->addContent(
+            new NoSpacesRow("Your Spaces show up here once you make one.", m_newSpace, m_list));
         return;
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
@@ -298,11 +310,13 @@ void LockPage::rebuildRows()
         RowParts parts;
         parts.row = row;
         row->addContent(new SpaceIcon(space, 30, row));
-        auto* text = new RowText(QString::fromStdString(space.displayName()), lockRowSubtitle(space.lock), row);
+        auto* text =
+            new RowText(QString::fromStdString(space.displayName()), lockRowSubtitle(space.lock), row);
         row->addContent(text, 1);
         if (lockIsOn(space) && state.running().isRunning(space.id)) {
             if (state.lockedSpaces().count(space.id)) {
-                auto* mark = new Pill("Locked", PillStyle::space(QString::fromStdString(space.colorHex)), row);
+                auto* mark =
+                    new Pill("Locked", PillStyle::space(QString::fromStdString(space.colorHex)), row);
                 mark->setSymbol(QStringLiteral("lock.fill"));
                 parts.mark = mark;
                 row->addContent(mark);

@@ -92,8 +92,9 @@ std::optional<LockSetupResult> LockSetupModel::advance()
     explicit_bzero(first.data(), first.size());
     explicit_bzero(again.data(), again.size());
     if (!same) {
-        m_problem = m_method == Method::Pattern ? "That wasn\u2019t the same pattern. Draw the first one again."
-                                                : "They didn\u2019t match. Start again.";
+        m_problem = m_method == Method::Pattern
+                        ? "That wasn\u2019t the same pattern. Draw the first one again."
+                        : "They didn\u2019t match. Start again.";
         clearEntries();
         ++m_patternAttempt;
         m_step = Step::enter;

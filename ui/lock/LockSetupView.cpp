@@ -33,7 +33,8 @@ using Method = SpaceLock::Method;
 class MethodCard : public SchemeAware<QAbstractButton> {
 public:
     MethodCard(Method method, const QColor& tint, QString colorHex, bool enabled, QWidget* parent)
-        : SchemeAware<QAbstractButton>(parent), m_method(method), m_tint(tint), m_colorHex(std::move(colorHex))
+        : SchemeAware<QAbstractButton>(parent), m_method(method), m_tint(tint),
+          m_colorHex(std::move(colorHex))
     {
         const LockMethodTexts texts = lockMethodTexts(method);
         setText(texts.title);
@@ -55,8 +56,9 @@ public:
         const int textWidth = width - 2 - 20 - 29;
         const QRect title = QFontMetrics(Drawing::systemFont(12.5, QFont::DemiBold))
                                 .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text());
-        const QRect explanation = QFontMetrics(Drawing::systemFont(10.5, QFont::Normal))
-                                      .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, m_explanation);
+        const QRect explanation =
+            QFontMetrics(Drawing::systemFont(10.5, QFont::Normal))
+                .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, m_explanation);
         return 2 + 20 + title.height() + 2 + explanation.height() + 2;
     }
 
@@ -73,8 +75,8 @@ protected:
         painter.drawPath(Drawing::roundedRect(box, 10));
         Drawing::strokeInside(painter, box, 10, selected ? m_tint : Palette::border(), selected ? 2 : 1);
         const QRectF inner = box.adjusted(10, 10, -10, -10);
-        paintSymbol(painter, lockMethodTexts(m_method).symbol, QPointF(inner.left() + 10, inner.top() + 9), 15,
-                    selected ? m_tint : Palette::secondaryText(), devicePixelRatioF());
+        paintSymbol(painter, lockMethodTexts(m_method).symbol, QPointF(inner.left() + 10, inner.top() + 9),
+                    15, selected ? m_tint : Palette::secondaryText(), devicePixelRatioF());
         const QRectF textBox = inner.adjusted(29, 0, 0, 0);
         const QFont titleFont = Drawing::systemFont(12.5, QFont::DemiBold);
         painter.setFont(titleFont);
@@ -180,8 +182,8 @@ QWidget* LockSetupView::makeCards()
     grid->setSpacing(8);
     int position = 0;
     for (Method method : SpaceLock::allMethods) {
-        auto* card = new MethodCard(method, m_tint, property("colorHex").toString(), m_model.methodCardEnabled(method),
-                                    cards);
+        auto* card = new MethodCard(method, m_tint, property("colorHex").toString(),
+                                    m_model.methodCardEnabled(method), cards);
         m_cards[method] = card;
         connect(card, &QAbstractButton::clicked, this, [this, method] {
             m_model.selectMethod(method);
@@ -251,8 +253,9 @@ QWidget* LockSetupView::makeInput()
             suggestions->setMenu(menu);
             row->addWidget(suggestions);
             questionBox->addLayout(row);
-            m_questionText = lockLabel("Shown on the lock, so pick one other people at this Mac can\u2019t answer.",
-                                       10.5, QFont::Normal, true);
+            m_questionText =
+                lockLabel("Shown on the lock, so pick one other people at this Mac can\u2019t answer.", 10.5,
+                          QFont::Normal, true);
             questionBox->addWidget(m_questionText);
         }
         stack->addLayout(questionBox);
@@ -376,8 +379,9 @@ void LockSetupView::applyColors()
     m_problemSymbol->setPixmap(
         symbolPixmap("exclamationmark.triangle.fill", 12, Palette::orange(), devicePixelRatioF()));
     if (m_questionText)
-        setLabelColor(m_questionText, m_model.step() == LockSetupModel::Step::confirm ? Palette::text()
-                                                                                      : Palette::secondaryText());
+        setLabelColor(m_questionText, m_model.step() == LockSetupModel::Step::confirm
+                                          ? Palette::text()
+                                          : Palette::secondaryText());
 }
 
 } // namespace ovl

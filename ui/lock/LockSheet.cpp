@@ -69,8 +69,8 @@ private:
 // captures built inside a co_await expression.
 QFuture<SpaceLock> startHashing(SpaceLock base, LockSetupResult result)
 {
-    return QtConcurrent::run([base = std::move(base), secret = std::move(result.secret), method = result.method,
-                              question = result.question]() mutable {
+    return QtConcurrent::run([base = std::move(base), secret = std::move(result.secret),
+                              method = result.method, question = result.question]() mutable {
         SpaceLock made = base;
         made.setSecret(secret.view(), method, question);
         secret.wipe();

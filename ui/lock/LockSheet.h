@@ -31,7 +31,7 @@ public:
 
     QCoro::Task<bool> unlock(Space space, std::string reason) override;
     QCoro::Task<std::optional<LockSetupResult>> setUp(Space space, SpaceLock::Method initial,
-                                                       bool fixedMethod) override;
+                                                      bool fixedMethod) override;
     QCoro::Task<SpaceLock> makeLock(LockSetupResult result, SpaceLock base) override;
     std::optional<std::string> currentFingerprintEpoch() override;
     SystemAuthenticator& authenticator() override { return m_authenticator; }

@@ -13,13 +13,15 @@ LockMethodTexts lockMethodTexts(Method method)
         return {"Touch ID or Mac password", "lock.laptopcomputer",
                 "Anyone who knows this Mac\u2019s password can open it."};
     case Method::TouchID:
-        return {"Touch ID only", "touchid", "Only a fingerprint on this Mac now. A backup PIN covers a closed lid."};
+        return {"Touch ID only", "touchid",
+                "Only a fingerprint on this Mac now. A backup PIN covers a closed lid."};
     case Method::Pin:
         return {"PIN", "circle.grid.3x3.fill", "4 to 8 digits, typed or tapped on a keypad."};
     case Method::Passcode:
         return {"Password", "character.cursor.ibeam", "Letters, numbers, anything: at least 4 characters."};
     case Method::Pattern:
-        return {"Pattern", "point.3.connected.trianglepath.dotted", "Join at least 4 dots on a 3\u00D73 grid."};
+        return {"Pattern", "point.3.connected.trianglepath.dotted",
+                "Join at least 4 dots on a 3\u00D73 grid."};
     case Method::Question:
         return {"Security question", "questionmark.bubble",
                 "A question only you can answer. Case and spaces don\u2019t matter."};
@@ -52,7 +54,8 @@ bool fingerprintsChanged(const SpaceLock& lock, const std::optional<std::string>
 
 QString fingerprintsChangedNote()
 {
-    return "Fingerprints on this Mac changed since Touch ID was allowed, so it\u2019s off for this Space until you "
+    return "Fingerprints on this Mac changed since Touch ID was allowed, so it\u2019s off for this Space "
+           "until you "
            "allow it again.";
 }
 

@@ -24,7 +24,8 @@ void setLabelColor(QWidget* widget, const QColor& color)
     widget->setPalette(colors);
 }
 
-SymbolDisc::SymbolDisc(const QColor& color, const char* symbol, qreal diameter, qreal symbolSize, QWidget* parent)
+SymbolDisc::SymbolDisc(const QColor& color, const char* symbol, qreal diameter, qreal symbolSize,
+                       QWidget* parent)
     : QWidget(parent), m_color(color), m_symbol(symbol), m_symbolSize(symbolSize)
 {
     setFixedSize(int(diameter), int(diameter));

@@ -72,7 +72,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect());
         if (text() == "Delete") {
-            paintSymbol(painter, "delete.left", box.center(), 16, Palette::secondaryText(), devicePixelRatioF());
+            paintSymbol(painter, "delete.left", box.center(), 16, Palette::secondaryText(),
+                        devicePixelRatioF());
             return;
         }
         painter.setPen(Qt::NoPen);

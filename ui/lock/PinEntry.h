@@ -27,7 +27,10 @@ public:
     // The first eight ASCII digits of `text`, in order.
     static QString sanitized(const QString& text);
     // How many dots show for `entered` digits.
-    static int dotCount(std::optional<int> length, int entered) { return std::max(length.value_or(4), entered); }
+    static int dotCount(std::optional<int> length, int entered)
+    {
+        return std::max(length.value_or(4), entered);
+    }
 
     QString digits() const;
     void setDigits(const QString& digits);

@@ -28,9 +28,12 @@ public:
     QCoro::Task<bool> authenticate(AuthenticationPolicy policy, QString reason) override
     {
         prompts.emplace_back(policy, reason);
-        co_return confirms && canEvaluate(policy);
+        co_return confirms&& canEvaluate(policy);
     }
-    std::optional<std::string> fingerprintState() override { return biometricsAvailable ? fingers : std::nullopt; }
+    std::optional<std::string> fingerprintState() override
+    {
+        return biometricsAvailable ? fingers : std::nullopt;
+    }
 };
 
 } // namespace ovl::test

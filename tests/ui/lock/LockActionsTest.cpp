@@ -121,7 +121,8 @@ private slots:
         m_state = std::make_unique<AppState>();
         m_dialogs = std::make_unique<test::ScriptedDialogs>();
         m_auth = std::make_unique<test::FakeAuthenticator>();
-        m_attempts = std::make_unique<UnlockAttempts>(platform::DefaultsStore::atPath(m_env->root() / "u.plist"));
+        m_attempts =
+            std::make_unique<UnlockAttempts>(platform::DefaultsStore::atPath(m_env->root() / "u.plist"));
         m_sheets = std::make_unique<ScriptedLockSheets>(*m_auth, *m_attempts);
         m_work = test::sampleSpace("Work");
         m_state->setSpaces({m_work});

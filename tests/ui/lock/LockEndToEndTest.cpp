@@ -131,7 +131,8 @@ private slots:
         const auto lock = state.spaceWithID(copy.space.id)->lock;
         QVERIFY(lock && lock->enabled);
         QCOMPARE(lock->method, method);
-        QVERIFY(SpaceLock::verify(SpaceLock::normalizedSecret(secret.toStdString(), method), *lock->passcode));
+        QVERIFY(
+            SpaceLock::verify(SpaceLock::normalizedSecret(secret.toStdString(), method), *lock->passcode));
         QCOMPARE(contents(copy.lockFile()), SpaceLock::lockFileData(*lock));
         struct stat info {};
         QCOMPARE(::stat(copy.lockFile().c_str(), &info), 0);
@@ -144,7 +145,8 @@ private slots:
             return at != std::string::npos &&
                    std::sscanf(probe->output().c_str() + at, "window normal 0x%x", &m_window) == 1;
         }));
-        QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(copy.space.id)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(copy.space.id)),
+                                 10000);
         QTRY_VERIFY_WITH_TIMEOUT(covered(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(state.lockedSpaces().count(copy.space.id) == 1, 10000);
         QVERIFY(typeIntoCover(secret.toStdString()));
@@ -160,7 +162,8 @@ private slots:
         QVERIFY(!page.lockAllButton()->isEnabled());
         QVERIFY(typeIntoCover(secret.toStdString()));
         QTRY_VERIFY_WITH_TIMEOUT(uncovered(), 10000);
-        QTRY_COMPARE(page.subtitleLabel()->text(), QString("Turn a lock on below, or when you make a Space."));
+        QTRY_COMPARE(page.subtitleLabel()->text(),
+                     QString("Turn a lock on below, or when you make a Space."));
         probe.reset();
     }
 };

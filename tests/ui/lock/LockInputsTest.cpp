@@ -43,8 +43,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("plain") << "2580" << "2580";
-        QTest::newRow("pasted with spaces and letters") << " 12 a34-56\n78 9012" << "12345678";
+        QTest::newRow("plain") << "2580"
+                               << "2580";
+        QTest::newRow("pasted with spaces and letters") << " 12 a34-56\n78 9012"
+                                                        << "12345678";
         QTest::newRow("arabic-indic digits") << QString::fromUtf8("1\u0662\u06633") << "13";
         QTest::newRow("full-width digits") << QString::fromUtf8("\uFF11\uFF12") << "";
     }
@@ -105,7 +107,8 @@ private slots:
         QTest::newRow("a fast move from 0 to 2 takes 1") << std::vector<QPointF>{d0, d2} << "0-1-2";
         QTest::newRow("0 to 8 takes 4") << std::vector<QPointF>{d0, d8} << "0-4-8";
         QTest::newRow("a knight's move takes nothing") << std::vector<QPointF>{d0, d5} << "0-5";
-        QTest::newRow("visited dots are not taken again") << std::vector<QPointF>{d0, d1, d2, d1, d0} << "0-1-2";
+        QTest::newRow("visited dots are not taken again")
+            << std::vector<QPointF>{d0, d1, d2, d1, d0} << "0-1-2";
         QTest::newRow("from 1 over 2 back to 0") << std::vector<QPointF>{d1, d2, d0} << "1-2-0";
         QTest::newRow("a tap on a dot") << std::vector<QPointF>{d4} << "4";
         QTest::newRow("a tap between dots") << std::vector<QPointF>{QPointF(1, 1)} << "";

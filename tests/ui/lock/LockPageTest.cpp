@@ -60,8 +60,9 @@ private slots:
         QTest::addColumn<bool>("onSleep");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("off") << false << 5 << true << "Opens without asking";
-        QTest::newRow("by hand only") << true << -1 << false
-                                      << QString::fromUtf8("Touch ID or Mac password \u00b7 only when you lock it");
+        QTest::newRow("by hand only")
+            << true << -1 << false
+            << QString::fromUtf8("Touch ID or Mac password \u00b7 only when you lock it");
         QTest::newRow("an hour and on sleep")
             << true << 60 << true
             << QString::fromUtf8("Touch ID or Mac password \u00b7 after 1 hour away and when the Mac sleeps");
@@ -72,8 +73,9 @@ private slots:
         QFETCH(int, minutes);
         QFETCH(bool, onSleep);
         QFETCH(QString, subtitle);
-        const Space space = withLock(test::sampleSpace("Work"), on,
-                                     minutes < 0 ? std::nullopt : std::optional<std::int64_t>(minutes), onSleep);
+        const Space space =
+            withLock(test::sampleSpace("Work"), on,
+                     minutes < 0 ? std::nullopt : std::optional<std::int64_t>(minutes), onSleep);
         QCOMPARE(lockRowSubtitle(space.lock), subtitle);
         QCOMPARE(lockRowSubtitle(std::nullopt), QString("Opens without asking"));
     }
@@ -139,7 +141,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QVERIFY(rowOrder());
         m_state->prefs().setSort(SpaceSort::Name);
-        QTRY_VERIFY(page.row(zulu.id) && page.row(alpha.id) && page.row(alpha.id)->isVisible() && !rowOrder());
+        QTRY_VERIFY(page.row(zulu.id) && page.row(alpha.id) && page.row(alpha.id)->isVisible() &&
+                    !rowOrder());
     }
 
     void lockButtonsTellTheCopiesAndTheSwitchShowsTheStoredLock()

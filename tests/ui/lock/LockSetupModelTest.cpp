@@ -72,11 +72,16 @@ private slots:
         QTest::addColumn<Method>("method");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("four equal digits") << Method::Pin << "1111" << "That PIN is too easy to guess.";
-        QTest::newRow("short PIN") << Method::Pin << "123" << "Use at least 4 digits.";
-        QTest::newRow("short password") << Method::Passcode << "abc" << "Use at least 4 characters.";
-        QTest::newRow("three dots") << Method::Pattern << "0-1-2" << "Join at least 4 dots.";
-        QTest::newRow("short answer") << Method::Question << "  a " << "That answer is too short.";
+        QTest::newRow("four equal digits") << Method::Pin << "1111"
+                                           << "That PIN is too easy to guess.";
+        QTest::newRow("short PIN") << Method::Pin << "123"
+                                   << "Use at least 4 digits.";
+        QTest::newRow("short password") << Method::Passcode << "abc"
+                                        << "Use at least 4 characters.";
+        QTest::newRow("three dots") << Method::Pattern << "0-1-2"
+                                    << "Join at least 4 dots.";
+        QTest::newRow("short answer") << Method::Question << "  a "
+                                      << "That answer is too short.";
     }
     void unfitSecretsStayOnTheEnterStep()
     {
@@ -120,8 +125,11 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("again");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("password case") << Method::Passcode << "Secret" << "secret" << "They didn\u2019t match. Start again.";
-        QTest::newRow("pattern") << Method::Pattern << "0-1-2-5" << "0-1-2-4"
+        QTest::newRow("password case") << Method::Passcode << "Secret"
+                                       << "secret"
+                                       << "They didn\u2019t match. Start again.";
+        QTest::newRow("pattern") << Method::Pattern << "0-1-2-5"
+                                 << "0-1-2-4"
                                  << "That wasn\u2019t the same pattern. Draw the first one again.";
     }
     void secretsThatDifferStartAgain()

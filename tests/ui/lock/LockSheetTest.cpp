@@ -113,7 +113,8 @@ private slots:
         m_auth->confirms = false; // the finger failed: the backup PIN is asked
         auto pin = test::started(m_sheet->unlock(space, "back up it"));
         QTRY_VERIFY(entryView());
-        QCOMPARE(entryView()->titleLabel()->text(), QString::fromUtf8("Enter the backup PIN for Slack \u00b7 Work"));
+        QCOMPARE(entryView()->titleLabel()->text(),
+                 QString::fromUtf8("Enter the backup PIN for Slack \u00b7 Work"));
         typePin("2580");
         QTRY_COMPARE(pin->value_or(false), true);
 
@@ -177,8 +178,10 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("password with a trailing space") << int(Method::Passcode) << "hunter22" << "hunter22 " << false;
-        QTest::newRow("password") << int(Method::Passcode) << "hunter22" << "hunter22" << true;
+        QTest::newRow("password with a trailing space") << int(Method::Passcode) << "hunter22"
+                                                        << "hunter22 " << false;
+        QTest::newRow("password") << int(Method::Passcode) << "hunter22"
+                                  << "hunter22" << true;
         QTest::newRow("answer in another case and spacing")
             << int(Method::Question) << QString::fromUtf8("Mister Réx") << "  mister   rex" << true;
     }
@@ -271,20 +274,23 @@ private slots:
 
         const SpaceLock system = LockSheet::systemLock(base);
         QCOMPARE(system.method, Method::System);
-        QVERIFY(!system.passcode && !system.pinLength && !system.touchIDEpoch && !system.passcodeAllowsTouchID);
+        QVERIFY(!system.passcode && !system.pinLength && !system.touchIDEpoch &&
+                !system.passcodeAllowsTouchID);
         QCOMPARE(system.afterMinutes, std::optional<std::int64_t>(15));
         QVERIFY(!system.onSleep && !system.hideAlerts && system.enabled);
 
         m_auth->biometricsAvailable = true;
         m_auth->fingers = "now";
-        auto allowed = test::started(m_sheet->makeLock({Method::Pin, platform::SecretText("1397"), {}, true}, base));
+        auto allowed =
+            test::started(m_sheet->makeLock({Method::Pin, platform::SecretText("1397"), {}, true}, base));
         QTRY_VERIFY(allowed->has_value());
         QCOMPARE((*allowed)->touchIDEpoch, std::optional<std::string>("now"));
         QCOMPARE((*allowed)->pinLength, std::optional<std::int64_t>(4));
         QVERIFY(SpaceLock::verify("1397", *(*allowed)->passcode));
         QCOMPARE((*allowed)->afterMinutes, std::optional<std::int64_t>(15));
 
-        auto refused = test::started(m_sheet->makeLock({Method::Pin, platform::SecretText("1397"), {}, false}, base));
+        auto refused =
+            test::started(m_sheet->makeLock({Method::Pin, platform::SecretText("1397"), {}, false}, base));
         QTRY_VERIFY(refused->has_value());
         QVERIFY(!(*refused)->touchIDEpoch);
         QVERIFY(!(*refused)->passcodeAllowsTouchID);

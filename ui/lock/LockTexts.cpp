@@ -49,7 +49,10 @@ QString missMessage(const SpaceLock& lock)
 bool fingerprintsChanged(const SpaceLock& lock, const std::optional<std::string>& currentEpoch)
 {
     const bool touchIDAllowed = lock.method == Method::TouchID || lock.passcodeAllowsTouchID;
-    return lock.usesOwnSecret() && touchIDAllowed && lock.touchIDEpoch && currentEpoch != lock.touchIDEpoch;
+    // Without a readable state nothing is known to have changed: the warning would
+    // blame the fingerprints for a reader that is simply not there.
+    return lock.usesOwnSecret() && touchIDAllowed && lock.touchIDEpoch && currentEpoch &&
+           *currentEpoch != *lock.touchIDEpoch;
 }
 
 QString fingerprintsChangedNote()

@@ -23,8 +23,8 @@ LockMethodTexts lockMethodTexts(SpaceLock::Method method);
 QString entryTitle(const SpaceLock& lock, const QString& spaceName);
 QString entrySubtitle(const QString& reason);
 QString missMessage(const SpaceLock& lock);
-// Whether Touch ID is allowed for the lock and a stored epoch no longer matches the
-// fingerprints (none: they cannot be read now).
+// Whether Touch ID is allowed for the lock and its stored epoch differs from the
+// fingerprints enrolled now; never while they cannot be read (`currentEpoch` none).
 bool fingerprintsChanged(const SpaceLock& lock, const std::optional<std::string>& currentEpoch);
 QString fingerprintsChangedNote();
 

@@ -128,6 +128,15 @@ private slots:
         QVERIFY(entryView()->messageLabel()->text().startsWith("Fingerprints on this Mac changed"));
         entryView()->cancel();
         QTRY_COMPARE(changed->value_or(true), false);
+
+        // No reader now: nothing is known to have changed, so no warning either.
+        m_auth->biometricsAvailable = false;
+        auto noReader = test::started(m_sheet->unlock(space, "back up it"));
+        QTRY_VERIFY(entryView());
+        QVERIFY(entryView()->touchIDButton()->isHidden());
+        QVERIFY(entryView()->messageLabel()->text().isEmpty());
+        entryView()->cancel();
+        QTRY_COMPARE(noReader->value_or(true), false);
     }
 
     void aPinLockWithTouchIDOffersItInTheSheetOnly()

@@ -421,7 +421,8 @@ TEST_F(LockCoverTest, FingerprintOpensItWhereTouchIDIsAllowed)
         FingerprintReader reader(*copy, "right-index-finger", result);
         copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234"));
         open();
-        ASSERT_TRUE(eventually([&] { return covered(); }));
+        // A matching finger may take the cover away before a look at the screen sees
+        // it; the question to the reader shows the copy was locked.
         ASSERT_TRUE(eventually([&] { return reader.calls().find("VerifyStart") != std::string::npos; }))
             << "the active copy asks for a finger by itself: " << reader.calls();
         EXPECT_TRUE(eventually([&] { return reader.calls().find("Release") != std::string::npos; }))
@@ -429,7 +430,8 @@ TEST_F(LockCoverTest, FingerprintOpensItWhereTouchIDIsAllowed)
         if (std::string(result) == "match")
             EXPECT_TRUE(eventually([&] { return uncovered(); }));
         else
-            EXPECT_TRUE(covered()) << "a finger that does not match leaves it locked";
+            EXPECT_TRUE(eventually([&] { return covered(); }))
+                << "a finger that does not match leaves it locked";
         probe.reset();
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
+#include "ui/lock/LockSpacesIntent.h"
 
 namespace ovl::DesktopIntegration {
 
@@ -39,6 +40,11 @@ std::string desktopEntryText(const fs::path& program)
     text += "Icon=ombrivel\nTerminal=false\nCategories=Utility;\n";
     text += "MimeType=x-scheme-handler/ombrivel;" + std::string(kBackupMimeType) + ";\n";
     text += "StartupNotify=true\nStartupWMClass=Ombrivel\n";
+    // The Lock Spaces action: the URL command that locks every copy, which opens no
+    // window whether Ombrivel runs already or starts for it.
+    text +=
+        "Actions=lock-spaces;\n\n[Desktop Action lock-spaces]\nName=" + std::string(LockSpacesIntent::title) +
+        "\nExec=" + platform::DesktopEntry::execValue({program.string(), "ombrivel://lock"}) + "\n";
     return text;
 }
 

@@ -8,6 +8,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QString>
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -84,6 +87,15 @@ public:
     void setSetFocus(std::optional<SetFocus> focus);
     const std::set<Uuid>& lockedSpaces() const { return m_lockedSpaces; }
     void setLockedSpaces(std::set<Uuid> locked);
+    // A copy reported itself locked or unlocked; an id is recorded whether or not a
+    // Space has it. Announces only a change.
+    void applyLockState(const Uuid& id, bool locked);
+    // Listens to the copies' lock-state reports (once; the state makes the call), then
+    // asks the copies already running for theirs.
+    void observeLockState();
+    // One report as heard on the bus: counted only when it is well formed and its
+    // sender is a running copy of the Space it names.
+    void handleLockStateReport(const QString& state, std::optional<pid_t> sender);
     // What locking every copy would cover now: in stored order, the Spaces whose lock
     // is on (any method), whose copy runs and that have not reported themselves locked.
     std::vector<Space> lockableRunningSpaces() const;
@@ -270,6 +282,8 @@ private:
     std::vector<SpaceSet> m_sets;
     std::optional<SetFocus> m_setFocus;
     std::set<Uuid> m_lockedSpaces;
+    // Spaces whose lock file could not be written with their current lock.
+    std::set<Uuid> m_staleLockFiles;
     std::map<std::string, std::string> m_sourceStamps;
     std::set<Uuid> m_missingSources;
     std::map<Uuid, StorageReport> m_storage;
@@ -352,8 +366,11 @@ public:
     void updateSpace(const Space& edited, bool rebuild);
     // Stores the Space's lock (none removes it), saves, and hands it to the copy
     // through its lock file; asks for no unlock. An unknown id does nothing. A lock
-    // file that cannot be written is left to the next write (a lock change or build).
+    // file that cannot be written raises an alert naming the Space and is written
+    // again at the next save, opening or build of the Space.
     void setLock(const Uuid& id, std::optional<SpaceLock> lock);
+    // Whether the Space's lock file still waits to be written after a failure.
+    bool hasStaleLockFile(const Uuid& id) const { return m_staleLockFiles.count(id) != 0; }
     void scheduleRebuild(const Uuid& id);
     bool hasScheduledRebuild(const Uuid& id) const { return m_rebuildTasks.count(id) != 0; }
     QCoro::Task<> changeSource(Uuid id, std::filesystem::path appBundle);
@@ -395,6 +412,10 @@ private:
     // The app with this bundle identifier outside the applications folder, inspected.
     static std::optional<AppInfo> findAppByBundleID(const std::string& bundleID);
     void launchCopy(const Space& space);
+    // Writes the Space's lock file; false (and the Space marked stale) on failure,
+    // with the error's text in `error`.
+    bool writeLockFile(const Space& space, std::string* error = nullptr);
+    void rewriteStaleLockFiles();
     void copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
 
     Builder m_builder;

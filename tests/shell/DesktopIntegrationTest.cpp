@@ -25,6 +25,9 @@ TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(platform::DesktopEntry::execArguments(*parsed->value("Desktop Entry", "Exec")),
               std::vector<std::string>{program.string()});
+    EXPECT_EQ(parsed->value("Desktop Action lock-spaces", "Name"), std::optional<std::string>("Lock Spaces"));
+    EXPECT_EQ(platform::DesktopEntry::execArguments(*parsed->value("Desktop Action lock-spaces", "Exec")),
+              (std::vector<std::string>{program.string(), "ombrivel://lock"}));
 
     const auto handler = test::runCommand({"xdg-mime", "query", "default", "x-scheme-handler/ombrivel"});
     EXPECT_EQ(handler.output, "com.quillfen.Ombrivel.desktop\n");

@@ -13,7 +13,7 @@ namespace ovl {
 class AlertPresenter;
 class AppState;
 class NewSpacePresenter;
-class SimpleSpaceList;
+class SpacesContentView;
 
 // The content of the main window: a heading with the window's title and subtitle,
 // the Spaces, and the application's alert. It keeps nothing of its own; everything
@@ -34,7 +34,7 @@ public:
     QString shownTitle() const;
     // Empty while no subtitle shows.
     QString shownSubtitle() const;
-    SimpleSpaceList& spaceList() const { return *m_list; }
+    SpacesContentView& spacesContent() const { return *m_list; }
     AlertPresenter& alerts() const { return *m_alerts; }
     NewSpacePresenter& newSpaceSheets() const { return *m_newSpace; }
 
@@ -50,7 +50,7 @@ private:
     MainViewContext m_context;
     QLabel* m_title;
     QLabel* m_subtitle;
-    SimpleSpaceList* m_list;
+    SpacesContentView* m_list;
     AlertPresenter* m_alerts;
     NewSpacePresenter* m_newSpace;
     RefreshScheduler m_refresh;

@@ -427,14 +427,22 @@ void SpaceCard::dragEnterEvent(QDragEnterEvent* event)
 
 void SpaceCard::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasText() && !event->mimeData()->hasUrls())
+    m_dragTarget = event->mimeData()->hasText() && !event->mimeData()->hasUrls();
+    if (m_dragTarget)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
+void SpaceCard::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_dragTarget = false;
+    QWidget::dragLeaveEvent(event);
+}
+
 void SpaceCard::dropEvent(QDropEvent* event)
 {
+    m_dragTarget = false;
     if (m_dropHandler && m_dropHandler(m_space.id, event->mimeData()->text()))
         event->acceptProposedAction();
     else

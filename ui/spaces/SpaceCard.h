@@ -62,6 +62,8 @@ public:
     void setDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
     // Whether a drag of this card is under way; the card must outlive it.
     bool isDragging() const { return m_dragging; }
+    // Whether plain text is being dragged over the card now (it shows nothing of it).
+    bool isDragTarget() const { return m_dragTarget; }
 
 signals:
     void clicked(const ovl::Uuid& spaceID);
@@ -79,6 +81,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -99,6 +102,7 @@ private:
     std::optional<QPoint> m_pressedAt;
     DropHandler m_dropHandler;
     bool m_dragging = false;
+    bool m_dragTarget = false;
 
     SpaceIcon* m_icon;
     QWidget* m_badges;

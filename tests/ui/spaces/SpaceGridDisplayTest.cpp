@@ -13,6 +13,7 @@
 #include "ui/spaces/SpacesContentView.h"
 
 #include <QProcess>
+#include <QTimer>
 
 #include <memory>
 
@@ -114,11 +115,33 @@ private slots:
         QTRY_VERIFY(a.isHovering());
         QVERIFY(xdotool({"mousedown", "1"}));
         QTRY_COMPARE(m_ui->selection(), std::set<Uuid>{spaces[0].id});
+
+        // The drag runs its own event loop until the button goes up, so the pointer's
+        // next steps are taken from a timer inside it, each once the card shows it is
+        // ready: dragging, then C under the pointer, then the release.
+        QProcess steps;
+        int step = 0;
+        QTimer pace;
+        pace.setInterval(20);
+        connect(&pace, &QTimer::timeout, this, [&] {
+            if (steps.state() != QProcess::NotRunning)
+                return;
+            if (step == 0 && a.isDragging()) {
+                step = 1;
+                steps.start(QStringLiteral("xdotool"), QStringList{"mousemove"} +
+                                                           at(centreOf(c) - QPoint(10, 0)) +
+                                                           QStringList{"mousemove"} + at(centreOf(c)));
+            } else if (step == 1 && c.isDragTarget()) {
+                step = 2;
+                steps.start(QStringLiteral("xdotool"), {"mouseup", "1"});
+            }
+        });
+        pace.start();
         QVERIFY(xdotool(QStringList{"mousemove"} + at(centreOf(a) + QPoint(30, 10))));
-        QTRY_VERIFY(a.isDragging());
-        QVERIFY(xdotool(QStringList{"mousemove"} + at(centreOf(c) - QPoint(10, 0))));
-        QVERIFY(xdotool(QStringList{"mousemove"} + at(centreOf(c))));
-        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_COMPARE(step, 2);
+        QTRY_VERIFY(!a.isDragging());
+        pace.stop();
+        QVERIFY(steps.state() == QProcess::NotRunning || steps.waitForFinished(5000));
 
         // B, C, A, D, numbered anew, and the view in that order.
         const auto order = [&] {

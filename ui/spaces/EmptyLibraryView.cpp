@@ -11,6 +11,7 @@
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/newspace/AdaptiveGrid.h"
+#include "ui/spaces/CentredRow.h"
 #include "ui/spaces/CloneIllustration.h"
 
 #include <QAbstractButton>
@@ -89,12 +90,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { paintCard(*this, QRectF(rect())); }
 };
-
-QWidget* centred(QWidget* widget, int maxWidth)
-{
-    widget->setMaximumWidth(maxWidth);
-    return widget;
-}
 
 // The page itself: the warm gradient, faded, behind everything.
 class WarmBackground : public SchemeAware<QWidget> {
@@ -202,7 +197,7 @@ EmptyLibraryView::EmptyLibraryView(SpaceActions actions, QWidget* parent)
         Drawing::systemFont(14, QFont::Normal), true);
     lead->setWordWrap(true);
     lead->setAlignment(Qt::AlignHCenter);
-    hero->addWidget(centred(lead, 540), 0, Qt::AlignHCenter);
+    hero->addLayout(centredRow(lead, 540));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->setContentsMargins(0, 4, 0, 0);
@@ -230,7 +225,7 @@ EmptyLibraryView::EmptyLibraryView(SpaceActions actions, QWidget* parent)
     m_appColumn->setContentsMargins(0, 0, 0, 0);
     m_appColumn->setSpacing(10);
     m_appColumn->addWidget(new SectionLabel(QStringLiteral("Clone one of your apps")));
-    column->addWidget(centred(m_appSection, 640), 0, Qt::AlignHCenter);
+    column->addLayout(centredRow(m_appSection, 640));
 
     // The steps, side by side, equally wide and aligned at their tops.
     auto* stepsRow = new QWidget;
@@ -238,9 +233,8 @@ EmptyLibraryView::EmptyLibraryView(SpaceActions actions, QWidget* parent)
     stepsLayout->setContentsMargins(0, 0, 0, 0);
     stepsLayout->setSpacing(14);
     for (const Step& step : steps())
-        stepsLayout->addWidget(new StepCard(step.number, step.title, step.text), 1, Qt::AlignTop);
-    column->addWidget(centred(stepsRow, 760));
-    column->setAlignment(stepsRow, Qt::AlignHCenter);
+        stepsLayout->addWidget(new StepCard(step.number, step.title, step.text), 1);
+    column->addLayout(centredRow(stepsRow, 760));
     column->addStretch(1);
 
     setWidget(page);

@@ -242,7 +242,7 @@ void SpaceCard::placeChildren()
                           badges.width(), badges.height());
 
     const qreal footerTop = card.top() + kHeaderHeight;
-    const QSize button = m_playStop->sizeHint();
+    const QSize button = m_playStop->size(); // fixed by the button itself
     const qreal footerMiddle = footerTop + footerHeight() / 2;
     m_playStop->setGeometry(
         qRound(card.right() - footerSide - button.width() + PlayStopButton::margin(playStopPoints)),
@@ -254,7 +254,7 @@ void SpaceCard::placeChildren()
     const int left = qRound(card.left() + footerSide);
     m_dot->setGeometry(left, qRound(statusMiddle - RunningDot::kSide / 2), RunningDot::kSide,
                        RunningDot::kSide);
-    const int spinner = m_spinner->sizeHint().isValid() ? m_spinner->sizeHint().width() : 10;
+    const int spinner = m_spinner->width();
     m_spinner->setGeometry(left, qRound(statusMiddle - spinner / 2.0), spinner, spinner);
 }
 

@@ -31,6 +31,38 @@ constexpr qreal iconPoints = 30;
 constexpr qreal playStopPoints = 24;
 constexpr int playStopColumnWidth = 36;
 
+// Column titles as captions over the window's background, over a thin line, in the
+// colours of the scheme drawn now; they take no clicks.
+class CaptionHeader : public QHeaderView {
+public:
+    explicit CaptionHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QHeaderView::paintEvent(event);
+        QPainter painter(viewport());
+        painter.setPen(Palette::border());
+        painter.drawLine(0, viewport()->height() - 1, viewport()->width(), viewport()->height() - 1);
+    }
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        const QFont font = Drawing::systemFont(11, QFont::Medium);
+        painter->setFont(font);
+        painter->setPen(Palette::secondaryText());
+        painter->drawText(rect.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          model()->headerData(logicalIndex, Qt::Horizontal).toString());
+        painter->restore();
+    }
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        size.setHeight(QFontMetrics(Drawing::systemFont(11, QFont::Medium)).height() + 8);
+        return size;
+    }
+};
+
 struct ColumnWidth {
     int minimum;
     int ideal;
@@ -48,6 +80,8 @@ public:
         // The selection's highlight, as the style draws it, without the text.
         QStyleOptionViewItem plain(option);
         initStyleOption(&plain, index);
+        // Rows show their selection, not a focus frame around one cell.
+        plain.state &= ~QStyle::State_HasFocus;
         plain.text.clear();
         plain.icon = {};
         plain.features &= ~QStyleOptionViewItem::HasDecoration;
@@ -214,7 +248,7 @@ SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceAct
     // The window's background shows through.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTableView { background: transparent; }"));
+    setHorizontalHeader(new CaptionHeader(this));
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -9,6 +9,7 @@
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceListProxy.h"
 #include "ui/spaces/BannerStack.h"
+#include "ui/spaces/CentredRow.h"
 #include "ui/spaces/EmptyLibraryView.h"
 #include "ui/spaces/SpaceGridView.h"
 #include "ui/spaces/SpaceTableView.h"
@@ -133,14 +134,15 @@ SpacesContentView::SpacesContentView(MainUIState& ui, SpaceActions actions, QWid
     for (QLabel* label : {m_emptySymbol, m_emptyTitle, m_emptyDescription}) {
         label->setAlignment(Qt::AlignHCenter);
         label->setTextFormat(Qt::PlainText);
-        column->addWidget(label, 0, Qt::AlignHCenter);
     }
+    column->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    column->addLayout(centredRow(m_emptyDescription, 420));
     m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     m_emptyDescription->setObjectName(QStringLiteral("emptyDescription"));
     m_emptyTitle->setFont(Drawing::systemFont(17, QFont::Bold));
     m_emptyDescription->setFont(Drawing::systemFont(13, QFont::Normal));
     m_emptyDescription->setWordWrap(true);
-    m_emptyDescription->setMaximumWidth(420);
     m_emptyActions->setSpacing(8);
     m_emptyActions->setContentsMargins(0, 6, 0, 0);
     column->addLayout(m_emptyActions);

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace ovl {
 
@@ -264,9 +265,8 @@ void SpaceCard::resizeEvent(QResizeEvent* event)
     placeChildren();
 }
 
-void SpaceCard::paintEvent(QPaintEvent*)
+void SpaceCard::paintChrome(QPainter& painter) const
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
     const qreal progress = hoverProgress();
@@ -292,6 +292,46 @@ void SpaceCard::paintEvent(QPaintEvent*)
     const QRectF icon = QRectF(m_icon->geometry());
     Drawing::drawShadow(painter, icon.adjusted(6, 6, -6, -6), icon.width() * 0.22,
                         Drawing::withOpacity(colorFromHex(colorHex), 0.25), 10, QPointF(0, 4));
+
+    // The border: the Space's colour while selected.
+    if (m_selected)
+        Drawing::strokeInside(painter, card, kCornerRadius, colorFromHex(colorHex), 2);
+    else
+        Drawing::strokeInside(painter, card, kCornerRadius, Palette::border(), 1);
+}
+
+void SpaceCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+
+    // The soft shadows cost many fills; a card at rest draws them from a picture
+    // shared by every card of its size, colour and state.
+    if (m_hover.state() == QAbstractAnimation::Running) {
+        paintChrome(painter);
+    } else {
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("ovl-card:%1x%2@%3:%4:%5:%6:%7")
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio)
+                                .arg(QString::fromStdString(m_space.colorHex))
+                                .arg(m_selected)
+                                .arg(m_hovering)
+                                .arg(currentColorScheme() == ColorScheme::Dark);
+        QPixmap chrome;
+        if (!QPixmapCache::find(key, &chrome)) {
+            chrome = QPixmap(size() * ratio);
+            chrome.setDevicePixelRatio(ratio);
+            chrome.fill(Qt::transparent);
+            QPainter onChrome(&chrome);
+            paintChrome(onChrome);
+            onChrome.end();
+            QPixmapCache::insert(key, chrome);
+        }
+        painter.drawPixmap(0, 0, chrome);
+    }
 
     // The footer's texts, each on one line, cut short of the play/stop button.
     const qreal left = card.left() + footerSide;
@@ -329,12 +369,6 @@ void SpaceCard::paintEvent(QPaintEvent*)
     }
     y += (statusLine - lineHeight(statusFont())) / 2;
     drawLine(statusFont(), statusColor, m_look.statusText, textLeft);
-
-    // The border over everything: the Space's colour while selected.
-    if (m_selected)
-        Drawing::strokeInside(painter, card, kCornerRadius, colorFromHex(colorHex), 2);
-    else
-        Drawing::strokeInside(painter, card, kCornerRadius, Palette::border(), 1);
 }
 
 void SpaceCard::enterEvent(QEnterEvent* event)

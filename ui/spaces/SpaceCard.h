@@ -13,6 +13,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QPainter;
 
 namespace ovl {
 
@@ -87,6 +88,8 @@ protected:
 private:
     void refresh();
     void applyLook();
+    // The shadow, fill, tinted header, icon shadow and border.
+    void paintChrome(QPainter& painter) const;
     void placeChildren();
     bool onCard(const QPointF& point) const;
     void startDrag();

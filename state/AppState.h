@@ -210,6 +210,8 @@ public:
     // Marks the Space's copy as stopping and asks each of its processes that still
     // lives to quit; nothing when none does. Does not wait.
     void askToQuit(const Uuid& spaceID);
+    // As askToQuit, but each process is ended at once instead of being asked.
+    void forceQuit(const Uuid& spaceID);
 
     // --- Deleting a Space and removing everything ---
     // Both quit the copies first and end once the files are gone; they report nothing
@@ -258,6 +260,7 @@ private:
     // What follows every save: the ombrix command's files, the hot keys, the login
     // item and the running monitor's copies. Connected once, at construction.
     void followSaves();
+    void quit(const Uuid& spaceID, bool force);
     void refreshCommandLine();
     Space* findSpace(const Uuid& id);
     // Keeps a registry this version cannot read beside the new one, under a name

@@ -81,6 +81,16 @@ QCoro::Task<> AppState::openSet(Uuid setID)
 
 void AppState::askToQuit(const Uuid& spaceID)
 {
+    quit(spaceID, false);
+}
+
+void AppState::forceQuit(const Uuid& spaceID)
+{
+    quit(spaceID, true);
+}
+
+void AppState::quit(const Uuid& spaceID, bool force)
+{
     if (!spaceWithID(spaceID))
         return;
     // The monitor hears of an ended process a moment later; one that has ended
@@ -90,8 +100,12 @@ void AppState::askToQuit(const Uuid& spaceID)
     if (apps.empty())
         return;
     m_running->markStopping(spaceID);
-    for (const auto& app : apps)
-        platform::ProcessWorkspace::terminate(app);
+    for (const auto& app : apps) {
+        if (force)
+            platform::ProcessWorkspace::forceTerminate(app);
+        else
+            platform::ProcessWorkspace::terminate(app);
+    }
 }
 
 void AppState::quitSet(const Uuid& setID)

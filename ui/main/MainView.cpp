@@ -5,9 +5,10 @@
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/Palette.h"
 #include "ui/main/AlertPresenter.h"
-#include "ui/main/SimpleSpaceList.h"
 #include "ui/newspace/NewSpacePresenter.h"
 #include "ui/sets/SetEditorPresenter.h"
+#include "ui/spaces/SpaceActions.h"
+#include "ui/spaces/SpacesContentView.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -56,7 +57,9 @@ QString countText(std::size_t spaces, std::size_t open)
 
 MainView::MainView(MainViewContext context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_title(new QLabel(this)), m_subtitle(new QLabel(this)),
-      m_list(new SimpleSpaceList(m_context.state, this)), m_refresh([this] { refresh(); })
+      m_list(
+          new SpacesContentView(m_context.ui, SpaceActions::forWindow(m_context.state, m_context.ui), this)),
+      m_refresh([this] { refresh(); })
 {
     m_alerts = new AlertPresenter(m_context.state, *this, m_context.showSupport, this);
     MainUIState& ui = m_context.ui;

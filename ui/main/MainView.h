@@ -14,7 +14,7 @@ class AlertPresenter;
 class AppState;
 class SetEditorPresenter;
 class NewSpacePresenter;
-class SimpleSpaceList;
+class SpacesContentView;
 
 // The content of the main window: a heading with the window's title and subtitle,
 // the Spaces, and the application's alert. It keeps nothing of its own; everything
@@ -35,7 +35,7 @@ public:
     QString shownTitle() const;
     // Empty while no subtitle shows.
     QString shownSubtitle() const;
-    SimpleSpaceList& spaceList() const { return *m_list; }
+    SpacesContentView& spacesContent() const { return *m_list; }
     AlertPresenter& alerts() const { return *m_alerts; }
     SetEditorPresenter& setEditor() const { return *m_setEditor; }
     NewSpacePresenter& newSpaceSheets() const { return *m_newSpace; }
@@ -52,7 +52,7 @@ private:
     MainViewContext m_context;
     QLabel* m_title;
     QLabel* m_subtitle;
-    SimpleSpaceList* m_list;
+    SpacesContentView* m_list;
     AlertPresenter* m_alerts;
     SetEditorPresenter* m_setEditor;
     NewSpacePresenter* m_newSpace;

@@ -9,8 +9,9 @@
 #include "ui/foundation/RunningDot.h"
 #include "ui/main/AlertPresenter.h"
 #include "ui/main/MainView.h"
-#include "ui/main/SimpleSpaceList.h"
-#include "ui/main/SimpleSpaceRow.h"
+#include "ui/spaces/SpaceCard.h"
+#include "ui/spaces/SpaceGridView.h"
+#include "ui/spaces/SpacesContentView.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -44,12 +45,20 @@ void click(QMessageBox& box, const QString& text)
     QFAIL(qPrintable("no button " + text));
 }
 
-QStringList rowLabels(const SimpleSpaceList& list)
+QStringList labels(const SpacesContentView& content)
 {
     QStringList labels;
-    for (const SimpleSpaceRow* row : list.rows())
-        labels << row->label();
+    for (const Space& space : content.visibleSpaces())
+        labels << QString::fromStdString(space.displayName());
     return labels;
+}
+
+// The card of the only Space the grid shows, once it shows.
+SpaceCard* onlyCard(const SpacesContentView& content)
+{
+    if (!content.grid() || content.grid()->cards().size() != 1)
+        return nullptr;
+    return content.grid()->cards().front();
 }
 
 } // namespace
@@ -298,24 +307,24 @@ private slots:
     void theListFollowsTheSpacesAndTheirOrder()
     {
         const auto view = makeView();
-        SimpleSpaceList& list = view->spaceList();
-        QVERIFY(list.showsEmptyText());
-        QVERIFY(list.rows().empty());
+        SpacesContentView& list = view->spacesContent();
+        QCOMPARE(list.content(), SpacesContentView::Content::emptyLibrary);
+        QVERIFY(list.visibleSpaces().empty());
 
         const Space zed = test::sampleSpace("Zed", "Slack", 0);
         const Space alpha = test::sampleSpace("Alpha", "Notion", 1);
         m_state->setSpaces({zed, alpha});
-        QTRY_COMPARE(rowLabels(list), (QStringList{"Slack \u00B7 Zed", "Notion \u00B7 Alpha"}));
-        QVERIFY(!list.showsEmptyText());
+        QTRY_COMPARE(labels(list), (QStringList{"Slack \u00B7 Zed", "Notion \u00B7 Alpha"}));
+        QTRY_COMPARE(list.content(), SpacesContentView::Content::grid);
 
         m_state->prefs().setSort(SpaceSort::Name);
-        QTRY_COMPARE(rowLabels(list), (QStringList{"Notion \u00B7 Alpha", "Slack \u00B7 Zed"}));
+        QTRY_COMPARE(labels(list), (QStringList{"Notion \u00B7 Alpha", "Slack \u00B7 Zed"}));
 
         m_state->setSpaces({zed});
-        QTRY_COMPARE(rowLabels(list), QStringList{"Slack \u00B7 Zed"});
+        QTRY_COMPARE(labels(list), QStringList{"Slack \u00B7 Zed"});
         m_state->setSpaces({});
-        QTRY_VERIFY(list.rows().empty());
-        QVERIFY(list.showsEmptyText());
+        QTRY_COMPARE(list.content(), SpacesContentView::Content::emptyLibrary);
+        QVERIFY(list.visibleSpaces().empty());
         QCOMPARE(view->shownSubtitle(), QString());
     }
 
@@ -324,25 +333,27 @@ private slots:
         const Space work = test::sampleSpace("Work");
         m_state->setSpaces({work});
         const auto view = makeView();
-        QTRY_COMPARE(view->spaceList().rows().size(), 1u);
-        SimpleSpaceRow& row = *view->spaceList().rows()[0];
-        QVERIFY(!row.dot().isRunning());
-        QVERIFY(!row.button().isRunning());
+        QTRY_VERIFY(onlyCard(view->spacesContent()));
+        SpaceCard& card = *onlyCard(view->spacesContent());
+        PlayStopButton& button = card.playStopButton();
+        QVERIFY(!card.look().running);
+        QVERIFY(!button.isRunning());
 
         // A copy that takes a moment to end once asked, so its busy state can be seen.
         test::ChildProcess copy({"sh", "-c", "trap 'sleep 1; exit 0' TERM; while :; do sleep 0.1; done"},
                                 test::copyVariables(work));
         QVERIFY(seesRunning(work, true));
-        QTRY_VERIFY(row.dot().isRunning() && row.button().isRunning());
-        QVERIFY(!row.button().isBusy());
+        QTRY_VERIFY(card.look().running && button.isRunning());
+        QCOMPARE(card.look().statusText, QStringLiteral("Running"));
+        QVERIFY(!button.isBusy());
 
         // Quitting marks the copy as stopping and asks it to end, without waiting.
-        row.button().click();
+        button.click();
         QVERIFY(m_state->running().stopping().count(work.copyBundleID()));
-        QTRY_VERIFY(row.button().isBusy());
+        QTRY_VERIFY(button.isBusy());
         QVERIFY(copy.wait(std::chrono::seconds(5)).has_value());
         QVERIFY(seesRunning(work, false));
-        QTRY_VERIFY(!row.dot().isRunning() && !row.button().isRunning() && !row.button().isBusy());
+        QTRY_VERIFY(!card.look().running && !button.isRunning() && !button.isBusy());
     }
 
     void openingASpaceThatCannotBeBuiltEndsInTheAlert()
@@ -350,8 +361,8 @@ private slots:
         Space work = test::sampleSpace("Work"); // its original app does not exist
         m_state->setSpaces({work});
         const auto view = makeView();
-        QTRY_COMPARE(view->spaceList().rows().size(), 1u);
-        view->spaceList().rows()[0]->button().click();
+        QTRY_VERIFY(onlyCard(view->spacesContent()));
+        onlyCard(view->spacesContent())->playStopButton().click();
         QTRY_VERIFY_WITH_TIMEOUT(view->alerts().box(), 10000);
         QCOMPARE(view->alerts().box()->text(), QStringLiteral("Couldn\u2019t open Slack \u00B7 Work"));
         QVERIFY(!m_state->running().launching().count(work.copyBundleID()));

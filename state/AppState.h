@@ -140,6 +140,8 @@ public:
     std::optional<KeyCombo> effectiveHotKey(const Space& space) const;
     // The first Option-Command digit no Space holds; none when all nine are taken.
     std::optional<KeyCombo> nextFreeHotKey() const;
+    // Option-Command with the digit `position` + 1 (positions 0 to 8); none beyond.
+    static std::optional<KeyCombo> numberedHotKey(std::size_t position);
     // The switcher hot key's action, announced as switcherToggleRequested: the
     // switcher steps through a panel it opened, hides one opened another way, else
     // shows it.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/main/MainViewContext.h"
-#include "ui/main/RefreshScheduler.h"
+#include "ui/foundation/RefreshScheduler.h"
 #include "ui/navigation/MainUIState.h"
 
 #include <QWidget>

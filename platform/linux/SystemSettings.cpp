@@ -14,6 +14,14 @@ std::vector<SystemSettings::Opener> SystemSettings::notificationSettingsOpeners(
     return {{"gnome-control-center", {"notifications"}}, {"systemsettings", {"kcm_notifications"}}};
 }
 
+std::vector<SystemSettings::Opener> SystemSettings::loginItemSettingsOpeners()
+{
+    return {{"gnome-session-properties", {}},
+            {"gnome-tweaks", {}},
+            {"systemsettings", {"kcm_autostart"}},
+            {"xfce4-session-settings", {}}};
+}
+
 bool SystemSettings::open(const std::vector<Opener>& openers)
 {
     for (const auto& opener : openers) {

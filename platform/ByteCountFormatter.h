@@ -13,6 +13,9 @@ namespace ovl::platform {
 class ByteCountFormatter {
 public:
     static std::string memoryString(std::uint64_t bytes);
+    // Sizes of files on disk: powers of 1000 with the same units and decimals, and
+    // numbers throughout ("0 bytes", never a word); a negative count as 0.
+    static std::string fileString(std::int64_t bytes);
 };
 
 } // namespace ovl::platform

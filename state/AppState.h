@@ -166,6 +166,8 @@ public:
     std::optional<SpaceSet> setWithID(const Uuid& id) const;
     // By UUID text, name made into a slug, or name, each against the text lower-cased.
     std::optional<SpaceSet> findSet(const std::string& text) const;
+    // The same look-up in `sets`, taken in their stored order.
+    static std::optional<SpaceSet> findSetIn(const std::vector<SpaceSet>& sets, const std::string& text);
     // The Set's Spaces in its opening order.
     std::vector<Space> spacesInSet(const SpaceSet& set) const;
     std::vector<SpaceSet> setsContaining(const Uuid& spaceID) const;

@@ -31,3 +31,26 @@ TEST(ByteCountFormatterTest, MemoryTexts)
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(ByteCountFormatter::memoryString(bytes), text) << bytes;
 }
+
+TEST(ByteCountFormatterTest, FileTexts)
+{
+    struct Case {
+        std::int64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 bytes"},
+        {-5, "0 bytes"},
+        {1, "1 byte"},
+        {999, "999 bytes"},
+        {1000, "1 KB"},
+        {1499, "1 KB"},
+        {999'600, "1 MB"}, // rounding reaches the next unit
+        {1'234'567, "1.2 MB"},
+        {20'000'000, "20 MB"},
+        {1'250'000'000, "1.25 GB"},
+        {1'234'567'890'123, "1.23 TB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(ByteCountFormatter::fileString(bytes), text) << bytes;
+}

@@ -23,6 +23,13 @@ LinkRow row(const QString& description, const QString& link, bool needsSpace, bo
 
 } // namespace
 
+QString setLinkWord(const SpaceSet& set, const std::vector<SpaceSet>& sets)
+{
+    const std::string word = ovl::slug(set.name);
+    const std::optional<SpaceSet> found = AppState::findSetIn(sets, word);
+    return QString::fromStdString(found && found->id == set.id ? word : set.id.toString());
+}
+
 QString newSpaceLink(const QString& appID)
 {
     return QStringLiteral("ombrivel://new?app=") + encoded(appID) + QStringLiteral("&name=") +
@@ -63,11 +70,10 @@ Model makeModel(const std::vector<Space>& spaces, const std::vector<SpaceSet>& s
     const std::vector<SpaceSet> setsInOrder = sortSets(sets);
     if (!setsInOrder.empty()) {
         const SpaceSet& set = setsInOrder.front();
-        model.rows.push_back(
-            row(QStringLiteral("Focus on the %1 Set (add ?action=open, quit or stop)")
-                    .arg(QString::fromStdString(set.name)),
-                QStringLiteral("ombrivel://set/") + QString::fromStdString(ovl::slug(set.name)), true,
-                hasSpaces));
+        model.rows.push_back(row(QStringLiteral("Focus on the %1 Set (add ?action=open, quit or stop)")
+                                     .arg(QString::fromStdString(set.name)),
+                                 QStringLiteral("ombrivel://set/") + setLinkWord(set, sets), true,
+                                 hasSpaces));
     }
     model.rows.push_back(row(QStringLiteral("Stop focusing on a Set"), QStringLiteral("ombrivel://unfocus"),
                              false, hasSpaces));

@@ -61,6 +61,10 @@ Model makeModel(const std::vector<Space>& spaces, const std::vector<SpaceSet>& s
                 const std::optional<Uuid>& spaceID);
 Model makeModel(const AppState& state, const std::optional<Uuid>& spaceID);
 
+// The word that names the Set in its link: its name made into a slug, unless that
+// slug finds another Set first (two names may give one slug); then its id.
+QString setLinkWord(const SpaceSet& set, const std::vector<SpaceSet>& sets);
+
 // The link that asks for a new Space of the app: every query value percent-encoded,
 // so an identifier holding "&" or "=" stays one value.
 QString newSpaceLink(const QString& appID);

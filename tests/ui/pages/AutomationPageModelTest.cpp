@@ -3,6 +3,7 @@
 
 #include "model/PreferenceValues.h"
 #include "shell/UrlCommands.h"
+#include "state/AppState.h"
 #include "ui/pages/AutomationPageModel.h"
 
 using namespace ovl;
@@ -52,6 +53,18 @@ private slots:
         QCOMPARE(model.rows[6].description, "Focus on the Deep Work Set (add ?action=open, quit or stop)");
         QCOMPARE(model.rows[6].link, "ombrivel://set/deep-work");
         QVERIFY(!model.rows[6].tryEnabled);
+    }
+
+    // Two names can make one slug; the link must still focus the Set it names.
+    void aSetWhoseSlugFindsAnotherSetIsLinkedByItsID()
+    {
+        const SpaceSet stored = test::sampleSet("work!", 5); // first in stored order
+        const SpaceSet shown = test::sampleSet("Work", 0);   // first in display order
+        const page::Model model = page::makeModel({}, {stored, shown}, SpaceSort::Manual, std::nullopt);
+        QCOMPARE(model.rows[6].description, "Focus on the Work Set (add ?action=open, quit or stop)");
+        QCOMPARE(model.rows[6].link, "ombrivel://set/" + QString::fromStdString(shown.id.toString()));
+        QCOMPARE(AppState::findSetIn({stored, shown}, shown.id.toString())->id, shown.id);
+        QCOMPARE(page::setLinkWord(stored, {stored, shown}), "work");
     }
 
     void theChoiceFollowsTheListAndFallsBack()

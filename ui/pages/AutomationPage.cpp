@@ -105,7 +105,7 @@ QWidget* AutomationPage::makeBody()
     column->addWidget(new SectionLabel(page::kLinks));
     auto* links = new Card(0);
     QFont linkFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    linkFont.setPointSizeF(11.5);
+    linkFont.setPointSizeF(11.5 * 72.0 / 96.0); // device-independent pixels, as everywhere
     for (std::size_t index = 0; index < model.rows.size(); ++index) {
         const page::LinkRow& row = model.rows[index];
         auto* cardRow = new CardRow(index + 1 < model.rows.size());

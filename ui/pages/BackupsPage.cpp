@@ -15,6 +15,7 @@
 #include "ui/pages/PageParts.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>

@@ -23,6 +23,9 @@ QLabel* plainText(const QString& text, qreal pointSize, QFont::Weight weight, co
     label->setPalette(colors);
     if (wraps) {
         label->setWordWrap(true);
+        // Given more height than its lines need, the text stays at the top, beside
+        // whatever stands at the top of its row.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     }
     return label;

@@ -35,7 +35,7 @@ QLabel* exampleText(const QString& text, const QColor& color)
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(12);
+    font.setPointSizeF(12 * 72.0 / 96.0); // device-independent pixels, as everywhere
     label->setFont(font);
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, color);

@@ -1,3 +1,4 @@
+#include "PageHost.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 #include "TestEnvironment.h"
@@ -139,6 +140,8 @@ private slots:
         QCOMPARE(m_state->spaceWithID(space.id)->mutedUntil, std::optional(distantFuture));
         QTRY_VERIFY(shown.body()->findChild<QPushButton*>("unmute"));
         QCOMPARE(shown.body()->findChild<Pill*>("pill")->text(), "1 of 1 muted");
+        m_state->setSpaces({*m_state->spaceWithID(space.id), test::sampleSpace("Home", "Mail", 1)});
+        test::PageHost(AppPage::notifications, new NotificationsPage(*m_state, [] {})).shoot("notifications");
 
         shown.body()->findChild<QPushButton*>("unmuteAll")->click();
         QVERIFY(!m_state->spaceWithID(space.id)->mutedUntil);

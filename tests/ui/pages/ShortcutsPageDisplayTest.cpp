@@ -48,8 +48,8 @@ private slots:
         m_state->setSpaces({work});
         auto* page = new ShortcutsPage(*m_state, [] {});
         test::PageHost host(AppPage::shortcuts, page);
-        host.view().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&host.view()));
+        host.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window()));
 
         QWidget* row = page->body()->findChild<QWidget*>("spaceRow");
         auto* recorder = row->findChild<ShortcutRecorder*>();

@@ -83,10 +83,12 @@ private slots:
         QCOMPARE(*none.footnote,
                  "Signs in inside the app, nothing to lend: Chat \u00B7 Team, Notes \u00B7 Home.");
         // The footnote follows the list order too.
-        QCOMPARE(*page::makeModel({notes, chat}, SpaceSort::App, schemesOf, std::nullopt).footnote,
-                 "Signs in inside the app, nothing to lend: Chat \u00B7 Team, Notes \u00B7 Home.");
-        QCOMPARE(*page::makeModel({notes, chat}, SpaceSort::Name, schemesOf, std::nullopt).footnote,
-                 "Signs in inside the app, nothing to lend: Notes \u00B7 Home, Chat \u00B7 Team.");
+        const Space zed = test::sampleSpace("Zed", "Notes", 0);
+        const Space ann = test::sampleSpace("Ann", "Notes", 1);
+        QCOMPARE(*page::makeModel({ann, zed}, SpaceSort::Manual, schemesOf, std::nullopt).footnote,
+                 "Signs in inside the app, nothing to lend: Notes \u00B7 Zed, Notes \u00B7 Ann.");
+        QCOMPARE(*page::makeModel({ann, zed}, SpaceSort::Name, schemesOf, std::nullopt).footnote,
+                 "Signs in inside the app, nothing to lend: Notes \u00B7 Ann, Notes \u00B7 Zed.");
 
         const LinkRouter::Route route{work.id,
                                       {"mail", "mailto", "mail-auth", "mail-beta"},

@@ -61,14 +61,14 @@ QWidget* SignInLinksPage::makeBody()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(page_parts::plainText(lending.title, 13, QFont::DemiBold, Palette::text()));
-        auto* line = new QHBoxLayout;
-        line->setSpacing(0);
-        for (const auto& [text, weight] :
-             {std::pair{lending.schemes, QFont::Normal}, std::pair{lending.until, QFont::DemiBold},
-              std::pair{lending.end, QFont::Normal}})
-            line->addWidget(page_parts::plainText(text, 11.5, weight, Palette::secondaryText()));
-        line->addStretch(1);
-        texts->addLayout(line);
+        // One text that wraps, the time in bold; the schemes come from the app, so
+        // every part is escaped before it becomes markup.
+        QLabel* line = page_parts::plainText({}, 11.5, QFont::Normal, Palette::secondaryText(), true);
+        line->setObjectName(QStringLiteral("lendingLine"));
+        line->setTextFormat(Qt::RichText);
+        line->setText(lending.schemes.toHtmlEscaped() + QStringLiteral("<b>") +
+                      lending.until.toHtmlEscaped() + QStringLiteral("</b>") + lending.end.toHtmlEscaped());
+        texts->addWidget(line);
         row->addLayout(texts, 1);
         QPushButton* giveBack = page_parts::accentButton(page::kGiveBackNow, false);
         giveBack->setObjectName(QStringLiteral("giveBackNow"));

@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 #include "ScriptedDialogs.h"
+#include "tests/state/SpaceFixture.h"
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
@@ -12,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace ovl;
 namespace page = ovl::signin_links_page;
@@ -139,6 +141,35 @@ private slots:
                      "Signs in inside the app, nothing to lend: Mail \u00B7 A, Mail \u00B7 B.");
         QCOMPARE(shown->body()->findChild<QComboBox*>("minutes")->currentText(), "30 minutes");
         host.shoot("signin-links");
+    }
+
+    // A lending under way shows its card, and giving the links back there ends it.
+    void theLendingCardGivesTheLinksBack()
+    {
+        OVL_QREQUIRE_DISPLAY();
+        m_env->setVariable("XDG_CURRENT_DESKTOP", std::nullopt);
+        const Space work = test::builtSpace(*m_env, "Work");
+        m_state->setSpaces({work});
+        auto* shown = new SignInLinksPage(ActionContext{*m_state, *m_dialogs}, [] {});
+        test::PageHost host(AppPage::links, shown);
+        QVERIFY(!shown->body()->findChild<QWidget*>("lending"));
+
+        m_state->links().lend(work, {"samplelogin", "sample-auth"}, 10);
+        QVERIFY(m_state->links().isLending(work.id));
+        QTRY_VERIFY(shown->body()->findChild<QWidget*>("lending"));
+        const QWidget* card = shown->body()->findChild<QWidget*>("lending");
+        QStringList texts;
+        for (const QLabel* label : card->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains("Sign-in links open in Slack \u00B7 Work"));
+        const QLabel* line = card->findChild<QLabel*>("lendingLine");
+        QVERIFY(line->text().startsWith("samplelogin://, sample-auth:// links go here until <b>"));
+        QVERIFY(line->text().endsWith("</b>. Sign in now, in the copy."));
+        host.shoot("signin-links-lending");
+
+        shown->body()->findChild<QPushButton*>("giveBackNow")->click();
+        QVERIFY(!m_state->links().route());
+        QTRY_VERIFY(!shown->body()->findChild<QWidget*>("lending"));
     }
 };
 

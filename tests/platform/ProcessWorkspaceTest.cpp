@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,6 +171,42 @@ private slots:
         open("kill -USR1 $$\n");
         QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1u, 5000);
         QCOMPARE(ends[0].first, (ProcessExit{std::nullopt, SIGUSR1}));
+    }
+
+    // A copy's log is written by a relay that lives as long as the copy. Neither may
+    // hold Ombrivel's own output open: whoever reads that (a terminal's pipe, a test
+    // runner) would wait for the copy to end.
+    void aCopyWithALogHoldsNoneOfOmbrivelsOutput()
+    {
+        const fs::path log = m_env->root() / "Logs/copy-output.log";
+        fs::create_directories(log.parent_path());
+        const auto launcher = m_env->writeFile("Work.app/Contents/MacOS/launcher",
+                                               "#!/bin/sh\nexport OVL_SPACE_ID='" + spaceId +
+                                                   "'\necho started\nexec sleep 60\n");
+        ::chmod(launcher.c_str(), 0755);
+        ProcessWorkspace workspace(nullptr, std::chrono::milliseconds(200));
+        QSignalSpy launched(&workspace, &ProcessWorkspace::applicationLaunched);
+
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+        const int savedOutput = ::dup(STDOUT_FILENO);
+        const int savedError = ::dup(STDERR_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        workspace.openApplication(launcher, {}, log);
+        ::dup2(savedOutput, STDOUT_FILENO);
+        ::dup2(savedError, STDERR_FILENO);
+        ::close(savedOutput);
+        ::close(savedError);
+        ::close(ends[1]);
+
+        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ovl::test::readFile(log), std::string("started\n"), 5000);
+        char byte = 0;
+        const ssize_t read = ::read(ends[0], &byte, 1);
+        ::close(ends[0]);
+        QVERIFY(ProcessWorkspace::forceTerminate(mine(launched).at(0)));
+        QCOMPARE(read, 0); // the end of the output: nothing else holds it
     }
 
 private:

@@ -152,6 +152,13 @@ TEST_F(CommandInstallTest, PathCheckAsksTheLoginShell)
         EXPECT_EQ(CommandLineTool::isLocalBinOnPath(), c.expected) << c.printed;
     }
 
+    // fish keeps PATH as a list: it is asked to join it the way the others print it.
+    m_env.setVariable("SHELL",
+                      executable("fish", "[ \"$2\" = 'string join : $PATH' ] && printf '%s\\n' '/usr/bin:" +
+                                             localBin + "'\n")
+                          .string());
+    EXPECT_TRUE(CommandLineTool::isLocalBinOnPath());
+
     m_env.setVariable("SHELL", (m_env.root() / "no-such-shell").string());
     EXPECT_FALSE(CommandLineTool::isLocalBinOnPath());
 

@@ -129,7 +129,8 @@ private slots:
         for (AppearanceMode mode : {AppearanceMode::Dark, AppearanceMode::Light}) {
             applyAppearance(mode);
             const ColorScheme scheme = mode == AppearanceMode::Dark ? ColorScheme::Dark : ColorScheme::Light;
-            QTRY_COMPARE(view->viewport()->palette().color(QPalette::Window), Palette::windowBackground(scheme));
+            QTRY_COMPARE(view->viewport()->palette().color(QPalette::Window),
+                         Palette::windowBackground(scheme));
         }
     }
 

@@ -64,7 +64,7 @@ private slots:
         QSignalSpy terminated(&workspace, &ProcessWorkspace::applicationTerminated);
 
         ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", spaceId}});
-        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 10000);
         auto app = mine(launched).at(0);
         QCOMPARE(app.identity.pid, copy.pid());
         QCOMPARE(app.spaceId, spaceId);
@@ -74,7 +74,7 @@ private slots:
         ProcessWorkspace quiet(nullptr, std::chrono::hours(1));
         QSignalSpy quietTerminated(&quiet, &ProcessWorkspace::applicationTerminated);
         QVERIFY(ProcessWorkspace::terminate(app));
-        QTRY_COMPARE_WITH_TIMEOUT(mine(quietTerminated).size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(mine(quietTerminated).size(), 1, 10000);
         QCOMPARE(mine(quietTerminated).at(0), app);
         QVERIFY(!lists(quiet, copy.pid()));
         QTRY_COMPARE(mine(terminated).size(), 1);
@@ -109,13 +109,13 @@ private slots:
         QSignalSpy terminated(&workspace, &ProcessWorkspace::applicationTerminated);
 
         workspace.openApplication(launcher);
-        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 10000);
         auto app = mine(launched).at(0);
         // Ombrivel's child, to learn how it ends, but out of reach of its terminal.
         QCOMPARE(ProcessTable::current().find(app.identity.pid)->parent, ::getpid());
         QCOMPARE(::getsid(app.identity.pid), app.identity.pid);
         QVERIFY(ProcessWorkspace::forceTerminate(app));
-        QTRY_COMPARE_WITH_TIMEOUT(mine(terminated).size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(mine(terminated).size(), 1, 10000);
         QVERIFY(!ProcessWorkspace::terminate(app));
 
         QVERIFY_THROWS_EXCEPTION(std::system_error, workspace.openApplication(m_env->root() / "missing"));

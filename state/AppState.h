@@ -158,6 +158,8 @@ public:
     std::optional<KeyCombo> effectiveHotKey(const Space& space) const;
     // The first Option-Command digit no Space holds; none when all nine are taken.
     std::optional<KeyCombo> nextFreeHotKey() const;
+    // Option-Command with the digit `position` + 1 (positions 0 to 8); none beyond.
+    static std::optional<KeyCombo> numberedHotKey(std::size_t position);
     // The switcher hot key's action, announced as switcherToggleRequested: the
     // switcher steps through a panel it opened, hides one opened another way, else
     // shows it.
@@ -176,6 +178,8 @@ public:
     std::optional<SpaceSet> setWithID(const Uuid& id) const;
     // By UUID text, name made into a slug, or name, each against the text lower-cased.
     std::optional<SpaceSet> findSet(const std::string& text) const;
+    // The same look-up in `sets`, taken in their stored order.
+    static std::optional<SpaceSet> findSetIn(const std::vector<SpaceSet>& sets, const std::string& text);
     // The Set's Spaces in its opening order.
     std::vector<Space> spacesInSet(const SpaceSet& set) const;
     std::vector<SpaceSet> setsContaining(const Uuid& spaceID) const;

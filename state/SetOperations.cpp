@@ -30,9 +30,14 @@ std::optional<SpaceSet> AppState::setWithID(const Uuid& id) const
 
 std::optional<SpaceSet> AppState::findSet(const std::string& text) const
 {
+    return findSetIn(m_sets, text);
+}
+
+std::optional<SpaceSet> AppState::findSetIn(const std::vector<SpaceSet>& sets, const std::string& text)
+{
     // Letter case is folded the same way for every user, whatever their language.
     const QString lowered = QString::fromStdString(text).toLower();
-    for (const SpaceSet& set : m_sets) {
+    for (const SpaceSet& set : sets) {
         if (QString::fromStdString(set.id.toString()).toLower() == lowered ||
             QString::fromStdString(slug(set.name)) == lowered ||
             QString::fromStdString(set.name).toLower() == lowered)

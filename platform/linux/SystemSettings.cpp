@@ -14,6 +14,11 @@ std::vector<SystemSettings::Opener> SystemSettings::notificationSettingsOpeners(
     return {{"gnome-control-center", {"notifications"}}, {"systemsettings", {"kcm_notifications"}}};
 }
 
+std::vector<SystemSettings::Opener> SystemSettings::loginItemsSettingsOpeners()
+{
+    return {{"gnome-session-properties", {}}, {"systemsettings", {"kcm_autostart"}}};
+}
+
 bool SystemSettings::open(const std::vector<Opener>& openers)
 {
     for (const auto& opener : openers) {

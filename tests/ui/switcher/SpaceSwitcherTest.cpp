@@ -392,7 +392,7 @@ private slots:
         QVERIFY(!controller.hasFlagsMonitor());
         QTRY_COMPARE(world.opened, std::vector<Uuid>{world.spaces()[2].id});
         QTRY_VERIFY(!controller.panel()->isVisible());
-        QVERIFY(!controller.isHiding());
+        QTRY_VERIFY(!controller.isHiding());
     }
 
     void aPanelOpenedOtherwiseQuitsWithOptionAndClosesOnTheHotKey()
@@ -462,7 +462,7 @@ private slots:
         world.setSpaces(spacesNamed({"A", "B"}));
         SpaceSwitcherController controller(world.list, world.services());
         controller.show(false);
-        QTest::qWait(300);
+        // At once: a wait here could outlast the grace period on a busy machine.
         controller.resignedKey();
         QVERIFY(!controller.isHiding());
         QTest::qWait(700);

@@ -1,11 +1,15 @@
-// Backing up and restoring a generated browser profile of about 1 GB in 20,000 files,
-// against bsdtar writing and unpacking a zip of the same folder in the same run.
-// Usage: bench_backup [working folder] (default: the system's temporary folder).
+// Backing up and restoring a generated browser profile of 1 GB in 20,000 files and of
+// 2 GB in 40,000, against bsdtar writing and unpacking a zip of the same folder in the
+// same run, in turns with it. The aims: within 1.2 times bsdtar at both sizes, so that
+// the time grows with the size as bsdtar's does.
+// Usage: bench_backup [working folder] (default: the system's temporary folder);
+// OVL_BENCH_RUNS sets the rounds at each size (default 3).
 
 #include "builder/Shell.h"
 #include "data/BackupManager.h"
 #include "model/Folders.h"
 
+#include "Figures.h"
 #include "WorkingFolder.h"
 
 #include <chrono>
@@ -21,16 +25,15 @@ using namespace ovl;
 
 namespace {
 
-constexpr int folderCount = 200;
 constexpr int filesPerFolder = 100;
-constexpr std::size_t targetBytes = 1'000'000'000;
+constexpr std::size_t averageFileBytes = 50'000;
 
 // Half the files hold random bytes (images, compressed caches), half text-like data
 // that compresses (databases, JSON, logs), in sizes spread around the average.
-std::size_t generateProfile(const fs::path& data)
+std::size_t generateProfile(const fs::path& data, int folderCount)
 {
     std::mt19937_64 random(2026);
-    const std::size_t average = targetBytes / (folderCount * filesPerFolder);
+    const std::size_t average = averageFileBytes;
     std::uniform_int_distribution<std::size_t> sizes(average / 4, average * 7 / 4);
     const std::string words =
         "session cookie token localStorage indexeddb cache entry value {\"key\": 12345} ";
@@ -73,19 +76,85 @@ fs::path writeApp(const fs::path& folder)
     return app;
 }
 
-template <class Work> double seconds(Work work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void runTool(const std::vector<std::string>& arguments)
 {
     const Shell::Result result =
         Shell::runSynchronously("/usr/bin/bsdtar", arguments, std::nullopt, std::chrono::hours(1));
     if (result.status != 0)
         throw Shell::Failure("bsdtar", result);
+}
+
+// One size: the profile made, then backing up and restoring it in turns with bsdtar.
+void measureSize(const fs::path& root, int folderCount, int rounds)
+{
+    Space space;
+    space.id = Uuid::random();
+    space.name = "Work";
+    space.colorHex = "E5484D";
+    space.source = SourceApp{"com.example.bench", "Bench", "", "1.0"};
+    space.engine = AppEngine::Chromium;
+    space.folderName = "Bench-Work";
+    space.cliSlug = "work";
+    const fs::path spaceFolder = spaceFolderURL(space);
+    const std::size_t bytes = generateProfile(spaceFolder / "Data", folderCount);
+    const fs::path app = writeApp(root);
+    const fs::path archive = root / "backup.ombrix", zip = root / "bsdtar.zip", unpacked = root / "unpacked";
+
+    bench::Pairing backUps, restores;
+    for (int round = 0; round < rounds; ++round) {
+        auto backUp = [&] { return bench::secondsOf([&] { BackupManager::backUp(space, archive); }); };
+        auto zipUp = [&] {
+            fs::remove(zip);
+            return bench::secondsOf([&] {
+                runTool({"--format", "zip", "-cf", zip.string(), "-C", spaceFolder.parent_path().string(),
+                         space.folderName});
+            });
+        };
+        const bool oursFirst = round % 2 == 0;
+        double ours = oursFirst ? backUp() : 0;
+        const double anchor = zipUp();
+        if (!oursFirst)
+            ours = backUp();
+        backUps.add(ours, anchor);
+
+        std::optional<Space> restored;
+        auto restore = [&] {
+            return bench::secondsOf([&] {
+                restored =
+                    BackupManager::restore(archive, {space}, [&](const std::string&) { return app; }).space;
+            });
+        };
+        auto unzip = [&] {
+            fs::remove_all(unpacked);
+            fs::create_directories(unpacked);
+            return bench::secondsOf([&] { runTool({"-xf", zip.string(), "-C", unpacked.string()}); });
+        };
+        ::sync();
+        double oursRestore = oursFirst ? restore() : 0;
+        ::sync();
+        const double anchorRestore = unzip();
+        if (!oursFirst) {
+            ::sync();
+            oursRestore = restore();
+        }
+        restores.add(oursRestore, anchorRestore);
+        fs::remove_all(spaceFolderURL(*restored));
+        fs::remove_all(BackupManager::commandLineFolderURL(*restored));
+        fs::remove_all(unpacked);
+        ::sync();
+    }
+    std::printf("backup: profile of %d files, %.1f MB (archives %.1f MB and %.1f MB); medians of %d rounds\n",
+                folderCount * filesPerFolder, double(bytes) / 1e6, double(fs::file_size(archive)) / 1e6,
+                double(fs::file_size(zip)) / 1e6, rounds);
+    std::printf("backup: back up %.2f s, bsdtar zip %.2f s, ratio %.2f (%.2f to %.2f; aim <= 1.20)\n",
+                backUps.oursMedian(), backUps.anchorMedian(), backUps.ratio(), backUps.ratioLow(),
+                backUps.ratioHigh());
+    std::printf("backup: restore %.2f s, bsdtar unzip %.2f s, ratio %.2f (%.2f to %.2f; aim <= 1.20)\n",
+                restores.oursMedian(), restores.anchorMedian(), restores.ratio(), restores.ratioLow(),
+                restores.ratioHigh());
+    fs::remove_all(spaceFolder);
+    fs::remove(archive);
+    fs::remove(zip);
 }
 
 } // namespace
@@ -100,38 +169,9 @@ int main(int argc, char* argv[])
 
     int status = 0;
     try {
-        Space space;
-        space.id = Uuid::random();
-        space.name = "Work";
-        space.colorHex = "E5484D";
-        space.source = SourceApp{"com.example.bench", "Bench", "", "1.0"};
-        space.engine = AppEngine::Chromium;
-        space.folderName = "Bench-Work";
-        space.cliSlug = "work";
-        const fs::path spaceFolder = spaceFolderURL(space);
-        const std::size_t bytes = generateProfile(spaceFolder / "Data");
-        const fs::path app = writeApp(root);
-        std::printf("backup: profile of %d files, %.1f MB\n", folderCount * filesPerFolder,
-                    double(bytes) / 1e6);
-
-        const double backUp = seconds([&] { BackupManager::backUp(space, root / "backup.ombrix"); });
-        const double zip = seconds([&] {
-            runTool({"--format", "zip", "-cf", (root / "bsdtar.zip").string(), "-C",
-                     spaceFolder.parent_path().string(), space.folderName});
-        });
-        const double restore = seconds([&] {
-            BackupManager::restore(root / "backup.ombrix", {space}, [&](const std::string&) { return app; });
-        });
-        fs::create_directories(root / "unpacked");
-        const double unzip = seconds([&] {
-            runTool({"-xf", (root / "bsdtar.zip").string(), "-C", (root / "unpacked").string()});
-        });
-
-        std::printf("backup: back up %.2f s, bsdtar zip %.2f s, ratio %.2f (archives %.1f MB and %.1f MB)\n",
-                    backUp, zip, backUp / zip, double(fs::file_size(root / "backup.ombrix")) / 1e6,
-                    double(fs::file_size(root / "bsdtar.zip")) / 1e6);
-        std::printf("backup: restore %.2f s, bsdtar unzip %.2f s, ratio %.2f\n", restore, unzip,
-                    restore / unzip);
+        const int rounds = bench::runCount(3);
+        for (const int folderCount : {200, 400})
+            measureSize(root, folderCount, rounds);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_backup: %s\n", error.what());
         status = 1;

@@ -162,7 +162,7 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
     // elsewhere, so such a bundle counts as damaged too.
     if (!platform::isContainedFileName(app.executableName) ||
         !isExecutableFile(bundle / "Contents" / "MacOS" / app.executableName))
-        return SupportLevel::unsupported("This app looks damaged: its program file is missing.");
+        return SupportLevel::unsupported(AppInspector::damagedReason);
     if (app.engine == AppEngine::Native && cloud)
         return SupportLevel::beta("It signs in with iCloud, which only knows your Apple Account, so a second "
                                   "account may not stick.");

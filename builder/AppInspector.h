@@ -32,6 +32,10 @@ public:
         std::filesystem::path m_url;
     };
 
+    // Why an app whose program file is missing, or named outside Contents/MacOS,
+    // cannot be copied.
+    static constexpr const char* damagedReason = "This app looks damaged: its program file is missing.";
+
     // Ombrivel's own bundle identifier and the prefix of every Space copy's.
     static constexpr std::string_view ownBundleID = "com.quillfen.Ombrivel";
     static constexpr std::string_view spaceBundleIDPrefix = "com.quillfen.Ombrivel.space";

@@ -173,8 +173,15 @@ std::vector<std::string> launcherArguments(const Space& space)
     std::vector<std::string> arguments;
     if (space.engine != AppEngine::Native) {
         arguments.push_back("--user-data-dir=" + (spaceFolderURL(space) / "Data").string());
-        if (space.options.skipKeychainPrompts)
+        if (space.options.skipKeychainPrompts) {
             arguments.push_back("--use-mock-keychain");
+            // The mock keychain means nothing here: the engine keeps its key in the
+            // desktop's keyring, in one item the original and every copy share, and
+            // may ask for a new keyring on first use. It reaches the keyring itself,
+            // where the runtime library cannot step in; this keeps the key in the
+            // Space's own profile.
+            arguments.push_back("--password-store=basic");
+        }
         arguments.push_back("--ozone-platform=x11");
     }
     for (const auto& argument : space.options.extraArguments)
@@ -208,10 +215,9 @@ AppStart appStart(const std::string& program, const std::string& frameworks)
     };
 }
 
-std::string launcherScript(const Space& space, const std::string& executableName,
-                           const std::vector<std::string>& programArguments)
+std::string launcherScript(const Space& space, const CopyProgram& program)
 {
-    const std::string executable = "\"$HERE/\"" + shellQuoted(executableName);
+    const std::string executable = "\"$HERE/\"" + shellQuoted(program.executableName);
     std::string script = "#!/bin/sh\n";
     script += "# Ombrivel launcher for the \u201C" + oneLine(space.name) + "\u201D Space of " +
               oneLine(space.source.name) + ".\n";
@@ -219,6 +225,8 @@ std::string launcherScript(const Space& space, const std::string& executableName
     script += "HERE=\"$(cd \"$(dirname \"$0\")\" && pwd)\"\n";
     for (const auto& [variable, value] : launcherEnvironment(space))
         script += "export " + variable + "=" + shellQuoted(value) + "\n";
+    if (!program.appName.empty())
+        script += "export OVL_APP_NAME=" + shellQuoted(program.appName) + "\n";
     const AppStart start = appStart(executable, frameworksFolder("$HERE"));
     for (const auto& [variable, value] : start.programVariables)
         script += "export " + variable + "=" + value + "\n";
@@ -227,8 +235,11 @@ std::string launcherScript(const Space& space, const std::string& executableName
         script += "  export " + list.variable + "=\"" + list.entry + "${" + list.variable + ":+" +
                   list.separator + "$" + list.variable + "}\"\n";
     script += "fi\n";
-    script += "exec " + executable + " ";
-    std::vector<std::string> arguments = programArguments;
+    // Started as its desktop entry starts it, through the wrapper when there is one;
+    // the library still acts only in the program the wrapper ends in.
+    script +=
+        "exec " + (program.startProgram ? shellQuoted(program.startProgram->string()) : executable) + " ";
+    std::vector<std::string> arguments = program.arguments;
     for (auto& argument : launcherArguments(space))
         arguments.push_back(std::move(argument));
     for (const auto& argument : arguments)

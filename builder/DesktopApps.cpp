@@ -11,6 +11,7 @@
 #include "platform/PropertyValue.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -263,6 +264,21 @@ std::optional<fs::path> execTarget(const std::string& script)
     return target;
 }
 
+// The text of a wrapper script; nothing for a program. Only the first bytes of a
+// file tell which it is, so looking at an installed browser never reads its whole
+// binary; a script larger than any wrapper is not followed.
+std::optional<std::string> wrapperScriptText(const fs::path& file)
+{
+    constexpr std::size_t kLargestWrapper = 1 << 20;
+    const auto start = platform::readFileStart(file, 2);
+    if (!start || *start != "#!")
+        return std::nullopt;
+    auto text = platform::readFileStart(file, kLargestWrapper + 1);
+    if (!text || text->size() > kLargestWrapper)
+        return std::nullopt;
+    return text;
+}
+
 PropertyDictionary infoFor(const DesktopApp& app, const std::string& executable,
                            const std::optional<std::string>& iconFile)
 {
@@ -276,6 +292,8 @@ PropertyDictionary infoFor(const DesktopApp& app, const std::string& executable,
     };
     if (!app.version.empty())
         info["CFBundleShortVersionString"] = PropertyValue(app.version);
+    if (app.program != app.realProgram)
+        info[kStartProgramKey] = PropertyValue(app.program.string());
     if (!app.arguments.empty())
         info[kArgumentsKey] = PropertyValue(PropertyArray(app.arguments.begin(), app.arguments.end()));
     if (!app.urlSchemes.empty()) {
@@ -378,8 +396,8 @@ fs::path resolveRealProgram(const fs::path& program)
         const fs::path resolved = fs::canonical(current, error);
         if (error)
             return current;
-        const auto text = platform::readFileContents(resolved);
-        if (!text || !text->starts_with("#!"))
+        const auto text = wrapperScriptText(resolved);
+        if (!text)
             return resolved;
         const auto target = execTarget(*text);
         if (!target || fs::canonical(*target, error) == resolved)
@@ -389,6 +407,13 @@ fs::path resolveRealProgram(const fs::path& program)
     std::error_code error;
     const fs::path resolved = fs::canonical(current, error);
     return error ? current : resolved;
+}
+
+bool leadsToProgram(const fs::path& start, const fs::path& executable)
+{
+    std::error_code error;
+    const fs::path program = fs::canonical(executable, error);
+    return !error && start.is_absolute() && isExecutableFile(start) && resolveRealProgram(start) == program;
 }
 
 void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& folder)

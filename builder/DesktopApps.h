@@ -43,6 +43,10 @@ std::vector<DesktopApp> findInstalled();
 // further.
 std::filesystem::path resolveRealProgram(const std::filesystem::path& program);
 
+// Whether `start`, a start program named in a bundle's Info.plist, may start the
+// bundle's `executable`: an absolute path of a program that ends in that very one.
+bool leadsToProgram(const std::filesystem::path& start, const std::filesystem::path& executable);
+
 // Brings `folder` in line with `apps`: makes or updates one bundle per app (files are
 // rewritten only when their contents change, so change stamps stay put) and removes
 // bundles of apps that are gone. Only bundles this layer made are ever removed.
@@ -52,6 +56,10 @@ void syncSourceBundles(const std::vector<DesktopApp>& apps, const std::filesyste
 inline constexpr const char* kDesktopEntryKey = "OVLDesktopEntry";
 // The Info.plist key with Exec's own arguments, passed before the Space's.
 inline constexpr const char* kArgumentsKey = "OVLArguments";
+// The Info.plist key with the program the desktop entry starts when that is not the
+// real program itself: a distribution's wrapper script, which sets the app's flags
+// before it execs the program, or a link to the program.
+inline constexpr const char* kStartProgramKey = "OVLStartProgram";
 // The Info.plist key that marks an app Ombrivel cannot make Spaces of, with why.
 inline constexpr const char* kUnsupportedKey = "OVLUnsupportedReason";
 

@@ -19,6 +19,7 @@
 #include <QUuid>
 #include <unicode/uchar.h>
 #include <unordered_map>
+#include <vector>
 
 namespace ovl {
 
@@ -415,53 +416,68 @@ IconStyle style(const Space& space)
     return result;
 }
 
-void writeIcns(const QImage& source, const IconStyle& style, const fs::path& destination,
-               const SystemTools& tools)
+PreparedIcns prepareIcns(const QImage& source, const IconStyle& style, const SystemTools& tools)
 {
-    TemporaryIconset iconset;
-    std::map<int, QImage> rendered;
-    auto renderOnce = [&](int pixels) -> const QImage* {
-        auto it = rendered.find(pixels);
-        if (it != rendered.end())
-            return &it->second;
+    // The icon tool takes ten PNG files of seven sizes; the container holds six sizes.
+    const bool forIconTool = tools.isAvailable(SystemTool::iconutil);
+    PreparedIcns icon;
+    for (int pixels : forIconTool ? std::vector<int>{16, 32, 64, 128, 256, 512, 1024}
+                                  : std::vector<int>{16, 32, 128, 256, 512, 1024}) {
         auto image = render(source, style, pixels);
         if (!image)
-            return nullptr;
-        return &rendered.emplace(pixels, std::move(*image)).first->second;
-    };
-
-    for (int base : {16, 32, 128, 256, 512}) {
-        for (int factor : {1, 2}) {
-            const QImage* image = renderOnce(base * factor);
-            if (!image)
-                throw IconError(IconError::Kind::cannotDraw);
-            const std::string name = "icon_" + std::to_string(base) + "x" + std::to_string(base) +
-                                     (factor == 2 ? "@2x" : "") + ".png";
-            if (!image->save(QString::fromStdString((iconset.path() / name).string()), "PNG"))
-                throw IconError(IconError::Kind::cannotWrite);
-        }
+            throw IconError(IconError::Kind::cannotDraw);
+        icon.images.emplace(pixels, std::move(*image));
     }
+    if (!forIconTool)
+        icon.container = icnsContainer(icon.images);
+    return icon;
+}
 
+void writeIcns(const PreparedIcns& icon, const fs::path& destination, const SystemTools& tools)
+{
     std::error_code ignored;
+    if (tools.isAvailable(SystemTool::iconutil)) {
+        TemporaryIconset iconset;
+        for (int base : {16, 32, 128, 256, 512}) {
+            for (int factor : {1, 2}) {
+                const auto image = icon.images.find(base * factor);
+                if (image == icon.images.end())
+                    throw IconError(IconError::Kind::cannotDraw);
+                const std::string name = "icon_" + std::to_string(base) + "x" + std::to_string(base) +
+                                         (factor == 2 ? "@2x" : "") + ".png";
+                if (!image->second.save(QString::fromStdString((iconset.path() / name).string()), "PNG"))
+                    throw IconError(IconError::Kind::cannotWrite);
+            }
+        }
+        fs::remove_all(destination, ignored);
+        // A failing iconutil is no error: the container is written directly.
+        const Shell::Result converted = tools.runSynchronously(
+            SystemTool::iconutil, {"-c", "icns", iconset.path().string(), "-o", destination.string()});
+        if (converted.status == 0 && fs::exists(destination, ignored))
+            return;
+    }
     fs::remove_all(destination, ignored);
-
-    // A failing or missing iconutil is no error: the container is written directly.
-    const Shell::Result converted = tools.runSynchronously(
-        SystemTool::iconutil, {"-c", "icns", iconset.path().string(), "-o", destination.string()});
-    if (converted.status == 0 && fs::exists(destination, ignored))
-        return;
-
-    std::map<int, QImage> sizes;
-    for (int pixels : {16, 32, 128, 256, 512, 1024})
-        if (const QImage* image = renderOnce(pixels))
-            sizes.emplace(pixels, *image);
+    QByteArray container = icon.container;
+    if (container.isEmpty()) {
+        std::map<int, QImage> sizes;
+        for (int pixels : {16, 32, 128, 256, 512, 1024})
+            if (const auto image = icon.images.find(pixels); image != icon.images.end())
+                sizes.emplace(pixels, image->second);
+        container = icnsContainer(sizes);
+    }
     try {
-        const QByteArray icns = icnsContainer(sizes);
         platform::writeFileAtomically(
-            destination, std::string_view(icns.constData(), static_cast<size_t>(icns.size())), 0644);
+            destination, std::string_view(container.constData(), static_cast<size_t>(container.size())),
+            0644);
     } catch (const platform::FileError&) {
         throw IconError(IconError::Kind::cannotWrite);
     }
+}
+
+void writeIcns(const QImage& source, const IconStyle& style, const fs::path& destination,
+               const SystemTools& tools)
+{
+    writeIcns(prepareIcns(source, style, tools), destination, tools);
 }
 
 int previewPixels(double points)

@@ -4,7 +4,9 @@
 #include "IconStyle.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -43,9 +45,23 @@ std::optional<QImage> render(const QImage& source, const IconStyle& style, int p
 // The style of a Space's icon: its colour, ring, and badge (the first character of
 // its name in upper case, "?" for a blank name, its emoji, or none).
 IconStyle style(const Space& space);
-// Writes OmbrivelIcon.icns-style files holding every size from 16 to 1024 pixels,
-// through iconutil when the system has it, else directly.
+// A Dock icon file drawn ahead of its writing (a build draws it while the app is
+// being copied): each size rendered once, and, where no icon tool will be asked,
+// the container's bytes already put together from them.
+struct PreparedIcns {
+    std::map<int, QImage> images; // by pixel size
+    QByteArray container;
+};
+// Throws IconError: cannotDraw when a size cannot be rendered, cannotWrite when an
+// image cannot be encoded.
+PreparedIcns prepareIcns(const QImage& source, const IconStyle& style,
+                         const SystemTools& tools = SystemTools::standard());
+// Writes OmbrivelIcon.icns-style files holding every size from 16 to 1024 pixels:
+// through iconutil when the system has it (from PNG files in a temporary folder),
+// else straight from the prepared images, with no temporary files.
 // Throws IconError, or platform::FileError when the temporary folder cannot be made.
+void writeIcns(const PreparedIcns& icon, const std::filesystem::path& destination,
+               const SystemTools& tools = SystemTools::standard());
 void writeIcns(const QImage& source, const IconStyle& style, const std::filesystem::path& destination,
                const SystemTools& tools = SystemTools::standard());
 

@@ -5,17 +5,23 @@
 #include "builder/DesktopApps.h"
 #include "builder/SettingsCarryOver.h"
 
+#include "builder/AppInspector.h"
 #include "builder/IconComposer.h"
 #include "model/Folders.h"
 #include "platform/AppRegistration.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clone.h"
+#include "platform/ContainedName.h"
 #include "platform/FileError.h"
+#include "platform/FileHashes.h"
 #include "platform/InfoPlist.h"
+#include "platform/WorkFolder.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <future>
+#include <memory>
 
 namespace ovl {
 
@@ -103,15 +109,16 @@ void removeIfPresent(const fs::path& path)
         throw platform::FileError(error.value(), "Couldn\u2019t remove", path);
 }
 
-void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
+// The copy's files are hashed as they are copied, for the seal.
+void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog, const SystemTools& tools,
+              platform::FileHashes& hashes)
 {
-    createFolder(buildingFolder());
     createFolder(applicationsFolderURL());
     // A leftover of an earlier build of this Space.
     removeIfPresent(staged);
 
     const auto started = std::chrono::steady_clock::now();
-    const platform::CloneOutcome outcome = platform::cloneItem(plan.source.url, staged);
+    const platform::CloneOutcome outcome = platform::cloneItem(plan.source.url, staged, &hashes);
     if (outcome.cloned) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
         log(buildLog, "Cloned with APFS in " + secondsText(elapsed.count()) + " s");
@@ -125,25 +132,18 @@ void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog,
         log(buildLog, "xattr: " + cleared.combinedOutput());
 }
 
-// An installed desktop app's own arguments, kept in its source bundle's Info.plist.
-std::vector<std::string> programArguments(const fs::path& staged)
-{
-    std::vector<std::string> arguments;
-    const auto value = platform::readInfoPlist(staged).value(DesktopApps::kArgumentsKey);
-    if (const auto* list = value ? value->as<platform::PropertyArray>() : nullptr)
-        for (const auto& item : *list)
-            if (const auto* text = item.as<std::string>())
-                arguments.push_back(*text);
-    return arguments;
-}
-
 void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog)
 {
+    // The launcher starts the program of this name in Contents/MacOS: a name that
+    // reaches outside would start whatever lies there. Inspection marks such an app
+    // damaged, but a Space of it may come from a registry all the same.
+    if (!platform::isContainedFileName(plan.source.executableName))
+        throw BuildError(AppInspector::damagedReason, "");
     rewriteInfoPlist(staged, plan.space);
 
     const fs::path launcher = staged / "Contents/MacOS/OVLLauncher";
     platform::writeFileAtomically(
-        launcher, launcherScript(plan.space, plan.source.executableName, programArguments(staged)), 0755);
+        launcher, launcherScript(plan.space, copyProgram(staged, plan.source.executableName)), 0755);
     std::error_code error;
     fs::permissions(launcher, static_cast<fs::perms>(0755), fs::perm_options::replace, error);
     if (error)
@@ -162,17 +162,30 @@ void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& build
     platform::cloneItem(*plan.shim, frameworks / runtimeLibraryFileName);
 }
 
-void iconStep(const BuildPlan& plan, const fs::path& staged, const SystemTools& tools)
+// The Dock icon is drawn on a thread of its own while the app is copied; what goes
+// wrong in the drawing surfaces in the icon step.
+std::optional<std::future<IconComposer::PreparedIcns>> drawIconAhead(const BuildPlan& plan,
+                                                                     const SystemTools& tools)
+{
+    if (!plan.baseIcon || plan.baseIcon->isNull())
+        return std::nullopt;
+    return std::async(std::launch::async | std::launch::deferred,
+                      [icon = *plan.baseIcon, style = IconComposer::style(plan.space), tools] {
+                          return IconComposer::prepareIcns(icon, style, tools);
+                      });
+}
+
+void iconStep(const BuildPlan& plan, const fs::path& staged,
+              std::optional<std::future<IconComposer::PreparedIcns>>& drawn, const SystemTools& tools)
 {
     if (!plan.baseIcon)
         return;
     // An icon that could not be read would give a copy with a blank Dock icon.
-    if (plan.baseIcon->isNull())
+    if (!drawn)
         throw IconComposer::IconError(IconComposer::IconError::Kind::cannotDraw);
     const fs::path resources = staged / "Contents/Resources";
     createFolder(resources);
-    IconComposer::writeIcns(*plan.baseIcon, IconComposer::style(plan.space), resources / "OmbrivelIcon.icns",
-                            tools);
+    IconComposer::writeIcns(drawn->get(), resources / "OmbrivelIcon.icns", tools);
 }
 
 void signStep(const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
@@ -209,6 +222,26 @@ fs::path registrationStep(const BuildPlan& plan, const fs::path& staged, BuildLo
 
 } // namespace
 
+CopyProgram copyProgram(const fs::path& staged, const std::string& executableName)
+{
+    const platform::PropertyListDocument info = platform::readInfoPlist(staged);
+    CopyProgram program{executableName};
+    // An installed desktop app's own arguments and start program, kept in its source
+    // bundle's Info.plist.
+    const auto arguments = info.value(DesktopApps::kArgumentsKey);
+    if (const auto* list = arguments ? arguments->as<platform::PropertyArray>() : nullptr)
+        for (const auto& item : *list)
+            if (const auto* text = item.as<std::string>())
+                program.arguments.push_back(*text);
+    // A start program is taken only while it still ends in the program the copy holds.
+    const auto start = info.stringValue(DesktopApps::kStartProgramKey);
+    if (start && platform::isContainedFileName(executableName) &&
+        DesktopApps::leadsToProgram(*start, staged / "Contents/MacOS" / executableName))
+        program.startProgram = fs::path(*start);
+    program.appName = info.stringValue("CFBundleName").value_or("");
+    return program;
+}
+
 fs::path buildingFolder()
 {
     return supportRootURL() / "Building";
@@ -242,10 +275,13 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
             progress(step);
     };
 
+    std::optional<std::future<IconComposer::PreparedIcns>> icon = drawIconAhead(plan, tools);
+    const auto hashes = std::make_shared<platform::FileHashes>();
     BuildLog buildLog;
     log(buildLog, "Building \u201C" + source.name + " \u00B7 " + space.name + "\u201D from " +
                       source.url.string() + " (" + source.displayVersion() + ", " +
                       std::string(rawValue(source.engine)) + ")");
+    std::optional<platform::WorkFolderClaim> working;
     bool ownsStagedCopy = false;
     try {
         report(BuildStep::prepare);
@@ -255,17 +291,20 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
             bringOverSettings(space, buildLog);
 
         report(BuildStep::copy);
+        // Claimed for the rest of the build, which installs from there; what a build
+        // killed part-way left in it is cleared at the next start.
+        working.emplace(buildingFolder());
         ownsStagedCopy = true;
-        copyStep(plan, staged, buildLog, tools);
+        copyStep(plan, staged, buildLog, tools, *hashes);
 
         report(BuildStep::identity);
         identityStep(plan, staged, buildLog);
 
         report(BuildStep::icon);
-        iconStep(plan, staged, tools);
+        iconStep(plan, staged, icon, tools);
 
         report(BuildStep::sign);
-        signStep(staged, buildLog, tools);
+        signStep(staged, buildLog, tools.sealingWith(hashes));
 
         report(BuildStep::registration);
         const fs::path destination = registrationStep(plan, staged, buildLog, tools);

@@ -5,6 +5,7 @@
 #include "builder/SystemTools.h"
 #include "model/BuildInfo.h"
 #include "model/Space.h"
+#include "platform/FolderHandle.h"
 #include "platform/PropertyListDocument.h"
 
 #include <array>
@@ -83,10 +84,13 @@ std::filesystem::path buildingFolder();
 // folders and the command-line folders, then writes muted-until and lock.json.
 // Throws platform::FileError for the first folder or file that cannot be made.
 void prepareFolders(const Space& space);
+// The folders prepareFolders makes or restricts inside a Space folder, relative to
+// it: each must be a real folder wherever a Space folder comes from.
+std::vector<std::filesystem::path> madeSpaceFolders();
 // Makes, keeps or removes the link `name` of the private home to the same entry of
-// the user's home. Never throws.
+// the user's home. Never throws, and never reaches through a link in the private home.
 void link(const std::string& name, bool share, const std::filesystem::path& userHome,
-          const std::filesystem::path& privateHome);
+          const platform::FolderHandle& privateHome);
 // The text of muted-until: empty, or the end of the mute in whole Unix seconds.
 std::string mutedUntilText(const Space& space);
 // Throw platform::FileError.
@@ -105,10 +109,22 @@ platform::PropertyListDocument editInfoPlist(platform::PropertyListDocument info
 // Rewrites Contents/Info.plist of the staged copy. Throws platform::FileError, or
 // BuildError when it is not a dictionary of a property list.
 void rewriteInfoPlist(const std::filesystem::path& stagedCopy, const Space& space);
-// `programArguments` are the arguments the program itself always takes (an installed
-// desktop app's own, from its entry); they come before the Space's.
-std::string launcherScript(const Space& space, const std::string& executableName,
-                           const std::vector<std::string>& programArguments = {});
+// The app a copy's launcher starts, as the copy's own Info.plist describes it.
+struct CopyProgram {
+    // The app's program in Contents/MacOS: the process the runtime library acts in.
+    std::string executableName;
+    // The arguments the program itself always takes (an installed desktop app's own,
+    // from its entry); they come before the Space's.
+    std::vector<std::string> arguments = {};
+    // What starts the program when it is not started itself: the wrapper script an
+    // installed desktop app's entry runs, which ends by exec'ing the program.
+    std::optional<std::filesystem::path> startProgram = std::nullopt;
+    // The app's name in what the runtime library shows (the lock cover's title).
+    std::string appName = {};
+};
+// What the staged copy's Info.plist says of the program `executableName`.
+CopyProgram copyProgram(const std::filesystem::path& stagedCopy, const std::string& executableName);
+std::string launcherScript(const Space& space, const CopyProgram& program);
 EnvironmentPairs launcherEnvironment(const Space& space);
 EnvironmentPairs commandLineEnvironment(const Space& space);
 std::vector<std::string> launcherArguments(const Space& space);

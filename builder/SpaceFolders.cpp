@@ -6,7 +6,9 @@
 #include "model/LockFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Environment.h"
+#include "platform/FileError.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -25,54 +27,106 @@ constexpr std::array<const char*, 10> kShellFiles = {".zshrc",  ".zprofile",  ".
                                                      ".bashrc", ".profile",   ".gitconfig", ".ssh",
                                                      ".npmrc",  ".config/git"};
 
+using platform::FolderAccess;
+using platform::FolderHandle;
+
+// The folder that holds the link `relative` (".config" for ".config/git"): made
+// when a link is to go in, only looked for when one may have to go; never a link.
+std::optional<FolderHandle> linkFolder(const FolderHandle& privateHome, const fs::path& relative, bool share)
+{
+    const fs::path parent = relative.parent_path();
+    if (parent.empty() || !share)
+        return privateHome.find(parent);
+    try {
+        return privateHome.descend(parent);
+    } catch (const platform::FileError&) {
+        return std::nullopt;
+    }
+}
+
+void writeMutedUntil(const Space& space, const FolderHandle& spaceFolder)
+{
+    platform::writeFileAtomically(spaceFolder, "muted-until", mutedUntilText(space));
+}
+
+void writeLockFile(const Space& space, const FolderHandle& spaceFolder)
+{
+    SpaceLock disabled;
+    disabled.enabled = false;
+    ovl::writeLockFile(spaceFolder, space.lock.value_or(disabled));
+}
+
 } // namespace
 
-void link(const std::string& name, bool share, const fs::path& userHome, const fs::path& privateHome)
+std::vector<fs::path> madeSpaceFolders()
+{
+    std::vector<fs::path> folders = {"Data", "Home"};
+    auto add = [&](const fs::path& relative) {
+        fs::path folder = "Home";
+        for (const fs::path& part : relative) {
+            folder /= part;
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+    };
+    for (const char* folder : kLibraryFolders)
+        add(folder);
+    for (const char* name : kShellFiles)
+        add(fs::path(name).parent_path());
+    return folders;
+}
+
+void link(const std::string& name, bool share, const fs::path& userHome, const FolderHandle& privateHome)
 {
     const fs::path target = fs::absolute(userHome / name).lexically_normal();
-    const fs::path linkPath = privateHome / name;
     std::error_code error;
+    // Never a dangling link; a link already there stays as it is.
+    if (share && !fs::exists(target, error))
+        return;
+    const fs::path relative(name);
+    const auto folder = linkFolder(privateHome, relative, share);
+    if (!folder)
+        return;
+    const std::string entry = relative.filename().string();
 
-    (void)fs::read_symlink(linkPath, error);
-    if (!error) {
+    switch (folder->kindOf(entry)) {
+    case FolderHandle::EntryKind::Link:
         // A link the user or an earlier build made stays as it is while sharing is on.
         if (!share)
-            fs::remove(linkPath, error);
+            folder->removeEntry(entry);
         return;
+    case FolderHandle::EntryKind::Folder: {
+        if (!share)
+            return;
+        // The Space's own data wins over the link.
+        const auto existing = folder->find(entry);
+        if (!existing || !existing->isEmpty() || !folder->removeEntry(entry))
+            return;
+        break;
     }
-    if (!share)
-        return;
-    if (!fs::exists(target, error))
-        return; // never a dangling link
-
-    if (fs::exists(fs::symlink_status(linkPath, error))) {
-        fs::directory_iterator entries(linkPath, error);
-        if (error)
-            return; // a file: the Space keeps it
-        if (entries != fs::directory_iterator())
-            return; // the Space's own data wins over the link
-        fs::remove(linkPath, error);
+    case FolderHandle::EntryKind::Other:
+        return; // a file: the Space keeps it
+    case FolderHandle::EntryKind::None:
+        if (!share)
+            return;
+        break;
     }
-    fs::create_directories(linkPath.parent_path(), error);
-    fs::create_symlink(target, linkPath, error);
+    folder->makeLink(entry, target);
 }
 
 void prepareFolders(const Space& space)
 {
-    const fs::path spaceFolder = spaceFolderURL(space);
     // Logins live in here: the support root, its Spaces folder and the Space's own
-    // folders are the user's alone.
-    createPrivateFolder(supportRootURL());
-    createPrivateFolder(spaceFolder.parent_path());
-    createPrivateFolder(spaceFolder);
+    // folders are the user's alone. What lies inside a Space may come from a backup or
+    // from the copy itself, so none of it is reached through a link.
+    const FolderHandle spaceFolder = openSpaceFolder(space);
     if (space.engine != AppEngine::Native)
-        createPrivateFolder(spaceFolder / "Data");
+        spaceFolder.child("Data", FolderAccess::OwnerOnly);
 
-    const fs::path privateHome = spaceFolder / "Home";
+    const FolderHandle privateHome = spaceFolder.child("Home", FolderAccess::OwnerOnly);
     const fs::path userHome = platform::homeFolder();
-    createPrivateFolder(privateHome);
     for (const char* folder : kLibraryFolders)
-        createFolder(privateHome / folder);
+        privateHome.descend(folder);
 
     for (const char* name : kAlwaysLinked)
         link(name, true, userHome, privateHome);
@@ -81,8 +135,11 @@ void prepareFolders(const Space& space)
     for (const char* name : kUserFolders) {
         link(name, shareFolders, userHome, privateHome);
         if (!shareFolders) {
-            std::error_code ignored;
-            fs::create_directories(privateHome / name, ignored);
+            try {
+                privateHome.child(name);
+            } catch (const platform::FileError&) {
+                // An empty stand-in for a user folder is a nicety; the build goes on.
+            }
         }
     }
 
@@ -92,15 +149,14 @@ void prepareFolders(const Space& space)
         link(name, shareShellFiles, userHome, privateHome);
 
     if (space.options.separateCommandLineTools) {
-        const fs::path slugFolder = commandLineRootURL() / space.cliSlug;
-        createPrivateFolder(commandLineRootURL());
-        createPrivateFolder(slugFolder);
+        const FolderHandle slugFolder = FolderHandle::openRoot(commandLineRootURL(), FolderAccess::OwnerOnly)
+                                            .child(space.cliSlug, FolderAccess::OwnerOnly);
         for (const auto& [folder, variable] : commandLineToolFolders)
-            createPrivateFolder(slugFolder / folder);
+            slugFolder.child(folder, FolderAccess::OwnerOnly);
     }
 
-    writeMutedUntil(space);
-    writeLockFile(space);
+    writeMutedUntil(space, spaceFolder);
+    writeLockFile(space, spaceFolder);
 }
 
 std::string mutedUntilText(const Space& space)
@@ -115,16 +171,12 @@ std::string mutedUntilText(const Space& space)
 
 void writeMutedUntil(const Space& space)
 {
-    const fs::path spaceFolder = spaceFolderURL(space);
-    createPrivateFolder(spaceFolder);
-    platform::writeFileAtomically(spaceFolder / "muted-until", mutedUntilText(space));
+    writeMutedUntil(space, openSpaceFolder(space));
 }
 
 void writeLockFile(const Space& space)
 {
-    SpaceLock disabled;
-    disabled.enabled = false;
-    ovl::writeLockFile(spaceFolderURL(space), space.lock.value_or(disabled));
+    writeLockFile(space, openSpaceFolder(space));
 }
 
 } // namespace ovl::SpaceBuilder

@@ -61,6 +61,19 @@ bool SystemTools::isAvailable(SystemTool tool) const
     return m_entries.contains(tool);
 }
 
+SystemTools SystemTools::sealingWith(std::shared_ptr<const platform::FileHashes> known) const
+{
+    using Plain = Shell::Result (*)(const std::vector<std::string>&);
+    SystemTools tools = *this;
+    const auto seal = tools.m_entries.find(SystemTool::codesign);
+    const Plain* builtIn = seal == tools.m_entries.end() ? nullptr : seal->second.builtIn.target<Plain>();
+    if (builtIn && *builtIn == &SystemTools::sealAdHoc)
+        seal->second.builtIn = [known](const std::vector<std::string>& arguments) {
+            return sealAdHocKnowing(arguments, known.get());
+        };
+    return tools;
+}
+
 Shell::Result SystemTools::runSynchronously(SystemTool tool, const std::vector<std::string>& arguments,
                                             const std::optional<Shell::Environment>& environment) const
 {
@@ -146,6 +159,12 @@ Shell::Result succeeded()
 
 Shell::Result SystemTools::sealAdHoc(const std::vector<std::string>& arguments)
 {
+    return sealAdHocKnowing(arguments, nullptr);
+}
+
+Shell::Result SystemTools::sealAdHocKnowing(const std::vector<std::string>& arguments,
+                                            const platform::FileHashes* known)
+{
     constexpr const char* kUsage = "usage: codesign --force [--deep] --sign - --timestamp=none path";
     std::vector<std::string> paths;
     std::optional<std::string> identity;
@@ -174,7 +193,7 @@ Shell::Result SystemTools::sealAdHoc(const std::vector<std::string>& arguments)
         if (!std::filesystem::exists(path, error))
             return failed(path + ": " + platform::errorText(error ? error.value() : ENOENT));
         try {
-            platform::sealBundle(path);
+            platform::sealBundle(path, known);
         } catch (const std::exception& e) {
             return failed(path + ": " + e.what());
         }

@@ -5,10 +5,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ovl {
+
+namespace platform {
+class FileHashes;
+}
 
 // The command-line tools of the system that building and backing up call on.
 enum class SystemTool { codesign, xattr, iconutil, ditto, lsregister };
@@ -33,6 +38,11 @@ public:
     void remove(SystemTool tool);
     bool isAvailable(SystemTool tool) const;
 
+    // This table with its built-in seal taking the hashes `known` holds for files
+    // unchanged since they were hashed, so a fresh copy is not read again. A seal
+    // program, or a stand-in of the caller's, is kept as it is.
+    SystemTools sealingWith(std::shared_ptr<const platform::FileHashes> known) const;
+
     Shell::Result runSynchronously(SystemTool tool, const std::vector<std::string>& arguments,
                                    const std::optional<Shell::Environment>& environment = std::nullopt) const;
     QFuture<Shell::Result> run(SystemTool tool, const std::vector<std::string>& arguments,
@@ -51,6 +61,9 @@ public:
     static Shell::Result zipArchive(const std::vector<std::string>& arguments);
 
 private:
+    static Shell::Result sealAdHocKnowing(const std::vector<std::string>& arguments,
+                                          const platform::FileHashes* known);
+
     struct Entry {
         std::filesystem::path program;
         BuiltIn builtIn;

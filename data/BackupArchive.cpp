@@ -7,12 +7,14 @@
 
 #include "builder/AppInspector.h"
 #include "builder/Shell.h"
+#include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "model/lock/Json.h"
 #include "model/lock/UnicodeText.h"
 #include "platform/AtomicFile.h"
 #include "platform/BundleInfo.h"
 #include "platform/FileError.h"
+#include "platform/WorkFolder.h"
 #include "platform/ZipArchive.h"
 
 #include <cerrno>
@@ -140,6 +142,27 @@ void replaceWith(const fs::path& written, const fs::path& destination)
         throw platform::FileError(errno, "Couldn\u2019t save", destination);
 }
 
+bool isMissingOrRealFolder(const fs::path& path)
+{
+    return !itemExists(path) || isRealFolder(path);
+}
+
+// Whether the backup's data and command-line folders, and every folder a build makes
+// or restricts inside them, are real folders. A link among them would take what the
+// build makes, and the copy's home, somewhere outside: this program never writes one.
+bool holdsRealFolders(const fs::path& data, const fs::path& commandLine)
+{
+    if (!isRealFolder(data) || !isMissingOrRealFolder(commandLine))
+        return false;
+    for (const fs::path& folder : SpaceBuilder::madeSpaceFolders())
+        if (!isMissingOrRealFolder(data / folder))
+            return false;
+    for (const auto& [folder, variable] : SpaceBuilder::commandLineToolFolders)
+        if (!isMissingOrRealFolder(commandLine / folder))
+            return false;
+    return true;
+}
+
 bool sameNameIgnoringCase(std::string_view a, std::string_view b)
 {
     const unicode::Folding caseOnly{.caseInsensitive = true, .diacriticInsensitive = false};
@@ -205,6 +228,16 @@ BackupManager::Manifest BackupManager::Manifest::decode(std::string_view text)
     return manifest;
 }
 
+fs::path BackupManager::importFolderURL()
+{
+    return supportRootURL() / "Import";
+}
+
+fs::path BackupManager::exportFolderURL()
+{
+    return supportRootURL() / "Export";
+}
+
 std::string BackupManager::appVersion()
 {
     return platform::BundleInfo::main().stringValue("CFBundleShortVersionString").value_or("");
@@ -214,7 +247,8 @@ std::string BackupManager::appVersion()
 
 void BackupManager::backUp(const Space& space, const fs::path& destination)
 {
-    const fs::path staging = supportRootURL() / "Export" / (space.shortID() + "-" + randomTag(6));
+    const platform::WorkFolderClaim working(exportFolderURL());
+    const fs::path staging = exportFolderURL() / (space.shortID() + "-" + randomTag(6));
     const fs::path top = staging / safeFileName(space.source.name + " \u00b7 " + space.name);
 
     createPrivateFolder(staging);
@@ -273,7 +307,8 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
 BackupManager::Restored BackupManager::restore(const fs::path& archive, const std::vector<Space>& spaces,
                                                const AppLocator& locateApp)
 {
-    const fs::path importFolder = supportRootURL() / "Import" / randomTag(8);
+    const platform::WorkFolderClaim working(importFolderURL());
+    const fs::path importFolder = importFolderURL() / randomTag(8);
     createPrivateFolder(importFolder);
     FolderRemoval removeImport(importFolder);
 
@@ -307,7 +342,7 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
         throw BackupError::unreadable();
     const fs::path data = *backupFolder / "Data";
     const fs::path commandLine = *backupFolder / "CommandLine";
-    if (!isRealFolder(data) || (itemExists(commandLine) && !isRealFolder(commandLine)))
+    if (!holdsRealFolders(data, commandLine))
         throw BackupError::unreadable();
     const std::string savedAppName = withControlCharactersAsBlanks(saved.source.name);
 

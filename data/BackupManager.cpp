@@ -110,7 +110,11 @@ std::string BackupManager::makeFolderName(const Space& space, const std::vector<
     if (!isFolderNameTaken(base, taken))
         return base;
     for (int n = 2;; ++n) {
-        std::string candidate = base + "-" + std::to_string(n);
+        // The number always fits: a name at the length limit gives way to it.
+        const std::string number = "-" + std::to_string(n);
+        std::string candidate =
+            unicode::graphemePrefix(base, safeFileNameMaxCharacters, fileNameMaxBytes - number.size()) +
+            number;
         if (!isFolderNameTaken(candidate, taken))
             return candidate;
     }

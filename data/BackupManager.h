@@ -79,6 +79,11 @@ public:
         static Manifest decode(std::string_view text);
     };
 
+    // The support root's folders where a restore unpacks its archive and a backup
+    // gathers what goes into one; each run works in a folder of its own inside.
+    static std::filesystem::path importFolderURL();
+    static std::filesystem::path exportFolderURL();
+
     // CFBundleShortVersionString of Ombrivel's own Info.plist, or "" without it.
     static std::string appVersion();
 

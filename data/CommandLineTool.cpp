@@ -166,6 +166,10 @@ if [ $# -eq 0 ]; then
       export ZDOTDIR="$OX_ROOT/.zsh"
       exec "$user_shell" -i
       ;;
+    */bash)
+      # The system's bashrc sets a prompt of its own, over one handed down in PS1.
+      exec "$user_shell" --rcfile "$OX_ROOT/.bash/.bashrc" -i
+      ;;
     *)
       # The name is read from the variable when the prompt is shown, so nothing
       # written in it is expanded.
@@ -198,6 +202,23 @@ const std::vector<std::pair<std::string, std::string>> zshStartFiles = {
      // prompt escapes nor (with PROMPT_SUBST) substitutions in it take effect.
      "psvar[9]=$OMBRIX; PROMPT=\"%F{${${OMBRIX_COLOR:-red}//[^#[:alnum:]]/}}\u25cf %9v%f $PROMPT\"\n"},
 };
+
+// bash reads the system's bashrc and then this file in place of the user's ~/.bashrc.
+const std::string bashStartFile = R"BASH(# Ombrivel: a Space's shell. The user's own start-up file first.
+[ -f "$HOME/.bashrc" ] && . "$HOME/.bashrc"
+# The Space's colour and name at the start of the prompt.
+__ombrix_sgr=${OMBRIX_COLOR#"#"}
+case $__ombrix_sgr in
+  [0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f])
+    __ombrix_sgr="38;2;$((16#${__ombrix_sgr:0:2}));$((16#${__ombrix_sgr:2:2}));$((16#${__ombrix_sgr:4:2}))" ;;
+  *) __ombrix_sgr=31 ;;
+esac
+# The prompt reads the name from the variable when it is shown, so nothing written in
+# it is expanded; a prompt without expansions gets it as it stands, backslashes doubled.
+if shopt -q promptvars; then __ombrix_name='${OMBRIX}'; else __ombrix_name=${OMBRIX//\\/\\\\}; fi
+PS1="\[\e[${__ombrix_sgr}m\]● ${__ombrix_name}\[\e[39m\] $PS1"
+unset __ombrix_sgr __ombrix_name
+)BASH";
 
 // A word in single quotes that a POSIX shell reads back unchanged.
 std::string shellQuoted(std::string_view word)
@@ -244,6 +265,11 @@ const std::vector<std::pair<std::string, std::string>>& CommandLineTool::zshFile
     return zshStartFiles;
 }
 
+const std::string& CommandLineTool::bashFile()
+{
+    return bashStartFile;
+}
+
 std::string CommandLineTool::spacesFileText(const std::vector<Space>& spaces)
 {
     std::vector<const Space*> ordered;
@@ -284,6 +310,9 @@ void CommandLineTool::refresh(const std::vector<Space>& spaces, const Log& log)
         createFolder(zsh);
         for (const auto& [name, text] : zshStartFiles)
             platform::writeFileAtomically(zsh / name, text);
+        const fs::path bash = root / ".bash";
+        createFolder(bash);
+        platform::writeFileAtomically(bash / ".bashrc", bashStartFile);
     } catch (const std::exception& error) {
         log(std::string("Ombrivel: couldn\u2019t update the ombrix command: ") + error.what());
     }
@@ -376,10 +405,10 @@ void CommandLineTool::openTerminal(const Space& space, const std::vector<Space>&
                                    const std::vector<std::string>& command)
 {
     refresh(spaces);
-    const fs::path folder = spaceFolderURL(space);
-    createFolder(folder);
-    const fs::path file = folder / "Terminal.command";
-    platform::writeFileAtomicallyWithMode(file, terminalCommandText(space, command), 0755);
+    constexpr const char* name = "Terminal.command";
+    const platform::FolderHandle folder = openSpaceFolder(space);
+    platform::writeFileAtomicallyWithMode(folder, name, terminalCommandText(space, command), 0755);
+    const fs::path file = folder.path() / name;
 
     std::optional<fs::path> terminal = appURL(app);
     if (!terminal)

@@ -32,6 +32,8 @@ public:
     static std::string spacesFileText(const std::vector<Space>& spaces);
     // The zsh start-up files a Space's shell reads, by file name, in writing order.
     static const std::vector<std::pair<std::string, std::string>>& zshFiles();
+    // The start-up file a Space's bash reads in place of ~/.bashrc (.bash/.bashrc).
+    static const std::string& bashFile();
 
     // Where refresh reports a failure: one line of plain text.
     using Log = std::function<void(const std::string& line)>;
@@ -39,7 +41,7 @@ public:
     static void systemLog(const std::string& line);
 
     // Writes the script (only when its text changed, then 0755), the .spaces file and
-    // the zsh start-up files. Never throws: the first failure ends the refresh and is
+    // the zsh and bash start-up files. Never throws: the first failure ends the refresh and is
     // logged.
     static void refresh(const std::vector<Space>& spaces, const Log& log = systemLog);
 

@@ -5,7 +5,11 @@
 #include "model/lock/RawValue.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovl {
 
@@ -48,6 +52,39 @@ std::string asciiLowerCased(std::string_view text)
 std::int64_t fileBlocks(const struct stat& info)
 {
     return S_ISREG(info.st_mode) ? std::int64_t(info.st_blocks) * 512 : 0;
+}
+
+// The blocks of the regular files below an open folder, which it closes. Like du, it
+// looks at each entry once, relative to its folder: the kind comes with the listing,
+// so folders need no look of their own and files one fstatat. Links are not followed.
+std::int64_t blocksBelow(int folderFd)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(folderFd), ::closedir);
+    if (!folder) {
+        ::close(folderFd);
+        return 0;
+    }
+    const int fd = ::dirfd(folder.get());
+    std::int64_t sum = 0;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            sum += fileBlocks(info);
+            isFolder = S_ISDIR(info.st_mode);
+        }
+        if (isFolder) {
+            const int below = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (below >= 0)
+                sum += blocksBelow(below);
+        }
+    }
+    return sum;
 }
 
 struct Entry {
@@ -106,18 +143,12 @@ std::optional<StorageReport::Kind> StorageReport::classify(std::string_view name
 std::int64_t StorageReport::allocatedSize(const fs::path& item)
 {
     struct stat info {};
-    if (::lstat(item.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return fileBlocks(info);
-    if (::lstat(item.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::lstat(item.c_str(), &info) != 0)
         return 0;
-
-    std::int64_t sum = 0;
-    std::error_code error;
-    fs::recursive_directory_iterator it(item, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
-        if (::lstat(it->path().c_str(), &info) == 0)
-            sum += fileBlocks(info);
-    return sum;
+    if (!S_ISDIR(info.st_mode))
+        return fileBlocks(info);
+    const int folder = ::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return folder < 0 ? 0 : blocksBelow(folder);
 }
 
 void StorageReport::tally(const fs::path& folder, Kind fallback, int depth, Sizes& sizes)

@@ -2,6 +2,7 @@
 
 #include "model/lock/UnicodeText.h"
 #include "model/Space.h"
+#include "platform/ContainedName.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
 
@@ -60,6 +61,14 @@ fs::path spaceFolderURL(const Space& space)
     return supportRootURL() / "Spaces" / space.folderName;
 }
 
+platform::FolderHandle openSpaceFolder(const Space& space)
+{
+    using platform::FolderAccess;
+    return platform::FolderHandle::openRoot(supportRootURL(), FolderAccess::OwnerOnly)
+        .child("Spaces", FolderAccess::OwnerOnly)
+        .child(space.folderName, FolderAccess::OwnerOnly);
+}
+
 void createFolder(const fs::path& folder)
 {
     std::error_code error;
@@ -82,6 +91,9 @@ std::string slug(std::string_view text)
     std::string out;
     bool separated = false;
     for (char32_t c : unicode::scalars(folded)) {
+        // Long enough: a name of any length must still give a folder name.
+        if (out.size() == slugMaxCharacters)
+            break;
         const bool asciiAlnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
         if (asciiAlnum) {
             out += char(c);
@@ -94,6 +106,13 @@ std::string slug(std::string_view text)
     while (!out.empty() && out.back() == '-')
         out.pop_back();
     return out.empty() ? "space" : out;
+}
+
+bool isPlainFolderName(std::string_view name)
+{
+    return platform::isContainedFileName(name) && name.size() <= fileNameMaxBytes &&
+           std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 std::string safeFileName(std::string_view text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderHandle.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +31,12 @@ std::filesystem::path installedAppURL(const Space& space);
 // The support root's "Spaces" folder, then the Space's folder name.
 std::filesystem::path spaceFolderURL(const Space& space);
 
+// The Space's folder, made when missing, with the support root and its Spaces folder
+// on the way; all three are left to their owner alone. Nothing below the support
+// root is reached through a link, and a folder name that is not a plain name inside
+// the Spaces folder is never used. Throws platform::FileError.
+platform::FolderHandle openSpaceFolder(const Space& space);
+
 // Creates the folder and any missing parents; an existing folder is success.
 // Throws platform::FileError.
 void createFolder(const std::filesystem::path& folder);
@@ -37,8 +45,13 @@ void createFolder(const std::filesystem::path& folder);
 void createPrivateFolder(const std::filesystem::path& folder);
 
 // A name for URLs and the command line: ASCII letters and digits, words joined by
-// single "-"; "space" when nothing is left.
+// single "-", at most 120 characters; "space" when nothing is left.
 std::string slug(std::string_view text);
+
+// Whether a folder name or command-line slug read from outside names a folder
+// directly inside its root as it stands: a plain file name (not empty, "." or "..",
+// no "/"), no longer than a file name may be, without control characters.
+bool isPlainFolderName(std::string_view name);
 
 // A name for files and folders made from user text: no "/", ":" or ";", no surrounding
 // white space, no leading dots, at most 120 user-perceived characters, and short
@@ -47,6 +60,8 @@ std::string safeFileName(std::string_view text);
 
 inline constexpr std::size_t safeFileNameMaxCharacters = 120;
 // File names hold at most 255 bytes; ".app" takes four of them.
-inline constexpr std::size_t safeFileNameMaxBytes = 255 - 4;
+inline constexpr std::size_t fileNameMaxBytes = 255;
+inline constexpr std::size_t safeFileNameMaxBytes = fileNameMaxBytes - 4;
+inline constexpr std::size_t slugMaxCharacters = safeFileNameMaxCharacters;
 
 } // namespace ovl

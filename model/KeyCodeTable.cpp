@@ -155,6 +155,17 @@ std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode)
     return std::nullopt;
 }
 
+std::span<const LinuxModifier> linuxModifiers()
+{
+    static constexpr std::array<LinuxModifier, 4> modifiers = {{
+        {KeyCombo::cmdKey, ControlMask, "Ctrl"},
+        {KeyCombo::optionKey, Mod1Mask, "Alt"},
+        {KeyCombo::shiftKey, ShiftMask, "Shift"},
+        {KeyCombo::controlKey, Mod4Mask, "Super"},
+    }};
+    return modifiers;
+}
+
 std::optional<std::uint32_t> macKeyCodeForX11Key(std::uint32_t x11KeyCode,
                                                  std::optional<std::uint32_t> baseKeysym)
 {
@@ -170,14 +181,9 @@ std::optional<std::uint32_t> macKeyCodeForX11Key(std::uint32_t x11KeyCode,
 std::uint16_t x11ModifierMask(std::uint32_t carbonModifiers)
 {
     std::uint16_t mask = 0;
-    if (carbonModifiers & KeyCombo::cmdKey)
-        mask |= ControlMask;
-    if (carbonModifiers & KeyCombo::optionKey)
-        mask |= Mod1Mask;
-    if (carbonModifiers & KeyCombo::controlKey)
-        mask |= Mod4Mask;
-    if (carbonModifiers & KeyCombo::shiftKey)
-        mask |= ShiftMask;
+    for (const LinuxModifier& modifier : linuxModifiers())
+        if (carbonModifiers & modifier.carbonMask)
+            mask |= modifier.x11Mask;
     return mask;
 }
 

@@ -20,9 +20,19 @@ struct LinuxKey {
 
 std::span<const LinuxKey> linuxKeyTable();
 
-// The X modifier mask for a combination's Carbon modifiers. Command is the key
-// shortcuts are made with, and Control does that job here, so: Command → Control,
-// Option → Alt (Mod1), Control → Super (Mod4), Shift → Shift.
+// A Carbon modifier as it is pressed here: the X modifier a hot-key grab asks for and
+// the name of that key on a Linux keyboard. Command is the key shortcuts are made
+// with, and Control does that job here, so: Command → Ctrl, Option → Alt (Mod1),
+// Control → Super (Mod4), Shift → Shift.
+struct LinuxModifier {
+    std::uint32_t carbonMask;
+    std::uint16_t x11Mask;
+    const char* keyName;
+};
+// In the order shortcut texts name them: Ctrl, Alt, Shift, Super.
+std::span<const LinuxModifier> linuxModifiers();
+
+// The X modifier mask for a combination's Carbon modifiers.
 std::uint16_t x11ModifierMask(std::uint32_t carbonModifiers);
 std::optional<LinuxKey> linuxKeyForMacKeyCode(std::uint32_t macKeyCode);
 std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode);

@@ -1,5 +1,6 @@
 #include "model/KeyCombo.h"
 
+#include "model/KeyCodeTable.h"
 #include "model/lock/Hashing.h"
 #include "model/lock/Json.h"
 #include "model/lock/UnicodeText.h"
@@ -24,18 +25,6 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 11> namedKeyLabels =
     {124, "\u2192"},
     {125, "\u2193"},
     {126, "\u2191"},
-}};
-
-struct ModifierName {
-    std::uint32_t mask;
-    const char* symbol;
-    const char* word;
-};
-constexpr std::array<ModifierName, 4> modifierNames = {{
-    {KeyCombo::controlKey, "\u2303", "Control"},
-    {KeyCombo::optionKey, "\u2325", "Option"},
-    {KeyCombo::shiftKey, "\u21E7", "Shift"},
-    {KeyCombo::cmdKey, "\u2318", "Command"},
 }};
 
 } // namespace
@@ -89,32 +78,30 @@ std::string KeyCombo::labelFor(std::uint32_t keyCode, const std::optional<std::s
     return text;
 }
 
-std::string KeyCombo::modifierSymbols(std::uint32_t carbonModifiers)
-{
-    std::string symbols;
-    for (const ModifierName& modifier : modifierNames)
-        if (carbonModifiers & modifier.mask)
-            symbols += modifier.symbol;
-    return symbols;
-}
-
 std::vector<std::string> KeyCombo::keycaps() const
 {
     std::vector<std::string> caps;
-    for (const ModifierName& modifier : modifierNames)
-        if (carbonModifiers & modifier.mask)
-            caps.emplace_back(modifier.symbol);
+    for (const LinuxModifier& modifier : linuxModifiers())
+        if (carbonModifiers & modifier.carbonMask)
+            caps.emplace_back(modifier.keyName);
     caps.push_back(keyLabel);
     return caps;
+}
+
+std::string KeyCombo::text() const
+{
+    std::string text;
+    for (const std::string& cap : keycaps())
+        text += (text.empty() ? "" : "+") + cap;
+    return text;
 }
 
 std::string KeyCombo::spokenName() const
 {
     std::string name;
-    for (const ModifierName& modifier : modifierNames)
-        if (carbonModifiers & modifier.mask)
-            name += std::string(modifier.word) + " ";
-    return name + keyLabel;
+    for (const std::string& cap : keycaps())
+        name += (name.empty() ? "" : " ") + cap;
+    return name;
 }
 
 std::size_t hashValue(const KeyCombo& combo)

@@ -49,8 +49,11 @@ struct KeyCombo {
     // not a usable shortcut (no Control, Option or Command, unless a function key).
     static std::optional<KeyCombo> fromEvent(const KeyEvent& event);
     static std::string labelFor(std::uint32_t keyCode, const std::optional<std::string>& characters);
-    static std::string modifierSymbols(std::uint32_t carbonModifiers);
+    // What the user presses, in the names of the keys a Linux keyboard has (Ctrl,
+    // Alt, Shift, Super: the keys the hot-key grab asks for), then the key: one cap
+    // per key, and the shortcut as text ("Ctrl+Alt+1").
     std::vector<std::string> keycaps() const;
+    std::string text() const;
     std::string spokenName() const;
 
     // Key codes of F1 to F20, in order.

@@ -8,6 +8,8 @@
 
 namespace ovl::platform {
 
+class FolderHandle;
+
 // Replaces the file at `path` with `contents` so that readers see either the old
 // file or the new one, never a part. The file keeps its permission bits when it
 // already exists; a new file gets `mode` (default: 0666 less the umask). The parent
@@ -18,5 +20,12 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 // As above, but `mode` is applied even when the file already exists; for files that
 // hold secrets and must never be readable by others.
 void writeFileAtomicallyWithMode(const std::filesystem::path& path, std::string_view contents, mode_t mode);
+
+// The same two, for the file `name` directly inside an open folder. Whatever stands
+// at `name` (a link included) is replaced, never written through.
+void writeFileAtomically(const FolderHandle& folder, std::string_view name, std::string_view contents,
+                         std::optional<mode_t> mode = std::nullopt);
+void writeFileAtomicallyWithMode(const FolderHandle& folder, std::string_view name, std::string_view contents,
+                                 mode_t mode);
 
 } // namespace ovl::platform

@@ -4,6 +4,8 @@
 
 namespace ovl::platform {
 
+class FileHashes;
+
 // What cloneItem did. `cloned` is true when every regular file shares its blocks
 // with the source; otherwise `cloneErrno` is the error of the first clone refusal
 // (EOPNOTSUPP on file systems without reflinks, EXDEV across devices) and the data
@@ -19,6 +21,9 @@ struct CloneOutcome {
 // as links, permission bits and modification times are kept. `destination` must not
 // exist and its parent folder must. On failure nothing is left at `destination` and
 // FileError is thrown.
-CloneOutcome cloneItem(const std::filesystem::path& source, const std::filesystem::path& destination);
+// With `hashes`, the SHA-256 hash of every regular file copied is taken as the copy
+// goes on, for sealing the copy without reading it again.
+CloneOutcome cloneItem(const std::filesystem::path& source, const std::filesystem::path& destination,
+                       FileHashes* hashes = nullptr);
 
 } // namespace ovl::platform

@@ -15,4 +15,13 @@ namespace ovl::platform {
 // non-executable program among them).
 pid_t launchDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments = {});
 
+// Starts a program as a child of this process, in a session of its own so that
+// nothing aimed at Ombrivel's terminal or process group reaches it, with every signal
+// in its default state. Its standard input is `input` (-1: empty); its standard
+// output and error go to `output` (-1: where Ombrivel's go), both descriptors of this
+// process. The caller must collect the child once it ends (see ProcessHandle).
+// Throws std::system_error with the reason when the program could not be started.
+pid_t spawnInSession(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     int input, int output);
+
 } // namespace ovl::platform

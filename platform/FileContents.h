@@ -11,4 +11,10 @@ namespace ovl::platform {
 // then holds the reason.
 std::optional<std::string> readFileContents(const std::filesystem::path& file, int* error = nullptr);
 
+// The first `maxBytes` bytes of a file, or all of it when it is shorter; for looking
+// at the start of files that may be very large. Nothing when it cannot be opened or
+// read; `error` then holds the reason.
+std::optional<std::string> readFileStart(const std::filesystem::path& file, std::size_t maxBytes,
+                                         int* error = nullptr);
+
 } // namespace ovl::platform

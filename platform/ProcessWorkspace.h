@@ -1,13 +1,17 @@
 #pragma once
 
+#include "ProcessHandle.h"
 #include "SpaceProcesses.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +43,18 @@ public:
     // no longer carry their Space's id.
     void refresh();
 
-    // Starts a copy's launcher detached (see launchDetached) and looks for it at
-    // the next poll. Throws std::system_error when it cannot be started.
+    // How a program that openApplication started ended, and how long it ran.
+    using EndHandler = std::function<void(const ProcessExit& exit, std::chrono::milliseconds ranFor)>;
+
+    // Starts a copy's launcher in a session of its own (see spawnInSession) and looks
+    // for the copy at the next poll. With `outputLog`, the copy's standard output and
+    // error are kept there (see OutputLog), else they go where Ombrivel's go. The
+    // launcher stays Ombrivel's child, so `onEnd` learns how it ended, once the log
+    // holds all it wrote. Throws std::system_error when it cannot be started.
     void openApplication(const std::filesystem::path& launcher,
-                         const std::vector<std::string>& arguments = {});
+                         const std::vector<std::string>& arguments = {},
+                         const std::optional<std::filesystem::path>& outputLog = std::nullopt,
+                         EndHandler onEnd = {});
 
     // Brings a copy's window to the front (and out of hiding); false when the copy
     // has no window on this display or there is no window system.
@@ -57,11 +69,19 @@ signals:
 
 private:
     struct Watched;
+    struct Opened;
 
     void scan(bool announce);
     void ended(Watched* watched);
 
+    Opened* opened(std::uint64_t id) const;
+    void openedChildEnded(std::uint64_t id);
+    void openedRelayEnded(std::uint64_t id);
+    void reportEnd(std::uint64_t id);
+
     std::vector<std::unique_ptr<Watched>> m_watched;
+    std::vector<std::unique_ptr<Opened>> m_opened;
+    std::uint64_t m_lastOpenedID = 0;
     QTimer m_poll;
 };
 

@@ -10,12 +10,15 @@ namespace ovl::platform {
 
 // The variable a Space's launcher exports; every process of the copy inherits it.
 inline constexpr std::string_view spaceIdVariable = "OVL_SPACE_ID";
+// The Space's folder, which the launcher exports beside the id.
+inline constexpr std::string_view spaceRootVariable = "OVL_SPACE_ROOT";
 
 // The top process of one running copy of a Space.
 struct SpaceProcess {
     ProcessIdentity identity;
     std::string spaceId; // the value of OVL_SPACE_ID, as the launcher wrote it
     std::filesystem::path executable;
+    std::filesystem::path spaceRoot; // the value of OVL_SPACE_ROOT; empty when unset
 
     bool operator==(const SpaceProcess&) const = default;
 };

@@ -20,9 +20,9 @@ public:
     // Settings, then KDE's System Settings. Neither takes an application to show,
     // so the page shows every application.
     static std::vector<Opener> notificationSettingsOpeners();
-    // The desktop's list of programs started at login: GNOME's startup applications,
-    // then KDE's autostart page.
-    static std::vector<Opener> loginItemsSettingsOpeners();
+    // The desktop's list of programs started at login, in the order they are tried:
+    // GNOME's Startup Applications, GNOME Tweaks, KDE's Autostart, Xfce's Session.
+    static std::vector<Opener> loginItemSettingsOpeners();
 
     // Starts the first opener whose program is installed and starts; later ones are
     // tried only when an earlier one cannot be started. False when none started.

@@ -13,14 +13,16 @@ packages=(
   fonts-dejavu-core fonts-noto-color-emoji desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info
   # runtime library (loaded on demand inside copies)
   libcairo2-dev libpango1.0-dev libpam0g-dev libdbus-1-dev libsystemd-dev libsecret-1-dev
-  libxcb-shape0-dev
+  libxcb-shape0-dev libxcb-res0-dev
   # tests
-  libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool x11-utils imagemagick trayer gnome-keyring
+  libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool xclip x11-utils imagemagick trayer gnome-keyring
   locales xfsprogs
   xdg-utils libglib2.0-bin x11-xserver-utils
   # runtime library test bench (probe programs)
   libglib2.0-dev libnotify-dev
   zsh libarchive-tools
+  # a Space of a real browser, end to end
+  chromium
 )
 
 missing=()

@@ -91,7 +91,7 @@ void setLaunchAtLogin(bool on)
 
 void openLoginItemSettings()
 {
-    platform::SystemSettings::open(platform::SystemSettings::loginItemsSettingsOpeners());
+    platform::SystemSettings::open(platform::SystemSettings::loginItemSettingsOpeners());
 }
 
 void openNotificationSettings(const QString& bundleID)

@@ -90,7 +90,7 @@ void RunningMonitor::refresh()
         // The workspace may still list a copy whose end it has not yet been told of.
         if (!platform::isAlive(application.identity))
             continue;
-        if (auto bundleID = copyBundleIDOfProcess(application))
+        if (auto bundleID = copyBundleID(application))
             fresh[*bundleID].push_back(application);
     }
     if (processIDs(fresh) == processIDs(m_running))
@@ -99,9 +99,22 @@ void RunningMonitor::refresh()
     emit runningChanged();
 }
 
+void RunningMonitor::setCopyTest(CopyTest test)
+{
+    m_copyTest = std::move(test);
+    refresh();
+}
+
+std::optional<std::string> RunningMonitor::copyBundleID(const RunningApplication& application) const
+{
+    if (m_copyTest && !m_copyTest(application))
+        return std::nullopt;
+    return copyBundleIDOfProcess(application);
+}
+
 void RunningMonitor::didLaunch(const RunningApplication& application)
 {
-    auto bundleID = copyBundleIDOfProcess(application);
+    auto bundleID = copyBundleID(application);
     if (!bundleID)
         return;
     unmark(m_launching, &RunningMonitor::launchingChanged, *bundleID);
@@ -112,7 +125,7 @@ void RunningMonitor::didLaunch(const RunningApplication& application)
 
 void RunningMonitor::didTerminate(const RunningApplication& application)
 {
-    auto bundleID = copyBundleIDOfProcess(application);
+    auto bundleID = copyBundleID(application);
     if (!bundleID)
         return;
     refresh();
@@ -135,6 +148,13 @@ void RunningMonitor::markLaunching(const Uuid& spaceID)
 void RunningMonitor::markStopping(const Uuid& spaceID)
 {
     mark(m_stopping, &RunningMonitor::stoppingChanged, spaceID, m_timing.stopMark);
+}
+
+void RunningMonitor::endLaunching(const Uuid& spaceID)
+{
+    const std::string bundleID = Space::copyBundleIDOf(spaceID);
+    if (m_launching.contains(bundleID))
+        unmark(m_launching, &RunningMonitor::launchingChanged, bundleID);
 }
 
 void RunningMonitor::mark(std::set<std::string>& marks, void (RunningMonitor::*changed)(),

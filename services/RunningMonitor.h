@@ -38,6 +38,10 @@ public:
     using MemoryMap = std::map<std::string, std::uint64_t>;
     using BundlePaths = std::map<std::string, std::filesystem::path>;
     using Callback = std::function<void(const std::string& bundleID)>;
+    // Whether a process that carries a Space id is a copy of one of this install's
+    // Spaces. Any process on the machine may carry such an id: another install's
+    // copies, or a program started from a copy's shell.
+    using CopyTest = std::function<bool(const RunningApplication&)>;
     // Measures the copies named in the map; measureFootprints unless replaced.
     using Measure = std::function<MemoryMap(const BundlePaths&)>;
 
@@ -70,9 +74,15 @@ public:
     // copy's process starts (its last process ends). Marking again does not extend it.
     void markLaunching(const Uuid& spaceID);
     void markStopping(const Uuid& spaceID);
+    // Ends the starting mark: the process started for the copy has ended already.
+    void endLaunching(const Uuid& spaceID);
 
     // Rebuilds `running` from the workspace; signals only when the processes differ.
     void refresh();
+
+    // Only processes that pass the test count as copies from now on; without a test,
+    // every process that carries a Space id does. Refreshes at once.
+    void setCopyTest(CopyTest test);
 
     // Called after any process of a copy has started.
     void setOnLaunch(Callback callback) { m_onLaunch = std::move(callback); }
@@ -103,6 +113,9 @@ signals:
     void stoppingChanged();
 
 private:
+    // The bundle identifier of the copy the process is, from the Space id its
+    // launcher exported; nothing when it is no copy of this install.
+    std::optional<std::string> copyBundleID(const RunningApplication& application) const;
     void didLaunch(const RunningApplication& application);
     void didTerminate(const RunningApplication& application);
     void mark(std::set<std::string>& marks, void (RunningMonitor::*changed)(), const Uuid& spaceID,
@@ -116,6 +129,7 @@ private:
     MemoryMap m_memory;
     std::set<std::string> m_launching;
     std::set<std::string> m_stopping;
+    CopyTest m_copyTest;
     Callback m_onTerminate;
     Callback m_onLaunch;
     std::unique_ptr<QTimer> m_memoryTimer;

@@ -4,6 +4,7 @@
 #include "services/UpdateChecker.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "ui/foundation/Dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -22,7 +23,18 @@ MenuActions& MenuActions::shared()
 ActionContext MenuActions::actionContext() const
 {
     WindowManager* windows = &m_windows;
-    return ActionContext{m_state, [windows] { windows->showMain(); }, {}};
+    ActionContext context{m_state, Dialogs::system()};
+    // No lock sheet yet: a Space whose lock is on is not acted on.
+    context.showMain = [windows] { windows->showMain(); };
+    context.deselect = [windows](const std::vector<Uuid>& ids) {
+        std::set<Uuid> selection = windows->ui().selection();
+        if (selection.empty())
+            return;
+        for (const Uuid& id : ids)
+            selection.erase(id);
+        windows->ui().setSelection(std::move(selection));
+    };
+    return context;
 }
 
 void MenuActions::showPage(AppPage page)

@@ -32,9 +32,7 @@ std::optional<QString> SetsMenu::toolTip(const SpaceSet& set)
 {
     if (!set.hotKey)
         return std::nullopt;
-    return QString::fromStdString("Focus on " + set.name + " (" +
-                                  KeyCombo::modifierSymbols(set.hotKey->carbonModifiers) +
-                                  set.hotKey->keyLabel + ")");
+    return QString::fromStdString("Focus on " + set.name + " (" + set.hotKey->text() + ")");
 }
 
 void SetsMenu::rebuild(QMenu& menu)

@@ -89,7 +89,8 @@ void WindowManager::showMain()
     if (!m_mainWindow) {
         auto* window = new QMainWindow;
         window->setCentralWidget(new MainView(
-            MainViewContext{m_state, m_ui, [this](SupportDraft draft) { showSupport(std::move(draft)); }}));
+            MainViewContext{m_state, m_ui, [this](SupportDraft draft) { showSupport(std::move(draft)); },
+                            [this](const Uuid& id) { revealSpace(id); }}));
         window->resize(1120, 720);
         window->setMinimumSize(900, 580);
         adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);

@@ -12,6 +12,8 @@ namespace ovl::shim {
     X(cairo_xcb_surface_create)                                                                              \
     X(cairo_surface_destroy)                                                                                 \
     X(cairo_surface_flush)                                                                                   \
+    X(cairo_surface_get_device)                                                                              \
+    X(cairo_device_finish)                                                                                   \
     X(cairo_create)                                                                                          \
     X(cairo_destroy)                                                                                         \
     X(cairo_push_group)                                                                                      \

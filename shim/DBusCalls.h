@@ -27,6 +27,7 @@ namespace ovl::shim {
     X(dbus_message_get_args)                                                                                 \
     X(dbus_message_is_signal)                                                                                \
     X(dbus_message_get_path)                                                                                 \
+    X(dbus_message_get_sender)                                                                               \
     X(dbus_message_iter_init)                                                                                \
     X(dbus_message_iter_get_arg_type)                                                                        \
     X(dbus_message_iter_recurse)                                                                             \

@@ -18,6 +18,10 @@ constexpr const char* kDevice = "net.reactivated.Fprint.Device";
 constexpr int kTimeout = 3000;
 
 std::string gDevice; // the claimed reader while verifying
+// The unique bus name of the fingerprint service that took the verification: a
+// result counts only from there, since anyone on the system bus may send a signal
+// to the copy's connection directly.
+std::string gService;
 std::function<void(bool)> gDone;
 
 std::string userName()
@@ -55,6 +59,20 @@ bool succeeded(DBusMessage* reply)
         return false;
     dbusCalls()->dbus_message_unref(reply);
     return true;
+}
+
+// The unique name of the connection that sent a reply, which is then given back;
+// nothing for no reply.
+std::optional<std::string> answeredBy(DBusMessage* reply)
+{
+    if (!reply)
+        return std::nullopt;
+    const char* sender = dbusCalls()->dbus_message_get_sender(reply);
+    std::optional<std::string> name;
+    if (sender && *sender)
+        name = sender;
+    dbusCalls()->dbus_message_unref(reply);
+    return name;
 }
 
 std::optional<std::string> defaultDevice()
@@ -120,10 +138,12 @@ bool startVerify(std::function<void(bool matched)> done)
     if (!device || !succeeded(call(device->c_str(), kDevice, "Claim", {userName()})))
         return false;
     gDevice = *device;
-    if (!succeeded(call(device->c_str(), kDevice, "VerifyStart", {"any"}))) {
+    const auto service = answeredBy(call(device->c_str(), kDevice, "VerifyStart", {"any"}));
+    if (!service) {
         stop();
         return false;
     }
+    gService = *service;
     gDone = std::move(done);
     return true;
 }
@@ -134,6 +154,7 @@ void stop()
         return;
     const std::string device = std::move(gDevice);
     gDevice.clear();
+    gService.clear();
     succeeded(call(device.c_str(), kDevice, "VerifyStop", {}));
     succeeded(call(device.c_str(), kDevice, "Release", {}));
 }
@@ -142,7 +163,8 @@ void verifyStatus(DBusMessage* message)
 {
     const DBusCalls& c = *dbusCalls();
     const char* path = c.dbus_message_get_path(message);
-    if (gDevice.empty() || !path || gDevice != path)
+    const char* sender = c.dbus_message_get_sender(message);
+    if (gDevice.empty() || !path || gDevice != path || !sender || gService != sender)
         return;
     const char* result = nullptr;
     dbus_bool_t done = false;

@@ -112,10 +112,11 @@ Facts currentFacts()
     return facts;
 }
 
-std::string appName()
+// The app as its copy's Info.plist names it (the launcher passes the name on), or
+// the Space's name when the copy names none.
+std::string OVLAppName()
 {
-    const char* name = program_invocation_short_name;
-    return name && *name ? name : std::string(gSpaceName);
+    return std::string(gAppName.empty() ? gSpaceName : gAppName);
 }
 
 void setFont(const CairoCalls& c, cairo_t* cr, double size, bool bold)
@@ -423,7 +424,7 @@ void draw(const CairoCalls& c, cairo_t* cr, int width, int height)
     drawBadge(c, cr, layout.badgeX, layout.badgeY);
     c.cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
     setFont(c, cr, 20, true);
-    centredText(c, cr, appName() + " is locked", layout.centerX, layout.title.y);
+    centredText(c, cr, title(), layout.centerX, layout.title.y);
     c.cairo_set_source_rgba(cr, 0.4, 0.4, 0.4, 1);
     setFont(c, cr, 13, false);
     for (const auto& line : layout.hint)
@@ -542,7 +543,15 @@ void act(const Button& button, const Facts& facts)
     }
 }
 
+// The connection cairo last drew on (there is one at a time).
+xcb_connection_t* gPaintedOn = nullptr;
+
 } // namespace
+
+std::string title()
+{
+    return OVLAppName() + " is locked";
+}
 
 bool canDraw()
 {
@@ -554,6 +563,7 @@ void paint(xcb_connection_t* connection, xcb_window_t window, xcb_visualtype_t* 
     const CairoCalls* c = cairoCalls();
     if (!c || !visual || width <= 0 || height <= 0)
         return;
+    gPaintedOn = connection;
     cairo_surface_t* surface = c->cairo_xcb_surface_create(connection, window, visual, width, height);
     cairo_t* cr = c->cairo_create(surface);
     c->cairo_push_group(cr);
@@ -565,6 +575,17 @@ void paint(xcb_connection_t* connection, xcb_window_t window, xcb_visualtype_t* 
     c->cairo_paint(cr);
     c->cairo_destroy(cr);
     c->cairo_surface_flush(surface);
+    c->cairo_surface_destroy(surface);
+}
+
+void forgetConnection(xcb_connection_t* connection, xcb_window_t root, xcb_visualtype_t* visual)
+{
+    const CairoCalls* c = cairoCalls();
+    if (!c || !visual || connection != gPaintedOn)
+        return;
+    gPaintedOn = nullptr;
+    cairo_surface_t* surface = c->cairo_xcb_surface_create(connection, root, visual, 1, 1);
+    c->cairo_device_finish(c->cairo_surface_get_device(surface));
     c->cairo_surface_destroy(surface);
 }
 

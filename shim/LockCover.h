@@ -14,10 +14,16 @@ namespace ovl::shim::LockCover {
 
 enum class Pointer { Press, Motion, Release };
 
+// The cover's title, which also names the cover window: "<app> is locked".
+std::string title();
+
 // Whether covers can be drawn at all (cairo is there).
 bool canDraw();
 void paint(xcb_connection_t* connection, xcb_window_t window, xcb_visualtype_t* visual, int width,
            int height);
+// Before the connection is closed: cairo keeps what it learnt of each connection it
+// drew on and finds it again by its address, which a later connection may get.
+void forgetConnection(xcb_connection_t* connection, xcb_window_t root, xcb_visualtype_t* visual);
 // A click or drag on a cover of the given size; covers are redrawn when it changed something.
 void pointer(Pointer kind, double x, double y, int width, int height);
 // A key press the app did not get: its key symbol and X modifier state.

@@ -128,11 +128,18 @@ void checked(bool success, const std::string& name)
     WindowWatch::redrawCovers();
 }
 
+// Covers every window of the locked copy; one that can no longer be covered ends.
+void coverWindows()
+{
+    if (!WindowWatch::coverAll())
+        coverLost();
+}
+
 void tick()
 {
     ShimLoop::after(kTimerPeriod, tick);
     if (gLocked.load()) {
-        WindowWatch::coverAll();
+        coverWindows();
         return;
     }
     if (gResignedAt <= 0 || WindowWatch::appIsActive())
@@ -164,10 +171,16 @@ void start()
     });
 }
 
+void coverLost()
+{
+    if (gLocked.load())
+        _exit(1);
+}
+
 void didFinishLaunching()
 {
     if (gLocked.load()) {
-        WindowWatch::coverAll();
+        coverWindows();
         postLockState();
     }
     if (WindowWatch::appIsActive() && gLocked.load()) {
@@ -202,7 +215,7 @@ void lockNow()
     gLocked.store(true);
     gPromptedThisActivation = false;
     LockCover::reset();
-    WindowWatch::coverAll();
+    coverWindows();
     LockCover::setStatus(std::nullopt);
     postLockState();
 }

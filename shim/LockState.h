@@ -15,6 +15,10 @@ namespace ovl::shim::Lock {
 // ends here rather than run uncovered.
 void start();
 
+// The library's X connection is gone, and every cover with it: a locked copy ends
+// here rather than run uncovered, as it does when it cannot be covered at start.
+void coverLost();
+
 // The first window of the copy was mapped (the app finished launching).
 void didFinishLaunching();
 void activeChanged(bool active);

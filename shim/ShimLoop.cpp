@@ -96,8 +96,10 @@ void run(Loop* loop)
             }
             auto found = loop->watched.find(fd);
             if (found != loop->watched.end()) {
+                // A copy: the task may stop watching its descriptor, or watch another.
+                const Task task = found->second;
                 try {
-                    found->second();
+                    task();
                 } catch (...) {
                 }
             }
@@ -175,6 +177,14 @@ bool watch(int fd, Task readable)
         return false;
     gLoop->watched[fd] = std::move(readable);
     return true;
+}
+
+void unwatch(int fd)
+{
+    if (!gLoop)
+        return;
+    epoll_ctl(gLoop->epoll, EPOLL_CTL_DEL, fd, nullptr);
+    gLoop->watched.erase(fd);
 }
 
 void addIdle(Task idle)

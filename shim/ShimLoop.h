@@ -22,6 +22,9 @@ void post(Task task);
 void after(std::chrono::milliseconds delay, Task task);
 // Loop thread only: calls `readable` whenever the descriptor has data.
 bool watch(int fd, Task readable);
+// Loop thread only, also from the descriptor's own task: stops watching it (before
+// it is closed).
+void unwatch(int fd);
 bool isLoopThread();
 // Loop thread only: runs after every turn of the loop. For connections whose library
 // reads ahead into a queue of its own, so that nothing waits there for the descriptor

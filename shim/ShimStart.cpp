@@ -50,6 +50,8 @@ void readSpace(const char* spaceID)
     gSuffix = keep(suffixFor(shortID));
     const char* name = OVLEnv("OVL_SPACE_NAME");
     gSpaceName = keep(name ? name : "Space");
+    const char* appName = OVLEnv("OVL_APP_NAME");
+    gAppName = keep(appName ? appName : "");
     gColor = colorFrom(OVLEnv("OVL_SPACE_COLOR"));
     gHome = keepOptional(OVLEnv("OVL_SPACE_HOME"));
     gMuteFile = keepOptional(OVLEnv("OVL_MUTE_FILE"));

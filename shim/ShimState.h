@@ -16,6 +16,7 @@ inline constinit std::string_view gSpaceID;   // OVL_SPACE_ID as given
 inline constinit std::string_view gShortID;   // 8 lower-case characters
 inline constinit std::string_view gSuffix;    // "#ovl-" and the short id
 inline constinit std::string_view gSpaceName; // "Space" when unset
+inline constinit std::string_view gAppName;   // OVL_APP_NAME; empty when unset
 inline constinit ShimColor gColor;
 inline constinit const char* gHome = nullptr;     // OVL_SPACE_HOME
 inline constinit const char* gMuteFile = nullptr; // OVL_MUTE_FILE

@@ -156,6 +156,26 @@ std::uint32_t pixelOf(xcb_visualtype_t* visual, std::uint8_t depth)
     return pixel;
 }
 
+// The process that made a window, as the server knows it: for toolkits that set no
+// _NET_WM_PID (Xt and some older ones). Nothing when the server cannot tell.
+std::optional<std::uint32_t> creatorPid(Watch& w, xcb_window_t window)
+{
+    if (!w.x->hasRes)
+        return std::nullopt;
+    const xcb_res_client_id_spec_t spec = {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto reply = own(w.x->xcb_res_query_client_ids_reply(
+        w.connection, w.x->xcb_res_query_client_ids(w.connection, 1, &spec), nullptr));
+    if (!reply)
+        return std::nullopt;
+    for (auto ids = w.x->xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem;
+         w.x->xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            w.x->xcb_res_client_id_value_value_length(ids.data) == 1)
+            return *w.x->xcb_res_client_id_value_value(ids.data);
+    }
+    return std::nullopt;
+}
+
 void readFacts(Watch& w, TopLevel& top)
 {
     auto attributes = own(w.x->xcb_get_window_attributes_reply(
@@ -166,6 +186,11 @@ void readFacts(Watch& w, TopLevel& top)
         top.ours = false;
         return;
     }
+    // An input-only window shows nothing, and can hold no strip or cover.
+    if (attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+        top.ours = false;
+        return;
+    }
     top.facts.overrideRedirect = attributes->override_redirect;
     top.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
     top.visual = attributes->visual;
@@ -173,7 +198,7 @@ void readFacts(Watch& w, TopLevel& top)
     top.facts.width = geometry->width;
     top.facts.height = geometry->height;
     const auto pid = cardinals(w, top.window, w.atoms[NetWmPid], XCB_ATOM_CARDINAL);
-    top.ours = !pid.empty() && pid.front() == w.pid;
+    top.ours = pid.empty() ? creatorPid(w, top.window) == w.pid : pid.front() == w.pid;
     top.facts.types.clear();
     for (std::uint32_t atom : cardinals(w, top.window, w.atoms[NetWmWindowType], XCB_ATOM_ATOM)) {
         auto found = w.typeAtoms.find(atom);
@@ -225,6 +250,17 @@ void resize(Watch& w, xcb_window_t window, int width, int height)
 {
     const std::uint32_t size[] = {std::uint32_t(std::max(width, 1)), std::uint32_t(std::max(height, 1))};
     w.x->xcb_configure_window(w.connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+}
+
+// Over the whole of the top-level: at its corner, at its size.
+void spread(Watch& w, xcb_window_t window, const TopLevel& top)
+{
+    const std::uint32_t place[] = {0, 0, std::uint32_t(std::max(top.facts.width, 1)),
+                                   std::uint32_t(std::max(top.facts.height, 1))};
+    w.x->xcb_configure_window(w.connection, window,
+                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                  XCB_CONFIG_WINDOW_HEIGHT,
+                              place);
 }
 
 // The title tag on _NET_WM_NAME, and on WM_NAME when the tagged title fits Latin-1.
@@ -279,6 +315,17 @@ void decorate(Watch& w, TopLevel& top)
     tagTitle(w, top);
 }
 
+// Named like its title, so the cover tells assistive tools what it is.
+void nameCover(Watch& w, xcb_window_t cover)
+{
+    const std::string name = LockCover::title();
+    w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, cover, w.atoms[NetWmName],
+                             w.atoms[Utf8String], 8, std::uint32_t(name.size()), name.data());
+    if (auto latin1 = latin1From(name))
+        w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, cover, XCB_ATOM_WM_NAME,
+                                 XCB_ATOM_STRING, 8, std::uint32_t(latin1->size()), latin1->data());
+}
+
 void cover(Watch& w, TopLevel& top)
 {
     if (!gLocked.load() || !top.ours || !getsCover(top.facts))
@@ -291,9 +338,10 @@ void cover(Watch& w, TopLevel& top)
         if (!top.cover)
             return;
         w.coverHosts[top.cover] = top.window;
+        nameCover(w, top.cover);
         w.x->xcb_map_window(w.connection, top.cover);
     }
-    resize(w, top.cover, top.facts.width, top.facts.height);
+    spread(w, top.cover, top);
     raise(w, top.cover);
 }
 
@@ -309,6 +357,47 @@ void uncover(Watch& w, TopLevel& top)
 void paintCover(Watch& w, const TopLevel& top)
 {
     LockCover::paint(w.connection, top.cover, visualType(w, top.visual), top.facts.width, top.facts.height);
+}
+
+// Any client may unmap, move, restack, reparent or destroy another's window. While the
+// copy is locked, a cover that another client took away goes back at once.
+void coverAgain(Watch& w, TopLevel& top)
+{
+    cover(w, top);
+    if (top.cover)
+        paintCover(w, top);
+}
+
+// The cover no longer belongs to the top-level (destroyed, or taken elsewhere): it
+// is forgotten, and gone too when it still exists somewhere.
+void loseCover(Watch& w, TopLevel& top, bool destroyed)
+{
+    w.coverHosts.erase(top.cover);
+    if (!destroyed)
+        w.x->xcb_destroy_window(w.connection, top.cover);
+    top.cover = 0;
+    coverAgain(w, top);
+}
+
+bool isTopmostChild(Watch& w, xcb_window_t parent, xcb_window_t child)
+{
+    auto tree =
+        own(w.x->xcb_query_tree_reply(w.connection, w.x->xcb_query_tree(w.connection, parent), nullptr));
+    if (!tree)
+        return false;
+    const int count = w.x->xcb_query_tree_children_length(tree.get());
+    // Children are listed from the bottom of the stack to the top.
+    return count > 0 && w.x->xcb_query_tree_children(tree.get())[count - 1] == child;
+}
+
+void keepCoverInPlace(Watch& w, TopLevel& top, const xcb_configure_notify_event_t& configured)
+{
+    const bool spreadOut = configured.x == 0 && configured.y == 0 && configured.width == top.facts.width &&
+                           configured.height == top.facts.height;
+    if (!spreadOut)
+        spread(w, top.cover, top);
+    if (!spreadOut || !isTopmostChild(w, top.window, top.cover))
+        raise(w, top.cover);
 }
 
 void examine(Watch& w, xcb_window_t window)
@@ -410,6 +499,13 @@ TopLevel* ourWindow(Watch& w, xcb_window_t window)
     return found != w.windows.end() && found->second.ours ? &found->second : nullptr;
 }
 
+// The top-level that `window` covers, when it is one of the covers.
+TopLevel* coveredBy(Watch& w, xcb_window_t window)
+{
+    auto host = w.coverHosts.find(window);
+    return host == w.coverHosts.end() ? nullptr : ourWindow(w, host->second);
+}
+
 void onProperty(Watch& w, const xcb_property_notify_event_t& event)
 {
     if (event.window == w.screen->root) {
@@ -462,8 +558,19 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
     }
     case XCB_UNMAP_NOTIFY: {
         const auto& unmapped = *reinterpret_cast<xcb_unmap_notify_event_t*>(event);
-        if (TopLevel* top = ourWindow(w, unmapped.window); top && unmapped.event == unmapped.window)
+        if (TopLevel* top = ourWindow(w, unmapped.window); top && unmapped.event == unmapped.window) {
             top->mapped = false;
+        } else if (TopLevel* covered = coveredBy(w, unmapped.window); covered && gLocked.load()) {
+            w.x->xcb_map_window(w.connection, covered->cover);
+            raise(w, covered->cover);
+        }
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto& reparented = *reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+        if (TopLevel* covered = coveredBy(w, reparented.window);
+            covered && reparented.parent != covered->window)
+            loseCover(w, *covered, false);
         break;
     }
     case XCB_CONFIGURE_NOTIFY: {
@@ -478,7 +585,9 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
                 decorate(w, *top);
             }
         } else if (TopLevel* parent = ourWindow(w, configured.event);
-                   parent && configured.window != parent->strip && configured.window != parent->cover) {
+                   parent && configured.window == parent->cover) {
+            keepCoverInPlace(w, *parent, configured);
+        } else if (parent && configured.window != parent->strip) {
             if (parent->strip && !parent->cover)
                 raise(w, parent->strip);
             if (parent->cover)
@@ -496,6 +605,8 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
                     w.x->xcb_free_colormap(w.connection, found->second.colormap);
                 w.windows.erase(found);
             }
+        } else if (TopLevel* covered = coveredBy(w, destroyed.window)) {
+            loseCover(w, *covered, true);
         }
         break;
     }
@@ -538,8 +649,30 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
     }
 }
 
+void attach(Watch& w);
+
+// The server ended the library's connection: another client killed it, or the server
+// went away. Every strip and cover went with it. A locked copy ends (see
+// Lock::coverLost); an open one connects again, so that a later lock can cover it.
+void connectionLost()
+{
+    std::unique_ptr<Watch> lost(gWatch);
+    gWatch = nullptr;
+    ShimLoop::unwatch(lost->x->xcb_get_file_descriptor(lost->connection));
+    LockCover::forgetConnection(lost->connection, lost->screen->root,
+                                visualType(*lost, lost->screen->root_visual));
+    lost->x->xcb_disconnect(lost->connection);
+    Lock::coverLost();
+    if (connect()) {
+        gWatch->launched = lost->launched;
+        attach(*gWatch);
+    }
+}
+
 void readEvents()
 {
+    if (!gWatch)
+        return;
     Watch& w = *gWatch;
     while (xcb_generic_event_t* event = w.x->xcb_poll_for_event(w.connection)) {
         try {
@@ -548,7 +681,34 @@ void readEvents()
         }
         std::free(event);
     }
+    if (w.x->xcb_connection_has_error(w.connection)) {
+        connectionLost();
+        return;
+    }
     w.x->xcb_flush(w.connection);
+}
+
+void attach(Watch& w)
+{
+    const XcbCalls* x = w.x;
+    for (std::size_t i = 0; i < AtomCount; ++i)
+        w.atoms[i] = intern(w, kAtomNames[i]);
+    for (const char* type : kTypeNames)
+        w.typeAtoms[intern(w, (std::string("_NET_WM_WINDOW_TYPE_") + type).c_str())] = windowTypeNamed(type);
+    if (x->hasShape) {
+        auto version = own(x->xcb_shape_query_version_reply(
+            w.connection, x->xcb_shape_query_version(w.connection), nullptr));
+        w.hasShape = version != nullptr;
+    }
+    readKeymap(w);
+    readInputOpcode(w);
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    x->xcb_change_window_attributes(w.connection, w.screen->root, XCB_CW_EVENT_MASK, &rootEvents);
+    scanRootChildren(w);
+    scanClients(w);
+    readActive(w);
+    x->xcb_flush(w.connection);
+    ShimLoop::watch(x->xcb_get_file_descriptor(w.connection), readEvents);
 }
 
 } // namespace
@@ -580,42 +740,24 @@ void begin()
 {
     if (!gWatch)
         return;
-    Watch& w = *gWatch;
-    const XcbCalls* x = w.x;
-    for (std::size_t i = 0; i < AtomCount; ++i)
-        w.atoms[i] = intern(w, kAtomNames[i]);
-    for (const char* type : kTypeNames)
-        w.typeAtoms[intern(w, (std::string("_NET_WM_WINDOW_TYPE_") + type).c_str())] = windowTypeNamed(type);
-    if (x->hasShape) {
-        auto version = own(x->xcb_shape_query_version_reply(
-            w.connection, x->xcb_shape_query_version(w.connection), nullptr));
-        w.hasShape = version != nullptr;
-    }
-    readKeymap(w);
-    readInputOpcode(w);
-    const std::uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    x->xcb_change_window_attributes(w.connection, w.screen->root, XCB_CW_EVENT_MASK, &rootEvents);
-    scanRootChildren(w);
-    scanClients(w);
-    readActive(w);
-    x->xcb_flush(w.connection);
-    ShimLoop::watch(x->xcb_get_file_descriptor(w.connection), readEvents);
+    attach(*gWatch);
     // Round trips made outside readEvents (drawing, covering) may have queued events.
     ShimLoop::addIdle(readEvents);
     // Events that arrived while the windows were scanned.
     readEvents();
 }
 
-void coverAll()
+bool coverAll()
 {
-    if (!gWatch)
-        return;
+    if (!gWatch || gWatch->x->xcb_connection_has_error(gWatch->connection))
+        return false;
     for (auto& [window, top] : gWatch->windows) {
         cover(*gWatch, top);
         if (top.cover)
             paintCover(*gWatch, top);
     }
     gWatch->x->xcb_flush(gWatch->connection);
+    return true;
 }
 
 void removeCovers()

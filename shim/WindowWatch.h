@@ -16,8 +16,9 @@ bool connect();
 // Starts watching the windows, on the library's thread.
 void begin();
 
-// Covers: raised over every window that qualifies while the copy is locked.
-void coverAll();
+// Covers: raised over every window that qualifies while the copy is locked. False
+// when the library has no X connection to cover anything with.
+bool coverAll();
 void removeCovers();
 void redrawCovers();
 

@@ -31,9 +31,16 @@ XcbCalls* load()
         OVL_XCB_SHAPE_FUNCTIONS(OVL_XCB_FIND_SHAPE)
         calls->hasShape = shapeComplete;
     }
+    if (void* res = dlopen("libxcb-res.so.0", RTLD_NOW | RTLD_LOCAL)) {
+        bool resComplete = true;
+#define OVL_XCB_FIND_RES(name) resComplete = find(res, #name, calls->name) && resComplete;
+        OVL_XCB_RES_FUNCTIONS(OVL_XCB_FIND_RES)
+        calls->hasRes = resComplete;
+    }
     return calls;
 #undef OVL_XCB_FIND
 #undef OVL_XCB_FIND_SHAPE
+#undef OVL_XCB_FIND_RES
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // clicks from a locked app), so its own calls must never go through those names:
 // every call here goes to libxcb's own definitions, reached through dlopen.
 
+#include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -60,14 +61,24 @@ namespace ovl::shim {
     X(xcb_shape_rectangles)          \
     X(xcb_shape_query_version)       \
     X(xcb_shape_query_version_reply)
+
+#define OVL_XCB_RES_FUNCTIONS(X)                \
+    X(xcb_res_query_client_ids)                 \
+    X(xcb_res_query_client_ids_reply)           \
+    X(xcb_res_query_client_ids_ids_iterator)    \
+    X(xcb_res_client_id_value_next)             \
+    X(xcb_res_client_id_value_value)            \
+    X(xcb_res_client_id_value_value_length)
 // clang-format on
 
 struct XcbCalls {
 #define OVL_XCB_MEMBER(name) decltype(&::name) name = nullptr;
     OVL_XCB_FUNCTIONS(OVL_XCB_MEMBER)
     OVL_XCB_SHAPE_FUNCTIONS(OVL_XCB_MEMBER)
+    OVL_XCB_RES_FUNCTIONS(OVL_XCB_MEMBER)
 #undef OVL_XCB_MEMBER
     bool hasShape = false; // input regions, which let clicks pass through the strip
+    bool hasRes = false;   // the server's answer to which process made a window
 };
 
 // libxcb's functions, or nothing when libxcb cannot be opened. Found once.

@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "builder/AppCatalog.h"
+#include "data/BackupManager.h"
 #include "data/CommandLineTool.h"
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
@@ -26,6 +27,26 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDefaultsDomain = "com.quillfen.Ombrivel";
+
+// A folder name or command-line slug from the registry names a folder inside its root
+// as it stands; one that is not a plain name there would take the Space's files, its
+// home and its logins elsewhere. Such a name is never used: the Space gets a fresh one
+// from its name. Whether any was replaced.
+bool renewUnusableNames(std::vector<Space>& spaces)
+{
+    bool renewed = false;
+    for (Space& space : spaces) {
+        if (!isPlainFolderName(space.folderName)) {
+            space.folderName = BackupManager::makeFolderName(space, spaces);
+            renewed = true;
+        }
+        if (!isPlainFolderName(space.cliSlug)) {
+            space.cliSlug = BackupManager::makeCLISlug(space.name, spaces, space.id);
+            renewed = true;
+        }
+    }
+    return renewed;
+}
 
 template <class T> bool assignIfChanged(T& field, T value)
 {
@@ -53,6 +74,9 @@ AppState::AppState(QObject* parent)
     load();
     followSaves();
     QPointer<AppState> self(this);
+    m_running->setCopyTest([this](const platform::SpaceProcess& process) { return isOwnCopy(process); });
+    // A Space added or removed changes which of the processes are its copies.
+    connect(this, &AppState::spacesChanged, m_running.get(), &RunningMonitor::refresh);
     m_commandLineRefreshes->setMaxThreadCount(1);
     m_running->setOnLaunch([self](const std::string& bundleID) {
         if (self)
@@ -167,6 +191,14 @@ std::optional<Space> AppState::spaceWithID(const Uuid& id) const
     return std::nullopt;
 }
 
+bool AppState::isOwnCopy(const platform::SpaceProcess& process) const
+{
+    const auto id = Uuid::parse(process.spaceId);
+    const auto space = id ? spaceWithID(*id) : std::nullopt;
+    return space && !process.spaceRoot.empty() &&
+           process.spaceRoot.lexically_normal() == spaceFolderURL(*space).lexically_normal();
+}
+
 std::optional<Space> AppState::spaceWithBundleID(const std::string& bundleID) const
 {
     for (const auto& space : m_spaces)
@@ -187,9 +219,11 @@ void AppState::load()
 {
     m_isLoading = true;
     const fs::path file = registryFile();
+    bool renewed = false;
     if (const auto text = platform::readFileContents(file)) {
         try {
             Registry registry = decodeRegistry(*text);
+            renewed = renewUnusableNames(registry.spaces);
             setSpaces(std::move(registry.spaces));
             setSets(std::move(registry.sets));
             setSetFocus(std::move(registry.focus));
@@ -200,6 +234,8 @@ void AppState::load()
         }
     }
     m_isLoading = false;
+    if (renewed)
+        writeRegistry();
 }
 
 void AppState::moveAsideUnreadable(const fs::path& file)
@@ -220,7 +256,7 @@ void AppState::moveAsideUnreadable(const fs::path& file)
                  error.message().c_str());
 }
 
-void AppState::save()
+void AppState::writeRegistry() const
 {
     try {
         const fs::path file = registryFile();
@@ -230,6 +266,11 @@ void AppState::save()
     } catch (const std::exception& error) {
         qWarning("Ombrivel: couldn\u2019t save Spaces: %s", error.what());
     }
+}
+
+void AppState::save()
+{
+    writeRegistry();
     emit saved();
 }
 

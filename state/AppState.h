@@ -36,7 +36,9 @@ struct BuildPlan;
 struct HotKeyEntry;
 namespace platform {
 class ProcessWorkspace;
-}
+struct ProcessExit;
+struct SpaceProcess;
+} // namespace platform
 namespace SettingsCarryOver {
 struct Report;
 }
@@ -101,6 +103,10 @@ public:
     // Look-ups; none for an unknown id or identifier.
     std::optional<Space> spaceWithID(const Uuid& id) const;
     std::optional<Space> spaceWithBundleID(const std::string& bundleID) const;
+    // Whether a process that carries a Space id is the copy of a Space of this
+    // registry: its id names the Space and its Space folder is that Space's folder in
+    // this install's support root.
+    bool isOwnCopy(const platform::SpaceProcess& process) const;
     // Stores `space` over the Space with its id, in place; does not save.
     void replaceSpace(const Space& space);
     // Changes the Space with `id` in place through `change`; false when there is none.
@@ -245,6 +251,8 @@ private:
     // Keeps a registry this version cannot read beside the new one, under a name
     // with the time, for the user to recover.
     static void moveAsideUnreadable(const std::filesystem::path& file);
+    // Writes the registry file alone, announcing nothing: load keeps the names it renewed.
+    void writeRegistry() const;
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
@@ -324,6 +332,9 @@ public:
     std::function<void(BuildStep)> buildProgress(const Uuid& id);
 
     void startMaintenance();
+    // In the background: empties the work folders of restores, backups and builds of
+    // what no running operation claims.
+    void removeUnfinishedWork();
     void refreshSources();
     bool isOutdated(const Space& space) const;
     // Whether the Space's copy is being started, stopped or built: its controls wait.
@@ -339,6 +350,10 @@ public:
 
     // Stores an edited Space; with `rebuild`, arranges a rebuild of its copy.
     void updateSpace(const Space& edited, bool rebuild);
+    // Stores the Space's lock (none removes it), saves, and hands it to the copy
+    // through its lock file; asks for no unlock. An unknown id does nothing. A lock
+    // file that cannot be written is left to the next write (a lock change or build).
+    void setLock(const Uuid& id, std::optional<SpaceLock> lock);
     void scheduleRebuild(const Uuid& id);
     bool hasScheduledRebuild(const Uuid& id) const { return m_rebuildTasks.count(id) != 0; }
     QCoro::Task<> changeSource(Uuid id, std::filesystem::path appBundle);
@@ -352,6 +367,16 @@ public:
     void moveSpaces(const Uuid& id, std::int64_t target);
     void spaceDidLaunch(const std::string& bundleID);
     void spaceDidTerminate(const std::string& bundleID);
+
+    // A Space's copy keeps its standard output and error here, the latest part only.
+    static std::filesystem::path copyOutputLogFile(const Uuid& id);
+    // A copy opened here that ends with a failure within this time raises the alert
+    // "Couldn't open …", with this many of the last lines of its output.
+    static constexpr std::chrono::milliseconds openFailureTime = std::chrono::seconds(5);
+    static constexpr std::size_t openFailureLines = 20;
+    // Whether a copy that ended so, after running so long, failed to open: an exit
+    // status other than success, or a signal other than those that ask it to quit.
+    static bool isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
 
     // Time-outs of quitSpace: one Space deleted, updated or cleared; per Space when
     // everything is removed.
@@ -370,6 +395,7 @@ private:
     // The app with this bundle identifier outside the applications folder, inspected.
     static std::optional<AppInfo> findAppByBundleID(const std::string& bundleID);
     void launchCopy(const Space& space);
+    void copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
 
     Builder m_builder;
     std::map<Uuid, BuildState> m_buildStates;

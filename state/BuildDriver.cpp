@@ -150,8 +150,7 @@ void AppState::updateCLISlug(Space& space) const
         return;
     const std::string renamed = BackupManager::makeCLISlug(space.name, m_spaces, space.id);
     // A slug from the registry names a folder only when it is a plain name.
-    if (!space.cliSlug.empty() && space.cliSlug.find('/') == std::string::npos && space.cliSlug != "." &&
-        space.cliSlug != "..") {
+    if (isPlainFolderName(space.cliSlug)) {
         const fs::path root = commandLineRootURL();
         std::error_code error;
         if (fs::is_directory(root / space.cliSlug, error) && !fs::exists(root / renamed, error))

@@ -8,6 +8,7 @@
 #include "model/SpaceColor.h"
 #include "platform/FileReveal.h"
 #include "state/Background.h"
+#include "state/SpaceOrdering.h"
 
 #include <algorithm>
 
@@ -54,14 +55,6 @@ std::string freeColor(const Space& original, const std::vector<Space>& spaces)
             return preset.hex;
     }
     return original.colorHex;
-}
-
-std::int64_t nextSortIndex(const std::vector<Space>& spaces)
-{
-    std::int64_t next = 0;
-    for (const Space& space : spaces)
-        next = std::max(next, space.sortIndex + 1);
-    return spaces.empty() ? 0 : next;
 }
 
 // The details of a failed build's alert: its log.

@@ -141,6 +141,7 @@ void removeOmbrivelsFolders()
     const fs::path commandLine = commandLineRootURL();
     removeQuietly(commandLine / ".spaces");
     removeQuietly(commandLine / ".zsh");
+    removeQuietly(commandLine / ".bash");
     for (const fs::path& root : {applicationsFolderURL(), commandLine, support})
         fs::remove(root, error);
 }
@@ -177,10 +178,12 @@ QCoro::Task<> AppState::deleteSpace(Uuid id)
     emit storageChanged();
     save();
 
-    auto work = inBackground([files] {
+    // What the copy wrote goes with it; it may show what the Space was used for.
+    auto work = inBackground([files, outputLog = copyOutputLogFile(id)] {
         removeCopies(files.copies);
         for (const fs::path& folder : files.folders)
             removeQuietly(folder);
+        removeQuietly(outputLog);
     });
     co_await std::move(work);
 }

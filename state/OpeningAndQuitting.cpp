@@ -1,9 +1,11 @@
 #include "state/AppState.h"
 
 #include "builder/SpaceBuilder.h"
+#include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/ContainedName.h"
 #include "platform/InfoPlist.h"
+#include "platform/OutputLog.h"
 #include "platform/ProcessWorkspace.h"
 #include "services/RunningMonitor.h"
 #include "state/SpaceOrdering.h"
@@ -12,6 +14,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 
 namespace ovl {
@@ -29,6 +32,11 @@ std::string openFailedTitle(const Space& space)
     return "Couldn\u2019t open " + space.displayName();
 }
 
+bool isBlank(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+
 } // namespace
 
 void AppState::launchCopy(const Space& space)
@@ -42,7 +50,53 @@ void AppState::launchCopy(const Space& space)
     const auto executable = platform::readInfoPlist(bundle).stringValue("CFBundleExecutable");
     if (!executable || !platform::isContainedFileName(*executable))
         throw std::runtime_error("The app copy of this Space names no program to start.");
-    m_workspace->openApplication(bundle / "Contents" / "MacOS" / *executable);
+    const fs::path log = copyOutputLogFile(space.id);
+    createFolder(log.parent_path());
+    QPointer<AppState> self(this);
+    m_workspace->openApplication(
+        bundle / "Contents" / "MacOS" / *executable, {}, log,
+        [self, id = space.id](const platform::ProcessExit& exit, std::chrono::milliseconds ranFor) {
+            if (self)
+                self->copyEnded(id, exit, ranFor);
+        });
+}
+
+bool AppState::isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor)
+{
+    if (ranFor > openFailureTime)
+        return false;
+    if (exit.code)
+        return *exit.code != 0;
+    // The signals that ask a program to quit are no failure of its own.
+    return exit.signal && *exit.signal != SIGTERM && *exit.signal != SIGKILL && *exit.signal != SIGINT &&
+           *exit.signal != SIGHUP;
+}
+
+fs::path AppState::copyOutputLogFile(const Uuid& id)
+{
+    return supportRootURL() / "Logs" / (Space::shortIDOf(id) + "-output.log");
+}
+
+void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor)
+{
+    // A copy that never got as far as being seen no longer counts as starting.
+    m_running->endLaunching(id);
+    const auto space = spaceWithID(id);
+    if (!space || !isOpenFailure(exit, ranFor) || m_running->stopping().count(space->copyBundleID()))
+        return;
+    const auto lines = platform::OutputLog::lastLines(copyOutputLogFile(id), openFailureLines);
+    std::string message =
+        exit.code ? "It quit as soon as it started (exit status " + std::to_string(*exit.code) + ")."
+                  : "It stopped as soon as it started (signal " + std::to_string(*exit.signal) + ").";
+    std::string details;
+    for (const std::string& line : lines)
+        details += (details.empty() ? "" : "\n") + line;
+    if (const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                       [](const std::string& line) { return !isBlank(line); });
+        last != lines.rend())
+        message += "\n" + *last;
+    showAlert(openFailedTitle(*space), message,
+              details.empty() ? std::nullopt : std::optional<std::string>(std::move(details)));
 }
 
 QCoro::Task<> AppState::openSpace(Uuid id)

@@ -5,10 +5,12 @@
 #include "builder/AppInspector.h"
 #include "builder/DesktopApps.h"
 #include "builder/SpaceBuilder.h"
+#include "data/BackupManager.h"
 #include "data/CommandLineTool.h"
 #include "model/preferences/Preferences.h"
 #include "platform/FrontmostProcess.h"
 #include "platform/ProcessTable.h"
+#include "platform/WorkFolder.h"
 #include "services/RunningMonitor.h"
 
 #include <QtConcurrent>
@@ -56,6 +58,7 @@ std::optional<fs::path> bundleOfProgram(const fs::path& program)
 
 void AppState::startMaintenance()
 {
+    removeUnfinishedWork();
     refreshSources();
     m_maintenanceTimer = std::make_unique<QTimer>();
     m_maintenanceTimer->setInterval(maintenanceInterval);
@@ -74,6 +77,18 @@ void AppState::startMaintenance()
                 // The next Space's file still gets written.
             }
         }
+    });
+}
+
+void AppState::removeUnfinishedWork()
+{
+    // What restores, backups and builds killed part-way (a power loss, a kill -9) left
+    // behind; the work of one running now, here or in another instance, stays.
+    const std::vector<fs::path> folders = {BackupManager::importFolderURL(), BackupManager::exportFolderURL(),
+                                           SpaceBuilder::buildingFolder()};
+    m_builds->start([folders] {
+        for (const fs::path& folder : folders)
+            platform::clearUnclaimedWorkFolder(folder);
     });
 }
 

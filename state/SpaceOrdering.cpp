@@ -62,6 +62,16 @@ std::vector<Space> sortSpaces(const std::vector<Space>& spaces, SpaceSort sort)
     return sorted;
 }
 
+std::int64_t nextSortIndex(const std::vector<Space>& spaces)
+{
+    if (spaces.empty())
+        return 0;
+    const auto last = std::max_element(spaces.begin(), spaces.end(), [](const Space& a, const Space& b) {
+        return a.sortIndex < b.sortIndex;
+    });
+    return last->sortIndex + 1;
+}
+
 std::vector<SourceAppCount> sourceApps(const std::vector<Space>& spaces)
 {
     std::vector<SourceAppCount> apps;

@@ -37,6 +37,10 @@ private:
 // Spaces in the order `sort` asks for; the given list is not changed.
 std::vector<Space> sortSpaces(const std::vector<Space>& spaces, SpaceSort sort);
 
+// The sortIndex that puts a new Space last: the largest one plus 1, or 0 when there
+// are no Spaces.
+std::int64_t nextSortIndex(const std::vector<Space>& spaces);
+
 // One entry per original app that has Spaces, in manual order of first appearance,
 // with the SourceApp of its first Space and the number of its Spaces.
 struct SourceAppCount {

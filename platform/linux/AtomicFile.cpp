@@ -1,16 +1,20 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/FileError.h"
+#include "platform/FolderHandle.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ovl::platform {
 namespace {
+
+constexpr const char* kWriteAction = "Couldn\u2019t write";
 
 mode_t defaultCreationMode()
 {
@@ -28,34 +32,81 @@ void writeAll(int fd, std::string_view contents, const std::filesystem::path& pa
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileError(errno, "Couldn\u2019t write", path);
+            throw FileError(errno, kWriteAction, path);
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
 }
 
-void replaceFile(const std::filesystem::path& path, std::string_view contents, mode_t mode)
+// A new, empty file beside `name` in the folder, by a name no one else has.
+std::string createTemporary(int folder, const std::string& name, UniqueFd& fd,
+                            const std::filesystem::path& path)
 {
-    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    UniqueFd fd(::mkstemp(pattern.data()));
-    if (!fd.valid())
-        throw FileError(errno, "Couldn\u2019t write", path);
-    const std::filesystem::path temporary = pattern;
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = "." + name + ".";
+        for (int i = 0; i < 6; ++i)
+            temporary += kLetters[pick(generator)];
+        fd.reset(
+            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.valid())
+            return temporary;
+        if (errno != EEXIST)
+            break;
+    }
+    throw FileError(errno, kWriteAction, path);
+}
+
+void replaceFile(int folder, const std::string& name, const std::filesystem::path& path,
+                 std::string_view contents, mode_t mode)
+{
+    UniqueFd fd;
+    const std::string temporary = createTemporary(folder, name, fd, path);
     try {
         if (::fchmod(fd.get(), mode) != 0)
-            throw FileError(errno, "Couldn\u2019t write", path);
+            throw FileError(errno, kWriteAction, path);
         writeAll(fd.get(), contents, path);
         if (::fsync(fd.get()) != 0)
-            throw FileError(errno, "Couldn\u2019t write", path);
+            throw FileError(errno, kWriteAction, path);
         if (::close(fd.release()) != 0)
-            throw FileError(errno, "Couldn\u2019t write", path);
-        if (::rename(temporary.c_str(), path.c_str()) != 0)
-            throw FileError(errno, "Couldn\u2019t write", path);
+            throw FileError(errno, kWriteAction, path);
+        if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+            throw FileError(errno, kWriteAction, path);
     } catch (...) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
         throw;
     }
+}
+
+// The mode of the regular file at `name` when there is one (a link is not one).
+std::optional<mode_t> existingMode(int folder, const std::string& name)
+{
+    struct stat existing {};
+    if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
+        return existing.st_mode & 07777;
+    return std::nullopt;
+}
+
+void write(int folder, const std::string& name, const std::filesystem::path& path, std::string_view contents,
+           std::optional<mode_t> mode, bool keepExistingMode)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        throw FileError(EINVAL, kWriteAction, path);
+    const std::optional<mode_t> existing = keepExistingMode ? existingMode(folder, name) : std::nullopt;
+    replaceFile(folder, name, path, contents, existing.value_or(mode.value_or(defaultCreationMode())));
+}
+
+// The parent folder of a path, as the path names it (links on the way followed).
+UniqueFd openParent(const std::filesystem::path& path)
+{
+    const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+    UniqueFd folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        throw FileError(errno, kWriteAction, path);
+    return folder;
 }
 
 } // namespace
@@ -63,18 +114,24 @@ void replaceFile(const std::filesystem::path& path, std::string_view contents, m
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
                          std::optional<mode_t> mode)
 {
-    struct stat existing {};
-    mode_t finalMode;
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        finalMode = existing.st_mode & 07777;
-    else
-        finalMode = mode.value_or(defaultCreationMode());
-    replaceFile(path, contents, finalMode);
+    write(openParent(path).get(), path.filename().string(), path, contents, mode, true);
 }
 
 void writeFileAtomicallyWithMode(const std::filesystem::path& path, std::string_view contents, mode_t mode)
 {
-    replaceFile(path, contents, mode);
+    write(openParent(path).get(), path.filename().string(), path, contents, mode, false);
+}
+
+void writeFileAtomically(const FolderHandle& folder, std::string_view name, std::string_view contents,
+                         std::optional<mode_t> mode)
+{
+    write(folder.fd(), std::string(name), folder.path() / name, contents, mode, true);
+}
+
+void writeFileAtomicallyWithMode(const FolderHandle& folder, std::string_view name, std::string_view contents,
+                                 mode_t mode)
+{
+    write(folder.fd(), std::string(name), folder.path() / name, contents, mode, false);
 }
 
 } // namespace ovl::platform

@@ -1,16 +1,24 @@
 #include "platform/Clone.h"
 
 #include "platform/FileError.h"
+#include "platform/FileHashes.h"
+#include "Sha256.h"
 #include "UniqueFd.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,9 +27,98 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool sameContentStamp(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Hashes the files a copy made, on threads of its own while the copy goes on. A copy
+// holds what its source held, so the source is read: its pages were just read for the
+// copy (a clone shares the blocks but not the cached pages). A source that changed
+// meanwhile gives no hash, and the file is read when it is sealed. The queue is short,
+// since every job holds its source open.
+class CopyHasher {
+public:
+    explicit CopyHasher(FileHashes& hashes) : m_hashes(hashes)
+    {
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
+        for (unsigned i = 0; i < workers; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~CopyHasher()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.clear();
+        }
+        finish();
+    }
+    CopyHasher(const CopyHasher&) = delete;
+    CopyHasher& operator=(const CopyHasher&) = delete;
+
+    void add(UniqueFd source, const struct stat& sourceBefore, const struct stat& made)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_jobs.size() < kQueueLength; });
+        m_jobs.push_back({std::move(source), sourceBefore, made});
+        m_ready.notify_one();
+    }
+
+    // Waits until every file handed over is hashed.
+    void finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finishing = true;
+        }
+        m_ready.notify_all();
+        for (auto& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    static constexpr std::size_t kQueueLength = 64;
+
+    struct Job {
+        UniqueFd source;
+        struct stat before;
+        struct stat made;
+    };
+
+    void work()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return !m_jobs.empty() || m_finishing; });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            m_room.notify_one();
+            auto hash = sha256OfOpenFile(job.source.get());
+            struct stat after {};
+            if (hash && ::fstat(job.source.get(), &after) == 0 && sameContentStamp(job.before, after))
+                m_hashes.add(job.made, std::move(*hash));
+        }
+    }
+
+    FileHashes& m_hashes;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Job> m_jobs;
+    bool m_finishing = false;
+    std::vector<std::thread> m_threads;
+};
+
 class TreeCopier {
 public:
-    explicit TreeCopier(fs::path top) : m_top(std::move(top)) {}
+    TreeCopier(fs::path top, CopyHasher* hasher) : m_top(std::move(top)), m_hasher(hasher) {}
 
     CloneOutcome outcome() const { return m_outcome; }
     // Whether the top item was made by this copy; only then may a failure remove it.
@@ -105,6 +202,9 @@ private:
             throw FileError(errno, "Couldn\u2019t create", destination);
         noteCreated(destination);
 
+        struct stat sourceBefore {};
+        const bool hashing = m_hasher && ::fstat(in.get(), &sourceBefore) == 0;
+
         if (!tryClone(in.get(), out.get()))
             copyData(in.get(), out.get(), source, destination);
 
@@ -112,6 +212,9 @@ private:
             throw FileError(errno, "Couldn\u2019t copy to", destination);
         const std::array<timespec, 2> times{info.st_atim, info.st_mtim};
         ::futimens(out.get(), times.data());
+        struct stat made {};
+        if (hashing && ::fstat(out.get(), &made) == 0)
+            m_hasher->add(std::move(in), sourceBefore, made);
         if (::close(out.release()) != 0)
             throw FileError(errno, "Couldn\u2019t write", destination);
     }
@@ -178,6 +281,7 @@ private:
     }
 
     fs::path m_top;
+    CopyHasher* m_hasher;
     CloneOutcome m_outcome;
     bool m_createdTop = false;
     bool m_rangeCopyWorks = true;
@@ -185,14 +289,19 @@ private:
 
 } // namespace
 
-CloneOutcome cloneItem(const fs::path& source, const fs::path& destination)
+CloneOutcome cloneItem(const fs::path& source, const fs::path& destination, FileHashes* hashes)
 {
     struct stat existing {};
     if (::lstat(destination.c_str(), &existing) == 0)
         throw FileError(EEXIST, "Couldn\u2019t copy to", destination);
-    TreeCopier copier(destination);
+    std::optional<CopyHasher> hasher;
+    if (hashes)
+        hasher.emplace(*hashes);
+    TreeCopier copier(destination, hasher ? &*hasher : nullptr);
     try {
         copier.copy(source, destination);
+        if (hasher)
+            hasher->finish();
     } catch (...) {
         if (copier.createdTop()) {
             std::error_code ignored;

@@ -3,7 +3,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileContents.h"
 #include "platform/FileError.h"
+#include "platform/FileHashes.h"
 #include "platform/PropertyValue.h"
+#include "Sha256.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <openssl/evp.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,26 +32,10 @@ PropertyData sha256Of(const fs::path& file)
     UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         throw FileError(errno, "Couldn\u2019t read", file);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        throw FileError(ENOMEM, "Couldn\u2019t hash", file);
-    std::vector<char> buffer(1 << 17);
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(errno, "Couldn\u2019t read", file);
-        }
-        if (n == 0)
-            break;
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n));
-    }
-    PropertyData digest(EVP_MAX_MD_SIZE);
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    digest.resize(length);
-    return digest;
+    auto hash = sha256OfOpenFile(fd.get());
+    if (!hash)
+        throw FileError(errno, "Couldn\u2019t read", file);
+    return std::move(*hash);
 }
 
 // The SHA-256 hashes of the files, in their order. Hashing is what a seal spends
@@ -85,9 +71,15 @@ std::vector<PropertyData> sha256OfEach(const std::vector<fs::path>& files)
     return hashes;
 }
 
+PropertyValue hashEntry(PropertyData hash)
+{
+    return PropertyValue(PropertyDictionary{{"hash2", PropertyValue(std::move(hash))}});
+}
+
 // One entry per file and link of the bundle, keyed by its path inside the bundle;
-// folders are implied by the paths, and the seal does not cover itself.
-PropertyDictionary describeBundle(const fs::path& bundle)
+// folders are implied by the paths, and the seal does not cover itself. Files whose
+// hash is known from their making are not read again.
+PropertyDictionary describeBundle(const fs::path& bundle, const FileHashes* known = nullptr)
 {
     PropertyDictionary entries;
     std::vector<fs::path> files;
@@ -107,6 +99,13 @@ PropertyDictionary describeBundle(const fs::path& bundle)
             entries[relative.string()] = PropertyValue(
                 PropertyDictionary{{"symlink", PropertyValue(fs::read_symlink(it->path()).string())}});
         } else if (fs::is_regular_file(status)) {
+            struct stat info {};
+            if (known && ::lstat(it->path().c_str(), &info) == 0) {
+                if (auto hash = known->find(info)) {
+                    entries[relative.string()] = hashEntry(std::move(*hash));
+                    continue;
+                }
+            }
             files.push_back(it->path());
             fileKeys.push_back(relative.string());
         }
@@ -115,8 +114,7 @@ PropertyDictionary describeBundle(const fs::path& bundle)
         throw FileError(error.value(), "Couldn\u2019t read", bundle);
     auto hashes = sha256OfEach(files);
     for (std::size_t i = 0; i < files.size(); ++i)
-        entries[fileKeys[i]] =
-            PropertyValue(PropertyDictionary{{"hash2", PropertyValue(std::move(hashes[i]))}});
+        entries[fileKeys[i]] = hashEntry(std::move(hashes[i]));
     return entries;
 }
 
@@ -129,11 +127,11 @@ bool isBundleFolder(const fs::path& bundle)
 
 } // namespace
 
-void sealBundle(const fs::path& bundle)
+void sealBundle(const fs::path& bundle, const FileHashes* known)
 {
     if (!isBundleFolder(bundle))
         return;
-    PropertyDictionary seal{{"files2", PropertyValue(describeBundle(bundle))}};
+    PropertyDictionary seal{{"files2", PropertyValue(describeBundle(bundle, known))}};
     std::error_code error;
     fs::create_directories(bundle / kSealFolder, error);
     if (error)

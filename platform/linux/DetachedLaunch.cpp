@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -24,6 +25,35 @@ Pipe makePipe()
     if (::pipe2(ends.data(), O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe2");
     return {UniqueFd(ends[0]), UniqueFd(ends[1])};
+}
+
+// The program and its arguments as exec takes them; the pointers stay valid while
+// the words live, so the two are kept together and never copied.
+class ProgramWords {
+public:
+    ProgramWords(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+        : m_words{program.string()}
+    {
+        m_words.insert(m_words.end(), arguments.begin(), arguments.end());
+        for (auto& word : m_words)
+            m_argv.push_back(word.data());
+        m_argv.push_back(nullptr);
+    }
+    ProgramWords(const ProgramWords&) = delete;
+    ProgramWords& operator=(const ProgramWords&) = delete;
+
+    const std::string& program() const { return m_words.front(); }
+    char** argv() { return m_argv.data(); }
+
+private:
+    std::vector<std::string> m_words;
+    std::vector<char*> m_argv;
+};
+
+std::system_error startFailure(int error, const std::string& program)
+{
+    return std::system_error(error, std::generic_category(),
+                             "Couldn\u2019t start \u201c" + program + "\u201d");
 }
 
 // Reads exactly one value, or nothing when the writer closed the pipe first.
@@ -67,13 +97,7 @@ template <class T> bool readValue(int fd, T& value)
 
 pid_t launchDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
-    std::string path = program.string();
-    std::vector<std::string> words{path};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    ProgramWords words(program, arguments);
 
     Pipe pidPipe = makePipe();
     Pipe errorPipe = makePipe();
@@ -87,7 +111,7 @@ pid_t launchDetached(const std::filesystem::path& program, const std::vector<std
         ::setsid();
         pid_t child = ::fork();
         if (child == 0)
-            execDetached(argv[0], argv.data(), errorPipe.write.get());
+            execDetached(words.argv()[0], words.argv(), errorPipe.write.get());
         int sent = child > 0 ? 0 : errno;
         pid_t message = child > 0 ? child : -sent;
         (void)!::write(pidPipe.write.get(), &message, sizeof message);
@@ -107,9 +131,43 @@ pid_t launchDetached(const std::filesystem::path& program, const std::vector<std
     // The pipe closes without a word when exec succeeds (close-on-exec).
     int execError = 0;
     if (readValue(errorPipe.read.get(), execError))
-        throw std::system_error(execError, std::generic_category(),
-                                "Couldn\u2019t start \u201c" + path + "\u201d");
+        throw startFailure(execError, words.program());
     return launched;
+}
+
+pid_t spawnInSession(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     int input, int output)
+{
+    ProgramWords words(program, arguments);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    if (input >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    else
+        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (output >= 0) {
+        ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+    }
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setflags(&attributes,
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int error =
+        ::posix_spawn(&pid, words.program().c_str(), &actions, &attributes, words.argv(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throw startFailure(error, words.program());
+    return pid;
 }
 
 } // namespace ovl::platform

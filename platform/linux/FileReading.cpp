@@ -2,13 +2,15 @@
 
 #include "UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace ovl::platform {
 
-std::optional<std::string> readFileContents(const std::filesystem::path& file, int* error)
+std::optional<std::string> readFileStart(const std::filesystem::path& file, std::size_t maxBytes, int* error)
 {
     UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
@@ -18,8 +20,8 @@ std::optional<std::string> readFileContents(const std::filesystem::path& file, i
     }
     std::string contents;
     char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    while (contents.size() < maxBytes) {
+        ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, maxBytes - contents.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -32,6 +34,11 @@ std::optional<std::string> readFileContents(const std::filesystem::path& file, i
         contents.append(buffer, static_cast<std::size_t>(n));
     }
     return contents;
+}
+
+std::optional<std::string> readFileContents(const std::filesystem::path& file, int* error)
+{
+    return readFileStart(file, std::numeric_limits<std::size_t>::max(), error);
 }
 
 std::filesystem::path procPath(pid_t pid, std::string_view name)

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <poll.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -37,6 +38,15 @@ std::optional<ProcessHandle> ProcessHandle::open(const ProcessIdentity& identity
     return handle;
 }
 
+ProcessHandle ProcessHandle::ofChild(pid_t pid)
+{
+    const int fd = openPidfd(pid);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "pidfd_open");
+    // Until it is collected the child keeps its id, so the identity read now is its own.
+    return ProcessHandle(fd, processIdentity(pid).value_or(ProcessIdentity{pid, 0}));
+}
+
 ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_identity(other.m_identity)
 {
@@ -67,6 +77,20 @@ bool ProcessHandle::hasEnded() const
         ready = ::poll(&item, 1, 0);
     } while (ready < 0 && errno == EINTR);
     return ready > 0 && (item.revents & (POLLIN | POLLHUP)) != 0;
+}
+
+std::optional<ProcessExit> ProcessHandle::collectExit() const
+{
+    siginfo_t info{};
+    int result;
+    do {
+        result = ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(m_fd), &info, WEXITED | WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0 || info.si_pid == 0)
+        return std::nullopt;
+    if (info.si_code == CLD_EXITED)
+        return ProcessExit{info.si_status, std::nullopt};
+    return ProcessExit{std::nullopt, info.si_status};
 }
 
 bool ProcessHandle::sendSignal(int signal) const

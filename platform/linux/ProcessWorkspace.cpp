@@ -1,12 +1,18 @@
 #include "platform/ProcessWorkspace.h"
 
 #include "platform/DetachedLaunch.h"
+#include "platform/OutputLog.h"
 #include "platform/ProcessHandle.h"
+#include "UniqueFd.h"
 #include "WindowActivation.h"
 
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <array>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <system_error>
 
 namespace ovl::platform {
 
@@ -101,12 +107,161 @@ void ProcessWorkspace::ended(Watched* watched)
     emit applicationTerminated(owned->process);
 }
 
-void ProcessWorkspace::openApplication(const std::filesystem::path& launcher,
-                                       const std::vector<std::string>& arguments)
+// A program openApplication started, watched until it has ended and been collected,
+// with the program that keeps its output log.
+struct ProcessWorkspace::Opened {
+    std::uint64_t id = 0;
+    ProcessHandle child;
+    std::optional<ProcessHandle> relay = std::nullopt;
+    EndHandler onEnd = {};
+    std::chrono::steady_clock::time_point started = {};
+    std::unique_ptr<QSocketNotifier> childNotifier = nullptr;
+    std::unique_ptr<QSocketNotifier> relayNotifier = nullptr;
+    std::optional<ProcessExit> exit = std::nullopt;
+    std::chrono::milliseconds ranFor{0};
+    bool relayEnded = false;
+    bool reported = false;
+};
+
+namespace {
+
+// How long a log may still be written once its copy has ended: helpers of the copy
+// may hold on to the pipe a moment longer.
+constexpr std::chrono::seconds logDrainTime{2};
+
+struct OutputStart {
+    UniqueFd output; // the copy's standard output and error
+    std::optional<pid_t> relay;
+};
+
+// The copy writes into a pipe that the log's own program reads; when that program
+// cannot be started, into the log file itself.
+OutputStart startOutputLog(const std::filesystem::path& log)
 {
-    launchDetached(launcher, arguments);
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) == 0) {
+        UniqueFd reading(ends[0]);
+        UniqueFd writing(ends[1]);
+        try {
+            const pid_t relay = spawnInSession(OutputLog::relayProgram(), {log.string()}, reading.get(), -1);
+            return {std::move(writing), relay};
+        } catch (const std::system_error&) {
+        }
+    }
+    return {UniqueFd(::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600)),
+            std::nullopt};
+}
+
+std::unique_ptr<QSocketNotifier> endNotifier(const ProcessHandle& handle)
+{
+    return std::make_unique<QSocketNotifier>(handle.descriptor(), QSocketNotifier::Read);
+}
+
+void retire(std::unique_ptr<QSocketNotifier> notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    // The notifier may be the sender of the call that got us here.
+    notifier.release()->deleteLater();
+}
+
+} // namespace
+
+void ProcessWorkspace::openApplication(const std::filesystem::path& launcher,
+                                       const std::vector<std::string>& arguments,
+                                       const std::optional<std::filesystem::path>& outputLog,
+                                       EndHandler onEnd)
+{
+    OutputStart output = outputLog ? startOutputLog(*outputLog) : OutputStart{};
+    pid_t pid = 0;
+    try {
+        pid = spawnInSession(launcher, arguments, -1, output.output.get());
+    } catch (const std::system_error&) {
+        // Its pipe closed, the log's program ends at once.
+        output.output.reset();
+        if (output.relay)
+            ::waitpid(*output.relay, nullptr, 0);
+        throw;
+    }
+    output.output.reset();
+
+    const std::uint64_t id = ++m_lastOpenedID;
+    auto opened = std::make_unique<Opened>(Opened{
+        .id = id,
+        .child = ProcessHandle::ofChild(pid),
+        .relay = output.relay ? std::optional(ProcessHandle::ofChild(*output.relay)) : std::nullopt,
+        .onEnd = std::move(onEnd),
+        .started = std::chrono::steady_clock::now(),
+    });
+    opened->childNotifier = endNotifier(opened->child);
+    connect(opened->childNotifier.get(), &QSocketNotifier::activated, this,
+            [this, id] { openedChildEnded(id); });
+    if (opened->relay) {
+        opened->relayNotifier = endNotifier(*opened->relay);
+        connect(opened->relayNotifier.get(), &QSocketNotifier::activated, this,
+                [this, id] { openedRelayEnded(id); });
+    } else {
+        opened->relayEnded = true;
+    }
+    m_opened.push_back(std::move(opened));
     // The launcher sets the Space's id when it runs the app, shortly after; the
     // next poll finds it.
+}
+
+ProcessWorkspace::Opened* ProcessWorkspace::opened(std::uint64_t id) const
+{
+    for (const auto& opened : m_opened)
+        if (opened->id == id)
+            return opened.get();
+    return nullptr;
+}
+
+void ProcessWorkspace::openedChildEnded(std::uint64_t id)
+{
+    Opened* opened = this->opened(id);
+    if (!opened || opened->exit)
+        return;
+    opened->exit = opened->child.collectExit();
+    if (!opened->exit)
+        return;
+    opened->ranFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           opened->started);
+    retire(std::move(opened->childNotifier));
+    if (opened->relayEnded)
+        reportEnd(id);
+    else
+        QTimer::singleShot(logDrainTime, this, [this, id] { reportEnd(id); });
+}
+
+void ProcessWorkspace::openedRelayEnded(std::uint64_t id)
+{
+    Opened* opened = this->opened(id);
+    if (!opened || opened->relayEnded || !opened->relay->collectExit())
+        return;
+    opened->relayEnded = true;
+    retire(std::move(opened->relayNotifier));
+    if (opened->exit)
+        reportEnd(id);
+}
+
+void ProcessWorkspace::reportEnd(std::uint64_t id)
+{
+    Opened* opened = this->opened(id);
+    if (!opened)
+        return;
+    if (!opened->reported) {
+        opened->reported = true;
+        if (opened->onEnd)
+            opened->onEnd(*opened->exit, opened->ranFor);
+    }
+    // Kept until the log's program has been collected too.
+    if (!opened->relayEnded)
+        return;
+    auto found =
+        std::find_if(m_opened.begin(), m_opened.end(), [&](const auto& o) { return o.get() == opened; });
+    if (found != m_opened.end())
+        m_opened.erase(found);
 }
 
 bool ProcessWorkspace::activate(const SpaceProcess& application)

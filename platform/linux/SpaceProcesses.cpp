@@ -21,7 +21,8 @@ std::vector<SpaceProcess> scanSpaceProcesses(const ProcessTable& table)
         if (!isAlive(entry.identity))
             continue;
         found.push_back({entry.identity, *spaceId,
-                         processExecutable(entry.identity.pid).value_or(std::filesystem::path())});
+                         processExecutable(entry.identity.pid).value_or(std::filesystem::path()),
+                         processEnvironmentValue(entry.identity.pid, spaceRootVariable).value_or("")});
     }
     return found;
 }

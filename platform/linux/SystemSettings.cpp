@@ -14,9 +14,12 @@ std::vector<SystemSettings::Opener> SystemSettings::notificationSettingsOpeners(
     return {{"gnome-control-center", {"notifications"}}, {"systemsettings", {"kcm_notifications"}}};
 }
 
-std::vector<SystemSettings::Opener> SystemSettings::loginItemsSettingsOpeners()
+std::vector<SystemSettings::Opener> SystemSettings::loginItemSettingsOpeners()
 {
-    return {{"gnome-session-properties", {}}, {"systemsettings", {"kcm_autostart"}}};
+    return {{"gnome-session-properties", {}},
+            {"gnome-tweaks", {}},
+            {"systemsettings", {"kcm_autostart"}},
+            {"xfce4-session-settings", {}}};
 }
 
 bool SystemSettings::open(const std::vector<Opener>& openers)

@@ -165,7 +165,8 @@ TEST_F(CopyIdentityTest, ArgumentsForChromiumEnginesAndExtraArguments)
     chromium.options.extraArguments = {"--lang=de", "  ", "", "\t"};
     EXPECT_EQ(SpaceBuilder::launcherArguments(chromium),
               (std::vector<std::string>{"--user-data-dir=" + (spaceFolderURL(chromium) / "Data").string(),
-                                        "--use-mock-keychain", "--ozone-platform=x11", "--lang=de"}));
+                                        "--use-mock-keychain", "--password-store=basic",
+                                        "--ozone-platform=x11", "--lang=de"}));
     chromium.options.skipKeychainPrompts = false;
     EXPECT_EQ(SpaceBuilder::launcherArguments(chromium).size(), 3u);
     EXPECT_TRUE(SpaceBuilder::launcherArguments(sampleSpace(AppEngine::Native)).empty());
@@ -175,7 +176,7 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
 {
     Space space = sampleSpace(AppEngine::Native, "Bob's");
     space.source.name = "Slack";
-    const auto script = splitLines(SpaceBuilder::launcherScript(space, "slack"));
+    const auto script = splitLines(SpaceBuilder::launcherScript(space, {"slack"}));
     ASSERT_GE(script.size(), 10u);
     EXPECT_EQ(script[0], "#!/bin/sh");
     EXPECT_EQ(script[1], "# Ombrivel launcher for the \u201CBob's\u201D Space of Slack.");
@@ -196,11 +197,12 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
 
     space.engine = AppEngine::Electron;
     space.options.extraArguments = {"--x=it's"};
-    const auto electron = splitLines(SpaceBuilder::launcherScript(space, "slack"));
-    EXPECT_EQ(electron[electron.size() - 2],
-              "exec \"$HERE/\"'slack' " +
-                  SpaceBuilder::shellQuoted("--user-data-dir=" + (spaceFolderURL(space) / "Data").string()) +
-                  " '--use-mock-keychain' '--ozone-platform=x11' '--x=it'\\''s' \"$@\"");
+    const auto electron = splitLines(SpaceBuilder::launcherScript(space, {"slack"}));
+    EXPECT_EQ(
+        electron[electron.size() - 2],
+        "exec \"$HERE/\"'slack' " +
+            SpaceBuilder::shellQuoted("--user-data-dir=" + (spaceFolderURL(space) / "Data").string()) +
+            " '--use-mock-keychain' '--password-store=basic' '--ozone-platform=x11' '--x=it'\\''s' \"$@\"");
 }
 
 // Names and the executable name come from outside: none may add a command.
@@ -209,7 +211,7 @@ TEST_F(CopyIdentityTest, NamesCannotChangeWhatTheLauncherRuns)
     Space space = sampleSpace(AppEngine::Native, "Work\ntouch \"$HOME/pwned\"");
     space.source.name = "App\r\n`touch pwned2`";
     const std::string executable = "x\"; touch pwned3; \"$(touch pwned4)`touch pwned5`";
-    const std::string script = SpaceBuilder::launcherScript(space, executable);
+    const std::string script = SpaceBuilder::launcherScript(space, {executable});
     const auto scriptLines = splitLines(script);
     EXPECT_EQ(scriptLines[1],
               "# Ombrivel launcher for the \u201CWork touch \"$HOME/pwned\"\u201D Space of App  "

@@ -1,14 +1,20 @@
+#include "BuilderTestSupport.h"
+#include "ChildProcess.h"
 #include "GTestSupport.h"
 
 #include "builder/AppCatalog.h"
 #include "builder/AppInspector.h"
 #include "builder/DesktopApps.h"
+#include "builder/SpaceBuilder.h"
+#include "platform/InfoPlist.h"
 
 #include <array>
 #include <fcntl.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace ovl;
@@ -179,6 +185,73 @@ TEST_F(DesktopAppsTest, RealProgramResolution)
     program("bin/plain-script", "#!/bin/sh\necho hi\n");
     EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/plain-script"), root / "bin/plain-script");
     EXPECT_EQ(DesktopApps::resolveRealProgram(root / "bin/absent"), root / "bin/absent");
+}
+
+// A Space of an app behind a wrapper starts as the desktop entry starts it, through
+// the wrapper and its flags, while the library is told to act in the real program.
+TEST_F(DesktopAppsTest, ACopyStartsThroughTheWrapperAndTheLibraryActsInTheRealProgram)
+{
+    program("opt/chromium/chromium", "#!/bin/sh\nprintf '%s|' \"$OVL_EXEC\" \"$@\"\n");
+    const fs::path folder = DesktopApps::sourcesFolder();
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), folder);
+    const fs::path source = folder / "Chromium.app";
+    EXPECT_EQ(platform::readInfoPlist(source).stringValue(DesktopApps::kStartProgramKey),
+              (m_env.root() / "bin/chromium").string());
+
+    // The words the copy's program was started with, after the library's program.
+    auto started = [&] {
+        BuildPlan plan;
+        plan.space = test::sampleSpace(AppEngine::Chromium);
+        plan.source = AppInspector::inspect(source);
+        const BuildInfo built = SpaceBuilder::build(plan, {});
+        const auto run =
+            test::runCommand({(fs::path(built.bundlePath) / "Contents/MacOS/OVLLauncher").string()});
+        EXPECT_EQ(run.status, 0) << run.output;
+        return run.output;
+    };
+    const std::string throughWrapper = started();
+    const fs::path realProgram = m_env.root() / "opt/chromium/chromium";
+    EXPECT_EQ(fs::canonical(throughWrapper.substr(0, throughWrapper.find('|'))), realProgram)
+        << "OVL_EXEC names the program the wrapper ends in: " << throughWrapper;
+    EXPECT_TRUE(throughWrapper.find("|--x|") != std::string::npos)
+        << "the wrapper's flags: " << throughWrapper;
+    EXPECT_TRUE(throughWrapper.find("|--password-store=basic|") != std::string::npos) << throughWrapper;
+
+    // A start program that no longer ends in the copy's program is not started.
+    platform::PropertyListDocument info = platform::readInfoPlist(source);
+    info.setValue(DesktopApps::kStartProgramKey, std::string("/bin/echo"));
+    info.save(platform::infoPlistFile(source));
+    const std::string direct = started();
+    EXPECT_EQ(fs::canonical(direct.substr(0, direct.find('|'))), realProgram) << direct;
+    EXPECT_TRUE(direct.find("|--x|") == std::string::npos) << direct;
+    EXPECT_TRUE(direct.find("|--password-store=basic|") != std::string::npos) << direct;
+}
+
+// The catalogue scans installed apps at every start: it must look at no more than
+// the start of each program, however large (a browser's binary is hundreds of MB).
+TEST_F(DesktopAppsTest, TheScanReadsOnlyTheStartOfPrograms)
+{
+    const fs::path root = m_env.root();
+    const fs::path huge = m_env.writeFile("opt/huge/huge", "\x7f"
+                                                           "ELF");
+    ASSERT_EQ(::truncate(huge.c_str(), 200'000'000), 0); // sparse: no disk taken
+    ::chmod(huge.c_str(), 0755);
+    program("bin/huge", "#!/bin/sh\nexec " + huge.string() + " \"$@\"\n");
+    entry("huge.desktop", "Huge", "Exec=huge\n");
+    entry("huge-direct.desktop", "Huge Direct", "Exec=" + huge.string() + "\n");
+
+    auto peakResidentKilobytes = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakResidentKilobytes();
+    const auto apps = DesktopApps::findInstalled();
+    const long grown = peakResidentKilobytes() - before;
+
+    EXPECT_EQ(app(apps, "huge").realProgram, huge) << "the wrapper is still followed";
+    EXPECT_EQ(app(apps, "huge-direct").realProgram, huge);
+    EXPECT_LT(grown, 20'000) << "peak resident memory grew by " << grown << " kB";
 }
 
 } // namespace

@@ -168,11 +168,11 @@ private slots:
         QVERIFY2(coloured > 20, "the emoji is drawn in its own colours");
     }
 
-    void writesEveryIcnsSizeAndLeavesNoTemporaryFolder()
+    void writesEveryIcnsSizeWithoutTemporaryFiles()
     {
         test::TestEnvironment env;
-        const fs::path temp = env.makeFolder("tmp");
-        env.setVariable("TMPDIR", temp.string());
+        // Without an icon tool nothing goes through a temporary folder, so none is needed.
+        env.setVariable("TMPDIR", env.writeFile("not-a-folder", "").string());
         const fs::path destination = env.root() / "OmbrivelIcon.icns";
         env.writeFile("OmbrivelIcon.icns", "stale");
 
@@ -187,7 +187,6 @@ private slots:
         }
         std::sort(sizes.begin(), sizes.end());
         QCOMPARE(sizes, (QList<int>{16, 32, 128, 256, 512, 1024}));
-        QVERIFY(fs::is_empty(temp));
     }
 
     void unwritableDestinationFails()

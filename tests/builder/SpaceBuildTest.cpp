@@ -15,10 +15,12 @@
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
 #include "platform/ProgramFiles.h"
+#include "platform/WorkFolder.h"
 
 #include <QGuiApplication>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ovl;
 using ovl::test::readFile;
@@ -193,7 +195,8 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     struct stat launcher {};
     ASSERT_EQ(::stat((copy / "Contents/MacOS/OVLLauncher").c_str(), &launcher), 0);
     EXPECT_EQ(launcher.st_mode & 07777, 0755u);
-    EXPECT_EQ(readFile(copy / "Contents/MacOS/OVLLauncher"), SpaceBuilder::launcherScript(space, "sample"));
+    EXPECT_EQ(readFile(copy / "Contents/MacOS/OVLLauncher"),
+              SpaceBuilder::launcherScript(space, {.executableName = "sample", .appName = "Sample"}));
     EXPECT_EQ(readFile(copy / "Contents/Frameworks/libOVLShim.dylib"),
               readFile(platform::runtimeLibraryFile()));
     EXPECT_TRUE(readFile(copy / "Contents/Resources/OmbrivelIcon.icns").starts_with("icns"));
@@ -229,6 +232,7 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     for (const auto& [variable, value] : SpaceBuilder::launcherEnvironment(space))
         EXPECT_EQ(probe.environment[variable], value) << variable;
     EXPECT_EQ(probe.environment["OVL_EXEC"], (copy / "Contents/MacOS/sample").string());
+    EXPECT_EQ(probe.environment["OVL_APP_NAME"], "Sample") << "the app as its Info.plist names it";
     // Loaded into the program, and gone from what its own children inherit.
     EXPECT_TRUE(probe.libraryMapped);
     EXPECT_EQ(probe.environment["LD_PRELOAD"].find("libOVLShim"), std::string::npos);
@@ -282,9 +286,10 @@ TEST_F(SpaceBuildTest, ASpaceOfAnInstalledDesktopAppRunsTheRealProgramAsTheSpace
 
     ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
     EXPECT_EQ(probe.arguments,
-              (std::vector<std::string>{
-                  "--enable-features=Example", "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
-                  "--use-mock-keychain", "--ozone-platform=x11", "https://example.com"}));
+              (std::vector<std::string>{"--enable-features=Example",
+                                        "--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
+                                        "--use-mock-keychain", "--password-store=basic",
+                                        "--ozone-platform=x11", "https://example.com"}));
     EXPECT_TRUE(probe.libraryMapped) << "the library is active in the real program, not only in a wrapper";
     EXPECT_EQ(fs::canonical(probe.environment["OVL_EXEC"]), fs::canonical(program));
 }
@@ -297,8 +302,8 @@ TEST_F(SpaceBuildTest, ChromiumCopyGetsItsDataFolderArguments)
     ProbeReport probe = launch(info.bundlePath, {"https://example.com"});
     EXPECT_EQ(probe.arguments,
               (std::vector<std::string>{"--user-data-dir=" + (spaceFolderURL(space) / "Data").string(),
-                                        "--use-mock-keychain", "--ozone-platform=x11", "--lang=de",
-                                        "https://example.com"}));
+                                        "--use-mock-keychain", "--password-store=basic",
+                                        "--ozone-platform=x11", "--lang=de", "https://example.com"}));
     EXPECT_EQ(probe.environment.count("OVL_GROUPS"), 0u);
     EXPECT_NE(probe.environment["HOME"], (spaceFolderURL(space) / "Home").string());
 }
@@ -416,6 +421,9 @@ TEST_F(SpaceBuildTest, FailuresEndWithTheirMessageAndLeaveThePreviousCopyWorking
          },
          SystemTools::standard(), "The app\u2019s Info.plist couldn\u2019t be read.", BuildStep::identity,
          ""},
+        {"program outside the app",
+         [](BuildPlan& p) { p.source.executableName = "../../../elsewhere/program"; },
+         SystemTools::standard(), AppInspector::damagedReason, BuildStep::identity, ""},
         {"unreadable icon", [](BuildPlan& p) { p.baseIcon = QImage(); }, SystemTools::standard(),
          "Couldn\u2019t draw the Dock icon.", BuildStep::icon, ""},
         {"source gone", [](BuildPlan& p) { fs::remove_all(p.source.url); }, SystemTools::standard(), "",
@@ -472,6 +480,28 @@ TEST_F(SpaceBuildTest, AFailingXattrIsLoggedAndTheBuildGoesOn)
     build(plan(space), tools);
     const auto texts = logTexts(space);
     EXPECT_EQ(texts[3], "xattr: xattr: cannot clear");
+}
+
+TEST_F(SpaceBuildTest, AStagedCopyOfABuildKilledPartWayStaysOnlyUntilNobodyBuilds)
+{
+    const Space space = sampleSpace();
+    const fs::path building = SpaceBuilder::buildingFolder();
+    const fs::path staged = building / (space.shortID() + ".app");
+    // A build in another process, cut off once its copy is staged.
+    test::ForkedProcess killed([&] {
+        SpaceBuilder::build(plan(space), [](BuildStep step) {
+            while (step == BuildStep::identity)
+                ::pause();
+        });
+    });
+    ASSERT_TRUE(test::eventually([&] { return fs::exists(staged / "Contents/Info.plist"); },
+                                 std::chrono::seconds(30)));
+    EXPECT_FALSE(platform::clearUnclaimedWorkFolder(building)) << "a build under way keeps its copy";
+    EXPECT_TRUE(fs::exists(staged));
+
+    killed.kill();
+    EXPECT_TRUE(platform::clearUnclaimedWorkFolder(building));
+    EXPECT_TRUE(entries(building).empty());
 }
 
 TEST_F(SpaceBuildTest, AStagedCopyThatCannotBeRemovedFailsBeforeCloning)

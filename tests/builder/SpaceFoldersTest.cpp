@@ -1,4 +1,5 @@
 #include "BuilderTestSupport.h"
+#include "FolderSnapshot.h"
 #include "GTestSupport.h"
 
 #include "builder/SpaceBuilder.h"
@@ -160,6 +161,50 @@ TEST_F(SpaceFoldersTest, AnUnwritableSpaceFolderFailsThePreparation)
     // A file where the Spaces folder should be.
     m_env.writeFile(fs::path("ovl/Support/Spaces"), "not a folder");
     EXPECT_THROW(SpaceBuilder::prepareFolders(space), platform::FileError);
+}
+
+TEST_F(SpaceFoldersTest, LinksPlantedInsideASpaceAreNeverFollowed)
+{
+    // A link the copy itself (or anyone with the user's files) puts where the build
+    // makes a folder must not take a new folder, a change of mode or a written file
+    // anywhere else.
+    fillUserHome();
+    const test::DecoyFolder decoy(m_env.root() / "decoy");
+    Space space = sampleSpace(AppEngine::Electron);
+    space.options.privateHomeFolder = true;
+    const fs::path spaceFolder = spaceFolderURL(space);
+    const fs::path commandLine = commandLineRootURL() / space.cliSlug;
+    struct Case {
+        fs::path planted;
+        bool failsTheBuild;
+    };
+    const Case cases[] = {
+        {spaceFolder, true},
+        {spaceFolder / "Data", true},
+        {spaceFolder / "Home", true},
+        {spaceFolder / "Home/Library", true},
+        {spaceFolder / "Home/Library/Caches", true},
+        {spaceFolder / "Home/.config", false}, // only the link inside is given up
+        {commandLine, true},
+        {commandLine / "claude", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planted);
+        fs::remove_all(spaceFolder);
+        fs::remove_all(commandLine);
+        fs::create_directories(c.planted.parent_path());
+        fs::create_symlink(decoy.path(), c.planted);
+        if (c.failsTheBuild)
+            EXPECT_THROW(SpaceBuilder::prepareFolders(space), platform::FileError);
+        else
+            EXPECT_NO_THROW(SpaceBuilder::prepareFolders(space));
+        EXPECT_TRUE(isLink(c.planted)) << "the link is left as it is";
+        if (c.planted == spaceFolder) {
+            EXPECT_THROW(SpaceBuilder::writeMutedUntil(space), platform::FileError);
+            EXPECT_THROW(SpaceBuilder::writeLockFile(space), platform::FileError);
+        }
+        EXPECT_EQ(decoy.now(), decoy.made());
+    }
 }
 
 } // namespace

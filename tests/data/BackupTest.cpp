@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "DataFixtures.h"
 #include "FixtureBundle.h"
 #include "GTestSupport.h"
@@ -7,19 +8,22 @@
 #include "model/Folders.h"
 #include "model/lock/Json.h"
 #include "platform/FileError.h"
+#include "platform/WorkFolder.h"
 #include "platform/ZipArchive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <clocale>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace ovl;
+using test::writeZip;
+using test::ZipEntry;
 
 namespace {
 
@@ -45,41 +49,6 @@ std::set<std::string> archiveEntries(const fs::path& file)
 std::string archivedFile(const fs::path& file, const std::string& wanted)
 {
     return test::readFile(unpacked(file) / wanted);
-}
-
-// Writes a zip entry by entry, for archives a backup never makes.
-struct ZipEntry {
-    std::string name;
-    std::string contents;
-    enum class Type { File, Folder, Link } type = Type::File;
-};
-void writeZip(const fs::path& file, const std::vector<ZipEntry>& entries)
-{
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_open_filename(a, file.c_str());
-    for (const ZipEntry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.name.c_str());
-        if (e.type == ZipEntry::Type::Link) {
-            archive_entry_set_filetype(entry, AE_IFLNK);
-            archive_entry_set_symlink(entry, e.contents.c_str());
-            archive_entry_set_perm(entry, 0777);
-        } else if (e.type == ZipEntry::Type::Folder) {
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            archive_entry_set_perm(entry, 0755);
-        } else {
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0644);
-            archive_entry_set_size(entry, la_int64_t(e.contents.size()));
-        }
-        archive_write_header(a, entry);
-        if (e.type == ZipEntry::Type::File)
-            archive_write_data(a, e.contents.data(), e.contents.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
 }
 
 std::string randomBytes(std::size_t count)
@@ -418,6 +387,49 @@ TEST_F(RestoreRefusalTest, FullDiskWhileRestoringLeavesNothingBehind)
         GTEST_SKIP() << "cannot mount a small file system here";
     fs::create_directories(support / "Spaces" / m_space.folderName);
     expectRefused(archive, "ditto failed: ", "full disk");
+}
+
+TEST_F(RestoreRefusalTest, RestoreKilledPartWayLeavesItsWorkOnlyUntilNobodyRestores)
+{
+    const fs::path archive = m_env.root() / "Work.ombrix";
+    m_env.writeFile(spaceFolderURL(m_space) / "Data/big", randomBytes(1 << 20));
+    BackupManager::backUp(m_space, archive);
+    const std::string bytes = test::readFile(archive);
+
+    // The archive arrives through a pipe that stops short of its end, so the restore
+    // unpacks what it got and then waits, until it is killed.
+    const fs::path pipe = m_env.root() / "Work-pipe.ombrix";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    test::ForkedProcess restore([&] { BackupManager::restore(pipe, {}); });
+    int writer = -1;
+    ASSERT_TRUE(test::eventually([&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                 std::chrono::seconds(30)));
+    ::fcntl(writer, F_SETFL, 0);
+    // Every entry, but not the directory at the end that a zip closes with.
+    const std::size_t endRecord = bytes.rfind("PK\x05\x06");
+    ASSERT_NE(endRecord, std::string::npos);
+    std::uint32_t directoryStart = 0;
+    for (int i = 3; i >= 0; --i)
+        directoryStart = directoryStart << 8 | std::uint8_t(bytes[endRecord + 16 + i]);
+    const std::string_view head = std::string_view(bytes).substr(0, directoryStart);
+    ASSERT_EQ(::write(writer, head.data(), head.size()), ssize_t(head.size()));
+
+    const fs::path imports = BackupManager::importFolderURL();
+    auto unpacked = [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(imports))
+            if (entry.path().filename() == "big" && fs::file_size(entry.path()) == 1u << 20)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::eventually(unpacked, std::chrono::seconds(30)));
+    EXPECT_FALSE(platform::clearUnclaimedWorkFolder(imports)) << "a restore under way keeps its work";
+
+    restore.kill();
+    ::close(writer);
+    EXPECT_TRUE(platform::clearUnclaimedWorkFolder(imports));
+    EXPECT_TRUE(fs::is_empty(imports)) << "what the killed restore left goes";
+    for (const auto& entry : fs::directory_iterator(supportRootURL() / "Spaces"))
+        EXPECT_EQ(entry.path().filename(), m_space.folderName) << "nothing half-restored";
 }
 
 } // namespace

@@ -102,6 +102,7 @@ TEST_F(OmbrixScriptTest, RefreshWritesTheScriptOnlyWhenItChanges)
 
     for (const auto& [name, text] : CommandLineTool::zshFiles())
         EXPECT_EQ(test::readFile(commandLineRootURL() / ".zsh" / name), text) << name;
+    EXPECT_EQ(test::readFile(commandLineRootURL() / ".bash/.bashrc"), CommandLineTool::bashFile());
 }
 
 TEST_F(OmbrixScriptTest, SpacesFileListsSpacesBySortIndexWithControlCharactersBlanked)
@@ -269,6 +270,22 @@ TEST_F(OmbrixScriptTest, ShellsStartAsTheSpace)
     EXPECT_NE(lines.find("\033[38;2;59;130;246m\u25cf " + m_quote.name + "\033[39m user> "),
               std::string::npos)
         << lines;
+
+    // bash reads the system's bashrc, which sets a prompt of its own, then the user's;
+    // the Space's mark goes in front of what they leave. Not even the prompt's own
+    // escapes in the name take effect.
+    m_env.writeFile("home/.bashrc", "PS1='user> '\nUSER_RC=yes\n");
+    Shell::Environment bashEnv = environment();
+    bashEnv["SHELL"] = "/bin/bash";
+    const fs::path bashInput = m_env.writeFile("bash-input", "echo \"rc=$USER_RC\"\nexit\n");
+    const Shell::Result bash = Shell::runSynchronously(
+        "/bin/sh",
+        {"-c", "exec \"$0\" bob-s-lab < \"$1\"", CommandLineTool::scriptURL().string(), bashInput.string()},
+        bashEnv, std::chrono::seconds(20));
+    EXPECT_NE(bash.output.find("rc=yes\n"), std::string::npos) << bash.output << bash.error;
+    EXPECT_NE(bash.error.find("\033[38;2;59;130;246m\u25cf " + m_quote.name + "\033[39m user> "),
+              std::string::npos)
+        << bash.error;
 
     // Other shells get the prompt in PS1, which reads the name when it is shown.
     Shell::Environment dashEnv = environment();

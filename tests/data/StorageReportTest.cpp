@@ -99,6 +99,8 @@ TEST_F(StorageReportTest, MeasuresEachKindOnAFixtureProfile)
     // Links are neither counted nor followed.
     fs::create_symlink(m_folder / "Data/Default", m_folder / "Data/Cache");
     fs::create_symlink(m_folder / "Data/Default", m_folder / "Data/Elsewhere");
+    fs::create_symlink(m_folder / "Data/Default", m_folder / "Data/Default/Extensions/a/back");
+    fs::create_symlink(m_folder / "Data/Default/History", m_folder / "Data/Default/Cache/Cache_Data/h");
     const std::int64_t commandLine =
         blocksOf(m_env.writeFile(commandLineRootURL() / "work/gh/hosts.yml", std::string(3000, 'y')));
 

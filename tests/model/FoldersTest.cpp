@@ -82,6 +82,33 @@ TEST(NameRulesTest, Slug)
         EXPECT_EQ(slug(input), expected) << input;
 }
 
+TEST(NameRulesTest, SlugsOfAnyNameStayFileNames)
+{
+    EXPECT_EQ(slug(std::string(100000, 'w')), std::string(120, 'w'));
+    // Cut where a separator came next: no "-" is left at the end.
+    EXPECT_EQ(slug(std::string(119, 'a') + " b"), std::string(119, 'a'));
+}
+
+TEST(NameRulesTest, PlainFolderNames)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"Slack-Work", true},
+        {"Work", true},
+        {std::string(255, 'x'), true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../../elsewhere", false},
+        {"/tmp/x", false},
+        {"a/b", false},
+        {"a\nb", false},
+        {std::string(256, 'x'), false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(isPlainFolderName(name), plain) << name;
+}
+
 TEST(NameRulesTest, SafeFileName)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <X11/keysym.h>
+#include <X11/X.h>
 
 using namespace ovl;
 
@@ -23,9 +24,11 @@ TEST(KeyComboTest, CombosFromKeyPresses)
     const auto switcher = press(29, M::Option | M::Command, "0");
     ASSERT_TRUE(switcher);
     EXPECT_EQ(*switcher, (KeyCombo{29, 0x900, "0"}));
-    EXPECT_EQ(KeyCombo::modifierSymbols(switcher->carbonModifiers), "\u2325\u2318");
-    EXPECT_EQ(switcher->keycaps(), (std::vector<std::string>{"\u2325", "\u2318", "0"}));
-    EXPECT_EQ(switcher->spokenName(), "Option Command 0");
+    // Shown as the keys that work here, the ones the hot-key grab asks for.
+    EXPECT_EQ(switcher->keycaps(), (std::vector<std::string>{"Ctrl", "Alt", "0"}));
+    EXPECT_EQ(switcher->text(), "Ctrl+Alt+0");
+    EXPECT_EQ(switcher->spokenName(), "Ctrl Alt 0");
+    EXPECT_EQ(x11ModifierMask(switcher->carbonModifiers), ControlMask | Mod1Mask);
 
     EXPECT_EQ(press(96, 0), (KeyCombo{96, 0, "F5"}));
     EXPECT_EQ(press(96, M::Shift | M::CapsLock | M::Function), (KeyCombo{96, 0x200, "F5"}));
@@ -36,8 +39,9 @@ TEST(KeyComboTest, CombosFromKeyPresses)
     const auto all = press(40, M::Control | M::Option | M::Shift | M::Command, "k");
     ASSERT_TRUE(all);
     EXPECT_EQ(all->carbonModifiers, 0x1B00u);
-    EXPECT_EQ(all->keycaps(), (std::vector<std::string>{"\u2303", "\u2325", "\u21E7", "\u2318", "K"}));
-    EXPECT_EQ(all->spokenName(), "Control Option Shift Command K");
+    EXPECT_EQ(all->keycaps(), (std::vector<std::string>{"Ctrl", "Alt", "Shift", "Super", "K"}));
+    EXPECT_EQ(all->text(), "Ctrl+Alt+Shift+Super+K");
+    EXPECT_EQ(x11ModifierMask(all->carbonModifiers), ControlMask | Mod1Mask | ShiftMask | Mod4Mask);
 }
 
 TEST(KeyComboTest, KeyLabels)
@@ -51,8 +55,8 @@ TEST(KeyComboTest, KeyLabels)
     };
     for (const auto& [code, chars, label] : cases)
         EXPECT_EQ(KeyCombo::labelFor(code, chars), label) << code;
-    EXPECT_EQ(KeyCombo::modifierSymbols(0), "");
-    EXPECT_EQ(KeyCombo::modifierSymbols(0x1000 | 0x100 | 0x1), "\u2303\u2318") << "other bits ignored";
+    EXPECT_EQ((KeyCombo{96, 0, "F5"}).text(), "F5");
+    EXPECT_EQ((KeyCombo{0, 0x1000 | 0x100 | 0x1, "A"}).text(), "Ctrl+Super+A") << "other bits ignored";
 }
 
 TEST(KeyComboTest, JsonKeepsTheStoredLabel)

@@ -360,7 +360,7 @@ TEST_F(LockFileTest, WrittenPrivatelyAndReadableBack)
     const fs::path folder = m_env.root() / "Support/Spaces/Slack-Work";
     SpaceLock lock;
     lock.setSecret("2468", Method::Pin, std::nullopt);
-    writeLockFile(folder, lock);
+    writeLockFile(platform::FolderHandle::openRoot(folder, platform::FolderAccess::OwnerOnly), lock);
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(folder / "lock.json"), 0600u);
 
@@ -372,7 +372,7 @@ TEST_F(LockFileTest, WrittenPrivatelyAndReadableBack)
     // A folder and file left open by an earlier version are closed again.
     ::chmod(folder.c_str(), 0755);
     ::chmod((folder / "lock.json").c_str(), 0644);
-    writeLockFile(folder, lock);
+    writeLockFile(platform::FolderHandle::openRoot(folder, platform::FolderAccess::OwnerOnly), lock);
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(folder / "lock.json"), 0600u);
 }

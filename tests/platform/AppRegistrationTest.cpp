@@ -88,9 +88,13 @@ TEST_F(AppRegistrationTest, RegisteredCopyIsAValidEntryThatStartsTheCopy)
     // The desktop's own launcher runs exactly the copy's executable with the URL.
     const auto launched = test::runCommand({"gio", "launch", file.string(), "slack://open?team=T1"});
     EXPECT_EQ(launched.status, 0) << launched.output;
-    for (int i = 0; i < 100 && !fs::exists(app / "ran.txt"); ++i)
+    // The copy's shell makes the file before it writes the line: wait for the whole line.
+    const fs::path ran = app / "ran.txt";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto written = [&ran] { return fs::exists(ran) && test::readFile(ran).ends_with('\n'); };
+    while (!written() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(test::readFile(app / "ran.txt"), "slack://open?team=T1\n");
+    EXPECT_EQ(test::readFile(ran), "slack://open?team=T1\n");
     EXPECT_FALSE(fs::exists(m_env.root() / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 

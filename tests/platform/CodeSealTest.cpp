@@ -2,10 +2,13 @@
 #include "GTestSupport.h"
 #include "Unprivileged.h"
 
+#include "platform/Clone.h"
 #include "platform/CodeSeal.h"
 #include "platform/FileError.h"
+#include "platform/FileHashes.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace ovl;
@@ -135,3 +138,29 @@ TEST_F(CodeSealTest, LargeBundlesAreSealedWholeAndFailWhole)
 }
 
 } // namespace
+
+// A copy hashes its files as it makes them; sealing the copy takes those hashes for
+// files left as they were and reads every file changed since.
+TEST_F(CodeSealTest, HashesTakenWhileCopyingStandOnlyForUnchangedFiles)
+{
+    const fs::path copy = m_env.root() / "Copy.app";
+    platform::FileHashes hashes;
+    platform::cloneItem(makeApp(), copy, &hashes);
+    const auto regularFiles =
+        std::count_if(fs::recursive_directory_iterator(copy), {}, [](const fs::directory_entry& entry) {
+            return entry.is_regular_file() && !entry.is_symlink();
+        });
+    EXPECT_EQ(hashes.size(), static_cast<std::size_t>(regularFiles));
+
+    m_env.writeFile("Copy.app/Contents/Resources/app.asar", "tampered");
+    platform::sealBundle(copy, &hashes);
+    EXPECT_TRUE(platform::verifyBundleSeal(copy).valid());
+
+    // A kept hash is trusted while its file looks the same: a wrong one shows.
+    struct stat info {};
+    ASSERT_EQ(::lstat((copy / "Contents/Resources/en.lproj/Strings").c_str(), &info), 0);
+    hashes.add(info, platform::FileHashes::Hash(32, 0));
+    platform::sealBundle(copy, &hashes);
+    EXPECT_EQ(platform::verifyBundleSeal(copy).problems,
+              std::vector<std::string>{"modified: Contents/Resources/en.lproj/Strings"});
+}

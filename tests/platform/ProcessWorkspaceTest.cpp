@@ -1,17 +1,20 @@
 #include "platform/ProcessWorkspace.h"
 #include "ChildProcess.h"
+#include "platform/OutputLog.h"
 #include "QtTestSupport.h"
 
 #include <QSignalSpy>
 #include <QUuid>
 
 #include <algorithm>
+#include <csignal>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ovl::platform;
 using ovl::test::ChildProcess;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -95,7 +98,7 @@ private slots:
         QVERIFY(copy.running());
     }
 
-    void anOpenedLauncherRunsDetachedAndIsFound()
+    void anOpenedLauncherRunsInASessionOfItsOwnAndIsFound()
     {
         auto launcher = m_env->writeFile("Work.app/Contents/MacOS/launcher",
                                          "#!/bin/sh\nexport OVL_SPACE_ID='" + spaceId + "'\nexec sleep 60\n");
@@ -107,12 +110,66 @@ private slots:
         workspace.openApplication(launcher);
         QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 3000);
         auto app = mine(launched).at(0);
-        QVERIFY(ProcessTable::current().find(app.identity.pid)->parent != ::getpid());
+        // Ombrivel's child, to learn how it ends, but out of reach of its terminal.
+        QCOMPARE(ProcessTable::current().find(app.identity.pid)->parent, ::getpid());
+        QCOMPARE(::getsid(app.identity.pid), app.identity.pid);
         QVERIFY(ProcessWorkspace::forceTerminate(app));
         QTRY_COMPARE_WITH_TIMEOUT(mine(terminated).size(), 1, 2000);
         QVERIFY(!ProcessWorkspace::terminate(app));
 
         QVERIFY_THROWS_EXCEPTION(std::system_error, workspace.openApplication(m_env->root() / "missing"));
+    }
+
+    void anOpenedCopysOutputIsKeptInItsLogAndItsEndReported()
+    {
+        ProcessWorkspace workspace(nullptr, std::chrono::hours(1));
+        const fs::path log = m_env->root() / "Logs/copy-output.log";
+        fs::create_directories(log.parent_path());
+        std::vector<std::pair<ProcessExit, std::chrono::milliseconds>> ends;
+        auto open = [&](const std::string& script) {
+            const auto launcher =
+                m_env->writeFile("Work.app/Contents/MacOS/launcher", "#!/bin/sh\n" + script);
+            ::chmod(launcher.c_str(), 0755);
+            ends.clear();
+            workspace.openApplication(launcher, {}, log,
+                                      [&](const ProcessExit& exit, std::chrono::milliseconds ran) {
+                                          ends.emplace_back(exit, ran);
+                                      });
+        };
+
+        // Standard output and error, in the order written, in a file of the user's alone.
+        open("echo starting\necho 'no sandbox' >&2\nexit 3\n");
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1u, 5000);
+        QCOMPARE(ends[0].first, (ProcessExit{3, std::nullopt}));
+        QVERIFY(ends[0].second < std::chrono::seconds(5));
+        QCOMPARE(ovl::test::readFile(log), std::string("starting\nno sandbox\n"));
+        struct stat info {};
+        QCOMPARE(::stat(log.c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+
+        // The log of the next run starts afresh and never grows past its limit; it keeps
+        // the latest lines, from the start of a line.
+        open("yes 'a line of output' | head -c 2999990\necho 'the last line'\n");
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1u, 10000);
+        QCOMPARE(ends[0].first, (ProcessExit{0, std::nullopt}));
+        const std::string kept = ovl::test::readFile(log);
+        QVERIFY2(kept.size() <= OutputLog::sizeLimit, std::to_string(kept.size()).c_str());
+        QVERIFY(kept.size() >= OutputLog::keptAfterTrim / 2);
+        QVERIFY(kept.starts_with("a line of output\n"));
+        QVERIFY(kept.ends_with("a line of output\nthe last line\n"));
+        QCOMPARE(OutputLog::lastLines(log, 2),
+                 (std::vector<std::string>{"a line of output", "the last line"}));
+
+        // A helper of the copy that keeps the pipe open does not hold back the report.
+        open("sleep 30 &\necho $!\nexit 4\n");
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1u, 5000);
+        QCOMPARE(ends[0].first, (ProcessExit{4, std::nullopt}));
+        ::kill(std::stoi(ovl::test::readFile(log)), SIGKILL);
+
+        // A signal that ends it is told apart from an exit status.
+        open("kill -USR1 $$\n");
+        QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1u, 5000);
+        QCOMPARE(ends[0].first, (ProcessExit{std::nullopt, SIGUSR1}));
     }
 
 private:

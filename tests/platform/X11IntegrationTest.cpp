@@ -125,7 +125,7 @@ private slots:
         QTRY_COMPARE(activeWindow(), windowB);
 
         ChildProcess windowless({"sleep", "60"});
-        QVERIFY(!ProcessWorkspace::activate(SpaceProcess{*processIdentity(windowless.pid()), first, {}}));
+        QVERIFY(!ProcessWorkspace::activate(SpaceProcess{*processIdentity(windowless.pid()), first, {}, {}}));
     }
 };
 

@@ -20,7 +20,7 @@ FixtureCopy FixtureCopy::write(Space space, const std::filesystem::path& folder,
     auto bundle = copy.write(folder);
     // The copy starts through the launcher a build writes.
     platform::writeFileAtomically(bundle / "Contents/MacOS/OVLLauncher",
-                                  SpaceBuilder::launcherScript(space, program.filename().string()), 0755);
+                                  SpaceBuilder::launcherScript(space, {program.filename().string()}), 0755);
     const auto programCopy = bundle / "Contents/MacOS" / program.filename();
     std::filesystem::copy_file(program, programCopy);
     std::filesystem::permissions(programCopy, std::filesystem::perms(0755));

@@ -345,7 +345,7 @@ private slots:
                  (QStringList{"\U0001F4BC Rock && Roll", "\U0001F4BC Work", "\U0001F4BC Home", "-",
                               "New Set\u2026", "Manage Sets\u2026"}));
         QCOMPARE(itemTitled(setsSubmenu(), "\U0001F4BC Work")->toolTip(),
-                 QStringLiteral("Focus on Work (\u2325\u23181)"));
+                 QStringLiteral("Focus on Work (Ctrl+Alt+1)"));
 
         // Choosing a Set focuses on it; the check mark follows at the next opening.
         itemTitled(setsSubmenu(), "\U0001F4BC Work")->trigger();
@@ -365,14 +365,14 @@ private slots:
         QCOMPARE(walk(setsSubmenu()).size(), 6);
     }
 
-    void aSetsToolTipNamesItsShortcutWithTheMacSigns()
+    void aSetsToolTipNamesItsShortcutByTheKeysPressedHere()
     {
         SpaceSet work = test::sampleSet("Work");
         QCOMPARE(SetsMenu::toolTip(work), std::nullopt);
         work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
-        QCOMPARE(SetsMenu::toolTip(work), std::optional<QString>("Focus on Work (\u2325\u23181)"));
+        QCOMPARE(SetsMenu::toolTip(work), std::optional<QString>("Focus on Work (Ctrl+Alt+1)"));
         work.hotKey = KeyCombo{40, KeyCombo::controlKey | KeyCombo::shiftKey | KeyCombo::cmdKey, "K"};
-        QCOMPARE(SetsMenu::toolTip(work), std::optional<QString>("Focus on Work (\u2303\u21e7\u2318K)"));
+        QCOMPARE(SetsMenu::toolTip(work), std::optional<QString>("Focus on Work (Ctrl+Shift+Super+K)"));
         QCOMPARE(SetsMenu::itemTitle(work), QStringLiteral("\U0001F4BC Work"));
     }
 
@@ -392,7 +392,7 @@ private slots:
         // forced end would show in its status.
         test::ChildProcess copy(
             {"/bin/sh", "-c", "trap 'sleep 0.3; exit 7' TERM; while :; do sleep 0.1; done"},
-            {{"OVL_SPACE_ID", work.id.toString()}});
+            test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(running.isRunning(work.id), 5000);
         choose("Spaces", "Quit All Spaces");
         QCOMPARE(running.stopping(), std::set<std::string>{work.copyBundleID()});
@@ -410,25 +410,25 @@ private slots:
 
     void restoreFromBackupAsksForAFileThenShowsTheMainWindow()
     {
-        // Cancelled: nothing shown.
-        QTimer::singleShot(0, this, [] {
-            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        // The panel does not block: the item returns with it shown.
+        const auto panel = [] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore a Space"));
-            dialog->reject();
-        });
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
         choose("File", "Restore from Backup\u2026");
+        QVERIFY(panel());
+        QCOMPARE(panel()->windowTitle(), QStringLiteral("Restore a Space"));
+        panel()->reject();
+        QCoreApplication::processEvents();
         QVERIFY(!m_windows->mainWindow());
 
+        // Not a backup: the restore says so, over the main window.
         const auto backup = m_env->writeFile("Work.ombrix", "not a zip");
-        QTimer::singleShot(0, this, [&backup] {
-            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            dialog->selectFile(QString::fromStdString(backup.string()));
-            static_cast<QDialog*>(dialog)->accept();
-        });
         choose("File", "Restore from Backup\u2026");
-        QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
+        QVERIFY(panel());
+        panel()->selectFile(QString::fromStdString(backup.string()));
+        static_cast<QDialog*>(panel())->accept();
+        QTRY_VERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
         QTRY_VERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
         QVERIFY(m_state->spaces().empty());

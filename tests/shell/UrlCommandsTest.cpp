@@ -222,7 +222,7 @@ private slots:
         QVERIFY(!m_state->setFocus());
 
         // Quit: every running member is asked to quit.
-        test::ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", m_mySpace.id.toString()}});
+        test::ChildProcess copy({"sleep", "60"}, test::copyVariables(m_mySpace));
         QTRY_VERIFY_WITH_TIMEOUT((m_state->running().refresh(), m_state->running().isRunning(m_mySpace.id)),
                                  5000);
         m_commands->handleURL("ombrivel://set/evening-calm?action=quit");

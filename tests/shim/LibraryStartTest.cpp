@@ -49,7 +49,7 @@ TEST_F(LibraryStartTest, ProbesStartWithTheEnvironmentOfTheCopysLauncher)
     const auto program = m_env.writeFile("printenv.sh", "#!/bin/sh\nexec /usr/bin/env\n");
     fs::copy_file(program, copy.launcherFolder() / "Probe");
     const auto launcher = copy.launcherFolder() / "OVLLauncher";
-    std::ofstream(launcher) << SpaceBuilder::launcherScript(copy.space, "Probe");
+    std::ofstream(launcher) << SpaceBuilder::launcherScript(copy.space, {"Probe"});
     for (const auto& file : {launcher, copy.launcherFolder() / "Probe"})
         fs::permissions(file, fs::perms::owner_all);
 

@@ -11,6 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace ovl;
 using namespace ovl::test;
@@ -65,6 +69,17 @@ protected:
     }
 
     std::optional<WindowBox> box() const { return windowBox(window); }
+
+    // The window the library put inside the app's window: the cover (as tall as the
+    // window) or the strip (a few pixels tall).
+    std::optional<std::uint32_t> libraryChild(bool cover) const
+    {
+        const auto where = box();
+        for (const ChildWindow& child : childWindows(window))
+            if (where && (child.box.height == where->height) == cover)
+                return child.id;
+        return std::nullopt;
+    }
 
     // The window shows the cover: nothing of the app's white, the Space colour in the badge.
     bool covered() const
@@ -124,6 +139,18 @@ TEST_F(LockCoverTest, PinCoverKeepsKeysFromTheAppUntilTheRightPin)
 
     type("x");
     EXPECT_TRUE(eventually([this] { return probeGotKeys(); })) << "keys reach the app once open";
+}
+
+// The cover names the app as the copy's Info.plist does (the launcher hands the name
+// on), not by its program file; the cover window carries the title as its name.
+TEST_F(LockCoverTest, CoverTitleNamesTheAppAsItsInfoPlistDoes)
+{
+    copy->extraEnvironment["OVL_APP_NAME"] = "Notes Pro";
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    const auto named = runCommand({"xdotool", "search", "--name", "^Notes Pro is locked$"});
+    EXPECT_EQ(named.status, 0) << named.output;
 }
 
 TEST_F(LockCoverTest, PinOfItsFullLengthSubmitsByItself)
@@ -235,15 +262,22 @@ void sendSignal(const std::string& member, const std::string& object)
     ASSERT_EQ(sent.status, 0) << sent.output;
 }
 
-TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
-{
-    ChildProcess monitor(
-        {"dbus-monitor", "--session", "type='signal',interface='com.quillfen.Ombrivel',member='lockState'"});
-    auto reports = [&] {
-        // The string argument of each lockState signal; the monitor also shows the
-        // bus's own signals to it.
+// What copies report of their locks on the session bus, as a monitor sees it.
+class LockStateReports {
+public:
+    LockStateReports()
+        : m_monitor({"dbus-monitor", "--session",
+                     "type='signal',interface='com.quillfen.Ombrivel',member='lockState'"})
+    {
+        // The monitor shows the bus's own signals to it once it listens.
+        eventually([&] { return !m_monitor.output().empty(); });
+    }
+
+    // The string argument of each lockState signal, in order.
+    std::vector<std::string> operator()() const
+    {
         std::vector<std::string> found;
-        std::istringstream in(monitor.output());
+        std::istringstream in(m_monitor.output());
         bool inLockState = false;
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("signal ", 0) == 0)
@@ -252,7 +286,16 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
                 found.push_back(line.substr(at + 8, line.rfind('"') - at - 8));
         }
         return found;
-    };
+    }
+    std::string output() const { return m_monitor.output(); }
+
+private:
+    ChildProcess m_monitor;
+};
+
+TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
+{
+    const LockStateReports reports;
     copy->setLock(R"({"enabled":false})");
     open();
     ASSERT_TRUE(eventually([&] { return uncovered(); }));
@@ -269,7 +312,7 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
     ASSERT_TRUE(eventually([&] {
         sendSignal("lockQuery", "");
         return eventually([&] { return !reports().empty(); }, std::chrono::milliseconds(500));
-    })) << monitor.output();
+    })) << reports.output();
     EXPECT_EQ(reports(), std::vector<std::string>(reports().size(), kSpaceID + "|unlocked"));
 
     sendSignal("lockNow", "8D3C1F2A-0000-4000-8000-000000000001");
@@ -283,12 +326,12 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
     sendSignal("lockNow", lowerCase);
     EXPECT_TRUE(eventually([&] { return covered(); }));
     EXPECT_TRUE(eventually([&] { return reports().back() == kSpaceID + "|locked"; }))
-        << "the id exactly as the copy was given it: " << monitor.output();
+        << "the id exactly as the copy was given it: " << reports.output();
 
     type("1234");
     key("Return");
     EXPECT_TRUE(eventually([&] { return uncovered(); }));
-    EXPECT_TRUE(eventually([&] { return reports().back() == kSpaceID + "|unlocked"; })) << monitor.output();
+    EXPECT_TRUE(eventually([&] { return reports().back() == kSpaceID + "|unlocked"; })) << reports.output();
 
     sendSignal("lockNow", "all");
     EXPECT_TRUE(eventually([&] { return covered(); }));
@@ -345,7 +388,9 @@ TEST_F(LockCoverTest, SwitchingAwayLocksAtOnceWithAfterMinutesZero)
 // A private bus standing in for the system bus, with a fake fingerprint reader on it.
 class FingerprintReader {
 public:
-    FingerprintReader(SpaceCopy& copy, const std::string& fingers, const std::string& result)
+    // With `whenAsked`, the reader gives its result only once its SendStatus is called.
+    FingerprintReader(SpaceCopy& copy, const std::string& fingers, const std::string& result,
+                      bool whenAsked = false)
         : m_bus({"dbus-daemon", "--session", "--nofork", "--print-address"})
     {
         eventually([&] { return m_bus.output().find("unix:") != std::string::npos; });
@@ -353,9 +398,11 @@ public:
         address = output.substr(output.find("unix:"));
         address = address.substr(0, address.find('\n'));
         copy.extraEnvironment["DBUS_SYSTEM_BUS_ADDRESS"] = address;
+        std::vector<std::string> arguments = {OVL_FAKE_FPRINTD, fingers, result};
+        if (whenAsked)
+            arguments.push_back("when-asked");
         m_reader = std::make_unique<ChildProcess>(
-            std::vector<std::string>{OVL_FAKE_FPRINTD, fingers, result},
-            std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", address}});
+            arguments, std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", address}});
         eventually([&] { return m_reader->output().find("ready") != std::string::npos; });
     }
     std::string calls() const { return m_reader->output(); }
@@ -382,6 +429,39 @@ TEST_F(LockCoverTest, FingerprintOpensItWhereTouchIDIsAllowed)
         EXPECT_NE(reader.calls().find("Release"), std::string::npos) << "the reader is given back";
         probe.reset();
     }
+}
+
+TEST_F(LockCoverTest, AFingerprintResultFromAnyoneButTheReaderIsIgnored)
+{
+    const LockStateReports reports;
+    FingerprintReader reader(*copy, "right-index-finger", "no-match", true);
+    copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    std::string copyOnTheBus;
+    ASSERT_TRUE(eventually([&] {
+        const auto at = reader.calls().find("VerifyStart ");
+        if (at == std::string::npos)
+            return false;
+        const auto end = reader.calls().find('\n', at);
+        copyOnTheBus = reader.calls().substr(at + 12, end - at - 12);
+        return end != std::string::npos;
+    })) << reader.calls();
+
+    // Someone else on the system bus tells the copy the finger matched, then the
+    // reader says it did not; the copy sees the two in that order.
+    ChildProcess forger({OVL_FAKE_FPRINTD, "forge", copyOnTheBus},
+                        {{"DBUS_SYSTEM_BUS_ADDRESS", reader.address}});
+    ASSERT_EQ(forger.wait(std::chrono::seconds(20)), 0) << forger.output();
+    ASSERT_TRUE(eventually([&] { return reader.calls().find("Release") != std::string::npos; }))
+        << "the reader's own result ends the try: " << reader.calls();
+
+    const std::size_t before = reports().size();
+    sendSignal("lockQuery", "");
+    ASSERT_TRUE(eventually([&] { return reports().size() > before; })) << reports.output();
+    for (const std::string& report : reports())
+        EXPECT_EQ(report, kSpaceID + "|locked");
+    EXPECT_TRUE(covered());
 }
 
 TEST_F(LockCoverTest, ChangedFingerprintsAreNotTrustedUntilANewEpoch)
@@ -432,10 +512,18 @@ TEST_F(LockCoverTest, ComingSleepLocksTheCopy)
     EXPECT_TRUE(eventually([&] { return covered(); }));
 }
 
-// The PAM service the copy uses when it is installed, for the time of one test.
+// The PAM service the copy uses when it is installed, for the time of one test. Its
+// path is one for the whole machine and CTest runs cases side by side, so a service
+// waits for any other case's to be removed before it writes its own.
 class PamService {
 public:
-    explicit PamService(const std::string& rules) { std::ofstream(kPath) << rules; }
+    explicit PamService(const std::string& rules)
+        : m_lock(::open("/tmp/ombrivel-test-pam.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (m_lock >= 0)
+            flock(m_lock, LOCK_EX);
+        std::ofstream(kPath) << rules;
+    }
     // Any password passes, but only while this test program runs: a run that is
     // killed before it removes the file must not leave the machine's lock open.
     static std::string permitWhileThisTestRuns()
@@ -443,10 +531,18 @@ public:
         return "auth required pam_exec.so quiet /usr/bin/test -d /proc/" + std::to_string(getpid()) +
                "\naccount required pam_permit.so\n";
     }
-    ~PamService() { fs::remove(kPath); }
+    ~PamService()
+    {
+        fs::remove(kPath);
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+    PamService(const PamService&) = delete;
+    PamService& operator=(const PamService&) = delete;
 
 private:
     static constexpr const char* kPath = "/etc/pam.d/ombrivel";
+    int m_lock;
 };
 
 TEST_F(LockCoverTest, WithoutOwnSecretTheLoginPasswordOpensIt)
@@ -485,6 +581,84 @@ TEST_F(LockCoverTest, NoPromptSwitchLeavesOnlyTheOwnSecret)
     key("Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_TRUE(covered()) << "no system prompt is ever shown";
+}
+
+TEST_F(LockCoverTest, AnotherClientCannotTakeTheCoverAway)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    const std::string root = std::to_string(rootWindow());
+    const std::vector<std::vector<std::string>> attacks = {
+        {"windowunmap"},
+        {"windowsize", "1", "1"},
+        {"windowmove", "2000", "2000"},
+        {"windowreparent", root},
+    };
+    for (const auto& attack : attacks) {
+        SCOPED_TRACE(attack.front());
+        const auto cover = libraryChild(true);
+        ASSERT_TRUE(cover);
+        std::vector<std::string> command = {attack.front(), std::to_string(*cover)};
+        command.insert(command.end(), attack.begin() + 1, attack.end());
+        ASSERT_EQ(xdotool(command), 0);
+        EXPECT_TRUE(eventually([&] { return covered(); })) << "the cover is back at once";
+    }
+    EXPECT_FALSE(probeGotKeys());
+}
+
+TEST_F(LockCoverTest, ALockedCopyWhoseConnectionIsKilledEnds)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    const auto cover = libraryChild(true);
+    ASSERT_TRUE(cover);
+    // xkill ends the connection of whichever client made the window: the library's.
+    ASSERT_EQ(runCommand({"xkill", "-id", std::to_string(*cover)}).status, 0);
+    EXPECT_EQ(probe->wait(std::chrono::seconds(20)), 1) << "it ends rather than show the window";
+}
+
+TEST_F(LockCoverTest, AnOpenCopyWhoseConnectionIsKilledStillLocks)
+{
+    copy->space.options.showInTitleBar = true;
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    type("1234");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return uncovered(); }));
+    const auto strip = libraryChild(false);
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(runCommand({"xkill", "-id", std::to_string(*strip)}).status, 0);
+    ASSERT_TRUE(eventually([&] { return libraryChild(false) && libraryChild(false) != strip; }))
+        << "the library connects again and labels the window anew";
+
+    sendSignal("lockNow", kSpaceID);
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+    EXPECT_TRUE(probe->running());
+}
+
+TEST_F(LockCoverTest, AnXtProgramIsCoveredThoughItsWindowsNameNoProcess)
+{
+    copy->space.options.showInTitleBar = true;
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    probe = copy->start("/usr/bin/xmessage", {"-title", "Xt Notes", "-geometry", "600x500+40+40", "-bg",
+                                              "white", "-fg", "white", "nothing here may show while locked"});
+    ASSERT_TRUE(eventually([&] {
+        const auto found = runCommand({"xdotool", "search", "--name", "^Xt Notes"});
+        unsigned id = 0;
+        if (std::sscanf(found.output.c_str(), "%u", &id) != 1)
+            return false;
+        window = id;
+        return true;
+    }));
+    auto property = [&](const char* name) {
+        return runCommand({"xprop", "-id", std::to_string(window), name}).output;
+    };
+    ASSERT_NE(property("_NET_WM_PID").find("not found"), std::string::npos) << "the toolkit leaves it out";
+    EXPECT_TRUE(eventually([&] { return covered(); }));
+    EXPECT_NE(property("WM_NAME").find(" Work\""), std::string::npos) << "its title names the Space";
 }
 
 TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)

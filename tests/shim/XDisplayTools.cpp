@@ -114,23 +114,38 @@ std::optional<WindowBox> windowBox(std::uint32_t window)
     return box;
 }
 
+std::vector<ChildWindow> childWindows(std::uint32_t window)
+{
+    const auto result = runCommand({"xwininfo", "-children", "-id", hexId(window)});
+    std::vector<ChildWindow> children;
+    std::istringstream in(result.output);
+    for (std::string line; std::getline(in, line);) {
+        // "     0x1a00004 (has no name): ()  600x500+0+0  +101+122"
+        ChildWindow child;
+        const auto size = line.rfind("  ", line.rfind("  ") - 1);
+        if (std::sscanf(line.c_str(), " 0x%x", &child.id) == 1 && size != std::string::npos &&
+            std::sscanf(line.c_str() + size, " %dx%d+%d+%d", &child.box.width, &child.box.height,
+                        &child.box.x, &child.box.y) == 4)
+            children.push_back(child);
+    }
+    return children;
+}
+
+std::uint32_t rootWindow()
+{
+    const auto result = runCommand({"xwininfo", "-root"});
+    unsigned id = 0;
+    const auto at = result.output.find("Window id: 0x");
+    if (at != std::string::npos)
+        std::sscanf(result.output.c_str() + at, "Window id: 0x%x", &id);
+    return id;
+}
+
 int xdotool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = {"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return runCommand(command).status;
-}
-
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (check())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
 }
 
 void waitForWindowManager(const std::string& probe)

@@ -4,6 +4,8 @@
 // properties (xprop), where a window is (xwininfo), the colours on screen (a
 // screenshot through ImageMagick's import), and input sent with xdotool.
 
+#include "ChildProcess.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -45,14 +47,19 @@ private:
 // A text property of a window as xprop prints it (UTF-8), nothing when unset.
 std::optional<std::string> windowText(std::uint32_t window, const std::string& property);
 std::optional<WindowBox> windowBox(std::uint32_t window);
+// The windows directly inside a window, with their boxes relative to it (xwininfo).
+struct ChildWindow {
+    std::uint32_t id = 0;
+    WindowBox box;
+};
+std::vector<ChildWindow> childWindows(std::uint32_t window);
+// The root window of the display.
+std::uint32_t rootWindow();
 // Runs xdotool with the arguments; its exit status.
 int xdotool(const std::vector<std::string>& arguments);
 // Waits until the window manager of a just started session maps windows: it opens a
 // throwaway window of the X probe until one is shown. Openbox sometimes leaves the very
 // first window of a session unmapped.
 void waitForWindowManager(const std::string& probe);
-// Polls until the check holds or the time is up.
-bool eventually(const std::function<bool()>& check,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 } // namespace ovl::test

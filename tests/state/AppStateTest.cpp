@@ -2,17 +2,30 @@
 #include "SampleSpaces.h"
 
 #include "model/Folders.h"
+#include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/Registry.h"
 
 #include "ChildProcess.h"
 
+#include <QCoro/QCoroTask>
 #include <QSignalSpy>
 #include <sys/stat.h>
 
 using namespace ovl;
 namespace fs = std::filesystem;
+
+// Whether every one of the processes is listed as carrying a Space id.
+bool seenBySystem(const std::vector<pid_t>& pids)
+{
+    const auto found = platform::scanSpaceProcesses();
+    return std::all_of(pids.begin(), pids.end(), [&](pid_t pid) {
+        return std::any_of(found.begin(), found.end(), [&](const platform::SpaceProcess& process) {
+            return process.identity.pid == pid;
+        });
+    });
+}
 
 class AppStateTest : public QObject {
     Q_OBJECT
@@ -113,6 +126,44 @@ private slots:
         QVERIFY(test::readFile(commandLineRootURL() / ".spaces").find("Work") != std::string::npos);
     }
 
+    void onlyCopiesOfThisInstallsSpacesCountAsRunning()
+    {
+        AppState state;
+        const Space work = test::sampleSpace("Work");
+        const Space home = test::sampleSpace("Home");
+        state.setSpaces({work});
+        // Processes that carry a Space id without being a copy of this registry's:
+        // another install's copy of the same Space, a Space this registry does not
+        // know, and a process that was handed the id alone.
+        auto elsewhere = test::copyVariables(work);
+        elsewhere["OVL_SPACE_ROOT"] = (m_env->root() / "Other/Spaces" / work.folderName).string();
+        auto idOnly = test::copyVariables(work);
+        idOnly.erase("OVL_SPACE_ROOT");
+        test::ChildProcess otherInstall({"sleep", "30"}, elsewhere);
+        test::ChildProcess unknown({"sleep", "30"}, test::copyVariables(home));
+        test::ChildProcess bare({"sleep", "30"}, idOnly);
+        // The monitor's look at the process list that finds the own copy finds these too.
+        QTRY_VERIFY_WITH_TIMEOUT(seenBySystem({otherInstall.pid(), unknown.pid(), bare.pid()}), 5000);
+        test::ChildProcess own({"sleep", "30"}, test::copyVariables(work));
+
+        QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(work.id)), 5000);
+        QCOMPARE(state.running().running().size(), 1u);
+        const auto apps = state.running().runningApps(work.id);
+        QCOMPARE(apps.size(), 1u);
+        QCOMPARE(apps.front().identity.pid, own.pid());
+
+        // Quitting the Space reaches its own copy alone.
+        QCoro::waitFor(state.quitSpace(work.id, AppState::quitTimeout));
+        QTRY_VERIFY(!own.running());
+        QVERIFY(otherInstall.running());
+        QVERIFY(bare.running());
+
+        // Once the registry holds the Space, its copy counts at once.
+        state.setSpaces({work, home});
+        QVERIFY(state.running().isRunning(home.id));
+        QCOMPARE(state.running().running().size(), 1u);
+    }
+
     void memoryIsWatchedOnlyWhileShownAndCopiesRun()
     {
         AppState state;
@@ -123,7 +174,7 @@ private slots:
         // Copies of other tests may run on this machine at the same time.
         QCOMPARE(state.running().isWatchingMemory(), !state.running().running().empty());
 
-        test::ChildProcess copy({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess copy({"sleep", "30"}, test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(work.id)), 5000);
         state.syncRunningMonitor();
         QVERIFY2(state.running().isWatchingMemory(), "a view shows memory and a copy runs");

@@ -6,6 +6,7 @@
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
+#include "platform/ProcessHandle.h"
 #include "platform/ProcessWorkspace.h"
 #include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 
 using namespace ovl;
@@ -424,6 +426,37 @@ private slots:
         const auto again = std::chrono::steady_clock::now();
         QCOMPARE(finish(state->quitSpace(space.id, AppState::quitTimeout)), std::nullopt);
         QVERIFY(std::chrono::steady_clock::now() - again < 100ms);
+    }
+
+    void aCopyThatEndsAtOnceWithAFailureRaisesTheAlertWithItsOutput()
+    {
+        m_source = writeSource("home/Applications/Failing",
+                               "echo 'starting up'\necho 'fatal: no sandbox here' >&2\nexit 1\n");
+        BuildCounter counter;
+        const Space space = sampleSpace();
+        auto state = makeState(counter, {space});
+        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QVERIFY(waitUntil([&] { return state->alert().has_value(); }));
+        QCOMPARE(state->alert()->title, std::string("Couldn\u2019t open Sample \u00b7 Work"));
+        QCOMPARE(state->alert()->message,
+                 std::string("It quit as soon as it started (exit status 1).\nfatal: no sandbox here"));
+        QCOMPARE(state->alert()->details, std::optional<std::string>("starting up\nfatal: no sandbox here"));
+        QVERIFY(!state->isBusy(*state->spaceWithID(space.id)));
+        // The output stays in the copy's own log, readable by the user alone.
+        const fs::path log = AppState::copyOutputLogFile(space.id);
+        QCOMPARE(test::readFile(log), std::string("starting up\nfatal: no sandbox here\n"));
+        QCOMPARE(fs::status(log).permissions() & fs::perms::all,
+                 fs::perms::owner_read | fs::perms::owner_write);
+
+        // Only an end soon after the start that tells of a failure counts.
+        using platform::ProcessExit;
+        const std::tuple<ProcessExit, std::chrono::milliseconds, bool> cases[] = {
+            {{1, {}}, 300ms, true},     {{0, {}}, 300ms, false},    {{{}, SIGSEGV}, 1s, true},
+            {{{}, SIGTERM}, 1s, false}, {{{}, SIGKILL}, 1s, false}, {{{}, SIGHUP}, 1s, false},
+            {{127, {}}, 4900ms, true},  {{1, {}}, 5100ms, false},
+        };
+        for (const auto& [exit, ranFor, failed] : cases)
+            QCOMPARE(AppState::isOpenFailure(exit, ranFor), failed);
     }
 
     void aFailedBuildWhileOpeningRaisesTheAlertWithTheLog()

@@ -18,15 +18,7 @@
 using namespace ovl;
 namespace fs = std::filesystem;
 
-namespace {
-
-bool isPresent(const fs::path& path)
-{
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
-} // namespace
+using test::isPresent;
 
 class DeletionTest : public QObject {
     Q_OBJECT
@@ -144,7 +136,7 @@ private slots:
         AppState state;
         state.setSpaces({work});
         test::ChildProcess copy({"/bin/sh", "-c", "trap '' TERM; while :; do sleep 0.1; done"},
-                                {{"OVL_SPACE_ID", work.id.toString()}});
+                                test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(state.running().isRunning(work.id), 5000);
 
         QElapsedTimer clock;

@@ -323,7 +323,7 @@ private slots:
         const SpaceSet keep = setOf("Keep", {member.id}, SpaceSet::Others::Keep);
         const SpaceSet quit = setOf("Quit", {member.id}, SpaceSet::Others::Quit);
         state.setSets({keep, quit});
-        test::ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", runner.id.toString()}});
+        test::ChildProcess copy({"sleep", "60"}, test::copyVariables(runner));
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(runner.id)), 5000);
 
         QCoro::waitFor(state.focusSet(keep.id, SetFocus::Source::Manual));
@@ -356,8 +356,8 @@ private slots:
         const SpaceSet set = setOf("Both", {idle.id, runner.id}, SpaceSet::Others::Keep);
         const SpaceSet idleOnly = setOf("Idle", {idle.id}, SpaceSet::Others::Keep);
         state.setSets({set, idleOnly});
-        test::ChildProcess member({"sleep", "60"}, {{"OVL_SPACE_ID", runner.id.toString()}});
-        test::ChildProcess other({"sleep", "60"}, {{"OVL_SPACE_ID", outsider.id.toString()}});
+        test::ChildProcess member({"sleep", "60"}, test::copyVariables(runner));
+        test::ChildProcess other({"sleep", "60"}, test::copyVariables(outsider));
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(runner.id) &&
                                                                  state.running().isRunning(outsider.id)),
                                  5000);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,27 @@ private:
     std::optional<int> m_status;
     std::string m_outputFile;
 };
+
+// A forked copy of this test process doing `work`, for an operation cut off part-way
+// as by a power loss or kill -9: kill() ends it at once, and nothing of its own
+// clean-up runs. The child never comes back into the test (once `work` returns it
+// waits to be killed). Fork only while the test runs no other thread.
+class ForkedProcess {
+public:
+    explicit ForkedProcess(const std::function<void()>& work);
+    ~ForkedProcess();
+    ForkedProcess(const ForkedProcess&) = delete;
+    ForkedProcess& operator=(const ForkedProcess&) = delete;
+
+    void kill();
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Polls until the check holds or the time is up.
+bool eventually(const std::function<bool()>& check,
+                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Runs a command to its end and returns its exit status and output.
 struct CommandResult {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "SampleSpaces.h"
 
 #include "model/Space.h"
 #include "services/RunningMonitor.h"
@@ -16,9 +17,7 @@ namespace ovl::test {
 // as a copy's launcher passes it on. The monitor finds it at its own pace.
 inline std::unique_ptr<ChildProcess> runCopy(const Space& space)
 {
-    return std::make_unique<ChildProcess>(
-        std::vector<std::string>{"sleep", "30"},
-        std::map<std::string, std::string>{{"OVL_SPACE_ID", space.id.toString()}});
+    return std::make_unique<ChildProcess>(std::vector<std::string>{"sleep", "30"}, copyVariables(space));
 }
 
 // The same, once the state's monitor has seen it. Empty when the monitor did not see

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/Folders.h"
 #include "model/Space.h"
 #include "model/SpaceSet.h"
 
+#include <map>
 #include <string>
 
 namespace ovl::test {
@@ -32,6 +34,13 @@ inline Space sampleSpace(const std::string& name, const std::string& appName = "
     space.folderName = appName + "-" + name;
     space.cliSlug = name;
     return space;
+}
+
+// The variables that make a process stand for the running copy of `space`, as the
+// copy's launcher exports them: the Space's id and its folder in the support root.
+inline std::map<std::string, std::string> copyVariables(const Space& space)
+{
+    return {{"OVL_SPACE_ID", space.id.toString()}, {"OVL_SPACE_ROOT", spaceFolderURL(space).string()}};
 }
 
 inline SpaceSet sampleSet(const std::string& name, std::int64_t sortIndex = 0,

@@ -97,6 +97,12 @@ fs::path TestEnvironment::writeFile(const fs::path& relative, std::string_view c
     return path;
 }
 
+bool isPresent(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -42,6 +42,9 @@ private:
 // Reads a whole file; throws std::runtime_error when it cannot.
 std::string readFile(const std::filesystem::path& path);
 
+// Whether anything, a dangling link included, is at the path.
+bool isPresent(const std::filesystem::path& path);
+
 // Whether a test that needs an X display can run. Run by hand without one, it is
 // skipped; under the project's test command (OVL_TEST_REQUIRE_DISPLAY set) a missing
 // display is a failure, never a skip.

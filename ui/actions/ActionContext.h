@@ -1,26 +1,57 @@
 #pragma once
 
+#include "model/lock/Uuid.h"
 #include "model/Space.h"
 
 #include <QCoro/QCoroTask>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ovl {
 
 class AppState;
+class Dialogs;
 
-// What the user actions work with: the application state, and what they ask of the
-// windows and of the lock prompt, which sit above them.
+// What proves the user's right to a locked Space before its data is touched: the
+// lock sheet. Given the Space as stored now and a reason such as "back up Claude ·
+// Work", answers true only when the user unlocked it; false on cancel or failure.
+// Shows no alert and never throws.
+class Unlocker {
+public:
+    virtual ~Unlocker() = default;
+    virtual QCoro::Task<bool> unlock(Space space, std::string reason) = 0;
+};
+
+// What the user actions work with: the application state, the dialogs they ask the
+// user with, the lock sheet, and what they ask of the windows above them. Copied
+// into every action that waits, so each member must outlive the program's windows.
 struct ActionContext {
+    ActionContext(AppState& appState, Dialogs& userDialogs, Unlocker* lockSheet = nullptr)
+        : state(appState), dialogs(userDialogs), unlocker(lockSheet)
+    {
+    }
+
     AppState& state;
+    Dialogs& dialogs;
+    // None while no lock sheet is installed: a Space whose lock is on is then never
+    // acted on.
+    Unlocker* unlocker;
     // Shows the main window.
     std::function<void()> showMain;
-    // Asks the user to unlock the Space for the reason given (such as "back up
-    // Claude · Work"); true when unlocked. None while there is no lock prompt: a
-    // Space with its lock on is then never acted on.
-    std::function<QCoro::Task<bool>(Space, std::string)> unlock;
+    // Takes these Spaces out of the main window's selection.
+    std::function<void(const std::vector<Uuid>&)> deselect;
+    // Ends the program; QCoreApplication::quit when none is given.
+    std::function<void()> quit;
+    // Hands the user to the desktop's settings of programs started at login; false
+    // when none could be opened. The desktop's own settings when none is given.
+    std::function<bool()> openLoginItemSettings;
+    // The file of Ombrivel's own program that removing everything may move to the
+    // Trash; platform::trashableProgramFile when none is given.
+    std::function<std::optional<std::filesystem::path>()> trashableProgram;
 };
 
 } // namespace ovl

@@ -1,9 +1,18 @@
 #include "ui/actions/DataActions.h"
 
 #include "model/Folders.h"
+#include "platform/ContainedName.h"
+#include "platform/FileReveal.h"
 #include "state/AppState.h"
+#include "ui/actions/LockGate.h"
+
+#include <QStandardPaths>
+
+#include <system_error>
 
 namespace ovl {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -14,28 +23,25 @@ QString backupFilter()
     return QStringLiteral("Ombrivel Backup (*.%1)").arg(backupSuffix);
 }
 
+QString labelOf(const Space& space)
+{
+    return QString::fromStdString(space.displayName());
+}
+
+std::optional<fs::path> documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        return std::nullopt;
+    return fs::path(documents.toStdString());
+}
+
 } // namespace
-
-bool isGated(const Space& space)
-{
-    return space.lock && space.lock->enabled;
-}
-
-QCoro::Task<> withUnlock(ActionContext context, Space space, std::string reason, std::function<void()> work)
-{
-    bool unlocked = false;
-    if (context.unlock) {
-        auto asking = context.unlock(std::move(space), std::move(reason));
-        unlocked = co_await std::move(asking);
-    }
-    if (unlocked && work)
-        work();
-}
 
 FilePanel restorePanel()
 {
     FilePanel panel;
-    panel.kind = FilePanel::Kind::open;
+    panel.kind = FilePanel::Kind::openFile;
     panel.title = QStringLiteral("Restore a Space");
     panel.message = QStringLiteral("Choose a .ombrix backup. It comes back as a new Space, with its logins.");
     panel.nameFilter = backupFilter();
@@ -44,46 +50,113 @@ FilePanel restorePanel()
 
 FilePanel backUpPanel(const Space& space)
 {
-    const QString label = QString::fromStdString(space.displayName());
     FilePanel panel;
     panel.kind = FilePanel::Kind::save;
-    panel.title = QStringLiteral("Back Up ") + label;
+    panel.title = QStringLiteral("Back Up ") + labelOf(space);
     panel.message =
         QStringLiteral("The backup holds this Space\u2019s logins and settings. Keep it somewhere safe.");
     panel.proposedName =
         QString::fromStdString(safeFileName(space.displayName())) + QLatin1Char('.') + backupSuffix;
     panel.nameFilter = backupFilter();
     panel.suffix = backupSuffix;
+    panel.canCreateFolders = true;
     return panel;
 }
 
-void restoreBackupAction(const ActionContext& context)
+FilePanel copyDataPanel(const Space& space)
 {
-    const auto chosen = restorePanel().run();
+    FilePanel panel;
+    panel.kind = FilePanel::Kind::openFolder;
+    panel.title = QStringLiteral("Copy the Data of ") + labelOf(space);
+    panel.message =
+        QStringLiteral("Its logins, cookies, settings and command-line logins are copied into a new "
+                       "folder here, as plain files. Keep it somewhere private.");
+    panel.prompt = QStringLiteral("Copy Here");
+    panel.directory = documentsFolder();
+    panel.canCreateFolders = true;
+    return panel;
+}
+
+QCoro::Task<> restoreBackupAction(ActionContext context)
+{
+    auto choosing = context.dialogs.choose(restorePanel());
+    const auto chosen = co_await std::move(choosing);
     if (!chosen)
-        return;
+        co_return;
     if (context.showMain)
         context.showMain();
     // Runs on by itself; a failure ends in the alert.
-    context.state.restoreBackup(chosen->toStdString());
+    context.state.restoreBackup(*chosen);
+}
+
+void duplicateAction(const ActionContext& context, const Space& space)
+{
+    AppState* state = &context.state;
+    runUnlocked(context, space, "duplicate " + space.displayName() + " with its logins",
+                [state, id = space.id] { state->duplicateSpace(id); });
+}
+
+void copyDataAction(const ActionContext& context, const Space& space)
+{
+    runUnlocked(context, space, "copy the data of " + space.displayName(),
+                [context, space] { showCopyDataPanel(context, space); });
+}
+
+QCoro::Task<> showCopyDataPanel(ActionContext context, Space space)
+{
+    auto choosing = context.dialogs.choose(copyDataPanel(space));
+    const auto chosen = co_await std::move(choosing);
+    if (!chosen)
+        co_return;
+    // Makes the new folder inside the chosen one, shows it and reports its own failure.
+    context.state.copyDataOut(space.id, *chosen);
 }
 
 void backUpAction(const ActionContext& context, const Space& space)
 {
-    if (!isGated(space)) {
-        showBackUpPanel(context, space);
-        return;
-    }
-    withUnlock(context, space, "back up " + space.displayName(),
-               [context, space] { showBackUpPanel(context, space); });
+    runUnlocked(context, space, "back up " + space.displayName(),
+                [context, space] { showBackUpPanel(context, space); });
 }
 
-void showBackUpPanel(const ActionContext& context, const Space& space)
+QCoro::Task<> showBackUpPanel(ActionContext context, Space space)
 {
-    const auto chosen = backUpPanel(space).run();
+    auto choosing = context.dialogs.choose(backUpPanel(space));
+    const auto chosen = co_await std::move(choosing);
     if (!chosen)
+        co_return;
+    context.state.backUpSpace(space.id, *chosen);
+}
+
+void showDataFolderAction(const ActionContext& context, const Space& space)
+{
+    runUnlocked(context, space, "show the data folder of " + space.displayName(),
+                [space] { revealDataFolder(space); });
+}
+
+void revealDataFolder(const Space& space)
+{
+    // A folder name from a registry edited by hand must not make this reach, or
+    // create, anything outside the Spaces folder.
+    if (!platform::isContainedFileName(space.folderName))
         return;
-    context.state.backUpSpace(space.id, chosen->toStdString());
+    const fs::path folder = spaceFolderURL(space);
+    try {
+        createPrivateFolder(folder);
+    } catch (const std::exception&) {
+        // Shown all the same; the file manager says what is wrong.
+    }
+    platform::revealInFileManager(folder);
+}
+
+void showCopyInFinderAction(const Space& space)
+{
+    if (!space.build)
+        return;
+    const fs::path copy = space.build->bundlePath;
+    std::error_code error;
+    if (copy.empty() || !fs::exists(copy, error))
+        return;
+    platform::revealInFileManager(copy);
 }
 
 } // namespace ovl

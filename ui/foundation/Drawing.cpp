@@ -96,4 +96,21 @@ QColor withOpacity(QColor color, qreal opacity)
     return color;
 }
 
+void paintSpinner(QPainter& painter, QPointF centre, qreal diameter, const QColor& color, int step,
+                  int spokes)
+{
+    const qreal radius = diameter / 2;
+    QPen pen(color, std::max(1.0, diameter / 8), Qt::SolidLine, Qt::RoundCap);
+    painter.save();
+    for (int i = 0; i < spokes; ++i) {
+        const int age = (step - i + spokes) % spokes;
+        pen.setColor(withOpacity(color, 1.0 - 0.8 * age / (spokes - 1)));
+        painter.setPen(pen);
+        const qreal angle = 2 * M_PI * i / spokes;
+        const QPointF direction(std::sin(angle), -std::cos(angle));
+        painter.drawLine(centre + direction * radius * 0.45, centre + direction * radius);
+    }
+    painter.restore();
+}
+
 } // namespace ovl::Drawing

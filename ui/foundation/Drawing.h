@@ -31,6 +31,11 @@ void drawShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColo
 void drawCircleShadow(QPainter& painter, const QRectF& circle, const QColor& color, qreal blur,
                       QPointF offset);
 
+// The spokes of an activity spinner `diameter` points across, centred on `centre`;
+// the spoke at `step` (of `spokes`) is darkest, the ones behind it fade.
+void paintSpinner(QPainter& painter, QPointF centre, qreal diameter, const QColor& color, int step,
+                  int spokes = 8);
+
 // `color` with its opacity multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);
 

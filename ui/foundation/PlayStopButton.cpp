@@ -140,22 +140,6 @@ void PlayStopButton::hideEvent(QHideEvent* event)
     m_spinner.stop();
 }
 
-void PlayStopButton::paintSpinner(QPainter& painter, const QPointF& centre, qreal scale,
-                                  const QColor& color) const
-{
-    const qreal radius = kSpinnerPoints / 2 * scale;
-    QPen pen(color, std::max(1.0, 2 * scale), Qt::SolidLine, Qt::RoundCap);
-    for (int i = 0; i < kSpokes; ++i) {
-        // The newest spoke is darkest; the others fade behind it.
-        const int age = (m_spinnerStep - i + kSpokes) % kSpokes;
-        pen.setColor(Drawing::withOpacity(color, 1.0 - 0.8 * age / (kSpokes - 1)));
-        painter.setPen(pen);
-        const qreal angle = 2 * M_PI * i / kSpokes;
-        const QPointF direction(std::sin(angle), -std::cos(angle));
-        painter.drawLine(centre + direction * radius * 0.45, centre + direction * radius);
-    }
-}
-
 void PlayStopButton::paintEvent(QPaintEvent*)
 {
     const Look l = look(m_running, m_busy, m_hovering, m_colorHex, m_size);
@@ -179,7 +163,8 @@ void PlayStopButton::paintEvent(QPaintEvent*)
         painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
     }
     if (!l.symbol) {
-        paintSpinner(painter, centre, l.spinnerScale, l.symbolColor);
+        Drawing::paintSpinner(painter, centre, kSpinnerPoints * l.spinnerScale, l.symbolColor, m_spinnerStep,
+                              kSpokes);
         return;
     }
     paintSymbol(painter, l.symbol, centre + QPointF(l.symbolShift, 0), l.symbolPoints, l.symbolColor,

@@ -66,7 +66,6 @@ protected:
 private:
     void setHovering(bool hovering);
     void refresh();
-    void paintSpinner(QPainter& painter, const QPointF& centre, qreal scale, const QColor& color) const;
 
     qreal m_size;
     bool m_running = false;

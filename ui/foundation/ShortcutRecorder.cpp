@@ -148,7 +148,7 @@ ShortcutRecorder::Decision ShortcutRecorder::decide(const std::optional<KeyEvent
         return {Action::Stop, std::nullopt, QString()};
     const auto candidate = KeyCombo::fromEvent(*press);
     if (!candidate)
-        return {Action::Refuse, std::nullopt, QStringLiteral("Use \u2303, \u2325 or \u2318 with a key.")};
+        return {Action::Refuse, std::nullopt, QStringLiteral("Use Ctrl, Alt or Super with a key.")};
     if (validate)
         if (auto refusal = validate(*candidate))
             return {Action::Refuse, std::nullopt, *refusal};
@@ -159,9 +159,7 @@ ShortcutRecorder::Decision ShortcutRecorder::decide(const std::optional<KeyEvent
 
 QString ShortcutRecorder::inUseMessage(const KeyCombo& combo)
 {
-    return QStringLiteral("Another app uses ") +
-           QString::fromStdString(KeyCombo::modifierSymbols(combo.carbonModifiers) + combo.keyLabel) +
-           QLatin1Char('.');
+    return QStringLiteral("Another app uses ") + QString::fromStdString(combo.text()) + QLatin1Char('.');
 }
 
 void ShortcutRecorder::startRecording()

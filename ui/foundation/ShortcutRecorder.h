@@ -75,7 +75,7 @@ public:
     // the caller's refusal and a failed test registration refuse; else it is recorded.
     static Decision decide(const std::optional<KeyEvent>& press, const Validator& validate,
                            const RegistrationTest& canRegister);
-    // "Another app uses ⌥⌘K."
+    // "Another app uses Ctrl+Alt+K."
     static QString inUseMessage(const KeyCombo& combo);
 
 signals:

@@ -1,8 +1,9 @@
 #include "ui/main/AlertPresenter.h"
 
+#include "ui/foundation/Dialogs.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QPushButton>
 
 namespace ovl {
@@ -16,19 +17,6 @@ const QString okTitle = QStringLiteral("OK");
 bool hasDetails(const AppState::AlertMessage& alert)
 {
     return alert.details && !alert.details->empty();
-}
-
-// Error texts come from anywhere (file names, tool output); none may turn into markup
-// or a link.
-void showAsPlainText(QMessageBox& box)
-{
-    box.setTextFormat(Qt::PlainText);
-    for (const auto* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
-        if (auto* label = box.findChild<QLabel*>(QLatin1String(name))) {
-            label->setTextFormat(Qt::PlainText);
-            label->setOpenExternalLinks(false);
-        }
-    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/main/AlertPresenter.h"
 #include "ui/main/SimpleSpaceList.h"
+#include "ui/newspace/NewSpacePresenter.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -57,6 +58,8 @@ MainView::MainView(MainViewContext context, QWidget* parent)
       m_list(new SimpleSpaceList(m_context.state, this)), m_refresh([this] { refresh(); })
 {
     m_alerts = new AlertPresenter(m_context.state, *this, m_context.showSupport, this);
+    m_newSpace = new NewSpacePresenter(NewSpaceContext{m_context.state, m_context.revealSpace}, m_context.ui,
+                                       this, this);
 
     // The window's title bar belongs to the window manager; the navigation title and
     // subtitle head the content instead.
@@ -156,8 +159,9 @@ void MainView::hideEvent(QHideEvent* event)
 
 void MainView::changeEvent(QEvent* event)
 {
-    // Only the application's palette tells the scheme; this view's own is set below.
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // A new application palette reaches widgets as a change of their own palette.
+    // Setting this view's colours is one more such change, which finds nothing new.
+    if (isColorSchemeChange(*event))
         applyColors();
     QWidget::changeEvent(event);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/foundation/RefreshScheduler.h"
 #include "ui/main/MainViewContext.h"
-#include "ui/main/RefreshScheduler.h"
 #include "ui/navigation/MainUIState.h"
 
 #include <QWidget>
@@ -12,6 +12,7 @@ namespace ovl {
 
 class AlertPresenter;
 class AppState;
+class NewSpacePresenter;
 class SimpleSpaceList;
 
 // The content of the main window: a heading with the window's title and subtitle,
@@ -35,6 +36,7 @@ public:
     QString shownSubtitle() const;
     SimpleSpaceList& spaceList() const { return *m_list; }
     AlertPresenter& alerts() const { return *m_alerts; }
+    NewSpacePresenter& newSpaceSheets() const { return *m_newSpace; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,6 +52,7 @@ private:
     QLabel* m_subtitle;
     SimpleSpaceList* m_list;
     AlertPresenter* m_alerts;
+    NewSpacePresenter* m_newSpace;
     RefreshScheduler m_refresh;
 };
 

@@ -15,6 +15,8 @@ struct MainViewContext {
     MainUIState& ui;
     // Fills the support form with the draft and brings its window to the front.
     std::function<void(SupportDraft)> showSupport;
+    // Shows the Space selected in the main window.
+    std::function<void(const Uuid&)> revealSpace;
 };
 
 } // namespace ovl

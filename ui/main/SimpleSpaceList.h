@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Space.h"
-#include "ui/main/RefreshScheduler.h"
+#include "ui/foundation/RefreshScheduler.h"
 
 #include <QScrollArea>
 

@@ -143,8 +143,7 @@ QString MenuBarPanel::switcherToolTip(const std::optional<KeyCombo>& shortcut)
 {
     QString tip = QStringLiteral("Space switcher");
     if (shortcut)
-        tip += QStringLiteral(" (%1%2)").arg(fromStd(KeyCombo::modifierSymbols(shortcut->carbonModifiers)),
-                                             fromStd(shortcut->keyLabel));
+        tip += QStringLiteral(" (%1)").arg(fromStd(shortcut->text()));
     return tip;
 }
 

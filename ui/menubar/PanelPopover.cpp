@@ -18,7 +18,11 @@ constexpr int anchorGap = 4;
 
 } // namespace
 
-PanelPopover::PanelPopover(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+// A pop-up is out of the window manager's hands already (override-redirect); saying
+// so lets activating it give it the input focus itself, where a request to the
+// window manager would go unanswered and leave the focus with the window below.
+PanelPopover::PanelPopover(QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("MenuBarPopover"));
     setFrameShape(QFrame::StyledPanel);

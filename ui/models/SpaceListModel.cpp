@@ -130,9 +130,7 @@ QVariant SpaceListModel::data(const QModelIndex& index, int role) const
     case StatusTextRole:
         return text(status.rowText());
     case HotKeyRole:
-        return status.hotKey
-                   ? text(KeyCombo::modifierSymbols(status.hotKey->carbonModifiers) + status.hotKey->keyLabel)
-                   : QString();
+        return status.hotKey ? text(status.hotKey->text()) : QString();
     case KeycapsRole:
         return texts(status.keycaps());
     case SetIDsRole: {

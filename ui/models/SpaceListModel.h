@@ -55,7 +55,7 @@ public:
         StatusRole,
         // SpaceStatus::rowText.
         StatusTextRole,
-        // The hot key as modifier signs and key ("⌥⌘1"); empty while it has none.
+        // The hot key as the keys pressed ("Ctrl+Alt+1"); empty while it has none.
         HotKeyRole,
         // One key cap text per key of the hot key.
         KeycapsRole,

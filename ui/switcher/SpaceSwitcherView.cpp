@@ -40,9 +40,9 @@ int gridColumns(int matchCount, int spaceCount)
 QString keyHint(int position, const std::optional<KeyCombo>& hotKey)
 {
     if (hotKey)
-        return QString::fromStdString(KeyCombo::modifierSymbols(hotKey->carbonModifiers) + hotKey->keyLabel);
+        return QString::fromStdString(hotKey->text());
     if (position >= 0 && position < 9)
-        return QStringLiteral("⌘%1").arg(position + 1);
+        return QStringLiteral("Ctrl+%1").arg(position + 1);
     return QStringLiteral(" ");
 }
 
@@ -53,7 +53,7 @@ QString emptyText(const QString& query)
 
 std::vector<FooterHint> footerHints()
 {
-    return {{"↩", "open"}, {"⌥↩", "quit"}, {"⌘1–9", "jump"}, {"esc", "close"}};
+    return {{"↩", "open"}, {"Alt+↩", "quit"}, {"Ctrl+1–9", "jump"}, {"esc", "close"}};
 }
 
 namespace {

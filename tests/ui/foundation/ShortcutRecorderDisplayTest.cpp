@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(edited.at(0).at(0).value<std::optional<KeyCombo>>(),
                  std::optional(KeyCombo{23, KeyCombo::optionKey | KeyCombo::cmdKey, "5"}));
         QVERIFY(!m_recorder->isRecording());
-        QCOMPARE(m_recorder->recordButton()->accessibleName(), QStringLiteral("Shortcut Option Command 5"));
+        QCOMPARE(m_recorder->recordButton()->accessibleName(), QStringLiteral("Shortcut Ctrl Alt 5"));
         QVERIFY(!HotKeyCenter::shared().registrations().empty());
     }
 
@@ -140,16 +140,16 @@ private slots:
         QSignalSpy edited(m_recorder, &ShortcutRecorder::edited);
         startRecording();
         press("ctrl+alt+l");
-        QTRY_COMPARE(m_recorder->message(), QString::fromUtf8("Another app uses \u2325\u2318L."));
+        QTRY_COMPARE(m_recorder->message(), QStringLiteral("Another app uses Ctrl+Alt+L."));
         QVERIFY(m_recorder->isRecording());
 
         press("shift+k");
-        QTRY_COMPARE(m_recorder->message(), QString::fromUtf8("Use \u2303, \u2325 or \u2318 with a key."));
+        QTRY_COMPARE(m_recorder->message(), QStringLiteral("Use Ctrl, Alt or Super with a key."));
 
         press("Escape");
         QTRY_VERIFY(!m_recorder->isRecording());
         QCOMPARE(edited.size(), 0);
-        QCOMPARE(m_recorder->message(), QString::fromUtf8("Use \u2303, \u2325 or \u2318 with a key."));
+        QCOMPARE(m_recorder->message(), QStringLiteral("Use Ctrl, Alt or Super with a key."));
         QVERIFY(!HotKeyCenter::shared().registrations().empty());
     }
 

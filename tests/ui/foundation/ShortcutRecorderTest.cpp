@@ -45,7 +45,7 @@ private slots:
         QTest::addColumn<std::optional<KeyCombo>>("combo");
         QTest::addColumn<QString>("message");
         const auto none = std::optional<KeyCombo>();
-        const QString needsModifier = QString::fromUtf8("Use \u2303, \u2325 or \u2318 with a key.");
+        const QString needsModifier = QStringLiteral("Use Ctrl, Alt or Super with a key.");
 
         QTest::newRow("Shift and a letter") << std::optional(press(40, M::Shift, "K")) << true
                                             << int(Action::Refuse) << none << needsModifier;
@@ -68,10 +68,10 @@ private slots:
                                                          << true << int(Action::Stop) << none << QString();
         QTest::newRow("held by another app")
             << std::optional(press(40, M::Command | M::Option, "k")) << false << int(Action::Refuse) << none
-            << QString::fromUtf8("Another app uses \u2325\u2318K.");
-        QTest::newRow("modifier symbols in their order")
+            << QStringLiteral("Another app uses Ctrl+Alt+K.");
+        QTest::newRow("modifiers in their order")
             << std::optional(press(40, M::Command | M::Shift, "K")) << false << int(Action::Refuse) << none
-            << QString::fromUtf8("Another app uses \u21E7\u2318K.");
+            << QStringLiteral("Another app uses Ctrl+Shift+K.");
         QTest::newRow("free") << std::optional(press(40, M::Command | M::Option, "k")) << true
                               << int(Action::Record) << std::optional(KeyCombo{40, cmdOption, "K"})
                               << QString();
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(recorder.removeButton()->isHidden());
 
         recorder.setCombo(KeyCombo{40, cmdOption, "K"});
-        QCOMPARE(button.accessibleName(), QStringLiteral("Shortcut Option Command K"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("Shortcut Ctrl Alt K"));
         QVERIFY(!recorder.removeButton()->isHidden());
         QCOMPARE(recorder.removeButton()->toolTip(), QStringLiteral("Remove shortcut"));
 
@@ -187,14 +187,14 @@ private slots:
         // Keys meant for any other widget come to the recorder.
         QKeyEvent shiftK(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, x11K, XK_k, 0, "K");
         QApplication::sendEvent(other, &shiftK);
-        QCOMPARE(recorder->message(), QString::fromUtf8("Use \u2303, \u2325 or \u2318 with a key."));
+        QCOMPARE(recorder->message(), QStringLiteral("Use Ctrl, Alt or Super with a key."));
         QVERIFY(recorder->isRecording());
 
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::ControlModifier, x11Escape, XK_Escape, 0);
         QApplication::sendEvent(other, &escape);
         QVERIFY(!recorder->isRecording());
         QCOMPARE(edited.size(), 0);
-        QCOMPARE(recorder->message(), QString::fromUtf8("Use \u2303, \u2325 or \u2318 with a key."));
+        QCOMPARE(recorder->message(), QStringLiteral("Use Ctrl, Alt or Super with a key."));
 
         recorder->recordButton()->click();
         QCOMPARE(recorder->message(), QString());

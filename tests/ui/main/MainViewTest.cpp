@@ -154,14 +154,14 @@ private slots:
         QCOMPARE(view->shownTitle(), QStringLiteral("All Spaces"));
         QCOMPARE(view->shownSubtitle(), QStringLiteral("3 Spaces \u00B7 none open"));
 
-        test::ChildProcess workCopy({"sleep", "60"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess workCopy({"sleep", "60"}, test::copyVariables(work));
         QVERIFY(seesRunning(work, true));
         QTRY_COMPARE(view->shownSubtitle(), QStringLiteral("3 Spaces \u00B7 1 open"));
         m_ui->setSidebar(SidebarItem::running());
         QTRY_COMPARE(view->shownTitle(), QStringLiteral("Running"));
         QCOMPARE(view->shownSubtitle(), QStringLiteral("3 Spaces \u00B7 1 open"));
 
-        test::ChildProcess notesCopy({"sleep", "60"}, {{"OVL_SPACE_ID", notes.id.toString()}});
+        test::ChildProcess notesCopy({"sleep", "60"}, test::copyVariables(notes));
         QVERIFY(seesRunning(notes, true));
         QCOMPARE(MainView::subtitle(SidebarItem::set(team.id), *m_state),
                  QStringLiteral("2 Spaces \u00B7 2 open"));
@@ -179,7 +179,7 @@ private slots:
     {
         const Space work = test::sampleSpace("Work");
         m_state->setSpaces({work});
-        test::ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess copy({"sleep", "60"}, test::copyVariables(work));
         QVERIFY(seesRunning(work, true));
         QVERIFY(!m_state->running().isWatchingMemory());
 
@@ -331,7 +331,7 @@ private slots:
 
         // A copy that takes a moment to end once asked, so its busy state can be seen.
         test::ChildProcess copy({"sh", "-c", "trap 'sleep 1; exit 0' TERM; while :; do sleep 0.1; done"},
-                                {{"OVL_SPACE_ID", work.id.toString()}});
+                                test::copyVariables(work));
         QVERIFY(seesRunning(work, true));
         QTRY_VERIFY(row.dot().isRunning() && row.button().isRunning());
         QVERIFY(!row.button().isBusy());

@@ -133,7 +133,7 @@ private slots:
 
         QCOMPARE(MenuBarPanel::switcherToolTip(std::nullopt), QStringLiteral("Space switcher"));
         QCOMPARE(MenuBarPanel::switcherToolTip(Preferences::defaultSwitcherShortcut()),
-                 QStringLiteral("Space switcher (⌥⌘0)"));
+                 QStringLiteral("Space switcher (Ctrl+Alt+0)"));
     }
 
     void anEmptyPanelOffersOnlyTheWayIn()

@@ -50,8 +50,8 @@ private slots:
         AppState state;
         const Space work = test::builtSpace(*m_env, "Work");
         state.setSpaces({work});
-        test::ChildProcess first({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
-        test::ChildProcess second({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess first({"sleep", "30"}, test::copyVariables(work));
+        test::ChildProcess second({"sleep", "30"}, test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(
             (state.running().refresh(), state.running().runningApps(work.id).size() == 2), 5000);
 
@@ -80,7 +80,7 @@ private slots:
         AppState state;
         const Space work = test::builtSpace(*m_env, "Work");
         state.setSpaces({work});
-        test::ChildProcess copy({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess copy({"sleep", "30"}, test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(state.running().isRunning(work.id), 5000);
         state.setSpaces({});
 

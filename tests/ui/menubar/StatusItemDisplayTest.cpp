@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 using namespace ovl;
@@ -34,9 +35,9 @@ void clickAt(const QPoint& point, int button = 1)
         {"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", std::to_string(button)});
 }
 
-// The share of the pixels inside `area` of a shot of the whole screen that are not
-// the bare root window's black.
-double drawnShare(const QRect& area)
+// The share of the pixels inside `area` of a shot of the whole screen for which
+// `counts` holds.
+double shareOf(const QRect& area, const std::function<bool(QRgb)>& counts)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("screen.png"));
@@ -47,11 +48,22 @@ double drawnShare(const QRect& area)
     if (screen.isNull())
         return -1;
     const QRect inside = area.intersected(screen.rect());
-    int drawn = 0;
+    int counted = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            drawn += (screen.pixel(x, y) & 0xffffff) != 0;
-    return inside.isEmpty() ? 0 : static_cast<double>(drawn) / (inside.width() * inside.height());
+            counted += counts(screen.pixel(x, y));
+    return inside.isEmpty() ? 0 : static_cast<double>(counted) / (inside.width() * inside.height());
+}
+
+// Not the bare root window's black.
+double drawnShare(const QRect& area)
+{
+    return shareOf(area, [](QRgb pixel) { return (pixel & 0xffffff) != 0; });
+}
+
+double redShare(const QRect& area)
+{
+    return shareOf(area, [](QRgb pixel) { return (pixel & 0xffffff) == 0xff0000; });
 }
 
 } // namespace
@@ -105,6 +117,55 @@ private slots:
         QTRY_VERIFY(!controller.popover().isShown());
         QTest::qWait(500);
         QVERIFY(!controller.popover().isShown());
+    }
+
+    // Windows over the tray's corner do not hide the panel: it opens on top of them
+    // and takes the keyboard, as a pop-up does.
+    void thePanelOpensAboveWindowsThatCoverTheTrayAndTakesTheFocus()
+    {
+        test::TestEnvironment env;
+        // A tray that other windows may cover, as a panel of the desktop may be.
+        test::ChildProcess tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                 "--height", "24", "--SetDockType", "false", "--transparent", "false",
+                                 "--tint", "0x808080"});
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        AppState state;
+        SpaceListModel list(state);
+        StatusItemController controller(list, MenuBarPanel::Actions{}, platform::TrayBackend::system());
+        QTRY_VERIFY_WITH_TIMEOUT(controller.item()->geometry().left() > 640, 10000);
+
+        // Opened and closed once: the panel's window exists from then on.
+        controller.toggle();
+        QTRY_VERIFY(controller.popover().isShown());
+        const QRect panel = controller.popover().frameGeometry();
+        controller.toggle();
+        QTRY_VERIFY(!controller.popover().isShown());
+
+        // A window of another program in front, over the corner where the panel hangs.
+        const QRect corner = panel.adjusted(-20, -panel.top(), 20, 20);
+        test::ChildProcess cover({"xmessage", "-name", "ovl-cover", "-bg", "red", "-geometry",
+                                  std::to_string(corner.width()) + "x" + std::to_string(corner.height()) +
+                                      "+" + std::to_string(corner.left()) + "+" +
+                                      std::to_string(corner.top()),
+                                  "cover"});
+        const auto found =
+            runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "ovl-cover"});
+        QVERIFY2(found.status == 0, found.output.c_str());
+        const std::string coverWindow = found.output.substr(0, found.output.find('\n'));
+        xdotool({"windowactivate", "--sync", coverWindow});
+        QTRY_VERIFY(redShare(panel.adjusted(4, 4, -4, -4)) > 0.5);
+
+        controller.toggle();
+        QTRY_VERIFY(controller.popover().isShown());
+        QTRY_VERIFY2(redShare(panel.adjusted(4, 4, -4, -4)) < 0.02, "the panel is on top");
+        QTRY_COMPARE(QApplication::activePopupWidget(), &controller.popover());
+        QTRY_COMPARE(std::stoul(runCommand({"xdotool", "getwindowfocus"}).output),
+                     static_cast<unsigned long>(controller.popover().winId()));
+        // Keys reach it: Escape closes it, as it closes a pop-up.
+        xdotool({"key", "Escape"});
+        QTRY_VERIFY(!controller.popover().isShown());
+        // Closed, it hands the keyboard back to the window it came over.
+        QTRY_COMPARE(runCommand({"xdotool", "getwindowfocus"}).output, coverWindow + "\n");
     }
 };
 

@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(row.data(SpaceListModel::ColorRole).value<QColor>(), QColor(0x3B, 0x8F, 0xD9));
         QCOMPARE(row.data(SpaceListModel::BadgeRole).toString(), QString("W"));
         QVERIFY(!row.data(SpaceListModel::IconRole).value<QImage>().isNull());
-        QCOMPARE(row.data(SpaceListModel::HotKeyRole).toString(), QString("⌥⌘1"));
+        QCOMPARE(row.data(SpaceListModel::HotKeyRole).toString(), QString("Ctrl+Alt+1"));
         QCOMPARE(row.data(SpaceListModel::KeycapsRole).toStringList().size(), 3);
 
         QSignalSpy changed(m_list.get(), &QAbstractItemModel::dataChanged);

@@ -162,7 +162,7 @@ private slots:
         state.setLockedSpaces({work.id});
         QVERIFY(!SpaceStatus::read(state, work, currentDate()).locked); // not running: no lock
 
-        test::ChildProcess copy({"sleep", "30"}, {{"OVL_SPACE_ID", work.id.toString()}});
+        test::ChildProcess copy({"sleep", "30"}, test::copyVariables(work));
         QTRY_VERIFY_WITH_TIMEOUT(state.running().isRunning(work.id), 5000);
         auto row = SpaceStatus::read(state, work, currentDate());
         QVERIFY(row.running);

@@ -40,7 +40,7 @@ private slots:
 
         // A window of B's copy in front: a process carrying B's id that owns it.
         ovl::test::ChildProcess copy({"xmessage", "-name", "ovl-copy-window", "B"},
-                                     {{"OVL_SPACE_ID", world.spaces()[1].id.toString()}});
+                                     ovl::test::copyVariables(world.spaces()[1]));
         auto found = runCommand({"xdotool", "search", "--sync", "--classname", "ovl-copy-window"});
         QVERIFY2(found.status == 0, found.output.c_str());
         const std::string window = found.output.substr(0, found.output.find('\n'));

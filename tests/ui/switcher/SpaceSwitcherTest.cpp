@@ -153,16 +153,16 @@ private slots:
 
     void keyHintsAndTexts()
     {
-        QCOMPARE(Layout::keyHint(0, std::nullopt), QString("⌘1"));
-        QCOMPARE(Layout::keyHint(8, std::nullopt), QString("⌘9"));
+        QCOMPARE(Layout::keyHint(0, std::nullopt), QString("Ctrl+1"));
+        QCOMPARE(Layout::keyHint(8, std::nullopt), QString("Ctrl+9"));
         QCOMPARE(Layout::keyHint(9, std::nullopt), QString(" "));
         const KeyCombo own{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
-        QCOMPARE(Layout::keyHint(12, own), QString("⌥⌘1"));
+        QCOMPARE(Layout::keyHint(12, own), QString("Ctrl+Alt+1"));
         QCOMPARE(Layout::emptyText(" xyz"), QString("No Space matches “ xyz”"));
         QStringList footer;
         for (const auto& hint : Layout::footerHints())
             footer << hint.key + " " + hint.label;
-        QCOMPARE(footer, (QStringList{"↩ open", "⌥↩ quit", "⌘1–9 jump", "esc close"}));
+        QCOMPARE(footer, (QStringList{"↩ open", "Alt+↩ quit", "Ctrl+1–9 jump", "esc close"}));
     }
 
     void keyTable_data()

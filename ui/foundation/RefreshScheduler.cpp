@@ -1,4 +1,4 @@
-#include "ui/main/RefreshScheduler.h"
+#include "ui/foundation/RefreshScheduler.h"
 
 namespace ovl {
 

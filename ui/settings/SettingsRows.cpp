@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsRows.h"
 
 #include "ui/foundation/CardRow.h"
+#include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Switch.h"
@@ -9,20 +10,44 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
-namespace ovl::settings_rows {
+namespace ovl {
+
+namespace {
+
+void setTextColor(QLabel& label, const QColor& color)
+{
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
+} // namespace
+
+QLabel* TintedLabels::make(const QString& text, qreal points, QFont::Weight weight, PaletteColor color,
+                           bool wraps)
+{
+    QLabel* label = settings_rows::plainLabel(text, points, weight, color(currentColorScheme()), wraps);
+    m_labels.emplace_back(label, color);
+    return label;
+}
+
+void TintedLabels::refresh() const
+{
+    for (const auto& [label, color] : m_labels)
+        if (label)
+            setTextColor(*label, color(currentColorScheme()));
+}
+
+namespace settings_rows {
 
 QLabel* plainLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& color, bool wraps)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    label->setFont(Drawing::systemFont(points, weight));
+    setTextColor(*label, color);
     label->setWordWrap(wraps);
     return label;
 }
@@ -44,6 +69,15 @@ QWidget* symbolLabel(std::string_view symbol, const QString& text, qreal points,
     return holder;
 }
 
+void setWindowColors(QWidget& content)
+{
+    QPalette colors = content.palette();
+    colors.setColor(QPalette::Window, Palette::windowBackground());
+    colors.setColor(QPalette::WindowText, Palette::text());
+    content.setPalette(colors);
+    content.setAutoFillBackground(true);
+}
+
 QWidget* busyIndicator()
 {
     auto* bar = new QProgressBar;
@@ -51,6 +85,25 @@ QWidget* busyIndicator()
     bar->setTextVisible(false);
     bar->setFixedSize(16, 6);
     return bar;
+}
+
+QPushButton* linkButton(const QString& text, qreal points)
+{
+    auto* button = new QPushButton(text);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(Drawing::systemFont(points, QFont::Normal));
+    tintLinkButton(*button);
+    return button;
+}
+
+void tintLinkButton(QPushButton& button)
+{
+    // The accent, greyed while the button is disabled, on no fill of its own.
+    button.setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }"
+                       "QPushButton:disabled { color: %2; }")
+            .arg(Palette::accent().name(), Palette::secondaryText().name()));
 }
 
 CardRow* switchRow(const QString& title, const std::optional<QString>& detail, bool on,
@@ -67,4 +120,6 @@ CardRow* switchRow(const QString& title, const std::optional<QString>& detail, b
     return row;
 }
 
-} // namespace ovl::settings_rows
+} // namespace settings_rows
+
+} // namespace ovl

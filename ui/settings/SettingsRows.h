@@ -1,19 +1,40 @@
 #pragma once
 
+#include "ui/foundation/ColorScheme.h"
+
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace ovl {
 
 class CardRow;
+
+// Plain-text labels of a view that stays up while the colour scheme may change: each
+// keeps a palette colour by name and takes it again at refresh().
+class TintedLabels {
+public:
+    using PaletteColor = QColor (*)(ColorScheme);
+
+    QLabel* make(const QString& text, qreal points, QFont::Weight weight, PaletteColor color,
+                 bool wraps = false);
+    // Colours every label still there for the scheme drawn now.
+    void refresh() const;
+
+private:
+    std::vector<std::pair<QPointer<QLabel>, PaletteColor>> m_labels;
+};
 
 // Pieces the settings pages share.
 namespace settings_rows {
@@ -27,8 +48,17 @@ QLabel* plainLabel(const QString& text, qreal points, QFont::Weight weight, cons
 QWidget* symbolLabel(std::string_view symbol, const QString& text, qreal points, QFont::Weight weight,
                      const QColor& color);
 
+// Gives a window's content the window background and the primary text colour of the
+// scheme drawn now.
+void setWindowColors(QWidget& content);
+
 // A small endless progress indicator.
 QWidget* busyIndicator();
+
+// A button drawn as a link: its text in the accent colour, no frame, a pointing hand.
+QPushButton* linkButton(const QString& text, qreal points);
+// Gives a link button the colours of the scheme drawn now.
+void tintLinkButton(QPushButton& button);
 
 // A row of a title, its detail in the secondary colour, and a switch named after the
 // title that calls `set` when the user flips it.

@@ -135,15 +135,19 @@ struct OutputStart {
 };
 
 // The copy writes into a pipe that the log's own program reads; when that program
-// cannot be started, into the log file itself.
+// cannot be started, into the log file itself. The relay says nothing of its own, and
+// it lives as long as the copy: holding Ombrivel's output open that long would keep
+// whoever reads it (a terminal's pipe, a test runner) waiting for the copy to end.
 OutputStart startOutputLog(const std::filesystem::path& log)
 {
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) == 0) {
         UniqueFd reading(ends[0]);
         UniqueFd writing(ends[1]);
+        UniqueFd nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
         try {
-            const pid_t relay = spawnInSession(OutputLog::relayProgram(), {log.string()}, reading.get(), -1);
+            const pid_t relay =
+                spawnInSession(OutputLog::relayProgram(), {log.string()}, reading.get(), nowhere.get());
             return {std::move(writing), relay};
         } catch (const std::system_error&) {
         }

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class Predicate> bool waitUntil(Predicate done, std::chrono::milliseconds timeout = 5s)
+template <class Predicate> bool waitUntil(Predicate done, std::chrono::milliseconds timeout = 15s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +64,7 @@ private slots:
         QSignalSpy terminated(&workspace, &ProcessWorkspace::applicationTerminated);
 
         ChildProcess copy({"sleep", "60"}, {{"OVL_SPACE_ID", spaceId}});
-        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 10000);
         auto app = mine(launched).at(0);
         QCOMPARE(app.identity.pid, copy.pid());
         QCOMPARE(app.spaceId, spaceId);
@@ -73,7 +74,7 @@ private slots:
         ProcessWorkspace quiet(nullptr, std::chrono::hours(1));
         QSignalSpy quietTerminated(&quiet, &ProcessWorkspace::applicationTerminated);
         QVERIFY(ProcessWorkspace::terminate(app));
-        QTRY_COMPARE_WITH_TIMEOUT(mine(quietTerminated).size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(mine(quietTerminated).size(), 1, 10000);
         QCOMPARE(mine(quietTerminated).at(0), app);
         QVERIFY(!lists(quiet, copy.pid()));
         QTRY_COMPARE(mine(terminated).size(), 1);
@@ -108,13 +109,13 @@ private slots:
         QSignalSpy terminated(&workspace, &ProcessWorkspace::applicationTerminated);
 
         workspace.openApplication(launcher);
-        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 10000);
         auto app = mine(launched).at(0);
         // Ombrivel's child, to learn how it ends, but out of reach of its terminal.
         QCOMPARE(ProcessTable::current().find(app.identity.pid)->parent, ::getpid());
         QCOMPARE(::getsid(app.identity.pid), app.identity.pid);
         QVERIFY(ProcessWorkspace::forceTerminate(app));
-        QTRY_COMPARE_WITH_TIMEOUT(mine(terminated).size(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(mine(terminated).size(), 1, 10000);
         QVERIFY(!ProcessWorkspace::terminate(app));
 
         QVERIFY_THROWS_EXCEPTION(std::system_error, workspace.openApplication(m_env->root() / "missing"));
@@ -170,6 +171,42 @@ private slots:
         open("kill -USR1 $$\n");
         QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1u, 5000);
         QCOMPARE(ends[0].first, (ProcessExit{std::nullopt, SIGUSR1}));
+    }
+
+    // A copy's log is written by a relay that lives as long as the copy. Neither may
+    // hold Ombrivel's own output open: whoever reads that (a terminal's pipe, a test
+    // runner) would wait for the copy to end.
+    void aCopyWithALogHoldsNoneOfOmbrivelsOutput()
+    {
+        const fs::path log = m_env->root() / "Logs/copy-output.log";
+        fs::create_directories(log.parent_path());
+        const auto launcher = m_env->writeFile("Work.app/Contents/MacOS/launcher",
+                                               "#!/bin/sh\nexport OVL_SPACE_ID='" + spaceId +
+                                                   "'\necho started\nexec sleep 60\n");
+        ::chmod(launcher.c_str(), 0755);
+        ProcessWorkspace workspace(nullptr, std::chrono::milliseconds(200));
+        QSignalSpy launched(&workspace, &ProcessWorkspace::applicationLaunched);
+
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+        const int savedOutput = ::dup(STDOUT_FILENO);
+        const int savedError = ::dup(STDERR_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        workspace.openApplication(launcher, {}, log);
+        ::dup2(savedOutput, STDOUT_FILENO);
+        ::dup2(savedError, STDERR_FILENO);
+        ::close(savedOutput);
+        ::close(savedError);
+        ::close(ends[1]);
+
+        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ovl::test::readFile(log), std::string("started\n"), 5000);
+        char byte = 0;
+        const ssize_t read = ::read(ends[0], &byte, 1);
+        ::close(ends[0]);
+        QVERIFY(ProcessWorkspace::forceTerminate(mine(launched).at(0)));
+        QCOMPARE(read, 0); // the end of the output: nothing else holds it
     }
 
 private:

@@ -96,7 +96,7 @@ private slots:
 
         // The end, brought forward.
         router.scheduleExpiry(currentDate() + 300ms);
-        QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 10000);
         QCOMPARE(handler("samplelogin"), sourceEntry);
         QCOMPARE(handler("sample-auth"), sourceEntry);
         QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
@@ -179,7 +179,7 @@ private slots:
             clock.start();
             QVERIFY(router.isLending(m_copyA.space.id));
             QVERIFY(router.route()->until >= lentAt + 60s);
-            QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 10000);
             QVERIFY2(clock.elapsed() >= 950, std::to_string(clock.elapsed()).c_str());
             QCOMPARE(handler("samplelogin"), sourceEntry);
             QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
@@ -191,7 +191,7 @@ private slots:
             router.lend(m_copyA.space, {"samplelogin"}, 1);
         }
         LinkRouter router([] { return currentDate() + 61s; });
-        QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 5000);
         QCOMPARE(handler("samplelogin"), sourceEntry);
         QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
     }

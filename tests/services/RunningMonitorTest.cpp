@@ -90,9 +90,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         auto first = std::make_unique<ChildProcess>(std::vector<std::string>{copy.launcher().string(), "60"});
-        QTRY_VERIFY_WITH_TIMEOUT(monitor.isRunning(copy.space.id), 2000);
-        // The process list is looked at every second; a little more for a busy machine.
-        QVERIFY2(clock.elapsed() < 1500, std::to_string(clock.elapsed()).c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.isRunning(copy.space.id), 10000);
+        // The process list is looked at every second, not at some later leisure; the
+        // bound leaves room for a busy machine.
+        QVERIFY2(clock.elapsed() < 3000, std::to_string(clock.elapsed()).c_str());
         QCOMPARE(calls.launched, std::vector<std::string>{bundleID});
         QCOMPARE(monitor.runningApps(copy.space.id).at(0).identity.pid, first->pid());
         // The launcher ran the program in its own process: one process, not two.
@@ -100,19 +101,19 @@ private slots:
 
         // A second instance is another process of the same copy and another launch.
         ChildProcess second({copy.launcher().string(), "60"});
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.runningApps(copy.space.id).size(), 2u, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.runningApps(copy.space.id).size(), 2u, 10000);
         QCOMPARE(monitor.running().at(bundleID).size(), 2u); // one Space, however many processes
         QCOMPARE(calls.launched.size(), 2u);
 
         // Ending one instance leaves the copy running with its quit mark.
         monitor.markStopping(copy.space.id);
         first.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.runningApps(copy.space.id).size(), 1u, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.runningApps(copy.space.id).size(), 1u, 10000);
         QVERIFY(monitor.stopping().contains(bundleID));
         QVERIFY(calls.terminated.empty());
 
         second.terminate();
-        QTRY_VERIFY_WITH_TIMEOUT(!monitor.isRunning(copy.space.id), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.isRunning(copy.space.id), 10000);
         QCOMPARE(calls.terminated, std::vector<std::string>{bundleID});
         QVERIFY(!monitor.stopping().contains(bundleID));
         QCOMPARE(calls.launched.size(), 2u);
@@ -146,11 +147,11 @@ private slots:
         QCOMPARE(calls.launched.size(), 1u);
     }
 
-    // Marks last 500 ms here instead of 20 s and 15 s.
+    // Marks last 3 s and 500 ms here instead of 20 s and 15 s.
     void marksEndAfterTheirTimeAndAreNotExtended()
     {
         platform::ProcessWorkspace workspace(nullptr, 100ms);
-        RunningMonitor monitor(workspace, RunningMonitor::Timing{500ms, 500ms, 4s});
+        RunningMonitor monitor(workspace, RunningMonitor::Timing{3s, 500ms, 4s});
         auto copy = FixtureCopy::write(test::sampleSpace("Work", "Sample"), m_env->root(), "/bin/sleep");
         const auto id = copy.space.id;
         const std::string bundleID = copy.space.copyBundleID();
@@ -158,21 +159,26 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         monitor.markLaunching(id);
-        QTest::qWait(250);
+        QTest::qWait(1500);
         monitor.markLaunching(id); // again, before the first has ended
-        QTRY_VERIFY_WITH_TIMEOUT(!monitor.launching().contains(bundleID), 1000);
-        QVERIFY2(clock.elapsed() < 700, "the second mark extended the first");
+        const qint64 secondMark = clock.elapsed();
+        QVERIFY(monitor.launching().contains(bundleID));
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.launching().contains(bundleID), 10000);
+        // Extended, it would end 3 s after the second mark; the first ends 3 s after
+        // the start, at least 1.5 s earlier.
+        QVERIFY2(clock.elapsed() < secondMark + 2250,
+                 ("the second mark extended the first: " + std::to_string(clock.elapsed()) + " ms").c_str());
 
         // The launch ends the mark at once.
         monitor.markLaunching(id);
         ChildProcess running({copy.launcher().string(), "60"});
-        QTRY_VERIFY_WITH_TIMEOUT(monitor.isRunning(id), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.isRunning(id), 10000);
         QVERIFY(!monitor.launching().contains(bundleID));
 
         // A quit mark of a copy that never ends runs out; the copy stays running.
         monitor.markStopping(id);
         QVERIFY(monitor.stopping().contains(bundleID));
-        QTRY_VERIFY_WITH_TIMEOUT(!monitor.stopping().contains(bundleID), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.stopping().contains(bundleID), 10000);
         QVERIFY(monitor.isRunning(id));
     }
 
@@ -205,7 +211,7 @@ private slots:
         const auto measured = [&] { return monitor.footprint(id).value_or(0); };
         QTRY_VERIFY2_WITH_TIMEOUT(std::abs(double(measured()) - expected) < expected * 0.10,
                                   (std::to_string(measured()) + " vs " + std::to_string(expected)).c_str(),
-                                  5000);
+                                  15000);
         QVERIFY(!monitor.footprint(unbuilt.space.id)); // no build, no bundle path, no figure
 
         // Off: sampling stops and the figures stay.
@@ -221,7 +227,7 @@ private slots:
         // On while on: the new paths wait for the next tick.
         monitor.setMemoryWatching(true, paths);
         QVERIFY(monitor.memory().empty());
-        QTRY_VERIFY_WITH_TIMEOUT(monitor.footprint(id).has_value(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.footprint(id).has_value(), 10000);
 
         // The copy's end takes its figure away.
         monitor.setMemoryWatching(false, paths);

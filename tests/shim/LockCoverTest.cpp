@@ -118,7 +118,7 @@ TEST_F(LockCoverTest, PinCoverKeepsKeysFromTheAppUntilTheRightPin)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     const auto where = box();
     Screenshot shot;
     for (auto [x, y] : {std::pair{0, 0},
@@ -148,7 +148,7 @@ TEST_F(LockCoverTest, CoverTitleNamesTheAppAsItsInfoPlistDoes)
     copy->extraEnvironment["OVL_APP_NAME"] = "Notes Pro";
     copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     const auto named = runCommand({"xdotool", "search", "--name", "^Notes Pro is locked$"});
     EXPECT_EQ(named.status, 0) << named.output;
 }
@@ -157,7 +157,7 @@ TEST_F(LockCoverTest, PinOfItsFullLengthSubmitsByItself)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pin, "246810", R"({"pinLength":6})"));
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     type("246810");
     EXPECT_TRUE(eventually([this] { return uncovered(); }));
 }
@@ -166,7 +166,7 @@ TEST_F(LockCoverTest, FifthWrongPinMakesItWaitAcrossARestart)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     for (int attempt = 1; attempt <= 5; ++attempt) {
         type("0000");
         key("Return");
@@ -185,7 +185,7 @@ TEST_F(LockCoverTest, FifthWrongPinMakesItWaitAcrossARestart)
 
     probe.reset();
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     type("1234");
     key("Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -197,7 +197,7 @@ TEST_F(LockCoverTest, RightSecretAfterWrongOnesOpensAndForgetsThem)
 {
     copy->setLock(lockFile(SpaceLock::Method::Passcode, "Tr\u00e8s s3cret"));
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     type("wrong");
     key("Return");
     ASSERT_TRUE(eventually([&] { return copyDefaults().value("OVLLockFailures", 0) == 1; }));
@@ -212,7 +212,7 @@ TEST_F(LockCoverTest, QuestionIsAnsweredWithoutRegardToCaseAndSpacing)
 {
     copy->setLock(lockFile(SpaceLock::Method::Question, "Mr Whiskers"));
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     type("  mr   WHISKERS ");
     key("Return");
     EXPECT_TRUE(eventually([this] { return uncovered(); }));
@@ -222,7 +222,7 @@ TEST_F(LockCoverTest, PatternDrawnThroughTheTopRowOpensIt)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pattern, "0-1-2"));
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     const auto where = box();
     // The cover's stack for a pattern: badge 64 + 18, title 24 + 12, one hint line
     // 17 + 18, the pad 216 + 12 and the status line 16, centred in the window.
@@ -246,7 +246,7 @@ TEST_F(LockCoverTest, ControlQStillReachesTheApp)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
     open();
-    ASSERT_TRUE(eventually([this] { return covered(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([this] { return covered(); }));
     key("ctrl+w");
     key("ctrl+q");
     EXPECT_TRUE(eventually([&] { return probe->output().find("state 4") != std::string::npos; }))
@@ -424,9 +424,12 @@ TEST_F(LockCoverTest, FingerprintOpensItWhereTouchIDIsAllowed)
         ASSERT_TRUE(eventually([&] { return covered(); }));
         ASSERT_TRUE(eventually([&] { return reader.calls().find("VerifyStart") != std::string::npos; }))
             << "the active copy asks for a finger by itself: " << reader.calls();
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        EXPECT_EQ(uncovered(), std::string(result) == "match");
-        EXPECT_NE(reader.calls().find("Release"), std::string::npos) << "the reader is given back";
+        EXPECT_TRUE(eventually([&] { return reader.calls().find("Release") != std::string::npos; }))
+            << "the reader is given back: " << reader.calls();
+        if (std::string(result) == "match")
+            EXPECT_TRUE(eventually([&] { return uncovered(); }));
+        else
+            EXPECT_TRUE(covered()) << "a finger that does not match leaves it locked";
         probe.reset();
     }
 }

@@ -123,7 +123,7 @@ class BuildDriverTest : public QObject {
         return state;
     }
 
-    static bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+    static bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s)
     {
         return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
     }

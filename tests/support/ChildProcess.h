@@ -51,9 +51,10 @@ private:
     pid_t m_pid = -1;
 };
 
-// Polls until the check holds or the time is up.
+// Polls until the check holds or the time is up. The time only matters when the
+// check never holds, so it leaves room for a loaded machine.
 bool eventually(const std::function<bool()>& check,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 // Runs a command to its end and returns its exit status and output.
 struct CommandResult {

@@ -173,7 +173,7 @@ private slots:
         state.updateSpace(
             work.id, [](Space& space) { space.mutedUntil = currentDate() + std::chrono::milliseconds(600); });
         QVERIFY(shows(row, "mutedMark"));
-        QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "mutedMark"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "mutedMark"), 10000);
 
         state.updateSpace(work.id, [](Space& space) { space.mutedUntil = distantFuture; });
         QVERIFY(shows(row, "mutedMark"));

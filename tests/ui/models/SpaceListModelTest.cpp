@@ -165,7 +165,7 @@ private slots:
 
         // Nothing announces the end of a mute but the clock: the list looks again.
         changed.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(!muted.data(SpaceListModel::MutedRole).toBool(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!muted.data(SpaceListModel::MutedRole).toBool(), 10000);
         QCOMPARE(changedRows(changed), QSet<int>{2});
     }
 

@@ -7,6 +7,9 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "ui/main/MainView.h"
+#include "ui/settings/AboutView.h"
+#include "ui/settings/SupportView.h"
+#include "ui/settings/WelcomePresenter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -95,6 +98,9 @@ void WindowManager::showMain()
         window->setMinimumSize(900, 580);
         adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);
         m_mainWindow = window;
+        // The welcome sheet comes and goes with the navigation state.
+        new WelcomePresenter(
+            m_state, m_ui, window, [this] { newSpace(std::nullopt, std::nullopt, std::nullopt); }, window);
         if (m_pendingMenu)
             installMainMenu();
     }
@@ -141,8 +147,8 @@ void WindowManager::showSupport(SupportDraft draft)
     m_support.setDraft(std::move(draft));
     m_support.setRevision(m_support.revision() + 1);
     if (!m_supportWindow) {
-        // The support form is hosted here as it lands; it reads `support`.
-        auto* window = new QWidget;
+        // Made once: the form keeps what was typed while its window is closed.
+        auto* window = new SupportView(m_state, m_support);
         window->resize(620, 780);
         window->setMinimumSize(560, 700);
         adopt(window, QStringLiteral("Contact Support"), supportAutosaveName);
@@ -154,10 +160,9 @@ void WindowManager::showSupport(SupportDraft draft)
 void WindowManager::showAbout()
 {
     if (!m_aboutWindow) {
-        auto* window = new QWidget;
+        auto* window = new AboutView([this](SupportDraft draft) { showSupport(std::move(draft)); });
         window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
         window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-        window->setFixedSize(360, 260);
         adopt(window, QStringLiteral("About Ombrivel"), nullptr);
         m_aboutWindow = window;
     }

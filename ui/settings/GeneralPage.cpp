@@ -28,7 +28,7 @@ using namespace settings_rows;
 
 GeneralPage::GeneralPage(AppState& state, MainUIState& ui, Actions actions, LoginItemControl loginItem,
                          QWidget* parent)
-    : RedrawnPage(parent), m_state(state), m_ui(ui), m_actions(std::move(actions)),
+    : RebuiltPage(parent), m_state(state), m_ui(ui), m_actions(std::move(actions)),
       m_loginControl(std::move(loginItem)), m_loginItem(m_loginControl.status() == LoginItemStatus::enabled)
 {
     Preferences& prefs = state.prefs();

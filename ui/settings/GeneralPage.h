@@ -3,7 +3,7 @@
 #include "ui/navigation/MainUIState.h"
 #include "ui/settings/GeneralPageModel.h"
 
-#include "ui/settings/RedrawnPage.h"
+#include "ui/settings/RebuiltPage.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@ class AppState;
 // The page of Ombrivel's own settings: the login item, where it shows itself, its
 // look, the question before deleting, and the ways to the support form and the tour.
 // The switches write the preferences at once; applying them is the shell's work.
-class GeneralPage : public RedrawnPage {
+class GeneralPage : public RebuiltPage {
     Q_OBJECT
 
 public:

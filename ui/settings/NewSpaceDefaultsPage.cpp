@@ -27,7 +27,7 @@ namespace ovl {
 using namespace new_space_defaults;
 
 NewSpaceDefaultsPage::NewSpaceDefaultsPage(Preferences& prefs, FolderOpener openFolder, QWidget* parent)
-    : RedrawnPage(parent), m_prefs(prefs), m_openFolder(std::move(openFolder))
+    : RebuiltPage(parent), m_prefs(prefs), m_openFolder(std::move(openFolder))
 {
     if (!m_openFolder)
         m_openFolder = [](const std::filesystem::path& folder) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/RedrawnPage.h"
+#include "ui/settings/RebuiltPage.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,7 +13,7 @@ class Preferences;
 
 // The page of the separation switches every new Space starts with, and of the
 // folders where Ombrivel keeps copies, data and command-line logins.
-class NewSpaceDefaultsPage : public RedrawnPage {
+class NewSpaceDefaultsPage : public RebuiltPage {
     Q_OBJECT
 
 public:

@@ -38,7 +38,7 @@ using namespace settings_rows;
 UpdatesPage::UpdatesPage(AppState& state, QWidget* parent) : UpdatesPage(state, state.updates(), parent) {}
 
 UpdatesPage::UpdatesPage(AppState& state, UpdateChecker& updates, QWidget* parent)
-    : RedrawnPage(parent), m_state(state), m_updates(updates)
+    : RebuiltPage(parent), m_state(state), m_updates(updates)
 {
     auto later = [this] { requestRedraw(); };
     connect(&updates, &UpdateChecker::availableChanged, this, later);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/RedrawnPage.h"
+#include "ui/settings/RebuiltPage.h"
 
 class QAbstractButton;
 class QVBoxLayout;
@@ -14,7 +14,7 @@ struct Space;
 // The page about updates: Ombrivel's own version and the check for a newer one, and
 // the Spaces whose copies are older than their original apps. It keeps nothing of its
 // own and draws itself again whenever something it shows changes.
-class UpdatesPage : public RedrawnPage {
+class UpdatesPage : public RebuiltPage {
     Q_OBJECT
 
 public:

@@ -1,4 +1,4 @@
-#include "ui/settings/RedrawnPage.h"
+#include "ui/settings/RebuiltPage.h"
 
 #include "ui/foundation/ColorScheme.h"
 
@@ -9,13 +9,13 @@
 
 namespace ovl {
 
-RedrawnPage::RedrawnPage(QWidget* parent) : QWidget(parent), m_column(new QVBoxLayout(this))
+RebuiltPage::RebuiltPage(QWidget* parent) : QWidget(parent), m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
 }
 
-void RedrawnPage::redraw()
+void RebuiltPage::redraw()
 {
     while (QLayoutItem* item = m_column->takeAt(0)) {
         // Later, not now: the redraw may come from a control of the old column.
@@ -26,7 +26,7 @@ void RedrawnPage::redraw()
     build(*m_column);
 }
 
-void RedrawnPage::requestRedraw()
+void RebuiltPage::requestRedraw()
 {
     if (m_pending)
         return;
@@ -37,7 +37,7 @@ void RedrawnPage::requestRedraw()
     });
 }
 
-void RedrawnPage::changeEvent(QEvent* event)
+void RebuiltPage::changeEvent(QEvent* event)
 {
     if (isColorSchemeChange(*event))
         requestRedraw();

@@ -9,11 +9,11 @@ namespace ovl {
 // A settings page that keeps nothing of its own: it builds its whole column from what
 // it shows, and builds it again, once per turn of the event loop, whenever one of
 // those things or the colour scheme changes.
-class RedrawnPage : public QWidget {
+class RebuiltPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RedrawnPage(QWidget* parent = nullptr);
+    explicit RebuiltPage(QWidget* parent = nullptr);
 
 protected:
     // Fills the empty column; subclasses call redraw() once their members are set.

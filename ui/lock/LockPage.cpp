@@ -13,6 +13,7 @@
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
+#include "ui/foundation/MiniStep.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Pill.h"
@@ -36,54 +37,6 @@ namespace ovl {
 namespace {
 
 constexpr const char* kLockColor = "4F5BD5";
-
-// A numbered step of "How it works".
-class MiniStep : public SchemeAware<QWidget> {
-public:
-    MiniStep(int number, const QString& title, const QString& text, QWidget* parent)
-        : SchemeAware<QWidget>(parent), m_number(number)
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(6);
-        auto* badge = new QWidget(this);
-        badge->setFixedSize(20, 20);
-        column->addWidget(badge);
-        m_badge = badge;
-        m_title = lockLabel(title, 12.5, QFont::DemiBold, true);
-        m_text = lockLabel(text, 11, QFont::Normal, true);
-        column->addWidget(m_title);
-        column->addWidget(m_text);
-        column->addStretch();
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        setLabelColor(m_title, Palette::text());
-        setLabelColor(m_text, Palette::secondaryText());
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::cardBackground());
-        painter.drawPath(Drawing::roundedRect(QRectF(rect()), 12));
-        Drawing::strokeInside(painter, QRectF(rect()), 12, Palette::border(), 1);
-        const QRectF circle = QRectF(m_badge->geometry());
-        painter.setBrush(Palette::subtleFill());
-        painter.setPen(QPen(Palette::border(), 1));
-        painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.setPen(Palette::text());
-        painter.setFont(Drawing::systemFont(11, QFont::Bold));
-        painter.drawText(circle, Qt::AlignCenter, QString::number(m_number));
-    }
-
-private:
-    int m_number;
-    QWidget* m_badge;
-    QLabel* m_title;
-    QLabel* m_text;
-};
 
 // The summary's rounded panel.
 class SummaryPanel : public SchemeAware<QWidget> {

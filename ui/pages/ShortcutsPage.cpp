@@ -7,7 +7,6 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
-#include "ui/foundation/HexColor.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/Palette.h"
@@ -19,6 +18,7 @@
 #include "ui/foundation/Symbol.h"
 #include "ui/pages/PageParts.h"
 #include "ui/pages/ShortcutsPageModel.h"
+#include "ui/sets/SetTile.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QHBoxLayout>
@@ -60,33 +60,6 @@ protected:
         painter.setPen(QPen(Palette::border(), 1));
         painter.drawPath(shape);
     }
-};
-
-// A Set's emoji on a rounded tile of its colour.
-class SetEmojiTile : public QWidget {
-public:
-    SetEmojiTile(QString emoji, QString colorHex, int side, QWidget* parent = nullptr)
-        : QWidget(parent), m_emoji(std::move(emoji)), m_colorHex(std::move(colorHex))
-    {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        const qreal side = width();
-        shape.addRoundedRect(QRectF(rect()), 0.27 * side, 0.27 * side);
-        painter.fillPath(shape, colorFromHex(m_colorHex));
-        painter.setFont(Drawing::systemFont(0.55 * side, QFont::Normal));
-        painter.drawText(rect(), Qt::AlignCenter, m_emoji);
-    }
-
-private:
-    QString m_emoji;
-    QString m_colorHex;
 };
 
 QToolButton* moveButton(const char* symbol, const QString& tooltip, const QString& label, bool enabled)
@@ -225,8 +198,8 @@ QWidget* ShortcutsPage::makeBody()
             const page::SetRow& row = model.sets[index];
             auto* cardRow = new CardRow(index + 1 < model.sets.size());
             cardRow->setObjectName(QStringLiteral("setRow"));
-            cardRow->addContent(new SetEmojiTile(QString::fromStdString(row.set.emoji),
-                                                 QString::fromStdString(row.set.colorHex), 26));
+            cardRow->addContent(new SetTile(QString::fromStdString(row.set.emoji),
+                                            QString::fromStdString(row.set.colorHex), 26));
             cardRow->addContent(new RowText(row.title, page::kSetDetail), 1);
             const Uuid id = row.set.id;
             auto* recorder = new ShortcutRecorder(m_state, [this, id](const KeyCombo& combo) {

@@ -353,11 +353,44 @@ void CommandLineTool::uninstall()
         ::unlink(linkURL().c_str());
 }
 
+std::string CommandLineTool::loginShell()
+{
+    const std::optional<std::string> shell = platform::environmentValue("SHELL");
+    return shell && !shell->empty() ? *shell : "/bin/zsh";
+}
+
+namespace {
+
+std::string shellName(const std::string& shell)
+{
+    return fs::path(shell).filename().string();
+}
+
+// Appends `line` to `profile` unless the mark is there; a linked profile is added to
+// where it lies.
+void addLineOnce(fs::path profile, std::string_view line)
+{
+    std::error_code error;
+    if (fs::symlink_status(profile, error).type() == fs::file_type::symlink) {
+        profile = fs::weakly_canonical(profile, error);
+        if (error)
+            throw platform::FileError(error.value(), "Couldn\u2019t read", profile);
+    }
+    const std::string text = readFileIfPresent(profile).value_or("");
+    if (text.find(CommandLineTool::zprofileMarker) != std::string::npos)
+        return;
+    createFolder(profile.parent_path());
+    platform::writeFileAtomically(profile, text + std::string(line));
+}
+
+} // namespace
+
 bool CommandLineTool::isLocalBinOnPath(std::chrono::milliseconds timeout)
 {
-    const std::string shell = platform::environmentValue("SHELL").value_or("/bin/zsh");
-    const Shell::Result result =
-        Shell::runSynchronously(shell, {"-lic", "echo $PATH"}, std::nullopt, timeout);
+    const std::string shell = loginShell();
+    // fish keeps PATH as a list and echoes it with blanks between the entries.
+    const std::string printPath = shellName(shell) == "fish" ? "string join : $PATH" : "echo $PATH";
+    const Shell::Result result = Shell::runSynchronously(shell, {"-lic", printPath}, std::nullopt, timeout);
     const std::string wanted = linkFolderURL().string();
     std::size_t start = 0;
     while (start <= result.output.size()) {
@@ -372,20 +405,41 @@ bool CommandLineTool::isLocalBinOnPath(std::chrono::milliseconds timeout)
 
 void CommandLineTool::addToZprofile()
 {
-    fs::path profile = platform::homeFolder() / ".zprofile";
-    // A profile kept elsewhere and linked here (as dotfile managers do) is added to
-    // where it lies; the link stays.
-    std::error_code error;
-    if (fs::symlink_status(profile, error).type() == fs::file_type::symlink) {
-        profile = fs::weakly_canonical(profile, error);
-        if (error)
-            throw platform::FileError(error.value(), "Couldn\u2019t read", profile);
-    }
+    addLineOnce(platform::homeFolder() / ".zprofile", zprofileLine);
+}
 
-    const std::string text = readFileIfPresent(profile).value_or("");
-    if (text.find(zprofileMarker) != std::string::npos)
-        return;
-    platform::writeFileAtomically(profile, text + std::string(zprofileLine));
+fs::path CommandLineTool::profileURL(const std::string& shell)
+{
+    const fs::path home = platform::homeFolder();
+    const std::string name = shellName(shell);
+    if (name == "zsh")
+        return home / ".zprofile";
+    if (name == "fish")
+        return home / ".config" / "fish" / "conf.d" / "ombrix.fish";
+    if (name == "bash") {
+        for (const char* file : {".bash_profile", ".bash_login"}) {
+            std::error_code error;
+            if (fs::exists(fs::symlink_status(home / file, error)))
+                return home / file;
+        }
+    }
+    return home / ".profile";
+}
+
+std::string CommandLineTool::profileLine(const std::string& shell)
+{
+    if (shellName(shell) == "fish")
+        return "\ncontains -- $HOME/.local/bin $PATH; or set -gx PATH $HOME/.local/bin $PATH"
+               "  # added by Ombrivel for the ombrix command\n";
+    return std::string(zprofileLine);
+}
+
+fs::path CommandLineTool::addToProfile()
+{
+    const std::string shell = loginShell();
+    const fs::path profile = profileURL(shell);
+    addLineOnce(profile, profileLine(shell));
+    return profile;
 }
 
 std::string CommandLineTool::terminalCommandText(const Space& space, const std::vector<std::string>& command)

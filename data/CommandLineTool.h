@@ -59,6 +59,8 @@ public:
     // Removes the link when it is Ombrivel's; never fails.
     static void uninstall();
 
+    // The user's login shell: $SHELL, else zsh.
+    static std::string loginShell();
     // Whether the user's login shell has ~/.local/bin on its PATH. A shell that does
     // not answer within `timeout` is stopped and counts as no.
     static bool isLocalBinOnPath(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -71,6 +73,17 @@ public:
     // but cannot be read is an error rather than empty, and a linked profile is
     // appended to where it lies. Throws platform::FileError.
     static void addToZprofile();
+
+    // The start-up file through which a login `shell` (a path or a name) would pick
+    // up ~/.local/bin: zsh reads ~/.zprofile; bash the first of ~/.bash_profile and
+    // ~/.bash_login that exists, else ~/.profile; fish every file of its conf.d
+    // folder, of which ombrix.fish is Ombrivel's; any other shell ~/.profile.
+    static std::filesystem::path profileURL(const std::string& shell);
+    // The line that file gets: fish speaks its own language.
+    static std::string profileLine(const std::string& shell);
+    // Adds the line to the login shell's start-up file, as addToZprofile does, and
+    // returns that file. Throws platform::FileError.
+    static std::filesystem::path addToProfile();
 
     // The Space's Terminal.command: runs the script as the Space, with the command's
     // words, each reaching the script as one argument.

@@ -13,6 +13,9 @@ namespace ovl::platform {
 class ByteCountFormatter {
 public:
     static std::string memoryString(std::uint64_t bytes);
+    // Sizes on disk: the same, but in powers of 1000, and "0 bytes" for nothing (a
+    // negative count too).
+    static std::string fileString(std::int64_t bytes);
 };
 
 } // namespace ovl::platform

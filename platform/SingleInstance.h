@@ -31,6 +31,8 @@ public:
 
 signals:
     void activateRequested();
+    // One of the application's actions, by name ("lock-spaces").
+    void actionRequested(const QString& name);
     void openRequested(const QStringList& uris);
 };
 

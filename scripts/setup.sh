@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libplist-dev libplist++-dev libarchive-dev libssl-dev libicu-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxkbcommon-x11-dev
   fonts-dejavu-core fonts-noto-color-emoji desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info
+  gsettings-desktop-schemas
   # runtime library (loaded on demand inside copies)
   libcairo2-dev libpango1.0-dev libpam0g-dev libdbus-1-dev libsystemd-dev libsecret-1-dev
   libxcb-shape0-dev libxcb-res0-dev

@@ -89,6 +89,11 @@ void setLaunchAtLogin(bool on)
     }
 }
 
+void openLoginItemSettings()
+{
+    platform::SystemSettings::open(platform::SystemSettings::loginItemSettingsOpeners());
+}
+
 void openNotificationSettings(const QString& bundleID)
 {
     Q_UNUSED(bundleID);

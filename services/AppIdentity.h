@@ -36,6 +36,10 @@ platform::Autostart::Status launchAtLoginStatus();
 // autostart entry cannot be written or removed.
 void setLaunchAtLogin(bool on);
 
+// Hands the user over to the desktop's list of programs started at login, where a
+// switched-off login item is the user's to switch on again; opening nothing is silent.
+void openLoginItemSettings();
+
 // Hands the user over to the desktop's notification settings. Linux desktops have no
 // page for one application that another program can open, so `bundleID` does not
 // narrow it down; opening nothing (no known settings program) is silent.

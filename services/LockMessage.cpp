@@ -5,11 +5,30 @@
 
 namespace ovl {
 
+namespace {
+
+QString nameOf(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+} // namespace
+
 bool postLockNow(const QString& object)
 {
-    const auto& name = SpaceLock::lockNowNotification;
-    return platform::postDistributedNotification(QString::fromLatin1(name.data(), qsizetype(name.size())),
-                                                 object);
+    return platform::postDistributedNotification(nameOf(SpaceLock::lockNowNotification), object);
+}
+
+bool postLockQuery()
+{
+    return platform::postDistributedNotification(nameOf(SpaceLock::lockQueryNotification), QString());
+}
+
+bool observeLockStates(QObject* context,
+                       std::function<void(const QString& state, std::optional<pid_t> sender)> handler)
+{
+    return platform::observeDistributedNotification(nameOf(SpaceLock::lockStateNotification), context,
+                                                    std::move(handler));
 }
 
 } // namespace ovl

@@ -1,5 +1,9 @@
 #include "services/SupportMessage.h"
 
+#include "model/preferences/Preferences.h"
+#include "platform/DefaultsStore.h"
+#include "platform/FileError.h"
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -71,6 +75,24 @@ bool isValidEmailAddress(const QString& text)
     static const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(text.trimmed()).hasMatch();
+}
+
+std::optional<QString> rememberedSupportEmail()
+{
+    const auto value = platform::DefaultsStore(Preferences::defaultsDomain).value(supportEmailDefaultsKey);
+    const auto* text = value ? value->as<std::string>() : nullptr;
+    if (!text)
+        return std::nullopt;
+    return QString::fromStdString(*text);
+}
+
+void rememberSupportEmail(const QString& address)
+{
+    try {
+        platform::DefaultsStore(Preferences::defaultsDomain)
+            .setValue(supportEmailDefaultsKey, address.toStdString());
+    } catch (const platform::FileError&) {
+    }
 }
 
 } // namespace ovl

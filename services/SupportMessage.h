@@ -20,4 +20,14 @@ QString composeSupportMessage(const QString& message, const std::optional<QStrin
 // something with a dot in it, and no blanks or further at signs.
 bool isValidEmailAddress(const QString& text);
 
+// The user-defaults key of the address the support form last sent from.
+inline constexpr const char* supportEmailDefaultsKey = "support.email";
+
+// The address the support form last sent from; nothing when none is stored or the
+// stored value is not a text.
+std::optional<QString> rememberedSupportEmail();
+// Keeps `address` for the next message. A store that cannot be written is left as it
+// is: the user types the address again next time, nothing else is lost.
+void rememberSupportEmail(const QString& address);
+
 } // namespace ovl

@@ -2,16 +2,19 @@
 
 #include "model/preferences/Preferences.h"
 #include "platform/Autostart.h"
+#include "platform/DoNotDisturb.h"
 #include "platform/Environment.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SystemUptime.h"
 #include "services/HotKeyCenter.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
+#include "shell/FocusFilterDriver.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuActions.h"
 #include "shell/MenuBarActions.h"
 #include "shell/ServiceProvider.h"
+#include "shell/SetIntents.h"
 #include "shell/SetsMenu.h"
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
@@ -57,6 +60,13 @@ public:
     {
         static auto* provider = new ServiceProvider(WindowManager::shared());
         provider->registerOnSessionBus();
+        // The Set intents answer on the same bus name, for scripts and the desktop.
+        static auto* intents = new SetIntents(AppState::shared());
+        intents->registerOnSessionBus();
+        // The desktop's do-not-disturb stands in for a focus mode with a Set filter.
+        static auto* doNotDisturb = new platform::DoNotDisturb();
+        static auto* focusFilter = new FocusFilterDriver(AppState::shared(), *doNotDisturb);
+        Q_UNUSED(focusFilter);
     }
     void createStatusItem() override
     {

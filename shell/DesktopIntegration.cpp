@@ -6,6 +6,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
+#include "ui/lock/LockSpacesIntent.h"
 
 namespace ovl::DesktopIntegration {
 
@@ -39,7 +40,18 @@ std::string desktopEntryText(const fs::path& program)
     text += "Icon=ombrivel\nTerminal=false\nCategories=Utility;\n";
     text += "MimeType=x-scheme-handler/ombrivel;" + std::string(kBackupMimeType) + ";\n";
     text += "StartupNotify=true\nStartupWMClass=Ombrivel\n";
+    // The Lock Spaces action: the URL command that locks every copy, which opens no
+    // window whether Ombrivel runs already or starts for it.
+    text +=
+        "Actions=lock-spaces;\n\n[Desktop Action lock-spaces]\nName=" + std::string(LockSpacesIntent::title) +
+        "\nExec=" + platform::DesktopEntry::execValue({program.string(), "ombrivel://lock"}) + "\n";
     return text;
+}
+
+std::string busServiceText(const fs::path& program)
+{
+    return "[D-BUS Service]\nName=" + std::string(kDesktopID) +
+           "\nExec=" + platform::DesktopEntry::execValue({program.string(), kBackgroundArgument}, "") + "\n";
 }
 
 std::string mimePackageText()
@@ -62,10 +74,14 @@ void install(const fs::path& program)
     const fs::path applications = data / "applications";
     const fs::path packages = data / "mime" / "packages";
     createFolders(applications);
+    const fs::path busServices = data / "dbus-1" / "services";
     createFolders(packages);
+    createFolders(busServices);
     platform::writeFileAtomically(applications / (std::string(kDesktopID) + ".desktop"),
                                   desktopEntryText(program), 0644);
     platform::writeFileAtomically(packages / "ombrivel.xml", mimePackageText(), 0644);
+    platform::writeFileAtomically(busServices / (std::string(kDesktopID) + ".service"),
+                                  busServiceText(program), 0644);
     runIfPresent("update-mime-database", {(data / "mime").string()});
     runIfPresent("update-desktop-database", {"-q", applications.string()});
     platform::DefaultHandlers::setHandlerForScheme("ombrivel", std::string(kDesktopID) + ".desktop");

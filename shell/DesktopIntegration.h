@@ -12,13 +12,17 @@ namespace DesktopIntegration {
 
 inline constexpr const char* kDesktopID = "com.quillfen.Ombrivel";
 inline constexpr const char* kBackupMimeType = "application/x-ombrix";
+// The start the session bus makes to deliver a call: no main window shows.
+inline constexpr const char* kBackgroundArgument = "--background";
 
 // The entry's text for the program at `program`.
 std::string desktopEntryText(const std::filesystem::path& program);
+// The session bus's activation file: a call to Ombrivel's name starts it in the background.
+std::string busServiceText(const std::filesystem::path& program);
 // The shared-mime-info package that names .ombrix files.
 std::string mimePackageText();
 
-// Writes both for the user and makes Ombrivel the handler of ombrivel:// addresses.
+// Writes the three for the user and makes Ombrivel the handler of ombrivel:// addresses.
 // Throws platform::FileError when a file cannot be written.
 void install(const std::filesystem::path& program);
 

@@ -5,6 +5,9 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "ui/foundation/Dialogs.h"
+#include "ui/foundation/SystemAuthenticator.h"
+#include "ui/lock/LockSheet.h"
+#include "ui/lock/UnlockAttempts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -23,8 +26,11 @@ MenuActions& MenuActions::shared()
 ActionContext MenuActions::actionContext() const
 {
     WindowManager* windows = &m_windows;
-    ActionContext context{m_state, Dialogs::system()};
-    // No lock sheet yet: a Space whose lock is on is not acted on.
+    // One lock sheet for the program, over the main window when it can take a sheet.
+    static auto* lockSheet = new LockSheet(SystemAuthenticator::system(), UnlockAttempts::shared(),
+                                           [windows] { return windows->sheetHostWindow(); });
+    ActionContext context{m_state, Dialogs::system(), lockSheet};
+    context.lockSheets = lockSheet;
     context.showMain = [windows] { windows->showMain(); };
     context.deselect = [windows](const std::vector<Uuid>& ids) {
         std::set<Uuid> selection = windows->ui().selection();

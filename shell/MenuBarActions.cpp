@@ -1,9 +1,12 @@
 #include "shell/MenuBarActions.h"
 
 #include "services/LockMessage.h"
+#include "shell/MenuActions.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "ui/navigation/MainUIState.h"
+#include "ui/spaces/SpaceActions.h"
+#include "ui/spaces/SpaceMenu.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QApplication>
@@ -23,6 +26,18 @@ MenuBarPanel::Actions menuBarActions(AppState& state, WindowManager& windows)
     actions.lockAll = [] { postLockNow(QStringLiteral("all")); };
     actions.quitOmbrivel = [] { QApplication::quit(); };
     actions.frontmostApp = [&state] { return state.frontmostAppInfo(); };
+    // The same menu as the main window's lists, with the window manager's sheets.
+    actions.spaceMenu = [&state, &windows](const Space& space) {
+        SpaceActions spaceActions{MenuActions(state, windows).actionContext(), {}, {}};
+        spaceActions.editSet = [&windows](std::optional<Uuid> setID, std::vector<Uuid> spaceIDs,
+                                          std::optional<std::string> name) {
+            windows.editSet(setID, std::move(spaceIDs), std::move(name));
+        };
+        spaceActions.newSpace = [&windows](std::optional<AppInfo> app) {
+            windows.newSpace(std::move(app), std::nullopt, std::nullopt);
+        };
+        return spaceMenuEntries(space, spaceActions);
+    };
     return actions;
 }
 

@@ -11,6 +11,9 @@
 #include "state/AppState.h"
 #include "ui/actions/DataActions.h"
 #include "ui/main/MainView.h"
+#include "ui/settings/AboutView.h"
+#include "ui/settings/SupportView.h"
+#include "ui/settings/WelcomePresenter.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QApplication>
@@ -106,6 +109,9 @@ void WindowManager::showMain()
         window->setMinimumSize(900, 580);
         adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);
         m_mainWindow = window;
+        // The welcome sheet comes and goes with the navigation state.
+        new WelcomePresenter(
+            m_state, m_ui, window, [this] { newSpace(std::nullopt, std::nullopt, std::nullopt); }, window);
         if (m_pendingMenu)
             installMainMenu();
     }
@@ -129,6 +135,8 @@ MainViewContext WindowManager::mainViewContext()
     context.showSwitcher = [] { SpaceSwitcherController::shared().show(false); };
     context.openNewSetEditor = [this] { editSet(std::nullopt, {}, std::nullopt); };
     context.checkForUpdates = [this] { m_state.updates().checkNow(); };
+    context.showMain = [this] { showMain(); };
+    context.actions.emplace(MenuActions(m_state, *this).actionContext());
     return context;
 }
 
@@ -169,8 +177,8 @@ void WindowManager::showSupport(SupportDraft draft)
     m_support.setDraft(std::move(draft));
     m_support.setRevision(m_support.revision() + 1);
     if (!m_supportWindow) {
-        // The support form is hosted here as it lands; it reads `support`.
-        auto* window = new QWidget;
+        // Made once: the form keeps what was typed while its window is closed.
+        auto* window = new SupportView(m_state, m_support);
         window->resize(620, 780);
         window->setMinimumSize(560, 700);
         adopt(window, QStringLiteral("Contact Support"), supportAutosaveName);
@@ -182,10 +190,9 @@ void WindowManager::showSupport(SupportDraft draft)
 void WindowManager::showAbout()
 {
     if (!m_aboutWindow) {
-        auto* window = new QWidget;
+        auto* window = new AboutView([this](SupportDraft draft) { showSupport(std::move(draft)); });
         window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
         window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-        window->setFixedSize(360, 260);
         adopt(window, QStringLiteral("About Ombrivel"), nullptr);
         m_aboutWindow = window;
     }

@@ -6,6 +6,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/WindowManager.h"
+#include "ui/lock/LockSpacesIntent.h"
 
 #include <cstdio>
 #include <string_view>
@@ -51,17 +52,27 @@ int main(int argc, char* argv[])
         ovl::platform::Autostart::Status::Enabled;
     delegate.willFinishLaunching(
         ovl::launchedAsLoginItem(options, loginItemEnabled, ovl::platform::systemUptime()));
-    if (!toOpen.isEmpty())
+    // Started by the bus for an intent, or handed something to open: no main window.
+    if (!toOpen.isEmpty() || options.contains(QLatin1String(ovl::DesktopIntegration::kBackgroundArgument)))
         delegate.noteOpenedFiles();
 
-    QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, [&delegate] {
+    const auto reopen = [&delegate] {
         delegate.shouldHandleReopen();
         // Started again while its window is open: the desktop brings it forward.
         if (QWidget* window = ovl::WindowManager::shared().mainWindow(); window && window->isVisible()) {
             window->raise();
             window->activateWindow();
         }
-    });
+    };
+    QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, reopen);
+    QObject::connect(&instance, &ovl::platform::SingleInstance::actionRequested, &delegate,
+                     [reopen](const QString& name) {
+                         // Lock Spaces brings nothing forward; any other action opens Ombrivel.
+                         if (name == QLatin1String("lock-spaces"))
+                             ovl::LockSpacesIntent::perform();
+                         else
+                             reopen();
+                     });
     QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
                      [&delegate](const QStringList& uris) { delegate.openURLs(uris); });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,

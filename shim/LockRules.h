@@ -4,6 +4,8 @@
 // read, which words and hints the cover shows for a method, how long a wrong secret
 // makes the next one wait, and how a drag over the pattern pad becomes a code.
 
+#include "model/lock/LockAttempts.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
@@ -52,11 +54,6 @@ std::string secretPlaceholder(const std::optional<std::string>& method);
 // What the cover is built for; covers are rebuilt when it changes.
 std::string coverSignature(const LockConfig& config);
 
-// The wait, in seconds, that starts after a wrong secret when `failuresBefore` wrong
-// secrets were counted before it: none for the first four, then 30 s doubling up to 900 s.
-double retryDelayAfter(long long failuresBefore);
-// Status texts.
-std::string tooManyTriesText(double secondsLeft);
 std::string wrongSecretText(std::string_view secretName, double secondsLeft);
 
 // "<space id>|locked" or "<space id>|unlocked".
@@ -64,22 +61,9 @@ std::string lockStateObject(std::string_view spaceID, bool locked);
 // A lock-now message for this Space: "all", or the Space's id in any case.
 bool lockNowNamesSpace(std::string_view object, std::string_view spaceID);
 
-// The pattern pad: nine dots in rows of three; a drag adds the dots it passes.
-class PatternPath {
-public:
-    // The finger at (x, y) on a pad `width` wide; adds a dot it touches (and the dot
-    // halfway to it from the last one when both lie on a line through it).
-    bool track(double x, double y, double width);
-    // The code drawn so far ("0-1-2"), and an empty path afterwards.
-    std::string finish();
-    const std::vector<int>& dots() const { return m_dots; }
-    void clear() { m_dots.clear(); }
-
-    static std::array<double, 2> centerOf(int dot, double width);
-
-private:
-    void add(int dot);
-    std::vector<int> m_dots;
-};
+// Shared with Ombrivel, which must form the same pattern text and waits.
+using ovl::PatternPath;
+using ovl::retryDelayAfter;
+using ovl::tooManyTriesText;
 
 } // namespace ovl::shim

@@ -86,6 +86,7 @@ AppState::AppState(QObject* parent)
         if (self)
             self->spaceDidTerminate(bundleID);
     });
+    observeLockState();
 }
 
 AppState::~AppState()
@@ -101,6 +102,7 @@ void AppState::followSaves()
     connect(this, &AppState::saved, this, &AppState::registerHotKeys);
     connect(this, &AppState::saved, this, &AppState::syncLoginItem);
     connect(this, &AppState::saved, this, &AppState::syncRunningMonitor);
+    connect(this, &AppState::saved, this, &AppState::rewriteStaleLockFiles);
 }
 
 void AppState::refreshCommandLine()

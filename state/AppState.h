@@ -8,6 +8,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QString>
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -84,6 +87,15 @@ public:
     void setSetFocus(std::optional<SetFocus> focus);
     const std::set<Uuid>& lockedSpaces() const { return m_lockedSpaces; }
     void setLockedSpaces(std::set<Uuid> locked);
+    // A copy reported itself locked or unlocked; an id is recorded whether or not a
+    // Space has it. Announces only a change.
+    void applyLockState(const Uuid& id, bool locked);
+    // Listens to the copies' lock-state reports (once; the state makes the call), then
+    // asks the copies already running for theirs.
+    void observeLockState();
+    // One report as heard on the bus: counted only when it is well formed and its
+    // sender is a running copy of the Space it names.
+    void handleLockStateReport(const QString& state, std::optional<pid_t> sender);
     // What locking every copy would cover now: in stored order, the Spaces whose lock
     // is on (any method), whose copy runs and that have not reported themselves locked.
     std::vector<Space> lockableRunningSpaces() const;
@@ -146,6 +158,8 @@ public:
     std::optional<KeyCombo> effectiveHotKey(const Space& space) const;
     // The first Option-Command digit no Space holds; none when all nine are taken.
     std::optional<KeyCombo> nextFreeHotKey() const;
+    // Option-Command with the digit `position` + 1 (positions 0 to 8); none beyond.
+    static std::optional<KeyCombo> numberedHotKey(std::size_t position);
     // The switcher hot key's action, announced as switcherToggleRequested: the
     // switcher steps through a panel it opened, hides one opened another way, else
     // shows it.
@@ -164,6 +178,8 @@ public:
     std::optional<SpaceSet> setWithID(const Uuid& id) const;
     // By UUID text, name made into a slug, or name, each against the text lower-cased.
     std::optional<SpaceSet> findSet(const std::string& text) const;
+    // The same look-up in `sets`, taken in their stored order.
+    static std::optional<SpaceSet> findSetIn(const std::vector<SpaceSet>& sets, const std::string& text);
     // The Set's Spaces in its opening order.
     std::vector<Space> spacesInSet(const SpaceSet& set) const;
     std::vector<SpaceSet> setsContaining(const Uuid& spaceID) const;
@@ -198,6 +214,8 @@ public:
     // Marks the Space's copy as stopping and asks each of its processes that still
     // lives to quit; nothing when none does. Does not wait.
     void askToQuit(const Uuid& spaceID);
+    // As askToQuit, but each process is ended at once instead of being asked.
+    void forceQuit(const Uuid& spaceID);
 
     // --- Deleting a Space and removing everything ---
     // Both quit the copies first and end once the files are gone; they report nothing
@@ -246,6 +264,7 @@ private:
     // What follows every save: the ombrix command's files, the hot keys, the login
     // item and the running monitor's copies. Connected once, at construction.
     void followSaves();
+    void quit(const Uuid& spaceID, bool force);
     void refreshCommandLine();
     Space* findSpace(const Uuid& id);
     // Keeps a registry this version cannot read beside the new one, under a name
@@ -270,6 +289,8 @@ private:
     std::vector<SpaceSet> m_sets;
     std::optional<SetFocus> m_setFocus;
     std::set<Uuid> m_lockedSpaces;
+    // Spaces whose lock file could not be written with their current lock.
+    std::set<Uuid> m_staleLockFiles;
     std::map<std::string, std::string> m_sourceStamps;
     std::set<Uuid> m_missingSources;
     std::map<Uuid, StorageReport> m_storage;
@@ -352,8 +373,11 @@ public:
     void updateSpace(const Space& edited, bool rebuild);
     // Stores the Space's lock (none removes it), saves, and hands it to the copy
     // through its lock file; asks for no unlock. An unknown id does nothing. A lock
-    // file that cannot be written is left to the next write (a lock change or build).
+    // file that cannot be written raises an alert naming the Space and is written
+    // again at the next save, opening or build of the Space.
     void setLock(const Uuid& id, std::optional<SpaceLock> lock);
+    // Whether the Space's lock file still waits to be written after a failure.
+    bool hasStaleLockFile(const Uuid& id) const { return m_staleLockFiles.count(id) != 0; }
     void scheduleRebuild(const Uuid& id);
     bool hasScheduledRebuild(const Uuid& id) const { return m_rebuildTasks.count(id) != 0; }
     QCoro::Task<> changeSource(Uuid id, std::filesystem::path appBundle);
@@ -395,6 +419,10 @@ private:
     // The app with this bundle identifier outside the applications folder, inspected.
     static std::optional<AppInfo> findAppByBundleID(const std::string& bundleID);
     void launchCopy(const Space& space);
+    // Writes the Space's lock file; false (and the Space marked stale) on failure,
+    // with the error's text in `error`.
+    bool writeLockFile(const Space& space, std::string* error = nullptr);
+    void rewriteStaleLockFiles();
     void copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
 
     Builder m_builder;

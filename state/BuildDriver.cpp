@@ -272,6 +272,11 @@ QCoro::Task<> AppState::buildSpace(Uuid id)
     m_missingSources.erase(id);
     emit missingSourcesChanged();
     setBuildState(id, std::nullopt);
+    // The build wrote the lock it started with; a lock stored since whose file could
+    // not be written is written now.
+    if (hasStaleLockFile(id))
+        if (const auto current = spaceWithID(id))
+            writeLockFile(*current);
     forgetAppIcon(built.bundlePath);
     save();
     refreshStorage(id);

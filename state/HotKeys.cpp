@@ -86,6 +86,14 @@ std::optional<KeyCombo> AppState::nextFreeHotKey() const
     return std::nullopt;
 }
 
+std::optional<KeyCombo> AppState::numberedHotKey(std::size_t position)
+{
+    if (position >= kDigitKeys.size())
+        return std::nullopt;
+    const auto& [label, keyCode] = kDigitKeys[position];
+    return KeyCombo{keyCode, kDefaultModifiers, label};
+}
+
 void AppState::syncLoginItem()
 {
     const bool wanted =

@@ -41,6 +41,10 @@ bool isBlank(const std::string& line)
 
 void AppState::launchCopy(const Space& space)
 {
+    // A copy reads its lock as it starts: one whose file could not be written gets
+    // another try first.
+    if (hasStaleLockFile(space.id))
+        writeLockFile(space);
     // The bundle path comes from the registry: only a copy in the applications
     // folder is started, and only the launcher its own Info.plist names.
     const fs::path bundle = space.build->bundlePath;
@@ -250,8 +254,7 @@ void AppState::spaceDidTerminate(const std::string& bundleID)
     const auto space = spaceWithBundleID(bundleID);
     if (!space)
         return;
-    m_lockedSpaces.erase(space->id);
-    emit lockedSpacesChanged();
+    applyLockState(space->id, false);
     refreshStorage(space->id);
     syncRunningMonitor();
     if (space->needsRebuild || (m_prefs->autoUpdateSpaces() && isOutdated(*space)))

@@ -30,9 +30,14 @@ std::optional<SpaceSet> AppState::setWithID(const Uuid& id) const
 
 std::optional<SpaceSet> AppState::findSet(const std::string& text) const
 {
+    return findSetIn(m_sets, text);
+}
+
+std::optional<SpaceSet> AppState::findSetIn(const std::vector<SpaceSet>& sets, const std::string& text)
+{
     // Letter case is folded the same way for every user, whatever their language.
     const QString lowered = QString::fromStdString(text).toLower();
-    for (const SpaceSet& set : m_sets) {
+    for (const SpaceSet& set : sets) {
         if (QString::fromStdString(set.id.toString()).toLower() == lowered ||
             QString::fromStdString(slug(set.name)) == lowered ||
             QString::fromStdString(set.name).toLower() == lowered)
@@ -81,6 +86,16 @@ QCoro::Task<> AppState::openSet(Uuid setID)
 
 void AppState::askToQuit(const Uuid& spaceID)
 {
+    quit(spaceID, false);
+}
+
+void AppState::forceQuit(const Uuid& spaceID)
+{
+    quit(spaceID, true);
+}
+
+void AppState::quit(const Uuid& spaceID, bool force)
+{
     if (!spaceWithID(spaceID))
         return;
     // The monitor hears of an ended process a moment later; one that has ended
@@ -90,8 +105,12 @@ void AppState::askToQuit(const Uuid& spaceID)
     if (apps.empty())
         return;
     m_running->markStopping(spaceID);
-    for (const auto& app : apps)
-        platform::ProcessWorkspace::terminate(app);
+    for (const auto& app : apps) {
+        if (force)
+            platform::ProcessWorkspace::forceTerminate(app);
+        else
+            platform::ProcessWorkspace::terminate(app);
+    }
 }
 
 void AppState::quitSet(const Uuid& setID)

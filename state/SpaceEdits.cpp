@@ -25,21 +25,6 @@ void AppState::updateSpace(const Space& edited, bool rebuild)
         scheduleRebuild(space.id);
 }
 
-void AppState::setLock(const Uuid& id, std::optional<SpaceLock> lock)
-{
-    auto space = spaceWithID(id);
-    if (!space)
-        return;
-    space->lock = std::move(lock);
-    replaceSpace(*space);
-    save();
-    try {
-        SpaceBuilder::writeLockFile(*space);
-    } catch (const std::exception&) {
-        // Every build writes the file again.
-    }
-}
-
 void AppState::scheduleRebuild(const Uuid& id)
 {
     // One timer per Space, started afresh by every edit: a burst of edits costs one

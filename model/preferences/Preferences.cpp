@@ -27,6 +27,7 @@ constexpr const char* terminalAppKey = "terminalApp";
 constexpr const char* confirmBeforeDeletingKey = "confirmBeforeDeleting";
 constexpr const char* checkForUpdatesKey = "checkForUpdates";
 constexpr const char* hasSeenWelcomeKey = "hasSeenWelcome";
+constexpr const char* focusFilterSetIDKey = "focusFilterSetID";
 constexpr const char* viewModeKey = "viewMode";
 constexpr const char* sortKey = "sort";
 constexpr const char* defaultOptionsKey = "defaultOptions";
@@ -153,6 +154,7 @@ Preferences::Preferences(platform::DefaultsStore defaults, QObject* parent)
     m_viewMode = text(viewModeKey) == "list" ? SpaceViewMode::List : SpaceViewMode::Grid;
     m_sort = enumFromRawValue<SpaceSort>(spaceSortTexts, text(sortKey)).value_or(SpaceSort::Manual);
     m_defaultOptions = readDefaultOptions(stored(defaultOptionsKey));
+    m_focusFilterSetID = Uuid::parse(text(focusFilterSetIDKey));
 }
 
 void Preferences::write(const char* key, const PropertyValue& stored)
@@ -256,12 +258,19 @@ void Preferences::setDefaultOptions(const IsolationOptions& value)
            &Preferences::defaultOptionsChanged);
 }
 
+void Preferences::setFocusFilterSetID(const std::optional<Uuid>& value)
+{
+    assign(m_focusFilterSetID, value, focusFilterSetIDKey, value ? value->toString() : std::string(),
+           &Preferences::focusFilterSetIDChanged);
+}
+
 void Preferences::reset()
 {
-    for (const char* key : {appearanceModeKey, showInDockKey, showInMenuBarKey, menuBarShowsCountKey,
-                            spaceShortcutsEnabledKey, switcherShortcutKey, autoUpdateSpacesKey,
-                            linkRouteMinutesKey, terminalAppKey, confirmBeforeDeletingKey, checkForUpdatesKey,
-                            hasSeenWelcomeKey, viewModeKey, sortKey, defaultOptionsKey}) {
+    for (const char* key :
+         {appearanceModeKey, showInDockKey, showInMenuBarKey, menuBarShowsCountKey, spaceShortcutsEnabledKey,
+          switcherShortcutKey, autoUpdateSpacesKey, linkRouteMinutesKey, terminalAppKey,
+          confirmBeforeDeletingKey, checkForUpdatesKey, hasSeenWelcomeKey, viewModeKey, sortKey,
+          defaultOptionsKey, focusFilterSetIDKey}) {
         try {
             m_defaults.removeValue(key);
         } catch (const platform::FileError& error) {

@@ -2,6 +2,7 @@
 
 #include "model/IsolationOptions.h"
 #include "model/KeyCombo.h"
+#include "model/lock/Uuid.h"
 #include "model/PreferenceValues.h"
 #include "model/TerminalApp.h"
 #include "platform/DefaultsStore.h"
@@ -64,6 +65,9 @@ public:
     SpaceViewMode viewMode() const { return m_viewMode; }
     SpaceSort sort() const { return m_sort; }
     const IsolationOptions& defaultOptions() const { return m_defaultOptions; }
+    // The Set the desktop's do-not-disturb focuses on while it is on; none leaves
+    // do-not-disturb alone.
+    const std::optional<Uuid>& focusFilterSetID() const { return m_focusFilterSetID; }
 
     void setAppearanceMode(AppearanceMode value);
     void setShowInDock(bool value);
@@ -80,6 +84,7 @@ public:
     void setViewMode(SpaceViewMode value);
     void setSort(SpaceSort value);
     void setDefaultOptions(const IsolationOptions& value);
+    void setFocusFilterSetID(const std::optional<Uuid>& value);
 
     // Removes the settings' keys from the user defaults, so the next start reads
     // every setting as absent. The values in memory stay as they are.
@@ -107,6 +112,7 @@ signals:
     void viewModeChanged();
     void sortChanged();
     void defaultOptionsChanged();
+    void focusFilterSetIDChanged();
 
 private:
     template <class T>
@@ -117,6 +123,7 @@ private:
     platform::DefaultsStore m_defaults;
     AppearanceMode m_appearanceMode = AppearanceMode::System;
     bool m_showInDock = true;
+    std::optional<Uuid> m_focusFilterSetID;
     bool m_showInMenuBar = true;
     bool m_menuBarShowsCount = true;
     bool m_spaceShortcutsEnabled = true;

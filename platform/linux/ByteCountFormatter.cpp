@@ -21,32 +21,24 @@ std::string grouped(const std::string& number)
     return text;
 }
 
-} // namespace
-
-std::string ByteCountFormatter::memoryString(std::uint64_t bytes)
+// A count of `base` or more bytes in the largest unit that keeps it at 1 or more.
+std::string scaled(std::uint64_t bytes, long double base)
 {
-    if (bytes == 0)
-        return "Zero KB";
-    if (bytes == 1)
-        return "1 byte";
-    if (bytes < 1024)
-        return grouped(std::to_string(bytes)) + " bytes";
-
     static constexpr std::array<const char*, 6> units{"KB", "MB", "GB", "TB", "PB", "EB"};
     static constexpr std::array<int, 6> decimals{0, 1, 2, 2, 2, 2};
     std::size_t unit = 0;
-    long double value = static_cast<long double>(bytes) / 1024.0L;
-    while (unit + 1 < units.size() && value >= 1024.0L) {
-        value /= 1024.0L;
+    long double value = static_cast<long double>(bytes) / base;
+    while (unit + 1 < units.size() && value >= base) {
+        value /= base;
         ++unit;
     }
     // Rounding may reach the next unit (1023.96 KB shows as 1 MB, not 1024 KB).
     long double scale = std::pow(10.0L, decimals[unit]);
     long double rounded = std::round(value * scale) / scale;
-    if (rounded >= 1024.0L && unit + 1 < units.size()) {
+    if (rounded >= base && unit + 1 < units.size()) {
         ++unit;
         scale = std::pow(10.0L, decimals[unit]);
-        rounded = std::round(value / 1024.0L * scale) / scale;
+        rounded = std::round(value / base * scale) / scale;
     }
     char text[64];
     std::snprintf(text, sizeof text, "%.*Lf", decimals[unit], rounded);
@@ -58,6 +50,28 @@ std::string ByteCountFormatter::memoryString(std::uint64_t bytes)
             number.pop_back();
     }
     return grouped(number) + " " + units[unit];
+}
+
+// Counts below `base` in bytes; "1 byte" for one.
+std::string plain(std::uint64_t bytes)
+{
+    return bytes == 1 ? "1 byte" : grouped(std::to_string(bytes)) + " bytes";
+}
+
+} // namespace
+
+std::string ByteCountFormatter::memoryString(std::uint64_t bytes)
+{
+    if (bytes == 0)
+        return "Zero KB";
+    return bytes < 1024 ? plain(bytes) : scaled(bytes, 1024.0L);
+}
+
+std::string ByteCountFormatter::fileString(std::int64_t bytes)
+{
+    // Nothing measured below zero; a size of nothing is written with the digit.
+    const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 0));
+    return count < 1000 ? plain(count) : scaled(count, 1000.0L);
 }
 
 } // namespace ovl::platform

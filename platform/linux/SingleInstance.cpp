@@ -28,10 +28,10 @@ public slots:
     {
         emit m_owner->openRequested(uris);
     }
-    void ActivateAction(const QString& /*name*/, const QVariantList& /*parameters*/,
+    void ActivateAction(const QString& name, const QVariantList& /*parameters*/,
                         const QVariantMap& /*platformData*/)
     {
-        emit m_owner->activateRequested();
+        emit m_owner->actionRequested(name);
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "GTestSupport.h"
 #include "Unprivileged.h"
 
+#include "builder/Shell.h"
 #include "data/CommandLineTool.h"
 #include "model/Folders.h"
 #include "platform/Environment.h"
@@ -151,6 +152,13 @@ TEST_F(CommandInstallTest, PathCheckAsksTheLoginShell)
         EXPECT_EQ(CommandLineTool::isLocalBinOnPath(), c.expected) << c.printed;
     }
 
+    // fish keeps PATH as a list: it is asked to join it the way the others print it.
+    m_env.setVariable("SHELL",
+                      executable("fish", "[ \"$2\" = 'string join : $PATH' ] && printf '%s\\n' '/usr/bin:" +
+                                             localBin + "'\n")
+                          .string());
+    EXPECT_TRUE(CommandLineTool::isLocalBinOnPath());
+
     m_env.setVariable("SHELL", (m_env.root() / "no-such-shell").string());
     EXPECT_FALSE(CommandLineTool::isLocalBinOnPath());
 
@@ -159,6 +167,53 @@ TEST_F(CommandInstallTest, PathCheckAsksTheLoginShell)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CommandLineTool::isLocalBinOnPath(500ms));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST_F(CommandInstallTest, ThePathLineGoesWhereTheLoginShellReadsIt)
+{
+    const fs::path home = m_env.home();
+    struct Case {
+        std::string shell;
+        std::vector<std::string> present; // start-up files there beforehand
+        fs::path expected;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/bin/zsh", {".profile"}, home / ".zprofile"},
+        {"/bin/bash", {}, home / ".profile"},
+        {"/bin/bash", {".bash_login", ".profile"}, home / ".bash_login"},
+        {"/usr/local/bin/bash", {".bash_login", ".bash_profile"}, home / ".bash_profile"},
+        {"fish", {}, home / ".config/fish/conf.d/ombrix.fish"},
+        {"/bin/dash", {".bash_profile"}, home / ".profile"},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {".profile", ".bash_login", ".bash_profile"})
+            fs::remove(home / file);
+        for (const std::string& file : c.present)
+            m_env.writeFile(home / file, "# the user's\n");
+        EXPECT_EQ(CommandLineTool::profileURL(c.shell), c.expected) << c.shell;
+    }
+
+    // fish gets its own file, in its own language, once.
+    m_env.setVariable("SHELL", "/usr/bin/fish");
+    EXPECT_EQ(CommandLineTool::addToProfile(), home / ".config/fish/conf.d/ombrix.fish");
+    CommandLineTool::addToProfile();
+    EXPECT_EQ(test::readFile(home / ".config/fish/conf.d/ombrix.fish"),
+              "\ncontains -- $HOME/.local/bin $PATH; or set -gx PATH $HOME/.local/bin $PATH"
+              "  # added by Ombrivel for the ombrix command\n");
+}
+
+TEST_F(CommandInstallTest, BashFindsTheCommandOnceItsProfileHasTheLine)
+{
+    m_env.setVariable("SHELL", "/bin/bash");
+    CommandLineTool::refresh({});
+    CommandLineTool::install();
+    ASSERT_FALSE(CommandLineTool::isLocalBinOnPath());
+
+    EXPECT_EQ(CommandLineTool::addToProfile(), m_env.home() / ".profile");
+    EXPECT_TRUE(CommandLineTool::isLocalBinOnPath());
+    const Shell::Result found = Shell::runSynchronously("/bin/bash", {"-lc", "command -v ombrix"});
+    EXPECT_EQ(found.status, 0) << found.output << found.error;
+    EXPECT_EQ(found.output, CommandLineTool::linkURL().string() + "\n");
 }
 
 TEST_F(CommandInstallTest, TerminalCommandQuotesEveryWord)

@@ -31,3 +31,21 @@ TEST(ByteCountFormatterTest, MemoryTexts)
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(ByteCountFormatter::memoryString(bytes), text) << bytes;
 }
+
+TEST(ByteCountFormatterTest, FileTexts)
+{
+    struct Case {
+        std::int64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 bytes"},         {-5, "0 bytes"},
+        {1, "1 byte"},          {999, "999 bytes"},
+        {1000, "1 KB"},         {1023, "1 KB"},
+        {999'499, "999 KB"},    {999'999, "1 MB"}, // rounding reaches the next unit
+        {1'500'000, "1.5 MB"},  {2'345'678'901, "2.35 GB"},
+        {INT64_MAX, "9.22 EB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(ByteCountFormatter::fileString(bytes), text) << bytes;
+}

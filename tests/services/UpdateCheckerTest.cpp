@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "OpenedLinks.h"
 #include "QtTestSupport.h"
 
 #include "model/preferences/Preferences.h"
@@ -7,7 +8,6 @@
 #include "services/UpdateChecker.h"
 
 #include <QCoro/QCoroTask>
-#include <QDesktopServices>
 #include <QSignalSpy>
 
 #include <memory>
@@ -31,26 +31,6 @@ platform::DefaultsStore defaults()
 {
     return platform::DefaultsStore(Preferences::defaultsDomain);
 }
-
-// Records the links Ombrivel hands to the desktop instead of opening them.
-class OpenedLinks : public QObject {
-    Q_OBJECT
-public:
-    OpenedLinks()
-    {
-        for (const char* scheme : {"https", "http", "file", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~OpenedLinks() override
-    {
-        for (const char* scheme : {"https", "http", "file", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> links;
-
-public slots:
-    void open(const QUrl& url) { links.append(url); }
-};
 
 } // namespace
 
@@ -401,7 +381,7 @@ private slots:
     {
         QFETCH(QByteArray, link);
         QFETCH(bool, opened);
-        OpenedLinks links;
+        test::OpenedLinks links;
         auto checker = makeChecker();
         checker->openDownload();
         QCOMPARE(links.links, QList<QUrl>{UpdateChecker::websiteURL()});

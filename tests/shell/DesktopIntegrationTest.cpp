@@ -25,6 +25,9 @@ TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(platform::DesktopEntry::execArguments(*parsed->value("Desktop Entry", "Exec")),
               std::vector<std::string>{program.string()});
+    EXPECT_EQ(parsed->value("Desktop Action lock-spaces", "Name"), std::optional<std::string>("Lock Spaces"));
+    EXPECT_EQ(platform::DesktopEntry::execArguments(*parsed->value("Desktop Action lock-spaces", "Exec")),
+              (std::vector<std::string>{program.string(), "ombrivel://lock"}));
 
     const auto handler = test::runCommand({"xdg-mime", "query", "default", "x-scheme-handler/ombrivel"});
     EXPECT_EQ(handler.output, "com.quillfen.Ombrivel.desktop\n");
@@ -32,6 +35,15 @@ TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
     const fs::path backup = m_env.writeFile("Work.ombrix", std::string("PK\x03\x04", 4) + "zip");
     const auto type = test::runCommand({"gio", "info", "-a", "standard::content-type", backup.string()});
     EXPECT_NE(type.output.find("application/x-ombrix"), std::string::npos) << type.output;
+
+    // A call to Ombrivel's bus name starts it without a window.
+    const auto busService =
+        platform::DesktopEntry::load(m_env.dataHome() / "dbus-1/services/com.quillfen.Ombrivel.service");
+    ASSERT_TRUE(busService.has_value());
+    EXPECT_EQ(busService->value("D-BUS Service", "Name"),
+              std::optional<std::string>("com.quillfen.Ombrivel"));
+    EXPECT_EQ(platform::DesktopEntry::execArguments(*busService->value("D-BUS Service", "Exec")),
+              (std::vector<std::string>{program.string(), "--background"}));
 
     // Running it again changes nothing that matters and still succeeds.
     EXPECT_EQ(test::runCommand({program.string(), "--install-desktop-integration"}).status, 0);

@@ -151,11 +151,13 @@ private slots:
         // Started the way its desktop entry starts it: through Debian's wrapper, which
         // adds the flags of /etc/chromium.d and then becomes the real program, where the
         // library acts.
+        // The executable link changes before the new program's environment is laid out,
+        // so a reader can catch an exec half done: wait for both.
         QVERIFY(waitUntil([&] {
-            return platform::processExecutable(pid) == std::optional<fs::path>("/usr/lib/chromium/chromium");
+            return platform::processExecutable(pid) == std::optional<fs::path>("/usr/lib/chromium/chromium")
+                && platform::processEnvironmentValue(pid, "CHROME_WRAPPER")
+                       == std::optional<std::string>(kWrapper);
         }));
-        QCOMPARE(platform::processEnvironmentValue(pid, "CHROME_WRAPPER"),
-                 std::optional<std::string>(kWrapper));
         const std::string words = commandLineOf(pid);
         QVERIFY2(words.find(" --password-store=basic") != std::string::npos, words.c_str());
         QVERIFY2(words.find(" --disable-pings") != std::string::npos, words.c_str());

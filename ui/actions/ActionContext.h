@@ -15,6 +15,7 @@ namespace ovl {
 
 class AppState;
 class Dialogs;
+class LockSheets;
 
 // What proves the user's right to a locked Space before its data is touched: the
 // lock sheet. Given the Space as stored now and a reason such as "back up Claude ·
@@ -40,6 +41,8 @@ struct ActionContext {
     // None while no lock sheet is installed: a Space whose lock is on is then never
     // acted on.
     Unlocker* unlocker;
+    // The lock sheets the lock actions set a lock up with; none: they do nothing.
+    LockSheets* lockSheets = nullptr;
     // Shows the main window.
     std::function<void()> showMain;
     // Takes these Spaces out of the main window's selection.

@@ -4,6 +4,7 @@
 #include "ui/foundation/Palette.h"
 
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -132,14 +133,17 @@ void PageView::showPage()
 
 void PageView::changeEvent(QEvent* event)
 {
-    // Only the application's palette tells the scheme; this view's own is set below.
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // A view inside a window hears of a new application palette as a change of its
+    // own; the changes that applyColors makes itself tell nothing new.
+    if (!m_applyingColors &&
+        (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange))
         applyColors();
     QScrollArea::changeEvent(event);
 }
 
 void PageView::applyColors()
 {
+    const QScopedValueRollback applying(m_applyingColors, true);
     // Behind the column, also where the scroll area shows nothing.
     for (QWidget* surface : {static_cast<QWidget*>(this), viewport()}) {
         QPalette colors = surface->palette();

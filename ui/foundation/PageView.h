@@ -59,6 +59,7 @@ private:
     PageHeader* m_header = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_contentHolder = nullptr;
+    bool m_applyingColors = false;
 };
 
 } // namespace ovl

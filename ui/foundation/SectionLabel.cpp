@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace ovl {
 
 namespace {
@@ -38,8 +40,10 @@ void SectionLabel::setText(const QString& text)
 
 QSize SectionLabel::sizeHint() const
 {
-    const QFontMetrics metrics(captionFont());
-    return QSize(kLeading + metrics.horizontalAdvance(shownText(m_text)), kTop + metrics.height());
+    // Rounded up, never down: a caption a fraction of a point short is drawn cut.
+    const QFontMetricsF metrics(captionFont());
+    return QSize(kLeading + static_cast<int>(std::ceil(metrics.horizontalAdvance(shownText(m_text)))),
+                 kTop + static_cast<int>(std::ceil(metrics.height())));
 }
 
 void SectionLabel::paintEvent(QPaintEvent*)

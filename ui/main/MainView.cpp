@@ -12,9 +12,11 @@
 #include "ui/main/DetailColumns.h"
 #include "ui/main/DropOverlay.h"
 #include "ui/main/PageContents.h"
-#include "ui/main/RequestSheets.h"
 #include "ui/newspace/NewSpacePresenter.h"
+#include "ui/sets/SetEditorPresenter.h"
 #include "ui/sidebar/SidebarView.h"
+#include "ui/spaces/SpaceMenu.h"
+#include "ui/spaces/SpacesContentView.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -111,8 +113,12 @@ MainView::MainView(MainViewContext context, QWidget* parent)
         if (show)
             show(SupportDraft{SupportRequest::Kind::problem, {}, {}, std::nullopt, std::nullopt});
     };
-    sidebar.fillSpaceMenu = m_context.fillSpaceMenu;
-    sidebar.fillSetMenu = m_context.fillSetMenu;
+    sidebar.fillSpaceMenu = [actions = spaceActions(m_context)](QMenu& menu, const Space& space) {
+        populateMenu(menu, spaceMenuEntries(space, actions));
+    };
+    sidebar.fillSetMenu = [actions = setActions(m_context)](QMenu& menu, const SpaceSet& set) {
+        populateSetMenu(menu, set, actions);
+    };
     m_sidebar = new SidebarView(std::move(sidebar));
 
     m_detail = new QWidget;
@@ -155,7 +161,7 @@ MainView::MainView(MainViewContext context, QWidget* parent)
     m_alerts = new AlertPresenter(m_context.state, *this, m_context.showSupport, this);
     m_newSpace = new NewSpacePresenter(NewSpaceContext{m_context.state, m_context.revealSpace}, m_context.ui,
                                        this, this);
-    m_sheets = new RequestSheets(m_context, this, this);
+    m_setEditor = new SetEditorPresenter(setActions(m_context), *this, this);
 
     setAutoFillBackground(true);
     applyColors();

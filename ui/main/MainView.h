@@ -24,8 +24,9 @@ class AppState;
 class DropOverlay;
 class NewSpacePresenter;
 class PageView;
-class RequestSheets;
+class SetEditorPresenter;
 class SidebarView;
+class SpacesContentView;
 
 // The main window's content: the sidebar beside the detail column, which shows the
 // Spaces of the sidebar's list (with the inspector beside them) or a page; over the
@@ -70,15 +71,15 @@ public:
     QString shownSubtitle() const;
     SidebarView& sidebar() const { return *m_sidebar; }
     // The Space list shown for list items; the page shown for a page item, if any.
-    QWidget* spacesContent() const { return m_spacesContent; }
+    SpacesContentView& spacesContent() const { return *m_spacesContent; }
     QWidget* inspector() const { return m_inspector; }
     PageView* pageView() const { return m_page; }
     bool showsPage() const;
     bool showsInspector() const;
     DropOverlay& dropOverlay() const { return *m_overlay; }
     AlertPresenter& alerts() const { return *m_alerts; }
+    SetEditorPresenter& setEditor() const { return *m_setEditor; }
     NewSpacePresenter& newSpaceSheets() const { return *m_newSpace; }
-    RequestSheets& sheets() const { return *m_sheets; }
 
     // The toolbar's controls; the first three show only for lists of Spaces.
     QAbstractButton* gridButton() const { return m_grid; }
@@ -119,15 +120,15 @@ private:
     QAbstractButton* m_inspectorToggle;
     QStackedWidget* m_stack;
     QSplitter* m_listPane;
-    QWidget* m_spacesContent;
+    SpacesContentView* m_spacesContent;
     QWidget* m_inspector;
     PageView* m_page = nullptr;
     // The files of the drag over the window, as it brought them in.
     QList<QUrl> m_draggedFiles;
     DropOverlay* m_overlay;
     AlertPresenter* m_alerts;
+    SetEditorPresenter* m_setEditor;
     NewSpacePresenter* m_newSpace;
-    RequestSheets* m_sheets;
     RefreshScheduler m_refresh;
 };
 

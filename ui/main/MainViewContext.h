@@ -2,13 +2,13 @@
 
 #include "model/Space.h"
 #include "model/SpaceSet.h"
+#include "ui/actions/ActionContext.h"
 #include "ui/navigation/MainUIState.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
-class QDialog;
-class QMenu;
 class QWidget;
 
 namespace ovl {
@@ -23,6 +23,8 @@ struct MainViewContext {
     MainUIState& ui;
     // Fills the support form with the draft and brings its window to the front.
     std::function<void(SupportDraft)> showSupport{};
+    // Brings the main window to the front.
+    std::function<void()> showMain{};
     // Shows the Space selected in the main window.
     std::function<void(const Uuid&)> revealSpace{};
     // Opens the New Space sheet with no app chosen.
@@ -37,12 +39,12 @@ struct MainViewContext {
     std::function<void()> openNewSetEditor{};
     // Shows the Updates page and checks for a newer Ombrivel.
     std::function<void()> checkForUpdates{};
-    // Fill the context menus of one Space and one Set; none: those rows have no menu.
-    std::function<void(QMenu&, const Space&)> fillSpaceMenu{};
-    std::function<void(QMenu&, const SpaceSet&)> fillSetMenu{};
-    // The Set editor and the welcome sheet, made for each request; none: not shown.
-    std::function<QDialog*(const SetEditRequest&, QWidget* parent)> makeSetEditor{};
-    std::function<QDialog*(QWidget* parent)> makeWelcome{};
+    // The user actions with the program's dialogs and lock sheet; none: Qt's dialogs
+    // and no lock sheet, so a Space whose lock is on is never acted on.
+    std::optional<ActionContext> actions{};
+
+    // The actions the window's lists, pages and inspector act through.
+    ActionContext actionContext() const;
 };
 
 } // namespace ovl

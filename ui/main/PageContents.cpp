@@ -1,47 +1,59 @@
 #include "ui/main/PageContents.h"
 
-#include "ui/foundation/Drawing.h"
-#include "ui/foundation/Palette.h"
+#include "ui/lock/LockPage.h"
+#include "ui/main/DetailColumns.h"
+#include "ui/pages/AutomationPage.h"
+#include "ui/pages/BackupsPage.h"
+#include "ui/pages/NotificationsPage.h"
+#include "ui/pages/ShortcutsPage.h"
+#include "ui/pages/SignInLinksPage.h"
+#include "ui/pages/StoragePage.h"
+#include "ui/pages/TerminalPage.h"
+#include "ui/sets/SetsPage.h"
+#include "ui/settings/GeneralPage.h"
+#include "ui/settings/NewSpaceDefaultsPage.h"
+#include "ui/settings/UpdatesPage.h"
 
-#include <QLabel>
+#include "state/AppState.h"
 
 namespace ovl {
 
-namespace {
-
-// A page whose content is not part of Ombrivel yet: its header alone, and a line that
-// says so rather than an empty column.
-QWidget* placeholder()
-{
-    auto* label = new QLabel(QStringLiteral("There is nothing to set on this page yet."));
-    label->setObjectName(QStringLiteral("pagePlaceholder"));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Drawing::systemFont(13, QFont::Normal));
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
-} // namespace
-
 QWidget* makePageContent(AppPage page, const MainViewContext& context)
 {
-    (void)context;
+    AppState& state = context.state;
+    const std::function<void()> newSpace = [request = context.newSpace] {
+        if (request)
+            request();
+    };
     switch (page) {
     case AppPage::updates:
+        return new UpdatesPage(state);
     case AppPage::sets:
+        return new SetsPage(setActions(context));
     case AppPage::lock:
+        return new LockPage(context.actionContext(), newSpace);
     case AppPage::shortcuts:
+        return new ShortcutsPage(state, newSpace);
     case AppPage::notifications:
+        return new NotificationsPage(state, newSpace);
     case AppPage::links:
+        return new SignInLinksPage(context.actionContext(), newSpace);
     case AppPage::terminal:
+        return new TerminalPage(context.actionContext());
     case AppPage::backups:
+        return new BackupsPage(context.actionContext(), newSpace);
     case AppPage::automation:
+        return new AutomationPage(
+            state, [&ui = context.ui] { ui.setSidebar(SidebarItem::page(AppPage::terminal)); });
     case AppPage::storage:
+        return new StoragePage(context.actionContext(), newSpace);
     case AppPage::general:
+        return new GeneralPage(state, context.ui,
+                               GeneralPage::Actions{context.showMain, context.showSupport});
     case AppPage::spaces:
-        break;
+        return new NewSpaceDefaultsPage(state.prefs());
     }
-    return placeholder();
+    return nullptr;
 }
 
 } // namespace ovl

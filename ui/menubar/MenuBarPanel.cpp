@@ -506,6 +506,17 @@ void MenuBarPanel::applySearch()
     m_listed->setSearch(SpaceSearch(text, SpaceSearch::Rule::label));
 }
 
+void MenuBarPanel::showSpaceMenu(const Space& space, const QPoint& globalPos)
+{
+    if (!m_actions.spaceMenu)
+        return;
+    // The panel owns the menu, so a row that goes while it is open takes nothing with it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    populateMenu(*menu, m_actions.spaceMenu(space));
+    menu->popup(globalPos);
+}
+
 void MenuBarPanel::syncRows()
 {
     // Rows of Spaces still listed are kept (with their hover state); the others go.
@@ -518,7 +529,9 @@ void MenuBarPanel::syncRows()
             rows.push_back(*kept);
             *kept = nullptr;
         } else {
-            rows.push_back(new MenuSpaceRow(m_listed->spaceList(), id, m_close));
+            auto* row = new MenuSpaceRow(m_listed->spaceList(), id, m_close);
+            connect(row, &MenuSpaceRow::menuRequested, this, &MenuBarPanel::showSpaceMenu);
+            rows.push_back(row);
         }
     }
     // A row may be the sender of what led here: it goes once its own event is done.

@@ -5,6 +5,7 @@
 #include "model/Space.h"
 #include "services/RunningMonitor.h"
 #include "ui/navigation/AppPage.h"
+#include "ui/spaces/MenuEntry.h"
 
 #include <QString>
 #include <QWidget>
@@ -55,6 +56,8 @@ public:
         std::function<void()> quitOmbrivel;
         // The app in front that may be cloned, inspected anew at each call.
         std::function<std::optional<AppInfo>()> frontmostApp;
+        // The action menu of a Space's row, built when it opens; none: rows have none.
+        std::function<std::vector<MenuEntry>(const Space&)> spaceMenu;
     };
 
     // Which parts of the panel show.
@@ -128,6 +131,7 @@ private:
     // One row per listed Space, in the list's order; a Space keeps its row while it
     // stays listed.
     void syncRows();
+    void showSpaceMenu(const Space& space, const QPoint& globalPos);
     void rebuildQuitAllMenu(const std::vector<QuitAllItem>& items);
     // Closes the popover, then does `then`.
     std::function<void()> closingFirst(std::function<void()> then) const;

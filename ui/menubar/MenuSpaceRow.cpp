@@ -15,6 +15,7 @@
 #include "ui/menubar/MenuRowButton.h"
 #include "ui/models/SpaceListModel.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -185,6 +186,15 @@ void MenuSpaceRow::changeEvent(QEvent* event)
     if (isColorSchemeChange(*event))
         refresh();
     QWidget::changeEvent(event);
+}
+
+} // namespace ovl
+
+namespace ovl {
+
+void MenuSpaceRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit menuRequested(m_space, event->globalPos());
 }
 
 } // namespace ovl

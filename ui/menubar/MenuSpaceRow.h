@@ -39,8 +39,13 @@ public:
     // What the row shows now.
     const SpaceStatus& shown() const { return m_shown; }
 
+signals:
+    // A right-click on the row: the Space's action menu is asked for.
+    void menuRequested(const ovl::Space& space, const QPoint& globalPos);
+
 protected:
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QWidget* makeContent();

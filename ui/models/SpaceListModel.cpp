@@ -60,6 +60,7 @@ SpaceListModel::SpaceListModel(AppState& state, QObject* parent) : QAbstractList
     // Whether a copy is outdated follows its original app's stamp and presence.
     connect(&m_state, &AppState::sourceStampsChanged, this, changed);
     connect(&m_state, &AppState::missingSourcesChanged, this, changed);
+    connect(&m_state, &AppState::storageChanged, this, changed);
     connect(&m_state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, changed);
     RunningMonitor& monitor = m_state.running();
     connect(&monitor, &RunningMonitor::runningChanged, this, changed);
@@ -72,8 +73,14 @@ SpaceListModel::~SpaceListModel() = default;
 
 SpaceListModel& SpaceListModel::shared()
 {
-    static auto* list = new SpaceListModel(AppState::shared());
-    return *list;
+    return of(AppState::shared());
+}
+
+SpaceListModel& SpaceListModel::of(AppState& state)
+{
+    if (auto* list = state.findChild<SpaceListModel*>(QString(), Qt::FindDirectChildrenOnly))
+        return *list;
+    return *new SpaceListModel(state, &state);
 }
 
 int SpaceListModel::rowCount(const QModelIndex& parent) const

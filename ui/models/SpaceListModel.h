@@ -21,8 +21,9 @@ class AppState;
 //
 // It follows the state as it changes: a Space added, removed or moved in the stored
 // order is a row inserted, removed or moved; a change of one Space's record, build,
-// copy, memory, marks, lock, mute (also when a mute runs out) or hot key, or of the
-// Sets it belongs to, is dataChanged of that Space's row alone. Main thread only.
+// copy, memory, marks, lock, mute (also when a mute runs out), hot key or storage
+// report, or of the Sets it belongs to, is dataChanged of that Space's row alone.
+// Main thread only.
 class SpaceListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -68,6 +69,8 @@ public:
 
     // The list over AppState::shared(), created on first use and never released.
     static SpaceListModel& shared();
+    // The one list over `state`, created on first use and released with the state.
+    static SpaceListModel& of(AppState& state);
 
     AppState& state() const { return m_state; }
 

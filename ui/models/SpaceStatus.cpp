@@ -17,7 +17,9 @@ SpaceStatus SpaceStatus::read(const AppState& state, const Space& space, Date no
 
     SpaceStatus status;
     status.building = build != state.buildStates().end() && build->second.isBuilding();
+    status.signing = status.building && build->second.step == BuildStep::sign;
     status.buildFailed = build != state.buildStates().end() && !build->second.isBuilding();
+    status.missingSource = state.missingSources().count(space.id) != 0;
     status.running = monitor.isRunning(space.id);
     status.launching = monitor.launching().count(bundleID) != 0;
     status.stopping = monitor.stopping().count(bundleID) != 0;
@@ -28,6 +30,8 @@ SpaceStatus SpaceStatus::read(const AppState& state, const Space& space, Date no
     status.muted = isMuted(space.mutedUntil, now);
     status.locked = showsLock(state.lockedSpaces().count(space.id) != 0, status.running);
     status.hotKey = state.effectiveHotKey(space);
+    if (const auto report = state.storage().find(space.id); report != state.storage().end())
+        status.storage = report->second.total();
     return status;
 }
 

@@ -21,7 +21,11 @@ class AppState;
 // decides its own words from it.
 struct SpaceStatus {
     bool building = false;
+    // The build has come to signing the copy.
+    bool signing = false;
     bool buildFailed = false;
+    // The original app is no longer where the Space found it.
+    bool missingSource = false;
     bool running = false;
     bool launching = false;
     bool stopping = false;
@@ -38,6 +42,8 @@ struct SpaceStatus {
     bool locked = false;
     // The Space's own shortcut while Space shortcuts are on.
     std::optional<KeyCombo> hotKey;
+    // The size on disk of the Space's last storage report; none before one arrived.
+    std::optional<std::int64_t> storage;
 
     bool operator==(const SpaceStatus&) const = default;
 

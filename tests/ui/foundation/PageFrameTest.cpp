@@ -1,5 +1,7 @@
 #include "Rendering.h"
 
+#include "model/PreferenceValues.h"
+#include "ui/foundation/Appearance.h"
 #include "ui/foundation/Callout.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/NoSpacesRow.h"
@@ -114,6 +116,22 @@ private slots:
         QVERIFY(view.content() != first.data());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(first.isNull(), "the page shown first went with what it held");
+    }
+
+    // Inside a window, as the main window holds it, the frame follows light and dark.
+    void theBackgroundFollowsTheAppearanceInsideAWindow()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new PageView(AppPage::terminal, [](AppPage) { return new QLabel; });
+        layout->addWidget(view);
+        window.show();
+        for (AppearanceMode mode : {AppearanceMode::Dark, AppearanceMode::Light}) {
+            applyAppearance(mode);
+            const ColorScheme scheme = mode == AppearanceMode::Dark ? ColorScheme::Dark : ColorScheme::Light;
+            QTRY_COMPARE(view->viewport()->palette().color(QPalette::Window),
+                         Palette::windowBackground(scheme));
+        }
     }
 
     void theHeaderShowsTheWholeSubtitle()

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QtMath>
 
 using namespace ovl;
 using test::near;
@@ -56,10 +57,18 @@ private slots:
         QCOMPARE(SectionLabel::shownText(label.text()), QStringLiteral("OPEN AT LOGIN"));
         QVERIFY(qAbs(SectionLabel::captionFont().letterSpacing() - 0.6) < 0.01);
         QCOMPARE(SectionLabel::captionFont().weight(), QFont::DemiBold);
-        // Room for the leading and top padding around the text.
+        // Room for the leading and top padding around the text, which is drawn whole at
+        // that width, not cut by a fraction of a point.
         const QFontMetrics metrics(SectionLabel::captionFont());
-        QCOMPARE(label.sizeHint(),
-                 QSize(4 + metrics.horizontalAdvance("OPEN AT LOGIN"), 6 + metrics.height()));
+        for (const QString& caption :
+             {QStringLiteral("Open at Login"), QStringLiteral("Spaces in this Set")}) {
+            label.setText(caption);
+            const QString shown = SectionLabel::shownText(caption);
+            QCOMPARE(metrics.elidedText(shown, Qt::ElideRight, label.sizeHint().width() - 4), shown);
+            QVERIFY(label.sizeHint().width() <= 4 + metrics.horizontalAdvance(shown) + 1);
+            QCOMPARE(label.sizeHint().height(),
+                     6 + qCeil(QFontMetricsF(SectionLabel::captionFont()).height()));
+        }
     }
 
     void rowTextLeavesNoGapForAnEmptyDetail()

@@ -11,9 +11,9 @@
 #include "ui/main/AlertPresenter.h"
 #include "ui/main/DropOverlay.h"
 #include "ui/main/MainView.h"
-#include "ui/main/RequestSheets.h"
-#include "ui/main/SimpleSpaceList.h"
-#include "ui/main/SimpleSpaceRow.h"
+#include "ui/spaces/SpaceCard.h"
+#include "ui/spaces/SpaceGridView.h"
+#include "ui/spaces/SpacesContentView.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -53,17 +53,20 @@ void click(QMessageBox& box, const QString& text)
     QFAIL(qPrintable("no button " + text));
 }
 
-SimpleSpaceList& spaceList(const MainView& view)
-{
-    return *qobject_cast<SimpleSpaceList*>(view.spacesContent());
-}
-
-QStringList rowLabels(const SimpleSpaceList& list)
+QStringList labels(const SpacesContentView& content)
 {
     QStringList labels;
-    for (const SimpleSpaceRow* row : list.rows())
-        labels << row->label();
+    for (const Space& space : content.visibleSpaces())
+        labels << QString::fromStdString(space.displayName());
     return labels;
+}
+
+// The card of the only Space the grid shows, once it shows.
+SpaceCard* onlyCard(const SpacesContentView& content)
+{
+    if (!content.grid() || content.grid()->cards().size() != 1)
+        return nullptr;
+    return content.grid()->cards().front();
 }
 
 } // namespace
@@ -77,8 +80,6 @@ class MainViewTest : public QObject {
     std::vector<SupportDraft> m_drafts;
 
     std::vector<std::string> m_asked;
-    std::function<QDialog*(const SetEditRequest&, QWidget*)> m_makeSetEditor;
-    std::function<QDialog*(QWidget*)> m_makeWelcome;
 
     std::unique_ptr<MainView> makeView()
     {
@@ -93,8 +94,6 @@ class MainViewTest : public QObject {
         };
         context.restoreFromBackup = [this] { m_asked.push_back("restorePanel"); };
         context.showSwitcher = [this] { m_asked.push_back("switcher"); };
-        context.makeSetEditor = m_makeSetEditor;
-        context.makeWelcome = m_makeWelcome;
         auto view = std::make_unique<MainView>(std::move(context));
         view->resize(1100, 700);
         view->show();
@@ -121,8 +120,6 @@ private slots:
         m_ui = std::make_unique<MainUIState>();
         m_drafts.clear();
         m_asked.clear();
-        m_makeSetEditor = {};
-        m_makeWelcome = {};
     }
     void cleanup()
     {
@@ -264,6 +261,34 @@ private slots:
         QCOMPARE(m_asked, std::vector<std::string>{"newSpace"});
     }
 
+    void everyPageOfTheCatalogueShowsItsOwnContent()
+    {
+        m_state->setSpaces({test::sampleSpace("Work")});
+        const auto view = makeView();
+        const std::pair<AppPage, const char*> pages[] = {
+            {AppPage::updates, "ovl::UpdatesPage"},
+            {AppPage::sets, "ovl::SetsPage"},
+            {AppPage::lock, "ovl::LockPage"},
+            {AppPage::shortcuts, "ovl::ShortcutsPage"},
+            {AppPage::notifications, "ovl::NotificationsPage"},
+            {AppPage::links, "ovl::SignInLinksPage"},
+            {AppPage::terminal, "ovl::TerminalPage"},
+            {AppPage::backups, "ovl::BackupsPage"},
+            {AppPage::automation, "ovl::AutomationPage"},
+            {AppPage::storage, "ovl::StoragePage"},
+            {AppPage::general, "ovl::GeneralPage"},
+            {AppPage::spaces, "ovl::NewSpaceDefaultsPage"},
+        };
+        QCOMPARE(std::size(pages), allAppPages.size());
+        for (const auto& [page, className] : pages) {
+            m_ui->setSidebar(SidebarItem::page(page));
+            QTRY_VERIFY(view->showsPage() && view->pageView()->page() == page);
+            QWidget* content = view->pageView()->content();
+            QVERIFY2(content, className);
+            QCOMPARE(content->metaObject()->className(), className);
+        }
+    }
+
     void theToolbarSetsTheViewModeAndTheMoreMenuIsFresh()
     {
         m_state->setSpaces({test::sampleSpace("Work")});
@@ -392,42 +417,6 @@ private slots:
         QCOMPARE(m_asked[2], std::string("app /a/Chat.app"));
     }
 
-    void sheetsArePresentedPerRequestAndClearOnlyTheirOwn()
-    {
-        std::vector<QPointer<QDialog>> editors;
-        m_makeSetEditor = [&editors](const SetEditRequest&, QWidget* parent) {
-            editors.emplace_back(new QDialog(parent));
-            return editors.back().data();
-        };
-        m_makeWelcome = [](QWidget* parent) { return new QDialog(parent); };
-        const auto view = makeView();
-
-        m_ui->setEditSet(SetEditRequest{});
-        QTRY_VERIFY(view->sheets().setEditor() && view->sheets().setEditor()->isVisible());
-        QCOMPARE(view->sheets().setEditor()->windowModality(), Qt::WindowModal);
-        // A new request replaces the sheet; the old one closing leaves the new request.
-        const SetEditRequest second{Uuid::random(), std::nullopt, {}, std::string("Team")};
-        m_ui->setEditSet(second);
-        QTRY_COMPARE(editors.size(), 2u);
-        QTRY_VERIFY(!editors[0]);
-        QVERIFY(m_ui->editSet() && m_ui->editSet()->id == second.id);
-        view->sheets().setEditor()->reject();
-        QVERIFY(!m_ui->editSet());
-
-        // The welcome sheet counts as seen however it closes.
-        m_ui->setShowsWelcome(true);
-        QTRY_VERIFY(view->sheets().welcome());
-        view->sheets().welcome()->reject();
-        QVERIFY(!m_ui->showsWelcome());
-        QVERIFY(m_state->prefs().hasSeenWelcome());
-        m_state->prefs().setHasSeenWelcome(false);
-        m_ui->setShowsWelcome(true);
-        QTRY_VERIFY(view->sheets().welcome());
-        m_ui->setShowsWelcome(false);
-        QTRY_VERIFY(!view->sheets().welcome());
-        QVERIFY(m_state->prefs().hasSeenWelcome());
-    }
-
     void alertButtonsDependOnTheDetails()
     {
         const auto view = makeView();
@@ -534,24 +523,24 @@ private slots:
     void theListFollowsTheSpacesAndTheirOrder()
     {
         const auto view = makeView();
-        SimpleSpaceList& list = spaceList(*view);
-        QVERIFY(list.showsEmptyText());
-        QVERIFY(list.rows().empty());
+        SpacesContentView& list = view->spacesContent();
+        QCOMPARE(list.content(), SpacesContentView::Content::emptyLibrary);
+        QVERIFY(list.visibleSpaces().empty());
 
         const Space zed = test::sampleSpace("Zed", "Slack", 0);
         const Space alpha = test::sampleSpace("Alpha", "Notion", 1);
         m_state->setSpaces({zed, alpha});
-        QTRY_COMPARE(rowLabels(list), (QStringList{"Slack \u00B7 Zed", "Notion \u00B7 Alpha"}));
-        QVERIFY(!list.showsEmptyText());
+        QTRY_COMPARE(labels(list), (QStringList{"Slack \u00B7 Zed", "Notion \u00B7 Alpha"}));
+        QTRY_COMPARE(list.content(), SpacesContentView::Content::grid);
 
         m_state->prefs().setSort(SpaceSort::Name);
-        QTRY_COMPARE(rowLabels(list), (QStringList{"Notion \u00B7 Alpha", "Slack \u00B7 Zed"}));
+        QTRY_COMPARE(labels(list), (QStringList{"Notion \u00B7 Alpha", "Slack \u00B7 Zed"}));
 
         m_state->setSpaces({zed});
-        QTRY_COMPARE(rowLabels(list), QStringList{"Slack \u00B7 Zed"});
+        QTRY_COMPARE(labels(list), QStringList{"Slack \u00B7 Zed"});
         m_state->setSpaces({});
-        QTRY_VERIFY(list.rows().empty());
-        QVERIFY(list.showsEmptyText());
+        QTRY_COMPARE(list.content(), SpacesContentView::Content::emptyLibrary);
+        QVERIFY(list.visibleSpaces().empty());
         QCOMPARE(view->shownSubtitle(), QString());
     }
 
@@ -560,25 +549,27 @@ private slots:
         const Space work = test::sampleSpace("Work");
         m_state->setSpaces({work});
         const auto view = makeView();
-        QTRY_COMPARE(spaceList(*view).rows().size(), 1u);
-        SimpleSpaceRow& row = *spaceList(*view).rows()[0];
-        QVERIFY(!row.dot().isRunning());
-        QVERIFY(!row.button().isRunning());
+        QTRY_VERIFY(onlyCard(view->spacesContent()));
+        SpaceCard& card = *onlyCard(view->spacesContent());
+        PlayStopButton& button = card.playStopButton();
+        QVERIFY(!card.look().running);
+        QVERIFY(!button.isRunning());
 
         // A copy that takes a moment to end once asked, so its busy state can be seen.
         test::ChildProcess copy({"sh", "-c", "trap 'sleep 1; exit 0' TERM; while :; do sleep 0.1; done"},
                                 test::copyVariables(work));
         QVERIFY(seesRunning(work, true));
-        QTRY_VERIFY(row.dot().isRunning() && row.button().isRunning());
-        QVERIFY(!row.button().isBusy());
+        QTRY_VERIFY(card.look().running && button.isRunning());
+        QCOMPARE(card.look().statusText, QStringLiteral("Running"));
+        QVERIFY(!button.isBusy());
 
         // Quitting marks the copy as stopping and asks it to end, without waiting.
-        row.button().click();
+        button.click();
         QVERIFY(m_state->running().stopping().count(work.copyBundleID()));
-        QTRY_VERIFY(row.button().isBusy());
+        QTRY_VERIFY(button.isBusy());
         QVERIFY(copy.wait(std::chrono::seconds(5)).has_value());
         QVERIFY(seesRunning(work, false));
-        QTRY_VERIFY(!row.dot().isRunning() && !row.button().isRunning() && !row.button().isBusy());
+        QTRY_VERIFY(!card.look().running && !button.isRunning() && !button.isBusy());
     }
 
     void openingASpaceThatCannotBeBuiltEndsInTheAlert()
@@ -586,8 +577,8 @@ private slots:
         Space work = test::sampleSpace("Work"); // its original app does not exist
         m_state->setSpaces({work});
         const auto view = makeView();
-        QTRY_COMPARE(spaceList(*view).rows().size(), 1u);
-        spaceList(*view).rows()[0]->button().click();
+        QTRY_VERIFY(onlyCard(view->spacesContent()));
+        onlyCard(view->spacesContent())->playStopButton().click();
         QTRY_VERIFY_WITH_TIMEOUT(view->alerts().box(), 10000);
         QCOMPARE(view->alerts().box()->text(), QStringLiteral("Couldn\u2019t open Slack \u00B7 Work"));
         QVERIFY(!m_state->running().launching().count(work.copyBundleID()));

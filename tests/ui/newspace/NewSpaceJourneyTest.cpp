@@ -144,6 +144,10 @@ protected:
             std::vector<std::string>{program.string()},
             std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "xcb"}});
         EXPECT_TRUE(windowShows("Ombrivel")) << app->output();
+        // A first start with no Spaces greets the user; the journey looks around first.
+        EXPECT_TRUE(windowShows("Welcome to Ombrivel")) << app->output();
+        key({"Escape"});
+        EXPECT_TRUE(windowGone("Welcome to Ombrivel"));
         // The scan that makes the installed apps into bundles runs as the window shows.
         EXPECT_TRUE(
             waitUntil([] { return fs::exists(supportRootURL() / "Sources/Chromium Web Browser.app"); }, 20s));

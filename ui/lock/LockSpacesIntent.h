@@ -1,0 +1,18 @@
+#pragma once
+
+namespace ovl {
+
+// The "Lock Spaces" action other programs can run (the desktop entry's action and the
+// application's D-Bus interface): covers every running copy whose lock is on. It
+// needs no window and brings none forward.
+struct LockSpacesIntent {
+    static constexpr const char* title = "Lock Spaces";
+    static constexpr const char* description = "Covers every open Space that locks with Touch ID, until you "
+                                               "unlock it with Touch ID or your Mac password.";
+
+    // Makes sure the application state exists (it asks the copies for their state when
+    // made), then tells every copy to lock. Never fails.
+    static void perform();
+};
+
+} // namespace ovl

@@ -1,0 +1,125 @@
+#include "ui/pages/ShortcutsPageModel.h"
+
+#include "model/preferences/Preferences.h"
+#include "services/HotKeyCenter.h"
+#include "state/AppState.h"
+#include "state/SpaceOrdering.h"
+
+#include <algorithm>
+
+namespace ovl::shortcuts_page {
+
+namespace {
+
+QString usesIt(const std::string& name)
+{
+    return QString::fromStdString(name) + QStringLiteral(" uses it.");
+}
+
+std::optional<QString> spaceHolding(const KeyCombo& combo, const std::vector<Space>& spaces,
+                                    const std::optional<Uuid>& except = std::nullopt)
+{
+    for (const Space& space : spaces)
+        if (space.hotKey == combo && space.id != except)
+            return usesIt(space.displayName());
+    return std::nullopt;
+}
+
+} // namespace
+
+QString setTitle(const SpaceSet& set)
+{
+    return QString::fromStdString(set.emoji + " " + set.name);
+}
+
+Model makeModel(const std::vector<Space>& spaces, const std::vector<SpaceSet>& sets,
+                const std::optional<KeyCombo>& switcherShortcut, bool spaceShortcutsEnabled,
+                bool hotKeysFailed)
+{
+    Model model;
+    model.switcherShortcut = switcherShortcut;
+    model.spaceShortcutsEnabled = spaceShortcutsEnabled;
+    model.showsNumberInOrder = !spaces.empty();
+    model.showsNoSpaces = spaces.empty();
+    const std::vector<Space> ordered = sortSpaces(spaces, SpaceSort::Manual);
+    for (std::size_t position = 0; position < ordered.size(); ++position) {
+        const Space& space = ordered[position];
+        const QString name = QString::fromStdString(space.displayName());
+        model.spaces.push_back({space, name, position > 0, position + 1 < ordered.size(),
+                                QStringLiteral("Move %1 up").arg(name),
+                                QStringLiteral("Move %1 down").arg(name)});
+    }
+    model.showsSets = !sets.empty();
+    for (const SpaceSet& set : sortSets(sets))
+        model.sets.push_back({set, setTitle(set)});
+    model.showsWarning = hotKeysFailed;
+    return model;
+}
+
+Model makeModel(const AppState& state)
+{
+    return makeModel(state.spaces(), state.sets(), state.prefs().switcherShortcut(),
+                     state.prefs().spaceShortcutsEnabled(), !HotKeyCenter::shared().failures().empty());
+}
+
+std::optional<QString> switcherConflict(const KeyCombo& combo, const std::vector<Space>& spaces)
+{
+    return spaceHolding(combo, spaces);
+}
+
+std::optional<QString> spaceConflict(const KeyCombo& combo, const Uuid& ownSpace,
+                                     const std::vector<Space>& spaces,
+                                     const std::optional<KeyCombo>& switcherShortcut)
+{
+    if (switcherShortcut == combo)
+        return kOpensSwitcher;
+    return spaceHolding(combo, spaces, ownSpace);
+}
+
+std::optional<QString> setConflict(const KeyCombo& combo, const Uuid& ownSet,
+                                   const std::vector<Space>& spaces, const std::vector<SpaceSet>& sets,
+                                   const std::optional<KeyCombo>& switcherShortcut,
+                                   bool spaceShortcutsEnabled)
+{
+    if (switcherShortcut == combo)
+        return kOpensSwitcher;
+    if (spaceShortcutsEnabled)
+        if (auto message = spaceHolding(combo, spaces))
+            return message;
+    for (const SpaceSet& set : sets)
+        if (set.hotKey == combo && set.id != ownSet)
+            return setTitle(set) + QStringLiteral(" uses it.");
+    return std::nullopt;
+}
+
+void numberInOrder(AppState& state)
+{
+    const std::vector<Space> ordered = sortSpaces(state.spaces(), SpaceSort::Manual);
+    for (std::size_t position = 0; position < ordered.size(); ++position) {
+        Space space = ordered[position];
+        space.hotKey = AppState::numberedHotKey(position);
+        state.replaceSpace(space);
+        state.save();
+    }
+}
+
+void setSpaceHotKey(AppState& state, const Uuid& spaceID, const std::optional<KeyCombo>& combo)
+{
+    std::optional<Space> space = state.spaceWithID(spaceID);
+    if (!space)
+        return;
+    space->hotKey = combo;
+    state.replaceSpace(*space);
+    state.save();
+}
+
+void setSetHotKey(AppState& state, const Uuid& setID, const std::optional<KeyCombo>& combo)
+{
+    std::optional<SpaceSet> set = state.setWithID(setID);
+    if (!set)
+        return;
+    set->hotKey = combo;
+    state.updateSet(*set);
+}
+
+} // namespace ovl::shortcuts_page

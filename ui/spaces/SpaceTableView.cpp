@@ -1,0 +1,398 @@
+#include "ui/spaces/SpaceTableView.h"
+
+#include "state/AppState.h"
+#include "ui/foundation/Drawing.h"
+#include "ui/foundation/Keycaps.h"
+#include "ui/foundation/Palette.h"
+#include "ui/foundation/PlayStopButton.h"
+#include "ui/foundation/RunningDot.h"
+#include "ui/foundation/Symbol.h"
+#include "ui/models/SpaceListModel.h"
+#include "ui/models/SpaceListProxy.h"
+#include "ui/navigation/MainUIState.h"
+#include "ui/spaces/SpaceMenu.h"
+#include "ui/spaces/SpaceTableModel.h"
+
+#include "builder/IconComposer.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace ovl {
+
+namespace {
+
+constexpr int tableRowHeight = 40;
+constexpr qreal iconPoints = 30;
+constexpr qreal playStopPoints = 24;
+constexpr int playStopColumnWidth = 36;
+
+// Column titles as captions over the window's background, over a thin line, in the
+// colours of the scheme drawn now; they take no clicks.
+class CaptionHeader : public QHeaderView {
+public:
+    explicit CaptionHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QHeaderView::paintEvent(event);
+        QPainter painter(viewport());
+        painter.setPen(Palette::border());
+        painter.drawLine(0, viewport()->height() - 1, viewport()->width(), viewport()->height() - 1);
+    }
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        const QFont font = Drawing::systemFont(11, QFont::Medium);
+        painter->setFont(font);
+        painter->setPen(Palette::secondaryText());
+        painter->drawText(rect.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          model()->headerData(logicalIndex, Qt::Horizontal).toString());
+        painter->restore();
+    }
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        size.setHeight(QFontMetrics(Drawing::systemFont(11, QFont::Medium)).height() + 8);
+        return size;
+    }
+};
+
+struct ColumnWidth {
+    int minimum;
+    int ideal;
+};
+constexpr ColumnWidth columnWidths[] = {{160, 200}, {100, 130}, {64, 80}, {54, 66}, {80, 104}};
+
+// Paints each cell of a row from the list's data: the icon and names, the running
+// dot and status, key caps, the texts, and the play/stop button.
+class SpaceRowDelegate : public QStyledItemDelegate {
+public:
+    explicit SpaceRowDelegate(SpaceTableView& table) : QStyledItemDelegate(&table), m_table(table) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // The selection's highlight, as the style draws it, without the text.
+        QStyleOptionViewItem plain(option);
+        initStyleOption(&plain, index);
+        // Rows show their selection, not a focus frame around one cell.
+        plain.state &= ~QStyle::State_HasFocus;
+        plain.text.clear();
+        plain.icon = {};
+        plain.features &= ~QStyleOptionViewItem::HasDecoration;
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+
+        const Space* space = m_table.tableModel().spaceAt(index.row());
+        const SpaceStatus* status = m_table.tableModel().statusAt(index.row());
+        if (!space || !status)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor text = selected ? option.palette.color(QPalette::HighlightedText) : Palette::text();
+        const QColor secondary =
+            selected ? option.palette.color(QPalette::HighlightedText) : Palette::secondaryText();
+        const QRect cell = option.rect.adjusted(6, 0, -6, 0);
+        switch (index.column()) {
+        case SpaceTableModel::SpaceColumn:
+            paintSpace(*painter, cell, *space, text, secondary);
+            break;
+        case SpaceTableModel::StatusColumn: {
+            const QRectF dot(cell.left(), cell.center().y() - RunningDot::kSide / 2.0, RunningDot::kSide,
+                             RunningDot::kSide);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(RunningDot::dotColor(status->running));
+            painter->drawEllipse(
+                QRectF(0, 0, RunningDot::kDot, RunningDot::kDot)
+                    .translated(dot.center() - QPointF(RunningDot::kDot / 2, RunningDot::kDot / 2)));
+            const QColor color =
+                selected ? text : (status->running ? Palette::green() : Palette::secondaryText());
+            paintText(*painter, cell.adjusted(RunningDot::kSide + 5, 0, 0, 0),
+                      SpaceTableModel::statusText(*status), color);
+            break;
+        }
+        case SpaceTableModel::ShortcutColumn: {
+            const auto caps = status->keycaps();
+            if (caps.empty()) {
+                paintText(*painter, cell, QStringLiteral("—"), secondary);
+                break;
+            }
+            QStringList keys;
+            for (const std::string& cap : caps)
+                keys << QString::fromStdString(cap);
+            m_keycaps.setKeys(keys);
+            m_keycaps.resize(m_keycaps.sizeHint());
+            const QPoint at(cell.left(), cell.center().y() - m_keycaps.height() / 2);
+            painter->restore();
+            painter->save();
+            m_keycaps.render(painter, painter->deviceTransform().map(at), {}, QWidget::DrawChildren);
+            break;
+        }
+        case SpaceTableModel::DataColumn:
+        case SpaceTableModel::LastOpenedColumn:
+            paintText(*painter, cell, SpaceTableModel::cellText(*space, *status, index.column()), secondary);
+            break;
+        case SpaceTableModel::PlayStopColumn: {
+            const PlayStopButton::Look look =
+                PlayStopButton::look(status->running, SpaceTableModel::isBusy(*status), false,
+                                     QString::fromStdString(space->colorHex), playStopPoints);
+            paintPlayStop(*painter, m_table.playStopRect(index.row()), look);
+            break;
+        }
+        default:
+            break;
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), tableRowHeight};
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (index.column() == SpaceTableModel::PlayStopColumn &&
+            event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                m_table.playStopRect(index.row()).contains(mouse->position().toPoint())) {
+                m_table.playOrStop(index.row());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    static void paintText(QPainter& painter, const QRect& rect, const QString& text, const QColor& color)
+    {
+        const QFont font = Drawing::systemFont(12, QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    }
+
+    void paintSpace(QPainter& painter, const QRect& cell, const Space& space, const QColor& text,
+                    const QColor& secondary) const
+    {
+        const QImage icon = IconComposer::preview(space.source.path, IconComposer::style(space), iconPoints);
+        const QRectF iconRect(cell.left(), cell.center().y() - iconPoints / 2, iconPoints, iconPoints);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(iconRect, icon);
+        const QFont name = Drawing::systemFont(13, QFont::DemiBold);
+        const QFont app = Drawing::systemFont(11, QFont::Normal);
+        const QFontMetrics nameMetrics(name);
+        const QFontMetrics appMetrics(app);
+        const int left = cell.left() + qRound(iconPoints) + 10;
+        const int width = std::max(0, cell.right() - left);
+        const int height = nameMetrics.height() + 1 + appMetrics.height();
+        const int top = cell.center().y() - height / 2;
+        painter.setFont(name);
+        painter.setPen(text);
+        painter.drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         nameMetrics.elidedText(QString::fromStdString(space.name), Qt::ElideRight, width));
+        painter.setFont(app);
+        painter.setPen(secondary);
+        painter.drawText(
+            QRect(left, top + nameMetrics.height() + 1, width, appMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            appMetrics.elidedText(QString::fromStdString(space.source.name), Qt::ElideRight, width));
+    }
+
+    static void paintPlayStop(QPainter& painter, const QRect& rect, const PlayStopButton::Look& look)
+    {
+        const QRectF circle = QRectF(rect);
+        painter.setPen(look.border.alpha() > 0 ? QPen(look.border, 1) : Qt::NoPen);
+        painter.setBrush(look.fill);
+        painter.drawEllipse(circle);
+        if (look.symbol) {
+            paintSymbol(painter, look.symbol, circle.center() + QPointF(look.symbolShift, 0),
+                        look.symbolPoints, look.symbolColor, painter.device()->devicePixelRatioF());
+        } else {
+            Drawing::paintSpinner(painter, circle.center(),
+                                  PlayStopButton::kSpinnerPoints * look.spinnerScale,
+                                  Palette::secondaryText(), 0);
+        }
+    }
+
+    SpaceTableView& m_table;
+    mutable Keycaps m_keycaps;
+};
+
+} // namespace
+
+SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceActions actions, QWidget* parent)
+    : QTableView(parent), m_spaces(spaces), m_ui(ui), m_actions(std::move(actions)),
+      m_model(new SpaceTableModel(spaces, this))
+{
+    setObjectName(QStringLiteral("spaceTable"));
+    setModel(m_model);
+    setItemDelegate(new SpaceRowDelegate(*this));
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setSortingEnabled(false);
+    setShowGrid(false);
+    setFrameShape(QFrame::NoFrame);
+    setEditTriggers(NoEditTriggers);
+    setWordWrap(false);
+    setMouseTracking(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    // The window's background shows through.
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setHorizontalHeader(new CaptionHeader(this));
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(36);
+    for (int column = 0; column < SpaceTableModel::PlayStopColumn; ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->resizeSection(column, columnWidths[column].ideal);
+    }
+    header->setSectionResizeMode(SpaceTableModel::SpaceColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(SpaceTableModel::PlayStopColumn, QHeaderView::Fixed);
+    header->resizeSection(SpaceTableModel::PlayStopColumn, playStopColumnWidth);
+    header->setStretchLastSection(false);
+
+    connect(this, &QWidget::customContextMenuRequested, this, &SpaceTableView::showMenu);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != SpaceTableModel::PlayStopColumn)
+            openRow(index.row());
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SpaceTableView::takeSelection);
+    connect(&m_ui, &MainUIState::selectionChanged, this, &SpaceTableView::applySelection);
+    // A new order or filter is a new table: the selection is put back from the state.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SpaceTableView::applySelection);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &SpaceTableView::applySelection);
+    applySelection();
+}
+
+std::optional<Uuid> SpaceTableView::idAt(int row) const
+{
+    const Space* space = m_model->spaceAt(row);
+    return row >= 0 && space ? std::optional<Uuid>(space->id) : std::nullopt;
+}
+
+std::vector<Uuid> SpaceTableView::idsForRow(int row) const
+{
+    return clickedIDs(idAt(row), m_ui.selection());
+}
+
+void SpaceTableView::showMenu(const QPoint& viewportPos)
+{
+    const QModelIndex index = indexAt(viewportPos);
+    const std::vector<MenuEntry> entries =
+        contextMenuEntries(idsForRow(index.isValid() ? index.row() : -1), m_actions);
+    if (entries.empty())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    populateMenu(*menu, entries);
+    menu->popup(viewport()->mapToGlobal(viewportPos));
+}
+
+void SpaceTableView::openRow(int row)
+{
+    AppState& state = m_actions.state();
+    for (const Uuid& id : idsForRow(row))
+        state.openSpace(id); // each runs on by itself; none waits for another
+}
+
+void SpaceTableView::playOrStop(int row)
+{
+    const auto id = idAt(row);
+    const SpaceStatus* status = m_model->statusAt(row);
+    if (!id || !status)
+        return;
+    if (status->running)
+        m_actions.state().askToQuit(*id);
+    else
+        m_actions.state().openSpace(*id);
+}
+
+QRect SpaceTableView::playStopRect(int row) const
+{
+    const QRect cell = visualRect(m_model->index(row, SpaceTableModel::PlayStopColumn));
+    const int side = qRound(playStopPoints);
+    return {cell.center().x() - side / 2, cell.center().y() - side / 2, side, side};
+}
+
+template <class Handle> void SpaceTableView::asUser(Handle&& handle)
+{
+    const bool outer = m_userActing;
+    m_userActing = true;
+    handle();
+    m_userActing = outer;
+}
+
+void SpaceTableView::mousePressEvent(QMouseEvent* event)
+{
+    asUser([&] { QTableView::mousePressEvent(event); });
+}
+
+void SpaceTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    asUser([&] { QTableView::mouseMoveEvent(event); });
+}
+
+void SpaceTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    asUser([&] { QTableView::mouseReleaseEvent(event); });
+}
+
+void SpaceTableView::keyPressEvent(QKeyEvent* event)
+{
+    asUser([&] { QTableView::keyPressEvent(event); });
+}
+
+std::set<Uuid> SpaceTableView::selectedIDs() const
+{
+    std::set<Uuid> selected;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        if (const auto id = idAt(index.row()))
+            selected.insert(*id);
+    return selected;
+}
+
+void SpaceTableView::applySelection()
+{
+    std::set<Uuid> wanted;
+    for (const Uuid& id : m_spaces.ids())
+        if (m_ui.selection().count(id) != 0)
+            wanted.insert(id);
+    // The user's own change coming back: nothing to do, and nothing to disturb.
+    if (wanted == selectedIDs())
+        return;
+    const bool outer = m_userActing;
+    m_userActing = false;
+    QItemSelection selection;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const auto id = idAt(row);
+        if (id && m_ui.selection().count(*id) != 0)
+            selection.select(m_model->index(row, 0), m_model->index(row, SpaceTableModel::ColumnCount - 1));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_userActing = outer;
+}
+
+void SpaceTableView::takeSelection()
+{
+    if (m_userActing)
+        m_ui.setSelection(selectedIDs());
+}
+
+} // namespace ovl

@@ -154,9 +154,10 @@ private slots:
         // The executable link changes before the new program's environment is laid out,
         // so a reader can catch an exec half done: wait for both.
         QVERIFY(waitUntil([&] {
-            return platform::processExecutable(pid) == std::optional<fs::path>("/usr/lib/chromium/chromium")
-                && platform::processEnvironmentValue(pid, "CHROME_WRAPPER")
-                       == std::optional<std::string>(kWrapper);
+            return platform::processExecutable(pid) ==
+                       std::optional<fs::path>("/usr/lib/chromium/chromium") &&
+                   platform::processEnvironmentValue(pid, "CHROME_WRAPPER") ==
+                       std::optional<std::string>(kWrapper);
         }));
         const std::string words = commandLineOf(pid);
         QVERIFY2(words.find(" --password-store=basic") != std::string::npos, words.c_str());

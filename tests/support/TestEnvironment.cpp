@@ -1,5 +1,8 @@
 #include "TestEnvironment.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,17 +17,20 @@ namespace {
 
 std::optional<std::string> currentValue(const std::string& name)
 {
-    if (const char* value = std::getenv(name.c_str()))
-        return std::string(value);
-    return std::nullopt;
+    if (!qEnvironmentVariableIsSet(name.c_str()))
+        return std::nullopt;
+    return qgetenv(name.c_str()).toStdString();
 }
 
+// Through Qt's environment lock: Qt's own threads (QtTest's watchdog, the bus
+// thread) read variables while a test sets them, and a bare setenv can move the
+// environment from under such a reader.
 void applyValue(const std::string& name, const std::optional<std::string>& value)
 {
     if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
+        qputenv(name.c_str(), QByteArray::fromStdString(*value));
     else
-        ::unsetenv(name.c_str());
+        qunsetenv(name.c_str());
 }
 
 // A test may leave read-only folders behind (permission tests); make them

@@ -70,7 +70,7 @@ class MainWindowDisplayTest : public QObject {
     {
         m_windows->showMain();
         QMainWindow* window = m_windows->mainWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, ovl::test::windowWait));
     }
 
     // Drags what the drag source is given from its window to `target` (global

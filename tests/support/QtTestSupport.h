@@ -4,6 +4,14 @@
 
 #include <QTest>
 
+namespace ovl::test {
+
+// How long a window may take to be shown or made active: on a loaded machine the window
+// manager can take well over Qt's five seconds.
+inline constexpr int windowWait = 30000;
+
+} // namespace ovl::test
+
 // Skips the test when run by hand without a display; fails it under the test command.
 #define OVL_QREQUIRE_DISPLAY()                                                                               \
     do {                                                                                                     \

@@ -11,6 +11,7 @@
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Switch.h"
 
+#include "QtTestSupport.h"
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -54,7 +55,7 @@ private slots:
         layout->addWidget(marked);
         page.resize(500, 200);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::windowWait));
         QCOMPARE(plain->width(), 500);
         QCOMPARE(plain->content()->x(), Callout::kPadding);
         QCOMPARE(marked->content()->x(), Callout::kPadding + Callout::kSymbolColumn + 10);
@@ -78,7 +79,7 @@ private slots:
                       [](AppPage) { return new QLabel(QStringLiteral("The page itself.")); });
         view.resize(1000, 700);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, ovl::test::windowWait));
         QTRY_COMPARE(view.column()->geometry().x(), 140);
         QCOMPARE(view.column()->width(), 720);
         const auto leftOf = [&](QWidget* widget) { return widget->mapTo(&view, QPoint(0, 0)).x(); };
@@ -152,7 +153,7 @@ private slots:
         layout->addStretch(1);
         narrow.resize(260, 400);
         narrow.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+        QVERIFY(QTest::qWaitForWindowExposed(&narrow, ovl::test::windowWait));
         QCOMPARE(own->subtitle().left(5), QStringLiteral("Three"));
         const int lines = QFontMetrics(own->subtitleLabel()->font()).lineSpacing();
         QTRY_VERIFY(own->subtitleLabel()->height() >= 3 * lines);

@@ -13,6 +13,7 @@
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/VisualEffectBackground.h"
 
+#include "QtTestSupport.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
@@ -218,7 +219,7 @@ private slots:
         QPushButton button(QStringLiteral("Create Space"));
         AccentButtonStyle::apply(&button, true, true);
         button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY(QTest::qWaitForWindowExposed(&button, ovl::test::windowWait));
         // A point of the fill beside the label.
         const auto fillAlpha = [&] { return rendered(button).pixelColor(8, button.height() / 2).alpha(); };
         QCOMPARE(fillAlpha(), 255);
@@ -288,7 +289,7 @@ private slots:
         QCOMPARE(rendered(card).pixelColor(40, 20), Palette::cardBackground(ColorScheme::Light));
         QCOMPARE(rendered(background).pixelColor(10, 10), Palette::windowBackground(ColorScheme::Light));
 
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(QTest::qWaitForWindowExposed(&card, ovl::test::windowWait));
         PaintCounter paints;
         card.installEventFilter(&paints);
         QApplication::setPalette(paletteWithWindow(QColor(0x1e, 0x1e, 0x20)));

@@ -64,7 +64,7 @@ class ShortcutRecorderDisplayTest : public QObject {
     // Starts recording in a window that has the focus, as after a click.
     void startRecording()
     {
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::windowWait));
         QTest::mouseClick(m_recorder->recordButton(), Qt::LeftButton);
         QVERIFY(m_recorder->isRecording());
     }
@@ -161,7 +161,7 @@ private slots:
             return std::nullopt;
         });
         m_window->layout()->addWidget(recorder);
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::windowWait));
         QTest::mouseClick(recorder->recordButton(), Qt::LeftButton);
         press("ctrl+alt+5");
         QTRY_COMPARE(recorder->message(), QStringLiteral("Work already uses this shortcut."));

@@ -138,7 +138,7 @@ private slots:
         auto rowOrder = [&] { return page.row(zulu.id)->y() < page.row(alpha.id)->y(); };
         page.resize(700, 900);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::windowWait));
         QVERIFY(rowOrder());
         m_state->prefs().setSort(SpaceSort::Name);
         QTRY_VERIFY(page.row(zulu.id) && page.row(alpha.id) && page.row(alpha.id)->isVisible() &&

@@ -49,7 +49,7 @@ private slots:
         auto* page = new ShortcutsPage(*m_state, [] {});
         test::PageHost host(AppPage::shortcuts, page);
         host.window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&host.window()));
+        QVERIFY(QTest::qWaitForWindowActive(&host.window(), ovl::test::windowWait));
 
         QWidget* row = page->body()->findChild<QWidget*>("spaceRow");
         auto* recorder = row->findChild<ShortcutRecorder*>();

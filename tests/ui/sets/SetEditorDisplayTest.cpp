@@ -33,7 +33,7 @@ class SetEditorDisplayTest : public QObject {
     {
         m_ui->setEditSet(SetEditRequest{Uuid::random(), setID, {}, std::nullopt});
         SetEditorDialog* sheet = m_presenter->sheet();
-        if (sheet && !QTest::qWaitForWindowActive(sheet))
+        if (sheet && !QTest::qWaitForWindowActive(sheet, ovl::test::windowWait))
             return nullptr;
         return sheet;
     }
@@ -60,7 +60,7 @@ private slots:
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 720);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ovl::test::windowWait));
         m_presenter = std::make_unique<SetEditorPresenter>(SetActions{*m_state, *m_ui, {}, {}}, *m_window);
     }
     void cleanup()

@@ -268,7 +268,7 @@ private slots:
 
         SupportView view(*m_state, *m_context);
         view.show();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(QTest::qWaitForWindowActive(&view, ovl::test::windowWait));
         hand({SupportRequest::Kind::problem, "", "", work.id, "cloning\nfailed"});
         QLineEdit* email = named<QLineEdit>(view, "Your email");
         QTest::keyClicks(email, "  ada@example.com  ");
@@ -317,7 +317,7 @@ private slots:
 
         // Cancel closes the window, which the form outlives.
         view.show();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(QTest::qWaitForWindowActive(&view, ovl::test::windowWait));
         buttonTitled(view, "Cancel")->click();
         QVERIFY(!view.isVisible());
     }

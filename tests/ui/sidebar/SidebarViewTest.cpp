@@ -173,7 +173,7 @@ private slots:
         const Space work = test::sampleSpace("Work", "Slack", 0);
         m_state->setSpaces({work});
         const auto view = makeView();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), ovl::test::windowWait));
 
         // Find… focuses the field, twice in a row too.
         m_ui->setSearchFocusRequest(1);
@@ -223,7 +223,7 @@ private slots:
     void aClickSelectsAndLetsTheArrowsGoOn()
     {
         const auto view = makeView();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), ovl::test::windowWait));
         view->searchField()->setFocus();
         SidebarRow* storage = view->rowFor(SidebarItem::page(AppPage::storage));
         QVERIFY(storage);

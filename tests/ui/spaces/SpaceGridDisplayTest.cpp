@@ -67,7 +67,7 @@ class SpaceGridDisplayTest : public QObject {
         content->resize(1000, 700);
         content->show();
         content->activateWindow();
-        if (!QTest::qWaitForWindowExposed(content.get()))
+        if (!QTest::qWaitForWindowExposed(content.get(), ovl::test::windowWait))
             return nullptr;
         return content;
     }

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace ovl {
@@ -61,17 +64,28 @@ private:
     std::vector<Space> m_spaces;
 };
 
-QPushButton* bulkButton(const QString& title, const char* symbol, bool prominent, bool destructive)
+struct BulkButton {
+    const char* title;
+    const char* symbol;
+    bool prominent;
+    bool destructive;
+};
+
+constexpr BulkButton bulkButtons[] = {
+    {"Open All", "play.fill", true, false},
+    {"Quit All", "stop.fill", false, false},
+    {"Rebuild", "hammer", false, false},
+    {"Delete\u2026", "trash", false, true},
+};
+
+void paintButton(QPushButton* button, const BulkButton& look)
 {
-    auto* button = new QPushButton(title);
-    button->setObjectName(title);
-    const QColor ink = prominent ? QColor(Qt::white) : destructive ? Palette::red() : Palette::text();
-    button->setIcon(symbolIcon(symbol, ink));
-    if (destructive)
+    const QColor ink = look.prominent     ? QColor(Qt::white)
+                       : look.destructive ? Palette::red()
+                                          : Palette::text();
+    button->setIcon(symbolIcon(look.symbol, ink));
+    if (look.destructive)
         setTextColor(button, Palette::red());
-    AccentButtonStyle::apply(button, prominent, false);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return button;
 }
 
 } // namespace
@@ -89,27 +103,54 @@ MultiSelectionInspector::MultiSelectionInspector(ActionContext actions, std::vec
     column->addWidget(m_fan);
     m_count->setObjectName(QStringLiteral("selectionCount"));
     m_count->setAlignment(Qt::AlignCenter);
-    setTextColor(m_count, Palette::text());
     column->addWidget(m_count, 0, Qt::AlignHCenter);
 
     auto* buttons = new QWidget;
-    buttons->setMaximumWidth(buttonsWidth);
+    m_buttons = buttons;
+    buttons->setObjectName(QStringLiteral("bulkButtons"));
     auto* stack = new QVBoxLayout(buttons);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    auto* open = bulkButton(QStringLiteral("Open All"), "play.fill", true, false);
-    auto* quit = bulkButton(QStringLiteral("Quit All"), "stop.fill", false, false);
-    auto* rebuild = bulkButton(QStringLiteral("Rebuild"), "hammer", false, false);
-    auto* remove = bulkButton(QStringLiteral("Delete\u2026"), "trash", false, true);
-    for (QPushButton* button : {open, quit, rebuild, remove})
+    std::vector<QPushButton*> made;
+    for (const BulkButton& look : bulkButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(look.title));
+        button->setObjectName(button->text());
+        AccentButtonStyle::apply(button, look.prominent, false);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         stack->addWidget(button);
+        made.push_back(button);
+    }
     AppState& state = m_actions.state;
-    connect(open, &QPushButton::clicked, this, [this, &state] { openAll(state, m_spaces); });
-    connect(quit, &QPushButton::clicked, this, [this, &state] { quitAll(state, m_spaces); });
-    connect(rebuild, &QPushButton::clicked, this, [this, &state] { rebuildAll(state, m_spaces); });
-    connect(remove, &QPushButton::clicked, this, [this] { deleteAll(m_actions, m_spaces); });
+    connect(made[0], &QPushButton::clicked, this, [this, &state] { openAll(state, m_spaces); });
+    connect(made[1], &QPushButton::clicked, this, [this, &state] { quitAll(state, m_spaces); });
+    connect(made[2], &QPushButton::clicked, this, [this, &state] { rebuildAll(state, m_spaces); });
+    connect(made[3], &QPushButton::clicked, this, [this] { deleteAll(m_actions, m_spaces); });
     column->addWidget(buttons, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    refreshColors();
+}
+
+void MultiSelectionInspector::refreshColors()
+{
+    setTextColor(m_count, Palette::text());
+    for (const BulkButton& look : bulkButtons)
+        if (QPushButton* made = button(QString::fromUtf8(look.title)))
+            paintButton(made, look);
+}
+
+void MultiSelectionInspector::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The buttons take the column's width, up to a limit, and stay centred.
+    const QMargins margins = layout()->contentsMargins();
+    m_buttons->setFixedWidth(std::max(0, std::min(buttonsWidth, width() - margins.left() - margins.right())));
+}
+
+void MultiSelectionInspector::changeEvent(QEvent* event)
+{
+    if (isColorSchemeChange(*event))
+        refreshColors();
+    QWidget::changeEvent(event);
 }
 
 QPushButton* MultiSelectionInspector::button(const QString& title) const

@@ -34,11 +34,18 @@ public:
     static void rebuildAll(AppState& state, const std::vector<Space>& spaces);
     static void deleteAll(const ActionContext& actions, const std::vector<Space>& spaces);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void refreshColors();
+
     ActionContext m_actions;
     std::vector<Space> m_spaces;
     QWidget* m_fan;
     QLabel* m_count;
+    QWidget* m_buttons = nullptr;
 };
 
 } // namespace ovl

@@ -103,7 +103,6 @@ SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
     outer->addWidget(m_scroll);
 
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
     column->setSpacing(columnSpacing);
@@ -130,6 +129,8 @@ SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
     }
     column->addStretch(1);
     m_scroll->setWidget(body);
+    // The column's own background shows through; the scroll area would paint its own.
+    body->setAutoFillBackground(false);
 
     AppState& state = m_actions.state();
     const auto later = [this] { m_refresh->request(); };

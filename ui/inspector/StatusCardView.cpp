@@ -2,6 +2,7 @@
 
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/foundation/FlowLayout.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ProgressSpinner.h"
 #include "ui/newspace/TextLabels.h"
@@ -66,7 +67,9 @@ QWidget* columnContent(const StatusCard& card, const std::function<void(StatusAc
     column->addWidget(headline(card.headline));
     if (!card.detail.isEmpty())
         column->addWidget(detail(card.detail));
-    auto* buttons = new QHBoxLayout;
+    // The buttons run on to a second line in a narrow column rather than widen it.
+    auto* buttonRow = new QWidget;
+    auto* buttons = new FlowLayout(buttonRow, 6);
     buttons->setContentsMargins(0, 0, 0, 0);
     for (const auto& spec : card.buttons) {
         auto* button = new QPushButton(spec.title);
@@ -78,10 +81,9 @@ QWidget* columnContent(const StatusCard& card, const std::function<void(StatusAc
             if (chosen)
                 chosen(action);
         });
-        buttons->addWidget(button, 0, Qt::AlignVCenter);
+        buttons->addWidget(button);
     }
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    column->addWidget(buttonRow);
     return content;
 }
 
@@ -97,6 +99,14 @@ StatusCardView::StatusCardView(const StatusCard& card, std::function<void(Status
     : Note(card.symbol, card.tint, makeContent(card, chosen), parent), m_card(card)
 {
     setObjectName(QStringLiteral("statusCard"));
+}
+
+void StatusCardView::changeEvent(QEvent* event)
+{
+    if (isColorSchemeChange(*event))
+        for (QLabel* label : findChildren<QLabel*>(QStringLiteral("statusDetail")))
+            setTextColor(label, Palette::secondaryText());
+    Note::changeEvent(event);
 }
 
 QAbstractButton* StatusCardView::button(StatusAction action) const

@@ -25,6 +25,9 @@ public:
     const InspectorRules::StatusCard& card() const { return m_card; }
     QAbstractButton* button(InspectorRules::StatusAction action) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     InspectorRules::StatusCard m_card;
 };

@@ -2,6 +2,7 @@
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
 #include "ScriptedDialogs.h"
+#include "tests/ui/pages/PageHost.h"
 
 #include "builder/SpaceBuilder.h"
 #include "services/RunningMonitor.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -330,6 +332,42 @@ private slots:
 
         inspector.openQuitButton()->click();
         QVERIFY(copy->wait(std::chrono::seconds(5)).has_value());
+    }
+
+    void oneSpaceAndSeveralAsDrawn()
+    {
+        std::vector<Space> spaces;
+        for (const char* name : {"Work", "Home", "Client", "Family", "Side"})
+            spaces.push_back(builtSample(name, static_cast<std::int64_t>(spaces.size())));
+        spaces[1].colorHex = "2FA37A";
+        spaces[2].colorHex = "8A6BE0";
+        m_state->setSpaces(spaces);
+        m_state->setBuildStates({{spaces[0].id, AppState::BuildState::failed("The copy couldn’t be signed.",
+                                                                             "codesign: no identity")}});
+        m_ui->setSelection({spaces[0].id});
+        const auto container = makeContainer();
+        SpaceInspector* inspector = container->spaceInspector();
+        QVERIFY(inspector);
+        QTRY_VERIFY(inspector->statusCard());
+        // Header, then the status card, then the settings, all inside the column's width.
+        QWidget* body = inspector->scrollArea()->widget();
+        const auto top = [body](QWidget* view) { return view->mapTo(body, QPoint()).y(); };
+        QVERIFY(top(inspector->openQuitButton()) < top(inspector->statusCard()));
+        QVERIFY(top(inspector->statusCard()) < top(inspector->sections().front()));
+        // Nothing wider than the column: it scrolls only up and down.
+        QTRY_VERIFY(body->width() <= inspector->scrollArea()->viewport()->width());
+        test::shootInBothSchemes(*container, QStringLiteral("inspector-one"));
+
+        std::set<Uuid> all;
+        for (const Space& space : spaces)
+            all.insert(space.id);
+        m_ui->setSelection(all);
+        QVERIFY(container->multiSelection());
+        QCoreApplication::processEvents();
+        // The fan is drawn: its middle is not the bare background.
+        const QImage fan = container->multiSelection()->fan()->grab().toImage();
+        QVERIFY(fan.pixelColor(fan.width() / 2, fan.height() / 2) != fan.pixelColor(2, 2));
+        test::shootInBothSchemes(*container, QStringLiteral("inspector-several"));
     }
 
     void bulkActionsSkipWhatTheyCannotActOn()

@@ -1,0 +1,168 @@
+#include "ui/inspector/StatusCardView.h"
+
+#include "services/RunningMonitor.h"
+#include "state/AppState.h"
+#include "ui/foundation/FlowLayout.h"
+#include "ui/foundation/Palette.h"
+#include "ui/foundation/ProgressSpinner.h"
+#include "ui/newspace/TextLabels.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ovl {
+
+namespace {
+
+using InspectorRules::StatusAction;
+using InspectorRules::StatusCard;
+using InspectorRules::StatusKind;
+
+constexpr qreal headlinePoints = 12;
+constexpr qreal detailPoints = 11;
+constexpr qreal buttonPoints = 11;
+
+QLabel* headline(const QString& text)
+{
+    auto* label = textLabel(text, headlinePoints, QFont::DemiBold);
+    label->setWordWrap(true);
+    label->setObjectName(QStringLiteral("statusHeadline"));
+    return label;
+}
+
+QLabel* detail(const QString& text)
+{
+    auto* label = textLabel(text, detailPoints, QFont::Normal);
+    label->setWordWrap(true);
+    label->setObjectName(QStringLiteral("statusDetail"));
+    setTextColor(label, Palette::secondaryText());
+    return label;
+}
+
+QWidget* progressContent(const StatusCard& card)
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new ProgressSpinner(16), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(headline(card.headline));
+    texts->addWidget(detail(card.detail));
+    row->addLayout(texts, 1);
+    return content;
+}
+
+QWidget* columnContent(const StatusCard& card, const std::function<void(StatusAction)>& chosen)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(headline(card.headline));
+    if (!card.detail.isEmpty())
+        column->addWidget(detail(card.detail));
+    // The buttons run on to a second line in a narrow column rather than widen it.
+    auto* buttonRow = new QWidget;
+    auto* buttons = new FlowLayout(buttonRow, 6);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (const auto& spec : card.buttons) {
+        auto* button = new QPushButton(spec.title);
+        button->setProperty("statusAction", static_cast<int>(spec.action));
+        QFont font = button->font();
+        font.setPointSizeF(buttonPoints);
+        button->setFont(font);
+        QObject::connect(button, &QPushButton::clicked, button, [chosen, action = spec.action] {
+            if (chosen)
+                chosen(action);
+        });
+        buttons->addWidget(button);
+    }
+    column->addWidget(buttonRow);
+    return content;
+}
+
+QWidget* makeContent(const StatusCard& card, const std::function<void(StatusAction)>& chosen)
+{
+    return card.kind == StatusKind::progress ? progressContent(card) : columnContent(card, chosen);
+}
+
+} // namespace
+
+StatusCardView::StatusCardView(const StatusCard& card, std::function<void(StatusAction)> chosen,
+                               QWidget* parent)
+    : Note(card.symbol, card.tint, makeContent(card, chosen), parent), m_card(card)
+{
+    setObjectName(QStringLiteral("statusCard"));
+}
+
+void StatusCardView::changeEvent(QEvent* event)
+{
+    if (isColorSchemeChange(*event))
+        for (QLabel* label : findChildren<QLabel*>(QStringLiteral("statusDetail")))
+            setTextColor(label, Palette::secondaryText());
+    Note::changeEvent(event);
+}
+
+QAbstractButton* StatusCardView::button(StatusAction action) const
+{
+    for (auto* candidate : findChildren<QPushButton*>())
+        if (candidate->property("statusAction").toInt() == static_cast<int>(action))
+            return candidate;
+    return nullptr;
+}
+
+void StatusActions::run(StatusAction action, const Space& space) const
+{
+    AppState& state = actions.state;
+    const auto buildState = [&]() -> std::optional<AppState::BuildState> {
+        const auto found = state.buildStates().find(space.id);
+        if (found == state.buildStates().end())
+            return std::nullopt;
+        return found->second;
+    };
+    switch (action) {
+    case StatusAction::tryAgain:
+        state.rebuild(space.id);
+        return;
+    case StatusAction::copyDetails:
+        if (const auto failed = buildState(); failed && !failed->isBuilding()) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(QString::fromStdString(failed->log));
+        }
+        return;
+    case StatusAction::locate:
+        locateSource(actions, space); // runs on by itself
+        return;
+    case StatusAction::reportProblem:
+        if (const auto failed = buildState(); failed && !failed->isBuilding() && showSupport)
+            showSupport(InspectorRules::problemDraft(space, failed->message, failed->log));
+        return;
+    case StatusAction::quitAndApply:
+        state.updateNow(space.id); // quits, builds and opens again; a failure ends in the alert
+        return;
+    case StatusAction::update:
+        // The title was chosen when the card was drawn; what happens follows the copy now.
+        if (state.running().isRunning(space.id))
+            state.updateNow(space.id);
+        else
+            state.rebuild(space.id);
+        return;
+    }
+}
+
+QCoro::Task<> locateSource(ActionContext context, Space space)
+{
+    const auto chosen = co_await context.dialogs.choose(InspectorRules::locatePanel(space));
+    if (!chosen)
+        co_return;
+    co_await context.state.changeSource(space.id, *chosen);
+}
+
+} // namespace ovl

@@ -3,23 +3,49 @@
 #include "model/SpaceColor.h"
 #include "ui/foundation/ColorSwatch.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+
+#include <algorithm>
 
 namespace ovl {
 
 ColorSwatchPicker::ColorSwatchPicker(qreal swatchSize, QWidget* parent) : QWidget(parent)
 {
+    addSwatches(swatchSize);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
+    for (ColorSwatch* swatch : std::as_const(m_swatches))
+        row->addWidget(swatch, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+}
+
+ColorSwatchPicker::ColorSwatchPicker(qreal swatchSize, int columns, int columnWidth, QWidget* parent)
+    : QWidget(parent)
+{
+    addSwatches(swatchSize);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    columns = std::max(columns, 1);
+    for (qsizetype i = 0; i < m_swatches.size(); ++i)
+        grid->addWidget(m_swatches[i], int(i / columns), int(i % columns), Qt::AlignCenter);
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnMinimumWidth(column, columnWidth);
+    // The grid keeps to the leading edge of a wider column.
+    grid->setColumnStretch(columns, 1);
+}
+
+void ColorSwatchPicker::addSwatches(qreal swatchSize)
+{
     const auto& presets = SpaceColor::presets();
     for (qsizetype i = 0; i < static_cast<qsizetype>(presets.size()); ++i) {
         auto* swatch = new ColorSwatch(presets[static_cast<size_t>(i)], swatchSize, this);
-        row->addWidget(swatch, 0, Qt::AlignVCenter);
         connect(swatch, &QAbstractButton::clicked, this, [this, i] { choose(i); });
         m_swatches << swatch;
     }
-    row->addStretch(1);
 }
 
 bool ColorSwatchPicker::isSelected(const QString& selection, const QString& presetHex)

@@ -16,6 +16,9 @@ class ColorSwatchPicker : public QWidget {
 
 public:
     explicit ColorSwatchPicker(qreal swatchSize = 22, QWidget* parent = nullptr);
+    // The swatches in rows of `columns`, each column `columnWidth` wide, for a column
+    // too narrow for one row.
+    ColorSwatchPicker(qreal swatchSize, int columns, int columnWidth, QWidget* parent = nullptr);
 
     void setSelection(const QString& colorHex);
     QString selection() const { return m_selection; }
@@ -30,6 +33,7 @@ signals:
     void selectionChanged(const QString& colorHex);
 
 private:
+    void addSwatches(qreal swatchSize);
     void choose(qsizetype index);
     void select(const QString& colorHex, bool animated);
 

@@ -8,11 +8,11 @@ std::vector<InspectorCardSpec> inspectorCards()
     std::vector<InspectorCardSpec> cards;
     // Each card is added here as its section is built.
 
-    // cards.push_back({QStringLiteral("Look"), 12, makeLookSection});
+    cards.push_back({QStringLiteral("Look"), 12, makeLookSection});
 
-    // cards.push_back({QStringLiteral("Shortcut & Startup"), 12, makeShortcutSection});
+    cards.push_back({QStringLiteral("Shortcut & Startup"), 12, makeShortcutSection});
 
-    // cards.push_back({QStringLiteral("Sets"), 8, makeSetsSection});
+    cards.push_back({QStringLiteral("Sets"), 8, makeSetsSection});
 
     // cards.push_back({QStringLiteral("Lock"), 10, makeLockSection});
 

@@ -1,8 +1,8 @@
 #include "QtTestSupport.h"
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
+#include "SchemeShots.h"
 #include "ScriptedDialogs.h"
-#include "tests/ui/pages/PageHost.h"
 
 #include "builder/SpaceBuilder.h"
 #include "services/RunningMonitor.h"
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(top(inspector->statusCard()) < top(inspector->sections().front()));
         // Nothing wider than the column: it scrolls only up and down.
         QTRY_VERIFY(body->width() <= inspector->scrollArea()->viewport()->width());
-        test::shootInBothSchemes(*container, QStringLiteral("inspector-one"));
+        test::shootInBothSchemes("OVL_INSPECTOR_SHOTS", *container, QStringLiteral("inspector-one"));
 
         std::set<Uuid> all;
         for (const Space& space : spaces)
@@ -367,7 +367,7 @@ private slots:
         // The fan is drawn: its middle is not the bare background.
         const QImage fan = container->multiSelection()->fan()->grab().toImage();
         QVERIFY(fan.pixelColor(fan.width() / 2, fan.height() / 2) != fan.pixelColor(2, 2));
-        test::shootInBothSchemes(*container, QStringLiteral("inspector-several"));
+        test::shootInBothSchemes("OVL_INSPECTOR_SHOTS", *container, QStringLiteral("inspector-several"));
     }
 
     void bulkActionsSkipWhatTheyCannotActOn()

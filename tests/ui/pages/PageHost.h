@@ -1,35 +1,14 @@
 #pragma once
 
-#include "model/PreferenceValues.h"
-#include "ui/foundation/Appearance.h"
+#include "../support/SchemeShots.h"
+
 #include "ui/foundation/PageView.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace ovl::test {
-
-// With OVL_PAGE_SHOTS naming a folder, saves `view` there in light and in dark for a
-// person to look at; does nothing otherwise.
-inline void shootInBothSchemes(QWidget& view, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("OVL_PAGE_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    for (const auto& [mode, suffix] :
-         {std::pair{AppearanceMode::Light, "light"}, std::pair{AppearanceMode::Dark, "dark"}}) {
-        applyAppearance(mode);
-        // The scheme change and the redraw it asks for each take a turn of the loop.
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
-        view.grab().save(folder + "/" + name + "-" + suffix + ".png");
-    }
-    applyAppearance(AppearanceMode::Light);
-}
 
 // A page shown in the page frame inside a window, as the main window shows it.
 class PageHost {
@@ -51,7 +30,7 @@ public:
 
     // With OVL_PAGE_SHOTS naming a folder, saves the frame there in light and in dark
     // for a person to look at; does nothing otherwise.
-    void shoot(const QString& name) const { shootInBothSchemes(*m_window, name); }
+    void shoot(const QString& name) const { shootInBothSchemes("OVL_PAGE_SHOTS", *m_window, name); }
 
 private:
     std::unique_ptr<QWidget> m_window;

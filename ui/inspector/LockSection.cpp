@@ -271,11 +271,16 @@ void LockSection::draw(const Space& space)
         m_noTouchID->setText(m_look.noTouchIDNote.value_or(QString()));
 
         const LockTimingEntries timing = lockTimingEntries(lock);
-        m_timingValues.clear();
-        m_timing->clear();
-        for (const LockTimingEntries::Entry& entry : timing.entries) {
-            m_timingValues.push_back(entry.minutes);
-            m_timing->addItem(entry.label);
+        std::vector<std::optional<std::int64_t>> values;
+        for (const LockTimingEntries::Entry& entry : timing.entries)
+            values.push_back(entry.minutes);
+        // Filled again only when the entries change, so a redraw for another reason
+        // does not close the list while the user is choosing.
+        if (values != m_timingValues) {
+            m_timingValues = std::move(values);
+            m_timing->clear();
+            for (const LockTimingEntries::Entry& entry : timing.entries)
+                m_timing->addItem(entry.label);
         }
         m_timing->setCurrentIndex(timing.current);
         m_onSleep->setChecked(lock.onSleep);

@@ -27,7 +27,8 @@ public:
 
     // Whether the policy can be asked now: for biometrics, a fingerprint reader with a
     // finger of the user enrolled; for the owner, that or the login password. Says
-    // nothing about why not. Main thread; may wait briefly for the system.
+    // nothing about why not. May wait for the system; for biometrics it may be asked
+    // from a worker thread, as the inspector does to keep the window responsive.
     virtual bool canEvaluate(AuthenticationPolicy policy) = 0;
 
     // Shows the system's prompt with `reason` (a lower-case phrase such as "reset the
@@ -38,7 +39,8 @@ public:
     virtual QCoro::Task<bool> authenticate(AuthenticationPolicy policy, QString reason) = 0;
 
     // What the user's enrolled fingers are now (fingerprintEnrolmentState), for
-    // telling later whether they changed; none without a fingerprint reader.
+    // telling later whether they changed; none without a fingerprint reader. Like
+    // canEvaluate for biometrics, it may be asked from a worker thread.
     virtual std::optional<std::string> fingerprintState() = 0;
 
     // The system's own: the login password through PAM, fingerprints through fprintd.

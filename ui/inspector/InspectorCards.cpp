@@ -14,7 +14,7 @@ std::vector<InspectorCardSpec> inspectorCards()
 
     cards.push_back({QStringLiteral("Sets"), 8, makeSetsSection});
 
-    // cards.push_back({QStringLiteral("Lock"), 10, makeLockSection});
+    cards.push_back({QStringLiteral("Lock"), 10, makeLockSection});
 
     // cards.push_back({QStringLiteral("Notifications"), 10, makeNotificationsSection});
 

@@ -26,7 +26,7 @@ std::vector<InspectorCardSpec> inspectorCards()
 
     cards.push_back({QStringLiteral("Separation Options"), 10, makeSeparationOptions});
 
-    // cards.push_back({QStringLiteral("Copy"), 10, makeFooter});
+    cards.push_back({QStringLiteral("Copy"), 10, makeFooter});
 
     return cards;
 }

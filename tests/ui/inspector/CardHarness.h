@@ -38,14 +38,16 @@ public:
         state.reset();
     }
 
-    // Stores `space` and makes the card for it, `width` wide.
+    // Stores `space` and makes the card for it, as wide as the card's content is in
+    // an inspector column of `width`.
     InspectorCard& show(Factory make, const Space& space, int width = 340)
     {
         state->setSpaces({space});
         inspector = std::make_unique<SpaceInspectorState>(space.id);
         host = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(host.get());
-        column->setContentsMargins(12, 12, 12, 12);
+        // The column's padding and the card's around the content.
+        column->setContentsMargins(28, 12, 28, 12);
         card = make(InspectorContext{ActionContext{*state, dialogs, &unlocker}, ui, *inspector});
         column->addWidget(card);
         column->addStretch(1);
@@ -81,6 +83,8 @@ public:
         if (folder.isEmpty())
             return;
         host->adjustSize();
+        // A window is not fitted to the height its content needs at its width by itself.
+        host->resize(host->width(), host->layout()->totalHeightForWidth(host->width()));
         QTest::qWait(20);
         host->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }

@@ -172,6 +172,7 @@ private slots:
         space.options.extraArguments = {"--old"};
         InspectorCard& card = harness.show(makeSeparationOptions, space);
         harness.host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(harness.host.get()));
         // The inspector fills the field with the stored arguments when it appears.
         harness.inspector->setArgumentsText(QStringLiteral("--old"));
 
@@ -186,10 +187,13 @@ private slots:
                  QStringLiteral("Passed to Code every time it opens. Press Return to save."));
 
         field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral(" --a  b "));
         QCOMPARE(harness.inspector->argumentsText(), QStringLiteral(" --a  b "));
-        field->clearFocus();
+        // Leaving the field, then closing the group, saves nothing.
+        group->header()->setFocus();
+        QTRY_VERIFY(!field->hasFocus());
         group->header()->click();
         QVERIFY(!harness.inspector->showsAdvanced());
         QCOMPARE(harness.stored().options.extraArguments, Arguments{"--old"});

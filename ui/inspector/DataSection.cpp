@@ -8,15 +8,15 @@
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/inspector/CompactButton.h"
 #include "ui/inspector/InspectorSections.h"
+#include "ui/inspector/MonospacedFont.h"
 #include "ui/inspector/SymbolGlyph.h"
 #include "ui/inspector/TintedText.h"
 #include "ui/pages/DataPagesModel.h"
-#include "ui/pages/PageParts.h"
 #include "ui/pages/StoragePage.h"
 
 #include <cmath>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -48,13 +48,6 @@ std::int64_t sizeOf(const StorageReport& report, Kind kind)
 {
     const auto found = report.sizes.find(kind);
     return found == report.sizes.end() ? 0 : found->second;
-}
-
-QFont monospaced(qreal points)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
-    return font;
 }
 
 } // namespace
@@ -94,7 +87,7 @@ constexpr qreal kFolderRadius = 7;
 
 QFont folderFont()
 {
-    return monospaced(10.5);
+    return monospacedFont(10.5);
 }
 
 } // namespace
@@ -212,7 +205,7 @@ DataSection::DataSection(const InspectorContext& context) : m_context(context)
     bottom->addWidget(m_total, 0, Qt::AlignVCenter);
     bottom->addStretch(1);
 
-    QPushButton* show = page_parts::smallButton(section::kShow);
+    QPushButton* show = compactButton(section::kShow);
     show->setObjectName(QStringLiteral("show"));
     connect(show, &QPushButton::clicked, this, [this] {
         if (const auto space = currentSpace())
@@ -220,7 +213,7 @@ DataSection::DataSection(const InspectorContext& context) : m_context(context)
     });
     bottom->addWidget(show, 0, Qt::AlignVCenter);
 
-    QPushButton* copy = page_parts::smallButton(section::kCopy);
+    QPushButton* copy = compactButton(section::kCopy);
     copy->setObjectName(QStringLiteral("copy"));
     copy->setToolTip(section::kCopyHelp);
     connect(copy, &QPushButton::clicked, this, [this] {
@@ -229,7 +222,7 @@ DataSection::DataSection(const InspectorContext& context) : m_context(context)
     });
     bottom->addWidget(copy, 0, Qt::AlignVCenter);
 
-    m_clearCache = page_parts::smallButton(section::kClearCache);
+    m_clearCache = compactButton(section::kClearCache);
     m_clearCache->setObjectName(QStringLiteral("clearCache"));
     m_clearCache->setToolTip(section::kClearCacheHelp);
     connect(m_clearCache, &QPushButton::clicked, this, [this] {

@@ -11,8 +11,8 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/TimeTexts.h"
+#include "ui/inspector/CompactButton.h"
 #include "ui/inspector/InspectorSections.h"
-#include "ui/pages/PageParts.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -72,6 +72,7 @@ public:
         // As wide as the whole title needs, whatever part of it shows now.
         QPushButton probe(m_title);
         probe.setFont(font());
+        probe.setStyle(style());
         return probe.sizeHint();
     }
 
@@ -147,6 +148,7 @@ FooterCard::FooterCard(const InspectorContext& context) : m_context(context)
     m_bringOver = new ShorteningButton;
     m_bringOver->setObjectName(QStringLiteral("bringOver"));
     m_bringOver->setFont(Drawing::systemFont(11, QFont::Normal));
+    m_bringOver->setStyle(compactButtonStyle());
     m_bringOver->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_bringOver->setToolTip(footer::kBringOverHelp);
     actOnSpace(m_bringOver, [actions](const Space& space) { bringOverSettingsAction(actions, space); });
@@ -167,7 +169,7 @@ FooterCard::FooterCard(const InspectorContext& context) : m_context(context)
 
 QPushButton* FooterCard::button(const QString& title, const char* name, std::function<void(const Space&)> act)
 {
-    QPushButton* made = page_parts::smallButton(title);
+    QPushButton* made = compactButton(title);
     made->setObjectName(QString::fromLatin1(name));
     actOnSpace(made, std::move(act));
     return made;

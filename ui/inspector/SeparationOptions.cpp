@@ -5,10 +5,10 @@
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Switch.h"
 #include "ui/inspector/InspectorSections.h"
+#include "ui/inspector/MonospacedFont.h"
 #include "ui/inspector/TintedText.h"
 #include "ui/newspace/DisclosureGroup.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -126,9 +126,7 @@ SeparationOptionsCard::SeparationOptionsCard(const InspectorContext& context) : 
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("arguments"));
     m_field->setPlaceholderText(options::kArgumentsPlaceholder);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(11.5);
-    m_field->setFont(mono);
+    m_field->setFont(monospacedFont(11.5));
     contentColumn->addWidget(m_field);
     m_caption = new TintedText({}, 10.5, [] { return Palette::secondaryText(); });
     m_caption->setObjectName(QStringLiteral("caption"));

@@ -7,6 +7,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "ui/foundation/Appearance.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/navigation/MainUIState.h"
 
@@ -76,7 +77,8 @@ public:
         return found;
     }
 
-    // With OVL_CARD_SHOTS naming a folder, keeps a picture of the card there to look at.
+    // With OVL_CARD_SHOTS naming a folder, keeps pictures of the card there to look at,
+    // light and dark.
     void shoot(const QString& name) const
     {
         const QString folder = qEnvironmentVariable("OVL_CARD_SHOTS");
@@ -87,6 +89,10 @@ public:
         host->resize(host->width(), host->layout()->totalHeightForWidth(host->width()));
         QTest::qWait(20);
         host->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        applyAppearance(AppearanceMode::Dark);
+        QTest::qWait(20);
+        host->grab().save(QDir(folder).filePath(name + QStringLiteral("-dark.png")));
+        applyAppearance(AppearanceMode::Light);
     }
 
     // A Space that was built from an original app that is still there, whose builds

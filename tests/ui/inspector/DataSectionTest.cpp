@@ -1,6 +1,7 @@
 #include "CardHarness.h"
 #include "FakeFileManager.h"
 #include "QtTestSupport.h"
+#include "RunningCopy.h"
 #include "tests/state/SpaceFixture.h"
 
 #include "model/Folders.h"
@@ -9,6 +10,7 @@
 #include "ui/inspector/DataSection.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SymbolGlyph.h"
+#include "ui/pages/DataPagesModel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -152,12 +154,32 @@ private slots:
         QVERIFY(harness.dialogs.alerts.empty());
     }
 
+    void clearingTheCacheOfARunningCopyAsksFirst()
+    {
+        test::CardHarness harness;
+        const Space work = test::builtSpace(harness.env, "Work");
+        const fs::path cached = spaceFolderURL(work) / "Home" / "Library" / "Caches" / "blob";
+        harness.show(makeDataSection, work);
+        harness.state->refreshStorage(work.id);
+        QTRY_VERIFY(harness.find("clearCache")->isEnabled());
+        auto copy = test::startRunningCopy(*harness.state, work);
+        QVERIFY(copy);
+
+        // Quitting it could lose what is open in it: without the user's leave, nothing.
+        harness.find("clearCache")->click();
+        QTRY_COMPARE(harness.dialogs.alerts.size(), std::size_t(1));
+        QCOMPARE(harness.dialogs.alerts.front(), storage_page::clearCacheConfirmation(harness.stored()));
+        QTest::qWait(100);
+        QVERIFY(test::isPresent(cached));
+        QVERIFY(copy->running());
+    }
+
     void aLongFolderNameKeepsItsStartAndItsEnd()
     {
         test::CardHarness harness;
         Space work = test::sampleSpace("Work");
         work.folderName = "Slack-" + std::string(80, 'x') + "-Tail";
-        harness.show(makeDataSection, work, 300);
+        harness.show(makeDataSection, work, 310);
         const auto* folder = harness.find<FolderBox>("folder");
         // The support root of this test lies elsewhere: the text does not say where.
         QCOMPARE(folder->text(),
@@ -167,7 +189,7 @@ private slots:
         QVERIFY2(shown.endsWith(QStringLiteral("x-Tail")), qPrintable(shown));
         QVERIFY2(shown.size() < folder->text().size() && shown.mid(8).contains(QChar(0x2026)),
                  qPrintable(shown));
-        QVERIFY(folder->width() <= 300);
+        QVERIFY(folder->width() <= 310);
         harness.shoot(QStringLiteral("data-long-folder"));
     }
 };

@@ -58,8 +58,8 @@ std::vector<options::SwitchRow> options::visibleSwitches(AppEngine engine, const
 std::vector<std::string> options::launchArguments(const QString& text)
 {
     std::vector<std::string> arguments;
-    for (const QString& piece : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        arguments.push_back(piece.toStdString());
+    for (const QString& argument : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        arguments.push_back(argument.toStdString());
     return arguments;
 }
 

@@ -22,11 +22,11 @@ std::vector<InspectorCardSpec> inspectorCards()
 
     // cards.push_back({QStringLiteral("Terminal"), 10, makeTerminalSection});
 
-    // cards.push_back({QStringLiteral("Sealed Off"), 0, makeDataSection});
+    cards.push_back({QStringLiteral("Sealed Off"), 0, makeDataSection});
 
-    // cards.push_back({QStringLiteral("Separation Options"), 10, makeSeparationOptions});
+    cards.push_back({QStringLiteral("Separation Options"), 10, makeSeparationOptions});
 
-    // cards.push_back({QStringLiteral("Copy"), 10, makeFooter});
+    cards.push_back({QStringLiteral("Copy"), 10, makeFooter});
 
     return cards;
 }

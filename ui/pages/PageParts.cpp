@@ -75,15 +75,20 @@ RoundedBox::RoundedBox(Color fill, Color border, int padding, Qt::Orientation or
     m_layout->setContentsMargins(padding, padding, padding, padding);
 }
 
+void RoundedBox::setRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
 void RoundedBox::paintEvent(QPaintEvent*)
 {
-    constexpr qreal kRadius = 12;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    painter.fillPath(Drawing::roundedRect(bounds, kRadius), m_fill());
+    painter.fillPath(Drawing::roundedRect(bounds, m_radius), m_fill());
     if (m_border)
-        Drawing::strokeInside(painter, bounds, kRadius, m_border(), 1);
+        Drawing::strokeInside(painter, bounds, m_radius, m_border(), 1);
 }
 
 } // namespace ovl::page_parts

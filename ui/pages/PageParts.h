@@ -33,7 +33,7 @@ QPushButton* smallButton(const QString& title);
 // A button in the app's own style.
 QPushButton* accentButton(const QString& title, bool prominent);
 
-// A rounded rectangle (radius 12) of one fill, optionally outlined inside its edge,
+// A rounded rectangle (radius 12 unless told) of one fill, optionally outlined inside its edge,
 // holding its content with `padding` on every side. Colours are asked for at every
 // paint, so the box follows light and dark.
 class RoundedBox : public SchemeAware<QWidget> {
@@ -43,6 +43,7 @@ public:
     RoundedBox(Color fill, Color border, int padding, Qt::Orientation orientation, QWidget* parent = nullptr);
 
     QBoxLayout* contentLayout() const { return m_layout; }
+    void setRadius(qreal radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +51,7 @@ protected:
 private:
     Color m_fill;
     Color m_border; // none: no outline
+    qreal m_radius = 12;
     QBoxLayout* m_layout;
 };
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "../support/WidgetShots.h"
+
 #include "model/PreferenceValues.h"
-#include "ui/foundation/Appearance.h"
 #include "ui/foundation/PageView.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -32,22 +31,7 @@ public:
 
     // With OVL_PAGE_SHOTS naming a folder, saves the frame there in light and in dark
     // for a person to look at; does nothing otherwise.
-    void shoot(const QString& name) const
-    {
-        const QString folder = qEnvironmentVariable("OVL_PAGE_SHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        for (const auto& [mode, suffix] :
-             {std::pair{AppearanceMode::Light, "light"}, std::pair{AppearanceMode::Dark, "dark"}}) {
-            applyAppearance(mode);
-            // The scheme change and the redraw it asks for each take a turn of the loop.
-            for (int turn = 0; turn < 3; ++turn)
-                QCoreApplication::processEvents();
-            m_window->grab().save(folder + "/" + name + "-" + suffix + ".png");
-        }
-        applyAppearance(AppearanceMode::Light);
-    }
+    void shoot(const QString& name) const { shootLightAndDark(*m_window, name); }
 
 private:
     std::unique_ptr<QWidget> m_window;

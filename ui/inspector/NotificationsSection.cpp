@@ -59,7 +59,6 @@ public:
         stateRow->addWidget(m_symbol, 0, Qt::AlignVCenter);
         m_text = new RowText;
         m_text->setObjectName(QStringLiteral("muteState"));
-        m_text->setDetailColor(Palette::secondaryText());
         stateRow->addWidget(m_text, 1, Qt::AlignVCenter);
         column->addLayout(stateRow);
 

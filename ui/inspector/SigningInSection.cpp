@@ -5,7 +5,6 @@
 #include "state/AppState.h"
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/HexColor.h"
-#include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SectionSymbol.h"
@@ -87,7 +86,6 @@ public:
         // Otherwise, also while another Space borrows them.
         m_offer = new RowText(section::kOfferTitle);
         m_offer->setObjectName(QStringLiteral("offer"));
-        m_offer->setDetailColor(Palette::secondaryText());
         column->addWidget(m_offer);
         m_send = page_parts::smallButton({});
         m_send->setObjectName(QStringLiteral("sendLinks"));

@@ -88,7 +88,6 @@ public:
 
         m_logins = new RowText;
         m_logins->setObjectName(QStringLiteral("logins"));
-        m_logins->setDetailColor(Palette::secondaryText());
         column->addWidget(m_logins);
 
         auto* commandRow = new QHBoxLayout;

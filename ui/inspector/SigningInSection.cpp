@@ -71,7 +71,7 @@ public:
         lendingRow->setSpacing(6);
         m_link = new SectionSymbol(12, 0);
         lendingRow->addWidget(m_link, 0, Qt::AlignVCenter);
-        // The time in bold within one text; the parts are escaped before they become markup.
+        // The time in semibold within one text; the parts are escaped before they become markup.
         m_lendingLine = textLabel({}, 12, QFont::Normal);
         m_lendingLine->setObjectName(QStringLiteral("lendingLine"));
         m_lendingLine->setTextFormat(Qt::RichText);
@@ -120,8 +120,9 @@ public:
 
         const QString colorHex = QString::fromStdString(space.colorHex);
         m_link->setSymbol("link", [colorHex] { return colorFromHex(colorHex); });
-        m_lendingLine->setText(section::kLendingText.toHtmlEscaped() + QStringLiteral("<b>") +
-                               model.until.toHtmlEscaped() + QStringLiteral("</b>"));
+        m_lendingLine->setText(section::kLendingText.toHtmlEscaped() +
+                               QStringLiteral("<span style=\"font-weight:600\">") +
+                               model.until.toHtmlEscaped() + QStringLiteral("</span>"));
         m_giveBack->setText(model.giveBackTitle);
         m_offer->setDetail(model.detail);
         m_send->setText(model.sendTitle);

@@ -137,7 +137,8 @@ private slots:
         QVERIFY(onX.find<QPushButton>("sendLinks")->isHidden());
         QCOMPARE(onX.find<QPushButton>("giveBack")->text(), "Give Links Back to Chat");
         const QString line = onX.find<QLabel>("lendingLine")->text();
-        QVERIFY2(line.startsWith("Links go to this Space until <b>") && line.endsWith("</b>"),
+        QVERIFY2(line.startsWith("Links go to this Space until <span style=\"font-weight:600\">") &&
+                     line.endsWith("</span>"),
                  qPrintable(line));
         onX.shoot("inspector-signing-in-lending");
 

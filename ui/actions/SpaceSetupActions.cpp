@@ -150,9 +150,14 @@ void openTerminalAction(const ActionContext& context, const Space& space,
                         const std::optional<std::string>& command)
 {
     AppState& state = context.state;
+    // The tool runs its arguments as the program and the program's own arguments, so
+    // "gh auth login" must reach it as three words, not as one program name.
     std::vector<std::string> words;
-    if (command)
-        words.push_back(*command);
+    if (command) {
+        for (const QString& word :
+             QString::fromStdString(*command).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            words.push_back(word.toStdString());
+    }
     try {
         CommandLineTool::openTerminal(space, state.spaces(), state.prefs().terminalApp(), words);
     } catch (const std::exception& error) {

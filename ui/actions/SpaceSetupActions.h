@@ -37,7 +37,8 @@ void sendSignInLinksAction(const ActionContext& context, const Space& space);
 std::optional<QString> terminalSetUpLine(const Space& space);
 // Refreshes the ombrix files and puts the set-up line on the clipboard.
 void setUpTerminalAction(const ActionContext& context, const Space& space);
-// Opens the preferred terminal as the Space, running `command` when given.
+// Opens the preferred terminal as the Space, running `command` when given: a program
+// and its arguments separated by blanks, such as "gh auth login".
 void openTerminalAction(const ActionContext& context, const Space& space,
                         const std::optional<std::string>& command = std::nullopt);
 

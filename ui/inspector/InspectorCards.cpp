@@ -16,11 +16,11 @@ std::vector<InspectorCardSpec> inspectorCards()
 
     cards.push_back({QStringLiteral("Lock"), 10, makeLockSection});
 
-    // cards.push_back({QStringLiteral("Notifications"), 10, makeNotificationsSection});
+    cards.push_back({QStringLiteral("Notifications"), 10, makeNotificationsSection});
 
-    // cards.push_back({QStringLiteral("Signing In"), 10, makeSigningInSection});
+    cards.push_back({QStringLiteral("Signing In"), 10, makeSigningInSection});
 
-    // cards.push_back({QStringLiteral("Terminal"), 10, makeTerminalSection});
+    cards.push_back({QStringLiteral("Terminal"), 10, makeTerminalSection});
 
     cards.push_back({QStringLiteral("Sealed Off"), 0, makeDataSection});
 

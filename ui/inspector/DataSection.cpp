@@ -11,7 +11,7 @@
 #include "ui/inspector/CompactButton.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/MonospacedFont.h"
-#include "ui/inspector/SymbolGlyph.h"
+#include "ui/inspector/SectionSymbol.h"
 #include "ui/inspector/TintedText.h"
 #include "ui/pages/DataPagesModel.h"
 #include "ui/pages/StoragePage.h"
@@ -241,9 +241,9 @@ QWidget* DataSection::storageRow(const char* symbol, const QString& label, Tinte
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(9);
-    layout->addWidget(new SymbolGlyph(
-                          symbol, 11.5, [] { return Palette::secondaryText(); }, 18),
-                      0, Qt::AlignVCenter);
+    auto* kind = new SectionSymbol(11.5, 18);
+    kind->setSymbol(symbol, [] { return Palette::secondaryText(); });
+    layout->addWidget(kind, 0, Qt::AlignVCenter);
     auto* title = new TintedText(label, 12);
     title->setObjectName(QStringLiteral("label"));
     layout->addWidget(title, 0, Qt::AlignVCenter);
@@ -251,7 +251,8 @@ QWidget* DataSection::storageRow(const char* symbol, const QString& label, Tinte
     size = new TintedText({}, 11, [] { return Palette::secondaryText(); });
     size->setObjectName(QStringLiteral("size"));
     layout->addWidget(size, 0, Qt::AlignVCenter);
-    auto* lock = new SymbolGlyph("lock.fill", 10, [this] { return colorFromHex(m_colorHex); });
+    auto* lock = new SectionSymbol(10, 10);
+    lock->setSymbol("lock.fill", [this] { return colorFromHex(m_colorHex); });
     lock->setObjectName(QStringLiteral("lock"));
     layout->addWidget(lock, 0, Qt::AlignVCenter);
     return row;

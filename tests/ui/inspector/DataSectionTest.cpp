@@ -9,7 +9,7 @@
 #include "ui/foundation/HexColor.h"
 #include "ui/inspector/DataSection.h"
 #include "ui/inspector/InspectorSections.h"
-#include "ui/inspector/SymbolGlyph.h"
+#include "ui/inspector/SectionSymbol.h"
 #include "ui/pages/DataPagesModel.h"
 
 #include <QLabel>
@@ -127,9 +127,9 @@ private slots:
         QCOMPARE(harness.find("clearCache")->isEnabled(), canClear);
         QVERIFY(harness.find("show")->isEnabled());
         QVERIFY(harness.find("copy")->isEnabled());
-        const auto marks = card.findChildren<SymbolGlyph*>(QStringLiteral("lock"));
+        const auto marks = card.findChildren<SectionSymbol*>(QStringLiteral("lock"));
         QCOMPARE(marks.size(), qsizetype(6));
-        for (const SymbolGlyph* mark : marks)
+        for (const SectionSymbol* mark : marks)
             QCOMPARE(mark->color(), colorFromHex("30A46C"));
         harness.shoot(QStringLiteral("data-") +
                       QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));

@@ -86,7 +86,6 @@ PageView::PageView(AppPage page, PageContentFactory makeContent, QWidget* parent
     layout->setContentsMargins(kColumnPadding.left() - room, kColumnPadding.top() - room,
                                kColumnPadding.right() - room, kColumnPadding.bottom());
     layout->setSpacing(kSpacing);
-    layout->setAlignment(Qt::AlignTop);
     setWidget(new CentredColumn(m_column, this));
     applyColors();
     showPage();
@@ -129,6 +128,10 @@ void PageView::showPage()
     inset->setContentsMargins(room, 0, room, 0);
     inset->addWidget(m_content);
     layout->addWidget(m_contentHolder);
+    // The page keeps to the top. A stretch does that, not an alignment of the layout:
+    // an aligned layout is never taller than its size hint, which is measured at the
+    // widest column, so text that wraps more at a narrower width would be cut short.
+    layout->addStretch(1);
 }
 
 void PageView::changeEvent(QEvent* event)

@@ -7,6 +7,7 @@
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
 #include "ui/foundation/NoSpacesRow.h"
+#include "ui/foundation/PageView.h"
 #include "ui/foundation/Switch.h"
 #include "ui/lock/LockPage.h"
 #include "ui/lock/LockTexts.h"
@@ -127,6 +128,24 @@ private slots:
         // A locked copy that quits no longer counts.
         lockedCopy.reset();
         QTRY_COMPARE(page.subtitleLabel()->text(), QString("1 locked right now."));
+    }
+
+    // In the page frame at a usual width, no wrapped text is cut short, also in the
+    // note that holds two paragraphs.
+    void everyWrappedTextIsShownWhole()
+    {
+        m_state->setSpaces({test::sampleSpace("Work")});
+        auto* page = new LockPage(context(), [] {});
+        PageView view(AppPage::lock, [page](AppPage) { return page; });
+        view.resize(780, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view, ovl::test::windowWait));
+        QCoreApplication::processEvents();
+        for (const QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->wordWrap() || !label->isVisibleTo(page))
+                continue;
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+        }
     }
 
     void rowsFollowTheSortOrder()

@@ -3,8 +3,11 @@
 // keys, clicks, pointer motion and touches never reach the app; key presses go to the
 // lock cover instead. Control+Q alone still reaches the app, so a locked copy can be
 // quit. Everything else passes untouched, and nothing is held back while unlocked.
+// The first event the app reads is also what tells the library that the app talks to
+// X: an open copy starts watching its windows there.
 
 #include "LockCover.h"
+#include "LockState.h"
 #include "RealFunction.h"
 #include "ShimLoop.h"
 #include "ShimState.h"
@@ -102,6 +105,13 @@ bool keepFromApp(xcb_generic_event_t* event)
 
 template <typename Next> xcb_generic_event_t* nextKept(Next next)
 {
+    if (gActive) {
+        try {
+            Lock::watch();
+        } catch (...) {
+            // Without a watch the copy runs unlabelled, as it does without X.
+        }
+    }
     for (;;) {
         xcb_generic_event_t* event = next();
         if (!event)

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,10 @@ namespace {
 bool gAuthenticating = false;
 double gResignedAt = 0; // seconds of the monotonic clock; 0 while active
 bool gPromptedThisActivation = false;
+
+// Claimed by the first caller of watch(). Read before it is claimed, as every X event
+// the app reads passes there.
+constinit std::atomic<bool> gWatching{false};
 
 constexpr auto kTimerPeriod = std::chrono::seconds(1);
 
@@ -154,6 +159,14 @@ void tick()
 
 void start()
 {
+    if (gLocked.load())
+        watch();
+}
+
+void watch()
+{
+    if (gWatching.load(std::memory_order_acquire) || gWatching.exchange(true))
+        return;
     const bool locked = gLocked.load();
     // A locked copy that cannot be covered does not run.
     if (!WindowWatch::connect() && locked)

@@ -10,10 +10,15 @@
 
 namespace ovl::shim::Lock {
 
-// At library start, on the app's thread: gLocked from "enabled", and the watch of
-// windows and messages started. A copy that starts locked and has no X connection
-// ends here rather than run uncovered.
+// At library start, on the app's thread, once gLocked is read from "enabled": a copy
+// that starts locked is watched from here on, and ends here when it has no X
+// connection rather than run uncovered. An open copy is watched from the app's first
+// X event read on, so that a program that never talks to X pays for no connection,
+// no bus and no thread of the library's.
 void start();
+// Any thread, any number of times: the watch of windows and messages (the library's
+// X and bus connections and its thread) started by the first call.
+void watch();
 
 // The library's X connection is gone, and every cover with it: a locked copy ends
 // here rather than run uncovered, as it does when it cannot be covered at start.

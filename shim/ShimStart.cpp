@@ -84,7 +84,8 @@ void start()
     // set-up: their entry points are bound by the loader and consult the globals.
     gLocked.store(OVLLockSetting("enabled", false), std::memory_order_release);
     // The windows (strip, title tag, lock covers) and the lock's messages are watched
-    // from the library's own thread.
+    // from the library's own thread: at once in a locked copy, otherwise from the
+    // app's first X event read on (see KeyFilter.cpp).
     Lock::start();
 }
 

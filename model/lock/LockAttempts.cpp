@@ -40,7 +40,9 @@ bool PatternPath::track(double x, double y, double width)
         if (std::find(m_dots.begin(), m_dots.end(), dot) != m_dots.end())
             continue;
         const auto [cx, cy] = centerOf(dot, width);
-        if (std::hypot(cx - x, cy - y) >= 0.3 * width / 3)
+        // Compared squared: std::hypot alone would tie the runtime library to libm.
+        const double radius = 0.3 * width / 3, dx = cx - x, dy = cy - y;
+        if (radius <= 0 || dx * dx + dy * dy >= radius * radius)
             continue;
         if (!m_dots.empty()) {
             const int last = m_dots.back();

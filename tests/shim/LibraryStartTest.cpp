@@ -29,6 +29,31 @@ std::string registeredID(const SpaceCopy& copy)
 
 class LibraryStartTest : public IsolatedTest {};
 
+// What a running program holds that the library may have added: threads, sockets (to
+// the X server and the buses) and a mapping of libxcb.
+struct Footprint {
+    std::size_t threads = 0;
+    std::size_t sockets = 0;
+    bool mapsXcb = false;
+};
+
+Footprint footprintOf(pid_t pid)
+{
+    Footprint footprint;
+    const fs::path process = "/proc/" + std::to_string(pid);
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator(process / "task"))
+        ++footprint.threads;
+    for (const auto& fd : fs::directory_iterator(process / "fd")) {
+        std::error_code error;
+        if (fs::read_symlink(fd.path(), error).string().starts_with("socket:"))
+            ++footprint.sockets;
+    }
+    std::ifstream maps(process / "maps");
+    for (std::string line; std::getline(maps, line);)
+        footprint.mapsXcb = footprint.mapsXcb || line.find("/libxcb") != std::string::npos;
+    return footprint;
+}
+
 std::map<std::string, std::string> environmentPrinted(const std::string& output)
 {
     std::map<std::string, std::string> env;
@@ -85,6 +110,33 @@ TEST_F(LibraryStartTest, TheSpaceIDDecidesWhetherTheLibraryActs)
     for (const auto& c : cases) {
         SpaceCopy copy(c.spaceID);
         EXPECT_EQ(registeredID(copy), c.applicationID) << "OVL_SPACE_ID " << c.spaceID;
+    }
+}
+
+// A program that never talks to X (a command-line tool, an app still starting up)
+// pays for no X connection, bus connection or thread of the library's: an open copy
+// is watched from its first X event on. A locked copy is watched from its start, as
+// it must end there when it cannot be covered.
+TEST_F(LibraryStartTest, OnlyALockedCopyIsWatchedBeforeItTalksToX)
+{
+    OVL_REQUIRE_DISPLAY();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+        copy.space.options.showInTitleBar = true;
+        copy.setLock(locked ? R"({"enabled":true})" : R"({"enabled":false})");
+        const auto probe = copy.start(kProbe, {"idle", "30"});
+        // The library starts before the program's own code prints.
+        ASSERT_TRUE(eventually([&] { return probe->output().find("idle") != std::string::npos; }))
+            << probe->output();
+        const Footprint footprint = footprintOf(probe->pid());
+        EXPECT_EQ(footprint.threads, locked ? 2u : 1u);
+        EXPECT_EQ(footprint.mapsXcb, locked);
+        if (locked)
+            EXPECT_GE(footprint.sockets, 1u) << "its own X connection";
+        else
+            EXPECT_EQ(footprint.sockets, 0u);
+        EXPECT_TRUE(probe->running());
     }
 }
 

@@ -83,8 +83,9 @@ TEST(ShimLibraryTest, ExportsOnlyItsEntryPointsAndNoCxxRuntime)
     EXPECT_EQ(dynamic.output.find("libstdc++"), std::string::npos) << dynamic.output;
     EXPECT_EQ(dynamic.output.find("libgcc_s"), std::string::npos) << dynamic.output;
     // Everything else is opened when a feature needs it; ICU included, though the
-    // lock's secret check uses it.
-    for (const char* opened : {"libicu", "libxcb", "libcairo", "libdbus", "libpam"})
+    // lock's secret check uses it. libm is not needed at all: every program would
+    // map it at start for the library's sake.
+    for (const char* opened : {"libicu", "libxcb", "libcairo", "libdbus", "libpam", "libm.so"})
         EXPECT_EQ(dynamic.output.find(opened), std::string::npos) << opened << "\n" << dynamic.output;
 }
 

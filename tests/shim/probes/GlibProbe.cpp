@@ -16,6 +16,7 @@
 //   notify-gnotification SUMMARY                   GNotification of a GApplication
 //   app ID SECONDS                                 claims the id, holds it SECONDS
 //   children                                       what a shell and env started by it see
+//   idle SECONDS                                   prints "idle", then only sleeps
 
 #include <gio/gio.h>
 #include <libnotify/notify.h>
@@ -27,6 +28,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -425,6 +428,11 @@ int main(int argc, char** argv)
         return claimIdentity(arg(1), arg(2));
     if (command == "children")
         return runChildren();
+    if (command == "idle") {
+        std::printf("idle\n");
+        sleep(static_cast<unsigned>(std::atoi(arg(1))));
+        return 0;
+    }
     std::fprintf(stderr, "unknown command %s\n", command.c_str());
     return 64;
 }

@@ -1,0 +1,460 @@
+"""What every journey shares: a private world (HOME, XDG folders, OVL_ROOT), a
+fixture app installed the way a Linux desktop installs one, a tray host, the real
+Ombrivel started under X with Qt's accessibility on, and the hands and eyes of a
+user: controls found in the accessibility tree by their texts, keys and clicks
+through xdotool, and what a user or another program can see (windows, pixels,
+files, processes).
+
+The X server, its window manager and the session bus come from
+scripts/test-session.sh, which ctest runs every journey under.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+from pathlib import Path
+
+import pyatspi
+
+BUILD = Path(os.environ["OVL_BUILD_DIR"])
+OMBRIVEL = BUILD / "bin" / "Ombrivel"
+XCB_PROBE = Path(os.environ["OVL_XCB_PROBE"])
+
+# The fixture app: what the desktop entry calls it and what its window is titled.
+APP_NAME = "Jotter"
+APP_ID = "org.example.Jotter"
+TAG_SEPARATOR = " \u00b7 "
+
+
+class JourneyFailure(AssertionError):
+    pass
+
+
+def wait_until(condition, timeout=20.0, what="condition"):
+    """Polls `condition` until it returns something true; returns that value."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except (RuntimeError, LookupError, OSError) as error:
+            # The tree changes under our feet while windows open and close.
+            last_error = error
+        if time.monotonic() >= deadline:
+            detail = f" (last error: {last_error})" if last_error else ""
+            raise JourneyFailure(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+        time.sleep(0.1)
+
+
+def run(*command, check=True):
+    result = subprocess.run(command, capture_output=True, text=True)
+    if check and result.returncode != 0:
+        raise JourneyFailure(f"{' '.join(map(str, command))} failed: {result.stderr.strip()}")
+    return result
+
+
+def xdotool(*arguments, check=True):
+    return run("xdotool", *map(str, arguments), check=check)
+
+
+def press(*keys):
+    xdotool("key", "--clearmodifiers", "--delay", "40", *keys)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "30", text)
+
+
+# --- windows -----------------------------------------------------------------
+
+
+def visible_windows(title_pattern):
+    result = xdotool("search", "--onlyvisible", "--name", title_pattern, check=False)
+    return [int(line) for line in result.stdout.split()] if result.returncode == 0 else []
+
+
+def window_title(window):
+    return xdotool("getwindowname", window).stdout.rstrip("\n")
+
+
+def wait_for_window(title, timeout=20.0):
+    """The first visible window titled exactly `title`."""
+    return wait_until(lambda: (visible_windows(f"^{title}$") or [None])[0], timeout, f"a window titled {title!r}")
+
+
+def wait_for_window_gone(title, timeout=20.0):
+    wait_until(lambda: not visible_windows(f"^{title}$"), timeout, f"the window {title!r} to close")
+
+
+def screenshot(path):
+    run("import", "-window", "root", str(path), check=False)
+
+
+def window_box(window):
+    """Where a window's inside is on the screen: x, y, width, height."""
+    info = run("xwininfo", "-id", str(window)).stdout
+    values = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]), int(values["Width"]),
+            int(values["Height"]))
+
+
+def pixel(window, x, y):
+    """The colour at (x, y) inside a window as the screen shows it, as "RRGGBB"."""
+    left, top, _, _ = window_box(window)
+    left, top = left + x, top + y
+    out = run("import", "-window", "root", "-crop", f"1x1+{left}+{top}", "-depth", "8", "txt:-").stdout
+    # "0,0: (59,143,217)  #3B8FD9  srgb(59,143,217)"
+    return out.split("#", 2)[-1].split()[0][:6].upper()
+
+
+# --- processes -----------------------------------------------------------------
+
+
+def processes_with(variable, value):
+    """Pids whose environment sets `variable` to `value`."""
+    wanted = f"{variable}={value}".encode()
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            environment = (entry / "environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if wanted in environment:
+            found.append(int(entry.name))
+    return found
+
+
+def spaces_processes(support):
+    """Pids of copies whose Space folder lies under `support`."""
+    prefix = f"OVL_SPACE_ROOT={support}/".encode()
+    found = []
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                if any(item.startswith(prefix) for item in (entry / "environ").read_bytes().split(b"\0")):
+                    found.append(int(entry.name))
+            except OSError:
+                pass
+    return found
+
+
+def environment_of(pid):
+    raw = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+    return dict(item.decode(errors="replace").split("=", 1) for item in raw if b"=" in item)
+
+
+def executable_of(pid):
+    return os.readlink(f"/proc/{pid}/exe")
+
+
+# --- the accessibility tree ----------------------------------------------------------
+
+
+def _name(node):
+    try:
+        return node.name or ""
+    except Exception:
+        return ""
+
+
+def _role(node):
+    try:
+        return node.getRoleName()
+    except Exception:
+        return ""
+
+
+def _showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+class Ombrivel:
+    """The running program, reached through its accessibility tree."""
+
+    def __init__(self, process, log_path):
+        self.process = process
+        self.log_path = log_path
+
+    def application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and _name(app) == "Ombrivel":
+                return app
+        return None
+
+    def _walk(self, node, depth=0):
+        if node is None or depth > 60:
+            return
+        yield node
+        try:
+            count = node.childCount
+        except Exception:
+            return
+        for index in range(count):
+            try:
+                child = node.getChildAtIndex(index)
+            except Exception:
+                continue
+            yield from self._walk(child, depth + 1)
+
+    def find_all(self, name=None, role=None, window=None, showing=True, contains=False):
+        """Controls whose accessible name is `name` (or contains it), of a role."""
+        app = self.application()
+        if app is None:
+            return []
+        roots = []
+        for index in range(app.childCount):
+            top = app.getChildAtIndex(index)
+            if window is None or _name(top) == window:
+                roots.append(top)
+        found = []
+        for root in roots:
+            if root is None or (showing and not _showing(root)):
+                continue
+            for node in self._walk(root):
+                if role is not None and _role(node) != role:
+                    continue
+                text = _name(node)
+                if name is not None and (name not in text if contains else text != name):
+                    continue
+                if showing and not _showing(node):
+                    continue
+                found.append(node)
+        return found
+
+    def find(self, name, role=None, window=None, timeout=20.0, contains=False):
+        def first():
+            nodes = self.find_all(name, role, window, contains=contains)
+            return nodes[0] if nodes else None
+
+        where = f" in {window!r}" if window else ""
+        return wait_until(first, timeout, f"a {role or 'control'} named {name!r}{where}")
+
+    def click(self, name, role="push button", window=None, timeout=20.0):
+        """Presses a control the way a user's click does: its default action."""
+        control = self.find(name, role, window, timeout)
+        wait_until(lambda: control.getState().contains(pyatspi.STATE_ENABLED), timeout, f"{name!r} to be enabled")
+        action = control.queryAction()
+        action.doAction(0)
+        return control
+
+    def set_checked(self, name, checked, window=None):
+        """Clicks a check box or switch with the mouse until it shows `checked`."""
+        box = self.find(name, "check box", window)
+        if box.getState().contains(pyatspi.STATE_CHECKED) != checked:
+            self.press_space_on(box)
+            wait_until(lambda: box.getState().contains(pyatspi.STATE_CHECKED) == checked, 10,
+                       f"{name!r} to be {'on' if checked else 'off'}")
+        return box
+
+    def type_into(self, name, text, role="text", window=None):
+        field = self.find(name, role, window)
+        field.queryComponent().grabFocus()
+        field.queryEditableText().setTextContents(text)
+        return field
+
+    def press_space_on(self, control):
+        """Moves the keyboard focus to a control and presses the space bar, as a user
+        tabbing to it does; works where the control is scrolled out of sight."""
+        control.queryComponent().grabFocus()
+        wait_until(lambda: control.getState().contains(pyatspi.STATE_FOCUSED), 10, "the keyboard focus")
+        press("space")
+
+    def click_at(self, control, button=1):
+        """A real click of the mouse in the middle of a control."""
+        box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        xdotool("mousemove", "--sync", box.x + box.width // 2, box.y + box.height // 2, "click", button)
+
+    def choose_from_menu(self, control, item):
+        """Right-clicks a control and picks an item of the menu it opens."""
+        self.click_at(control, 3)
+        entry = self.find(item, "menu item")
+        entry.queryAction().doAction(0)
+
+    def texts(self, window=None):
+        """Every accessible name showing, for failure reports."""
+        return [f"{_role(node)}: {_name(node)}" for node in self.find_all(window=window) if _name(node)]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+# --- the world ----------------------------------------------------------------------
+
+
+class World:
+    """A private HOME with the fixture app installed as a desktop app."""
+
+    def __init__(self, name):
+        self.name = name
+        self.root = Path(tempfile.mkdtemp(prefix=f"ovl-journey-{name}-"))
+        self.home = self.root / "home"
+        self.system_share = self.root / "share"
+        self.app_folder = self.root / "opt" / "jotter"
+        for folder in (self.home, self.system_share / "applications", self.app_folder):
+            folder.mkdir(parents=True, exist_ok=True)
+        self.install_app()
+
+    @property
+    def environment(self):
+        env = dict(os.environ)
+        env.update(
+            HOME=str(self.home),
+            XDG_CONFIG_HOME=str(self.home / ".config"),
+            XDG_DATA_HOME=str(self.home / ".local/share"),
+            XDG_CACHE_HOME=str(self.home / ".cache"),
+            XDG_STATE_HOME=str(self.home / ".local/state"),
+            XDG_DATA_DIRS=str(self.system_share),
+            XDG_RUNTIME_DIR=str(self.root / "run"),
+        )
+        (self.root / "run").mkdir(mode=0o700, exist_ok=True)
+        return env
+
+    @property
+    def support(self):
+        """Ombrivel's own folder, where a user's desktop keeps application data."""
+        return self.home / ".local/share/Ombrivel"
+
+    @property
+    def app_program(self):
+        return self.app_folder / "jotter"
+
+    def install_app(self, version="1.0"):
+        """Installs (or updates) the fixture app: a program in its own folder under
+        opt and a desktop entry naming it, as a distribution package lays one out."""
+        program = self.app_program
+        temporary = program.with_suffix(".new")
+        shutil.copyfile(XCB_PROBE, temporary)
+        temporary.chmod(0o755)
+        temporary.replace(program)
+        (self.app_folder / "VERSION").write_text(version + "\n")
+        entry = self.system_share / "applications" / f"{APP_ID}.desktop"
+        entry.write_text(
+            "[Desktop Entry]\nType=Application\n"
+            f"Name={APP_NAME}\nComment=Notes\nVersion=1.0\nX-AppVersion={version}\n"
+            f"Exec={program} normal:480x320:{APP_NAME}\nTerminal=false\nCategories=Office;\n"
+        )
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Journey:
+    """One journey's run: the world, the tray host, Ombrivel, and what is left behind
+    in the output folder when a step fails."""
+
+    def __init__(self, name):
+        self.name = name
+        self.output = Path(os.environ.get("OVL_JOURNEY_OUTPUT", BUILD / "journeys")) / name
+        shutil.rmtree(self.output, ignore_errors=True)
+        self.output.mkdir(parents=True, exist_ok=True)
+        self.world = World(name)
+        self.children = []
+        self.app = None
+
+    def start_tray(self):
+        tray = subprocess.Popen(
+            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
+             "--heighttype", "pixel", "--height", "32", "--transparent", "false", "--SetDockType", "true"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.world.environment)
+        self.children.append(tray)
+        wait_until(lambda: visible_windows("^panel$") or xdotool("search", "--class", "trayer", check=False).stdout,
+                   10, "the tray host")
+
+    def start_ombrivel(self, *arguments, expect_window=True):
+        env = self.world.environment
+        env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        log = open(self.output / "ombrivel.log", "ab")
+        process = subprocess.Popen([str(OMBRIVEL), *arguments], stdout=log, stderr=subprocess.STDOUT, env=env)
+        self.children.append(process)
+        self.app = Ombrivel(process, self.output / "ombrivel.log")
+        wait_until(self.app.application, 30, "Ombrivel in the accessibility tree")
+        if expect_window:
+            wait_for_window("Ombrivel", 30)
+        return self.app
+
+    def restart_ombrivel(self, *arguments, **kwargs):
+        if self.app:
+            self.app.stop()
+        return self.start_ombrivel(*arguments, **kwargs)
+
+    def ombrivel_command(self, *arguments):
+        """A second start of the program, as a link or an opened file makes one: it
+        hands its arguments to the running one and ends."""
+        return subprocess.run([str(OMBRIVEL), *arguments], env=self.world.environment | {"QT_QPA_PLATFORM": "xcb"},
+                              capture_output=True, text=True, timeout=30)
+
+    def record_failure(self, error):
+        screenshot(self.output / "failure.png")
+        lines = [f"{self.name} failed: {error}", "", traceback.format_exc()]
+        if self.app is not None:
+            try:
+                lines += ["", "Showing controls:"] + self.app.texts()
+            except Exception as listing:
+                lines.append(f"(no accessibility tree: {listing})")
+        windows = xdotool("search", "--onlyvisible", "--name", ".", check=False).stdout.split()
+        lines += ["", "Visible windows:"] + [repr(window_title(w)) for w in windows]
+        logs = self.world.support / "Logs"
+        if logs.is_dir():
+            shutil.copytree(logs, self.output / "build-logs", dirs_exist_ok=True)
+        (self.output / "failure.txt").write_text("\n".join(lines) + "\n")
+
+    def finish(self):
+        for child in reversed(self.children):
+            if isinstance(child, subprocess.Popen) and child.poll() is None:
+                child.terminate()
+                try:
+                    child.wait(10)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+        # No copy outlives the journey.
+        for pid in processes_with("HOME", str(self.world.home)) + spaces_processes(self.world.support):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.world.remove()
+
+
+def main(journeys):
+    """Runs the journey named on the command line; prints where its traces are kept."""
+    name = sys.argv[1] if len(sys.argv) > 1 else ""
+    if name not in journeys:
+        print(f"usage: {sys.argv[0]} {{{','.join(journeys)}}}", file=sys.stderr)
+        return 2
+    journey = Journey(name)
+    started = time.monotonic()
+    try:
+        journeys[name](journey)
+    except BaseException as error:
+        journey.record_failure(error)
+        print(f"FAILED: {error}", file=sys.stderr)
+        print(f"screenshot, Ombrivel's log and the controls showing are in {journey.output}", file=sys.stderr)
+        traceback.print_exc()
+        return 1
+    finally:
+        journey.finish()
+    print(f"{name}: passed in {time.monotonic() - started:.1f} s")
+    return 0

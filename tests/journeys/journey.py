@@ -20,6 +20,7 @@ import traceback
 from pathlib import Path
 
 import pyatspi
+from gi.repository import GLib
 
 BUILD = Path(os.environ["OVL_BUILD_DIR"])
 OMBRIVEL = BUILD / "bin" / "Ombrivel"
@@ -162,6 +163,13 @@ def executable_of(pid):
 # --- the accessibility tree ----------------------------------------------------------
 
 
+def _pump_events():
+    """Hands the accessibility events that have arrived to their listeners."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def _name(node):
     try:
         return node.name or ""
@@ -279,13 +287,42 @@ class Ombrivel:
     def click_at(self, control, button=1):
         """A real click of the mouse in the middle of a control."""
         box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        xdotool("mousemove", "--sync", box.x + box.width // 2, box.y + box.height // 2, "click", button)
+        # No --sync: it waits for the pointer to move and so hangs when it is there already.
+        xdotool("mousemove", box.x + box.width // 2, box.y + box.height // 2, "click", button)
 
     def choose_from_menu(self, control, item):
-        """Right-clicks a control and picks an item of the menu it opens."""
-        self.click_at(control, 3)
-        entry = self.find(item, "menu item")
-        entry.queryAction().doAction(0)
+        """Right-clicks a control and picks an item of the menu it opens. Qt leaves
+        pop-up menus out of the tree of windows, so the menu is found as a screen
+        reader finds it: through the item that takes the keyboard focus."""
+        focused = []
+
+        def on_focus(event):
+            if _role(event.source) == "menu item" and event.detail1:
+                focused.append(event.source)
+
+        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        try:
+            self.click_at(control, 3)
+
+            def menu_item_focused():
+                _pump_events()
+                if not focused:
+                    press("Down")
+                    time.sleep(0.1)
+                    _pump_events()
+                return focused
+
+            wait_until(menu_item_focused, 10, f"the menu of {_name(control)!r}")
+            menu = focused[-1].parent
+            for index in range(menu.childCount):
+                entry = menu.getChildAtIndex(index)
+                if _name(entry) == item:
+                    entry.queryAction().doAction(0)
+                    return
+            names = [_name(menu.getChildAtIndex(index)) for index in range(menu.childCount)]
+            raise JourneyFailure(f"no {item!r} in the menu: {names}")
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
 
     def texts(self, window=None):
         """Every accessible name showing, for failure reports."""
@@ -374,6 +411,11 @@ class Journey:
         self.children = []
         self.app = None
 
+    def start_desktop(self):
+        """What a desktop session has running before the user starts Ombrivel."""
+        self.start_tray()
+        self.start_file_manager()
+
     def start_tray(self):
         tray = subprocess.Popen(
             ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "200",
@@ -382,6 +424,17 @@ class Journey:
         self.children.append(tray)
         wait_until(lambda: visible_windows("^panel$") or xdotool("search", "--class", "trayer", check=False).stdout,
                    10, "the tray host")
+
+    def start_file_manager(self):
+        """A file manager on the bus, as every desktop has; what it is asked to show
+        is kept in `self.shown_in_file_manager`."""
+        self.shown_in_file_manager = self.output / "file-manager.txt"
+        self.shown_in_file_manager.write_text("")
+        manager = subprocess.Popen([sys.executable, str(Path(__file__).with_name("file_manager.py")),
+                                    str(self.shown_in_file_manager)], stdout=subprocess.PIPE, text=True)
+        self.children.append(manager)
+        if manager.stdout.readline().strip() != "ready":
+            raise JourneyFailure("the file manager did not start")
 
     def start_ombrivel(self, *arguments, expect_window=True):
         env = self.world.environment
@@ -400,11 +453,7 @@ class Journey:
             self.app.stop()
         return self.start_ombrivel(*arguments, **kwargs)
 
-    def ombrivel_command(self, *arguments):
-        """A second start of the program, as a link or an opened file makes one: it
-        hands its arguments to the running one and ends."""
-        return subprocess.run([str(OMBRIVEL), *arguments], env=self.world.environment | {"QT_QPA_PLATFORM": "xcb"},
-                              capture_output=True, text=True, timeout=30)
+    app_path = OMBRIVEL
 
     def record_failure(self, error):
         screenshot(self.output / "failure.png")

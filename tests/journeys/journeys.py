@@ -4,7 +4,10 @@ Run one with `journeys.py NAME` under scripts/test-session.sh --display (ctest d
 """
 
 import json
+import os
+import subprocess
 import sys
+import zipfile
 from pathlib import Path
 
 from journey import (APP_NAME, TAG_SEPARATOR, JourneyFailure, environment_of, main, pixel, press,
@@ -35,6 +38,33 @@ def space_named(journey, name):
     return None
 
 
+def space_folder(journey, space):
+    return journey.world.support / "Spaces" / space["folderName"]
+
+
+def files_outside_ombrivel(journey, *also_skipped):
+    """Every file of the user's world that is not Ombrivel's own, with its size and
+    modification time. Ombrivel's own: its data folder, its applications folder, its
+    command-line folder and preferences, and the desktop entries and icons it makes
+    for copies; the Qt file dialog's memory of the last folder is the dialog's."""
+    home = journey.world.home
+    skipped = {journey.world.support, home / "Applications/Ombrivel", home / ".ombrix",
+               home / ".config/com.quillfen.Ombrivel.plist", home / ".config/QtProject.conf",
+               home / ".local/share/icons/ombrivel", home / ".local/share/applications/mimeinfo.cache",
+               journey.world.root / "run", *also_skipped}
+    found = {}
+    for folder, folders, files in os.walk(journey.world.root):
+        folder = Path(folder)
+        folders[:] = [name for name in folders if folder / name not in skipped]
+        for name in files:
+            path = folder / name
+            if path in skipped or name.startswith("com.quillfen.Ombrivel.space."):
+                continue
+            info = path.lstat()
+            found[str(path.relative_to(journey.world.root))] = (info.st_size, info.st_mtime_ns)
+    return found
+
+
 def copy_processes(space):
     return processes_with("OVL_SPACE_ID", space["id"])
 
@@ -43,7 +73,7 @@ def copy_processes(space):
 
 
 def start_fresh(journey):
-    journey.start_tray()
+    journey.start_desktop()
     app = journey.start_ombrivel()
     # A first start with no Spaces greets the user.
     wait_for_window("Welcome to Ombrivel")
@@ -112,8 +142,63 @@ def first_space(journey):
     expect(pixel(window, 10, 40) != GREEN, "the strip covers the window")
 
 
+def backup_delete_restore(journey):
+    """Back up "Work" through its menu, delete it after its confirmation, restore the
+    backup by opening the file: the Space is back with its data, and nothing outside
+    Ombrivel's folders changed."""
+    app = start_fresh(journey)
+    app.click("Look Around First", window="Welcome to Ombrivel")
+    space = make_space(journey, "Work", "Green")
+    app.click("Done", window="Ready")
+    wait_for_window_gone("Ready")
+    # What the user did in the copy: a note in its own home folder.
+    note = Path("Home/.local/share/jotter/notes.txt")
+    (space_folder(journey, space) / note).parent.mkdir(parents=True)
+    (space_folder(journey, space) / note).write_text("call the bank\n")
+    backup = journey.world.home / "Work backup.ombrix"
+    before = files_outside_ombrivel(journey)
+    expect("opt/jotter/jotter" in before, "the look around the user's files missed the installed app")
+
+    app.choose_from_menu(app.find(f"{WORK}, not running", role=None), "Back Up\u2026")
+    panel = f"Back Up {WORK}"
+    wait_for_window(panel)
+    app.type_into("File name:", str(backup), window=panel)
+    app.click("Save", window=panel)
+    wait_until(lambda: zipfile.is_zipfile(backup), 20, "the backup file")
+    # The backup is shown in the file manager, where the user can pick it up.
+    wait_until(lambda: backup.name.replace(" ", "%20") in journey.shown_in_file_manager.read_text(), 10,
+               "the file manager to show the backup")
+
+    app.choose_from_menu(app.find(f"{WORK}, not running", role=None), "Delete Space\u2026")
+    app.click("Delete", window=f"Delete \u201c{WORK}\u201d?")
+    wait_until(lambda: space_named(journey, "Work") is None, 20, "the Space to leave the registry")
+    wait_until(lambda: not space_folder(journey, space).exists(), 20, "the Space's folder to go")
+    wait_until(lambda: not Path(space["build"]["bundlePath"]).exists(), 20, "the copy to go")
+
+    # Opened as a file opens on a desktop: a second start hands it to the running one.
+    opened = subprocess.Popen([str(journey.app_path), str(backup)], env=journey.world.environment,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        app.click("Restore", window=f"Restore \u201c{backup.name}\u201d as a new Space?")
+        expect(opened.wait(20) == 0, "the second start failed")
+    finally:
+        if opened.poll() is None:
+            opened.kill()
+    restored = wait_until(lambda: (s := space_named(journey, "Work")) and s.get("build") and s, 60,
+                          "the restored Space to be built")
+    expect(restored["colorHex"].upper() == GREEN, f"restored colour {restored['colorHex']}")
+    expect((space_folder(journey, restored) / note).read_text() == "call the bank\n", "the note is lost")
+    expect(Path(restored["build"]["bundlePath"]).is_dir(), "the restored Space has no copy")
+    app.find(f"{WORK}, not running", role=None)
+
+    after = files_outside_ombrivel(journey, backup)
+    changed = sorted(set(before.items()) ^ set(after.items()))
+    expect(not changed, f"files outside Ombrivel's folders changed: {changed}")
+
+
 JOURNEYS = {
     "first_space": first_space,
+    "backup_delete_restore": backup_delete_restore,
 }
 
 if __name__ == "__main__":

@@ -36,8 +36,9 @@ class JourneyFailure(AssertionError):
     pass
 
 
-def wait_until(condition, timeout=20.0, what="condition"):
-    """Polls `condition` until it returns something true; returns that value."""
+def wait_until(condition, timeout=20.0, what="condition", quiet=False):
+    """Polls `condition` until it returns something true; returns that value. When
+    it never does: raises, or with `quiet` returns the last false value."""
     deadline = time.monotonic() + timeout
     last_error = None
     while True:
@@ -45,10 +46,12 @@ def wait_until(condition, timeout=20.0, what="condition"):
             value = condition()
             if value:
                 return value
-        except (RuntimeError, LookupError, OSError) as error:
+        except (RuntimeError, LookupError, OSError, NotImplementedError, GLib.Error) as error:
             # The tree changes under our feet while windows open and close.
             last_error = error
         if time.monotonic() >= deadline:
+            if quiet:
+                return None
             detail = f" (last error: {last_error})" if last_error else ""
             raise JourneyFailure(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
         time.sleep(0.1)
@@ -254,22 +257,43 @@ class Ombrivel:
         where = f" in {window!r}" if window else ""
         return wait_until(first, timeout, f"a {role or 'control'} named {name!r}{where}")
 
+    # Views are remade as the state they show changes, and a control found a moment
+    # ago may be gone: each step below looks its control up afresh until it can act.
+
     def click(self, name, role="push button", window=None, timeout=20.0):
         """Presses a control the way a user's click does: its default action."""
-        control = self.find(name, role, window, timeout)
-        wait_until(lambda: control.getState().contains(pyatspi.STATE_ENABLED), timeout, f"{name!r} to be enabled")
-        action = control.queryAction()
-        action.doAction(0)
-        return control
+
+        def pressed():
+            control = self.find(name, role, window, timeout)
+            if not control.getState().contains(pyatspi.STATE_ENABLED):
+                return False
+            control.queryAction().doAction(0)
+            return True
+
+        wait_until(pressed, timeout, f"{name!r} to be pressed")
+
+    def press_space(self, name, role="check box", window=None, timeout=20.0):
+        """Moves the keyboard focus to a control and presses the space bar, as a user
+        tabbing to it does; works where the control is scrolled out of sight."""
+
+        def focused():
+            control = self.find(name, role, window, timeout)
+            self.activate_window_of(control)
+            control.queryComponent().grabFocus()
+            return wait_until(lambda: control.getState().contains(pyatspi.STATE_FOCUSED), 2, "focus", quiet=True)
+
+        wait_until(focused, timeout, f"the keyboard focus on {name!r}")
+        press("space")
+
+    def is_checked(self, name, window=None):
+        return self.find(name, "check box", window).getState().contains(pyatspi.STATE_CHECKED)
 
     def set_checked(self, name, checked, window=None):
-        """Clicks a check box or switch with the mouse until it shows `checked`."""
-        box = self.find(name, "check box", window)
-        if box.getState().contains(pyatspi.STATE_CHECKED) != checked:
-            self.press_space_on(box)
-            wait_until(lambda: box.getState().contains(pyatspi.STATE_CHECKED) == checked, 10,
+        """Switches a check box or switch with the keyboard until it shows `checked`."""
+        if self.is_checked(name, window) != checked:
+            self.press_space(name, "check box", window)
+            wait_until(lambda: self.is_checked(name, window) == checked, 10,
                        f"{name!r} to be {'on' if checked else 'off'}")
-        return box
 
     def type_into(self, name, text, role="text", window=None):
         field = self.find(name, role, window)
@@ -277,12 +301,31 @@ class Ombrivel:
         field.queryEditableText().setTextContents(text)
         return field
 
-    def press_space_on(self, control):
-        """Moves the keyboard focus to a control and presses the space bar, as a user
-        tabbing to it does; works where the control is scrolled out of sight."""
-        control.queryComponent().grabFocus()
-        wait_until(lambda: control.getState().contains(pyatspi.STATE_FOCUSED), 10, "the keyboard focus")
-        press("space")
+    def activate_window_of(self, control):
+        """Brings the window holding a control to the front, as a click on it would."""
+        top = control
+        while top.parent is not None and _role(top.parent) != "application":
+            top = top.parent
+        if not _name(top):
+            return  # an untitled sheet has the focus of its own accord
+        window = wait_for_window(_name(top))
+        xdotool("windowactivate", "--sync", window, check=False)
+
+    def open_page(self, name):
+        """Clicks a page in the main window's sidebar with the mouse, over its window
+        brought to the front; waits for the page's heading."""
+        xdotool("windowactivate", "--sync", wait_for_window("Ombrivel"), check=False)
+
+        def clicked():
+            # The sidebar is remade as Spaces start and stop: the row is looked up
+            # afresh for each try.
+            rows = self.find_all(name, "push button", window="Ombrivel")
+            if rows:
+                self.click_at(rows[0])
+                time.sleep(0.2)
+            return self.find_all(name, "heading", window="Ombrivel")
+
+        wait_until(clicked, 20, f"the page {name!r}")
 
     def click_at(self, control, button=1):
         """A real click of the mouse in the middle of a control."""

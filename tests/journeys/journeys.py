@@ -5,17 +5,19 @@ Run one with `journeys.py NAME` under scripts/test-session.sh --display (ctest d
 
 import json
 import os
+import plistlib
 import subprocess
 import sys
 import zipfile
 from pathlib import Path
 
+import pyatspi
 from journey import (APP_NAME, TAG_SEPARATOR, JourneyFailure, environment_of, main, pixel, press,
-                     processes_with, type_text, visible_windows, wait_for_window, wait_for_window_gone,
-                     wait_until, window_title)
+                     processes_with, type_text, visible_windows, wait_for_window, wait_for_window_gone, wait_until, xdotool)
 
 WORK = f"{APP_NAME}{TAG_SEPARATOR}Work"
 GREEN = "2FA37A"
+WHITE = "FFFFFF"  # the fixture app's windows
 
 
 def expect(condition, message):
@@ -91,9 +93,9 @@ def make_space(journey, name, color_name, badge=None):
     app.click(f"{APP_NAME}, Ready", window="New Space")
     wait_for_window("Make it yours")
     app.type_into("Space name", name, window="Make it yours")
-    app.press_space_on(app.find(color_name, "check box", window="Make it yours"))
+    app.press_space(color_name, window="Make it yours")
     if badge:
-        app.press_space_on(app.find(badge, "check box", window="Make it yours"))
+        app.press_space(badge, window="Make it yours")
     app.set_checked("Show Space name in title bar", True, window="Make it yours")
     # Opening is the user's next step, not the build's.
     app.set_checked("Open it when it\u2019s ready", False, window="Make it yours")
@@ -196,9 +198,84 @@ def backup_delete_restore(journey):
     expect(not changed, f"files outside Ombrivel's folders changed: {changed}")
 
 
+def enter_pin(app, pin):
+    field = app.find("PIN", "password text")
+    field.queryComponent().grabFocus()
+    wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10, "the PIN field to take the keys")
+    type_text(pin)
+
+
+def unlock_failures(journey, space):
+    """Wrong PINs typed into Ombrivel's own sheet, as Ombrivel keeps count of them."""
+    store = journey.world.home / ".config/com.quillfen.Ombrivel.unlock.plist"
+    if not store.exists():
+        return 0
+    return plistlib.loads(store.read_bytes()).get(space["id"], {}).get("failures", 0)
+
+
+def lock(journey):
+    """A PIN set on "Work" from the Lock page; Lock All Now covers the running copy;
+    typed keys don't reach it; the PIN uncovers it. Five wrong PINs in Ombrivel's own
+    sheet make the next try wait, the right PIN included."""
+    app = start_fresh(journey)
+    app.click("Look Around First", window="Welcome to Ombrivel")
+    space = make_space(journey, "Work", "Green")
+    open_from_ready_page(journey, space)
+    copy_window = wait_for_window(WORK)
+    output = journey.world.support / "Logs" / f"{space['id'].replace('-', '')[:8].lower()}-output.log"
+    wait_until(lambda: output.exists() and "window normal" in output.read_text(), 10, "the copy's window")
+
+    app.open_page("App Lock")
+    app.press_space(f"Lock {WORK}")
+    app.press_space("PIN")
+    app.click("Continue")
+    enter_pin(app, "2468")
+    app.click("Continue")
+    app.find("Enter the PIN again", "label")
+    # The second entry has the length of the first and goes by itself.
+    enter_pin(app, "2468")
+    lock_file = space_folder(journey, space) / "lock.json"
+    wait_until(lambda: lock_file.exists() and json.loads(lock_file.read_text()).get("method") == "pin", 10,
+               "the copy's lock file to ask for a PIN")
+
+    # The copy takes up to a second to read a new lock file and ignores a lock
+    # message until it has: the user clicks again when the first did nothing.
+    def covered():
+        app.click("Lock All Now")
+        return wait_until(lambda: visible_windows(f"^{APP_NAME} is locked$"), 3, "the cover", quiet=True)
+
+    wait_until(covered, 15, "Lock All Now to cover the copy")
+    wait_until(lambda: pixel(copy_window, 240, 160) != WHITE, 10, "the cover over the copy's window")
+    app.find("Locked", role=None, window="Ombrivel")
+
+    xdotool("windowactivate", "--sync", copy_window)
+    type_text("abc")
+    type_text("2468")
+    press("Return")
+    wait_until(lambda: pixel(copy_window, 240, 160) == WHITE, 10, "the right PIN to uncover the copy")
+    expect("key " not in output.read_text(), f"keys reached the locked copy: {output.read_text()}")
+    type_text("x")
+    wait_until(lambda: "key " in output.read_text(), 10, "keys to reach the open copy")
+
+    # Turning the lock off asks for its PIN in Ombrivel's own sheet.
+    app.press_space(f"Lock {WORK}")
+    for attempt in range(1, 6):
+        app.find(f"Enter the PIN for {WORK}", "label")
+        enter_pin(app, "1357")
+        wait_until(lambda: unlock_failures(journey, space) == attempt, 10, f"wrong PIN {attempt} to count")
+    wait_until(lambda: not app.find_all(f"Enter the PIN for {WORK}", "label"), 10, "the sheet to give up")
+    app.press_space(f"Lock {WORK}")
+    app.find(f"Enter the PIN for {WORK}", "label")
+    enter_pin(app, "2468")
+    app.find("Too many tries. Try again in", "label", contains=True)
+    expect(json.loads(lock_file.read_text()).get("enabled"), "the lock went off while it should wait")
+    expect(unlock_failures(journey, space) == 5, "a try while waiting was counted")
+
+
 JOURNEYS = {
     "first_space": first_space,
     "backup_delete_restore": backup_delete_restore,
+    "lock": lock,
 }
 
 if __name__ == "__main__":

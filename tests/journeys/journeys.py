@@ -272,10 +272,60 @@ def lock(journey):
     expect(unlock_failures(journey, space) == 5, "a try while waiting was counted")
 
 
+def remove_everything(journey):
+    """Remove everything: Ombrivel's folders, its copies and their desktop entries,
+    the ombrix command and its files are gone, the running copy has quit; decoy
+    folders and files beside them, named much like them, are untouched."""
+    home = journey.world.home
+    decoys = {
+        home / ".local/share/Ombrivel Notes/notes.txt": "keep me\n",
+        home / "Applications/Ombrivel-old/readme.txt": "keep me too\n",
+        home / ".ombrix-backup/hosts.yml": "token: mine\n",
+        home / ".local/bin/ombrix-helper": "#!/bin/sh\n",
+        home / ".local/share/applications/org.example.Notes.desktop": "[Desktop Entry]\nName=Notes\n",
+        home / ".local/share/icons/hicolor/48x48/apps/notes.png": "png",
+    }
+    for path, text in decoys.items():
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+    decoys_before = {str(path): path.stat().st_mtime_ns for path in decoys}
+
+    app = start_fresh(journey)
+    app.click("Look Around First", window="Welcome to Ombrivel")
+    space = make_space(journey, "Work", "Green")
+    pids = open_from_ready_page(journey, space)
+    app.open_page("Terminal")
+    app.click("Install", window="Ombrivel")
+    command = home / ".local/bin/ombrix"
+    wait_until(lambda: os.path.lexists(command), 10, "the ombrix command")
+    entries = home / ".local/share/applications"
+    copy_entries = lambda: sorted(entries.glob("com.quillfen.Ombrivel.space.*.desktop"))
+    expect(copy_entries(), "the copy has no desktop entry")
+    ombrivels = [journey.world.support, home / "Applications/Ombrivel", home / ".ombrix",
+                 home / ".local/share/icons/ombrivel"]
+    expect(all(path.exists() for path in ombrivels), f"not all of {ombrivels} were made")
+
+    app.open_page("Storage")
+    app.click("Remove Everything\u2026", window="Ombrivel")
+    app.click("Remove Everything", window="Remove every Space?")
+    app.click("OK", window="Everything\u2019s gone", timeout=30)
+
+    wait_until(lambda: not any(os.path.exists(f"/proc/{pid}") for pid in pids), 10, "the copy to quit")
+    left = [str(path) for path in ombrivels + [command] if os.path.lexists(path)]
+    expect(not left, f"left behind: {left}")
+    expect(not copy_entries(), f"copies' desktop entries left: {copy_entries()}")
+    expect(not Path(space["build"]["bundlePath"]).exists(), "the copy is still there")
+    for path, text in decoys.items():
+        expect(path.read_text() == text and path.stat().st_mtime_ns == decoys_before[str(path)],
+               f"the decoy {path} was touched")
+    expect((journey.world.app_program).exists(), "the original app was touched")
+
+
 JOURNEYS = {
     "first_space": first_space,
     "backup_delete_restore": backup_delete_restore,
     "lock": lock,
+    "remove_everything": remove_everything,
 }
 
 if __name__ == "__main__":

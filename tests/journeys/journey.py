@@ -312,20 +312,39 @@ class Ombrivel:
         xdotool("windowactivate", "--sync", window, check=False)
 
     def open_page(self, name):
-        """Clicks a page in the main window's sidebar with the mouse, over its window
-        brought to the front; waits for the page's heading."""
+        """Picks a page in the main window's sidebar; waits for the window's title bar
+        to name it."""
         xdotool("windowactivate", "--sync", wait_for_window("Ombrivel"), check=False)
+
+        def shown():
+            return self.find_all(name, "label", window="Ombrivel")
 
         def clicked():
             # The sidebar is remade as Spaces start and stop: the row is looked up
-            # afresh for each try.
+            # afresh for each try. Rows may be scrolled out of sight, so they are
+            # pressed through their action rather than the mouse. The row of the
+            # page shown is a check box that is on.
+            if shown():
+                return True
             rows = self.find_all(name, "push button", window="Ombrivel")
             if rows:
-                self.click_at(rows[0])
-                time.sleep(0.2)
-            return self.find_all(name, "heading", window="Ombrivel")
+                rows[0].queryAction().doAction(0)
+                wait_until(shown, 2, "the page", quiet=True)
+            return shown()
 
         wait_until(clicked, 20, f"the page {name!r}")
+
+    def main_window_active(self):
+        frames = self.find_all("Ombrivel", "frame")
+        return bool(frames) and frames[0].getState().contains(pyatspi.STATE_ACTIVE)
+
+    def switch_away_and_back(self, other_window):
+        """The user goes to another window and comes back to Ombrivel's."""
+        xdotool("windowactivate", "--sync", other_window)
+        # Qt lets a moment pass before it counts the program as left.
+        wait_until(lambda: not self.main_window_active(), 10, "Ombrivel to be left")
+        xdotool("windowactivate", "--sync", wait_for_window("Ombrivel"))
+        wait_until(self.main_window_active, 10, "Ombrivel to be back in front")
 
     def click_at(self, control, button=1):
         """A real click of the mouse in the middle of a control."""
@@ -343,6 +362,7 @@ class Ombrivel:
             if _role(event.source) == "menu item" and event.detail1:
                 focused.append(event.source)
 
+        self.activate_window_of(control)
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
         try:
             self.click_at(control, 3)
@@ -421,19 +441,19 @@ class World:
     def app_program(self):
         return self.app_folder / "jotter"
 
-    def install_app(self, version="1.0"):
+    def install_app(self, build=1):
         """Installs (or updates) the fixture app: a program in its own folder under
-        opt and a desktop entry naming it, as a distribution package lays one out."""
+        opt and a desktop entry naming it, as a distribution package lays one out.
+        Each build of the program differs in size, as a real update does."""
         program = self.app_program
         temporary = program.with_suffix(".new")
-        shutil.copyfile(XCB_PROBE, temporary)
+        temporary.write_bytes(XCB_PROBE.read_bytes() + f"{APP_NAME} build {build}\n".encode().ljust(4096 * build))
         temporary.chmod(0o755)
         temporary.replace(program)
-        (self.app_folder / "VERSION").write_text(version + "\n")
         entry = self.system_share / "applications" / f"{APP_ID}.desktop"
         entry.write_text(
             "[Desktop Entry]\nType=Application\n"
-            f"Name={APP_NAME}\nComment=Notes\nVersion=1.0\nX-AppVersion={version}\n"
+            f"Name={APP_NAME}\nComment=Notes\n"
             f"Exec={program} normal:480x320:{APP_NAME}\nTerminal=false\nCategories=Office;\n"
         )
 
@@ -479,6 +499,13 @@ class Journey:
         if manager.stdout.readline().strip() != "ready":
             raise JourneyFailure("the file manager did not start")
 
+    def start_other_app(self, title="Notes"):
+        """Another program the user works in, with one window; returns the window."""
+        other = subprocess.Popen([str(XCB_PROBE), f"normal:300x200:{title}"], stdout=subprocess.DEVNULL,
+                                 env=self.world.environment)
+        self.children.append(other)
+        return wait_for_window(title)
+
     def start_ombrivel(self, *arguments, expect_window=True):
         env = self.world.environment
         env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
@@ -501,6 +528,9 @@ class Journey:
     def record_failure(self, error):
         screenshot(self.output / "failure.png")
         lines = [f"{self.name} failed: {error}", "", traceback.format_exc()]
+        if self.app is not None and self.app.process.poll() is not None:
+            # A negative status is the signal that ended it.
+            lines.insert(1, f"Ombrivel had ended, with status {self.app.process.returncode}")
         if self.app is not None:
             try:
                 lines += ["", "Showing controls:"] + self.app.texts()
@@ -510,7 +540,9 @@ class Journey:
         lines += ["", "Visible windows:"] + [repr(window_title(w)) for w in windows]
         logs = self.world.support / "Logs"
         if logs.is_dir():
-            shutil.copytree(logs, self.output / "build-logs", dirs_exist_ok=True)
+            shutil.copytree(logs, self.output / "logs", dirs_exist_ok=True)
+        if (self.world.support / "spaces.json").exists():
+            shutil.copyfile(self.world.support / "spaces.json", self.output / "spaces.json")
         (self.output / "failure.txt").write_text("\n".join(lines) + "\n")
 
     def finish(self):

@@ -321,11 +321,48 @@ def remove_everything(journey):
     expect((journey.world.app_program).exists(), "the original app was touched")
 
 
+def update_outdated(journey):
+    """The installed app is updated: when the user comes back to Ombrivel the Space
+    shows as outdated, the banner's Update All rebuilds it from the new program, and
+    the copy's data survives."""
+    app = start_fresh(journey)
+    app.click("Look Around First", window="Welcome to Ombrivel")
+    other = journey.start_other_app()
+    space = make_space(journey, "Work", "Green")
+    app.click("Done", window="Ready")
+    wait_for_window_gone("Ready")
+    # Kept from updating by itself, so the banner is what updates it.
+    app.open_page("Updates")
+    app.set_checked("Keep copies up to date", False, window="Ombrivel")
+    app.open_page("All Spaces")
+    note = space_folder(journey, space) / "Home/.local/share/jotter/notes.txt"
+    note.parent.mkdir(parents=True)
+    note.write_text("call the bank\n")
+
+    journey.world.install_app(build=2)
+    # Ombrivel looks at the original apps again when the user comes back to it.
+    app.switch_away_and_back(other)
+    app.find(f"{APP_NAME} was updated", "label", window="Ombrivel")
+    expect(space_named(journey, "Work")["build"] == space["build"], "rebuilt before Update All")
+    app.click("Update All", window="Ombrivel")
+    rebuilt = wait_until(lambda: (s := space_named(journey, "Work"))["build"] != space["build"] and s, 30,
+                         "the rebuild")
+    expect(rebuilt["build"]["sourceStamp"] != space["build"]["sourceStamp"], "rebuilt from the old program")
+    wait_until(lambda: not app.find_all(f"{APP_NAME} was updated", "label", window="Ombrivel"), 10,
+               "the banner to go")
+    expect(note.read_text() == "call the bank\n", "the copy's data did not survive the update")
+
+    app.choose_from_menu(app.find(f"{WORK}, not running", role=None), f"Open {WORK}")
+    pids = wait_until(lambda: copy_processes(space), 20, "the rebuilt copy to run")
+    expect(environment_of(pids[0]).get("HOME") == str(note.parents[3]), "the rebuilt copy lost its home")
+
+
 JOURNEYS = {
     "first_space": first_space,
     "backup_delete_restore": backup_delete_restore,
     "lock": lock,
     "remove_everything": remove_everything,
+    "update_outdated": update_outdated,
 }
 
 if __name__ == "__main__":

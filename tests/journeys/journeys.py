@@ -17,6 +17,7 @@ from journey import (APP_NAME, TAG_SEPARATOR, JourneyFailure, environment_of, ma
 
 WORK = f"{APP_NAME}{TAG_SEPARATOR}Work"
 GREEN = "2FA37A"
+BLUE = "3B8FD9"
 WHITE = "FFFFFF"  # the fixture app's windows
 
 
@@ -198,6 +199,50 @@ def backup_delete_restore(journey):
     expect(not changed, f"files outside Ombrivel's folders changed: {changed}")
 
 
+def active_window_title():
+    return xdotool("getactivewindow", "getwindowname", check=False).stdout.rstrip("\n")
+
+
+def bring_to_front_with_the_switcher(app, name):
+    """The switcher's hot key, the Space's name typed, Return."""
+    press("ctrl+alt+0")
+    wait_for_window("Space Switcher")
+    app.find(f"{APP_NAME} {name} ", "list item", contains=True, window="Space Switcher")
+    type_text(name)
+    press("Return")
+    wait_until(lambda: active_window_title() == f"{APP_NAME}{TAG_SEPARATOR}{name}", 10,
+               f"the switcher to bring {name} to the front")
+
+
+def two_spaces(journey):
+    """A second Space "Home" of the same app: both run side by side, each as itself;
+    the switcher and the Spaces' own hot keys bring each to the front; the window
+    lists both as running."""
+    app = start_fresh(journey)
+    app.click("Look Around First", window="Welcome to Ombrivel")
+    work = make_space(journey, "Work", "Green")
+    work_pids = open_from_ready_page(journey, work)
+    home = make_space(journey, "Home", "Blue")
+    home_pids = open_from_ready_page(journey, home)
+    expect(home["folderName"] != work["folderName"], "the Spaces share a folder")
+    homes = {environment_of(work_pids[0])["HOME"], environment_of(home_pids[0])["HOME"]}
+    expect(homes == {str(space_folder(journey, space) / "Home") for space in (work, home)},
+           f"the copies' homes are {homes}")
+    expect(copy_processes(work) == work_pids, "opening Home touched Work's copy")
+
+    for name, color in (("Work", GREEN), ("Home", BLUE)):
+        window = wait_for_window(f"{APP_NAME}{TAG_SEPARATOR}{name}")
+        wait_until(lambda: pixel(window, 10, 1) == color, 10, f"{name}'s strip")
+
+    bring_to_front_with_the_switcher(app, "Work")
+    bring_to_front_with_the_switcher(app, "Home")
+    press("ctrl+alt+1")
+    wait_until(lambda: active_window_title() == WORK, 10, "Work's hot key to bring it to the front")
+
+    for name in (WORK, f"{APP_NAME}{TAG_SEPARATOR}Home"):
+        app.find(f"{name}, running", role=None, window="Ombrivel")
+
+
 def enter_pin(app, pin):
     field = app.find("PIN", "password text")
     field.queryComponent().grabFocus()
@@ -363,6 +408,7 @@ JOURNEYS = {
     "lock": lock,
     "remove_everything": remove_everything,
     "update_outdated": update_outdated,
+    "two_spaces": two_spaces,
 }
 
 if __name__ == "__main__":

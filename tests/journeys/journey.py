@@ -209,7 +209,8 @@ class Ombrivel:
                 return app
         return None
 
-    def _walk(self, node, depth=0):
+    @staticmethod
+    def _walk(node, depth=0):
         if node is None or depth > 60:
             return
         yield node
@@ -222,7 +223,7 @@ class Ombrivel:
                 child = node.getChildAtIndex(index)
             except Exception:
                 continue
-            yield from self._walk(child, depth + 1)
+            yield from Ombrivel._walk(child, depth + 1)
 
     def find_all(self, name=None, role=None, window=None, showing=True, contains=False):
         """Controls whose accessible name is `name` (or contains it), of a role."""
@@ -352,40 +353,64 @@ class Ombrivel:
         # No --sync: it waits for the pointer to move and so hangs when it is there already.
         xdotool("mousemove", box.x + box.width // 2, box.y + box.height // 2, "click", button)
 
-    def choose_from_menu(self, control, item):
-        """Right-clicks a control and picks an item of the menu it opens. Qt leaves
-        pop-up menus out of the tree of windows, so the menu is found as a screen
-        reader finds it: through the item that takes the keyboard focus."""
+    def _focused_after(self, open_it, role, what):
+        """Opens a pop-up with `open_it` and returns the control of `role` in it that
+        takes the keyboard focus. Qt leaves pop-ups (menus, the tray's panel) out of
+        the tree of windows, so they are found as a screen reader finds them."""
         focused = []
 
         def on_focus(event):
-            if _role(event.source) == "menu item" and event.detail1:
+            if _role(event.source) == role and event.detail1:
                 focused.append(event.source)
 
-        self.activate_window_of(control)
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
         try:
-            self.click_at(control, 3)
+            open_it()
 
-            def menu_item_focused():
+            def taken():
                 _pump_events()
                 if not focused:
-                    press("Down")
+                    press(key_for_focus[role])
                     time.sleep(0.1)
                     _pump_events()
                 return focused
 
-            wait_until(menu_item_focused, 10, f"the menu of {_name(control)!r}")
-            menu = focused[-1].parent
-            for index in range(menu.childCount):
-                entry = menu.getChildAtIndex(index)
-                if _name(entry) == item:
-                    entry.queryAction().doAction(0)
-                    return
-            names = [_name(menu.getChildAtIndex(index)) for index in range(menu.childCount)]
-            raise JourneyFailure(f"no {item!r} in the menu: {names}")
+            key_for_focus = {"menu item": "Down", "push button": "Tab"}
+            return wait_until(taken, 10, what)[-1]
         finally:
             pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+
+    def choose_from_menu(self, control, item):
+        """Right-clicks a control and picks an item of the menu it opens."""
+        self.activate_window_of(control)
+        entry = self._focused_after(lambda: self.click_at(control, 3), "menu item", f"the menu of {_name(control)!r}")
+        menu = entry.parent
+        for index in range(menu.childCount):
+            entry = menu.getChildAtIndex(index)
+            if _name(entry) == item:
+                entry.queryAction().doAction(0)
+                return
+        names = [_name(menu.getChildAtIndex(index)) for index in range(menu.childCount)]
+        raise JourneyFailure(f"no {item!r} in the menu: {names}")
+
+    def open_tray_panel(self):
+        """Clicks Ombrivel's item in the tray; returns the panel it opens."""
+
+        def tray_item():
+            found = xdotool("search", "--classname", "^Ombrivel$", check=False).stdout.split()
+            return next((int(w) for w in found if window_box(int(w))[2] <= 64), None)
+
+        x, y, width, height = window_box(wait_until(tray_item, 10, "Ombrivel's item in the tray"))
+        control = self._focused_after(lambda: xdotool("mousemove", x + width // 2, y + height // 2, "click", 1),
+                                      "push button", "the tray's panel")
+        while control.parent is not None and _role(control.parent) != "application":
+            control = control.parent
+        return control
+
+    @staticmethod
+    def buttons_in(panel):
+        """The push buttons of a pop-up, by name, with their descriptions."""
+        return {_name(node): node.description for node in Ombrivel._walk(panel) if _role(node) == "push button"}
 
     def texts(self, window=None):
         """Every accessible name showing, for failure reports."""

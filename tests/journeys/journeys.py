@@ -6,6 +6,7 @@ Run one with `journeys.py NAME` under scripts/test-session.sh --display (ctest d
 import json
 import os
 import plistlib
+import re
 import subprocess
 import sys
 import zipfile
@@ -217,7 +218,7 @@ def bring_to_front_with_the_switcher(app, name):
 def two_spaces(journey):
     """A second Space "Home" of the same app: both run side by side, each as itself;
     the switcher and the Spaces' own hot keys bring each to the front; the window
-    lists both as running."""
+    lists both as running, and the tray's panel as open with their memory."""
     app = start_fresh(journey)
     app.click("Look Around First", window="Welcome to Ombrivel")
     work = make_space(journey, "Work", "Green")
@@ -241,6 +242,14 @@ def two_spaces(journey):
 
     for name in (WORK, f"{APP_NAME}{TAG_SEPARATOR}Home"):
         app.find(f"{name}, running", role=None, window="Ombrivel")
+
+    # The tray's panel lists both as open, each with the memory its copy uses.
+    # Memory is sampled every few seconds; a copy just opened shows it at the next.
+    panel = app.open_tray_panel()
+    names = (WORK, f"{APP_NAME}{TAG_SEPARATOR}Home")
+    wait_until(lambda: all(re.fullmatch(r"Open \u00b7 [0-9.]+ (KB|MB|GB)", app.buttons_in(panel).get(name) or "")
+                           for name in names), 15, f"the panel to list {names} as open with their memory")
+    press("Escape")
 
 
 def enter_pin(app, pin):

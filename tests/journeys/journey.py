@@ -1,4 +1,4 @@
-"""What every journey shares: a private world (HOME, XDG folders, OVL_ROOT), a
+"""What every journey shares: a private world (HOME and the XDG folders), a
 fixture app installed the way a Linux desktop installs one, a tray host, the real
 Ombrivel started under X with Qt's accessibility on, and the hands and eyes of a
 user: controls found in the accessibility tree by their texts, keys and clicks
@@ -159,10 +159,6 @@ def environment_of(pid):
     return dict(item.decode(errors="replace").split("=", 1) for item in raw if b"=" in item)
 
 
-def executable_of(pid):
-    return os.readlink(f"/proc/{pid}/exe")
-
-
 # --- the accessibility tree ----------------------------------------------------------
 
 
@@ -197,9 +193,8 @@ def _showing(node):
 class Ombrivel:
     """The running program, reached through its accessibility tree."""
 
-    def __init__(self, process, log_path):
+    def __init__(self, process):
         self.process = process
-        self.log_path = log_path
 
     def application(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -416,15 +411,6 @@ class Ombrivel:
         """Every accessible name showing, for failure reports."""
         return [f"{_role(node)}: {_name(node)}" for node in self.find_all(window=window) if _name(node)]
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-
 
 # --- the world ----------------------------------------------------------------------
 
@@ -531,22 +517,18 @@ class Journey:
         self.children.append(other)
         return wait_for_window(title)
 
-    def start_ombrivel(self, *arguments, expect_window=True):
+    def start_ombrivel(self):
+        """Starts Ombrivel with its accessibility on, its output kept in the output
+        folder as ombrivel.log; returns it once its main window shows."""
         env = self.world.environment
         env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-        log = open(self.output / "ombrivel.log", "ab")
-        process = subprocess.Popen([str(OMBRIVEL), *arguments], stdout=log, stderr=subprocess.STDOUT, env=env)
+        with open(self.output / "ombrivel.log", "ab") as log:
+            process = subprocess.Popen([str(OMBRIVEL)], stdout=log, stderr=subprocess.STDOUT, env=env)
         self.children.append(process)
-        self.app = Ombrivel(process, self.output / "ombrivel.log")
+        self.app = Ombrivel(process)
         wait_until(self.app.application, 30, "Ombrivel in the accessibility tree")
-        if expect_window:
-            wait_for_window("Ombrivel", 30)
+        wait_for_window("Ombrivel", 30)
         return self.app
-
-    def restart_ombrivel(self, *arguments, **kwargs):
-        if self.app:
-            self.app.stop()
-        return self.start_ombrivel(*arguments, **kwargs)
 
     app_path = OMBRIVEL
 

@@ -14,7 +14,8 @@ from pathlib import Path
 
 import pyatspi
 from journey import (APP_NAME, TAG_SEPARATOR, JourneyFailure, environment_of, main, pixel, press,
-                     processes_with, type_text, visible_windows, wait_for_window, wait_for_window_gone, wait_until, xdotool)
+                     processes_with, type_text, visible_windows, wait_for_window, wait_for_window_gone,
+                     wait_until, xdotool)
 
 WORK = f"{APP_NAME}{TAG_SEPARATOR}Work"
 GREEN = "2FA37A"

@@ -25,6 +25,8 @@ from gi.repository import GLib
 BUILD = Path(os.environ["OVL_BUILD_DIR"])
 OMBRIVEL = BUILD / "bin" / "Ombrivel"
 XCB_PROBE = Path(os.environ["OVL_XCB_PROBE"])
+GLIB_PROBE = Path(os.environ["OVL_GLIB_PROBE"])
+NOTIFICATION_SERVER = Path(os.environ["OVL_FAKE_NOTIFICATION_SERVER"])
 
 # The fixture app: what the desktop entry calls it and what its window is titled.
 APP_NAME = "Jotter"
@@ -348,10 +350,11 @@ class Ombrivel:
         # No --sync: it waits for the pointer to move and so hangs when it is there already.
         xdotool("mousemove", box.x + box.width // 2, box.y + box.height // 2, "click", button)
 
-    def _focused_after(self, open_it, role, what):
-        """Opens a pop-up with `open_it` and returns the control of `role` in it that
-        takes the keyboard focus. Qt leaves pop-ups (menus, the tray's panel) out of
-        the tree of windows, so they are found as a screen reader finds them."""
+    def _focused_after(self, act, role, what, nudge=None, until=None):
+        """Does `act` and returns the control of `role` that then takes the keyboard
+        focus (the last one, once `until` holds for it), pressing `nudge` while none
+        has. Qt leaves pop-ups (menus, the tray's panel) out of the tree of windows,
+        so they are found as a screen reader finds them: through the focus."""
         focused = []
 
         def on_focus(event):
@@ -360,33 +363,43 @@ class Ombrivel:
 
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
         try:
-            open_it()
+            act()
+            # A key goes once the one before has moved the focus (or seems lost),
+            # so that the focus does not run past the control wanted.
+            last_press = {"seen": -1, "at": 0.0}
 
             def taken():
                 _pump_events()
-                if not focused:
-                    press(key_for_focus[role])
-                    time.sleep(0.1)
-                    _pump_events()
-                return focused
+                if focused and (until is None or until(focused[-1])):
+                    return focused[-1]
+                moved = len(focused) > last_press["seen"]
+                if nudge and (moved or time.monotonic() - last_press["at"] > 1.0):
+                    press(nudge)
+                    last_press.update(seen=len(focused), at=time.monotonic())
+                return None
 
-            key_for_focus = {"menu item": "Down", "push button": "Tab"}
-            return wait_until(taken, 10, what)[-1]
+            return wait_until(taken, 10, what)
         finally:
             pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
 
-    def choose_from_menu(self, control, item):
-        """Right-clicks a control and picks an item of the menu it opens."""
+    def choose_from_menu(self, control, *path):
+        """Right-clicks a control and picks an item of the menu it opens, through
+        the submenus the path names first, as the keyboard goes through them."""
         self.activate_window_of(control)
-        entry = self._focused_after(lambda: self.click_at(control, 3), "menu item", f"the menu of {_name(control)!r}")
-        menu = entry.parent
-        for index in range(menu.childCount):
-            entry = menu.getChildAtIndex(index)
-            if _name(entry) == item:
-                entry.queryAction().doAction(0)
+        entry = self._focused_after(lambda: self.click_at(control, 3), "menu item", f"the menu of {_name(control)!r}",
+                                    nudge="Down")
+        for depth, item in enumerate(path):
+            menu = entry.parent
+            names = [_name(menu.getChildAtIndex(index)) for index in range(menu.childCount)]
+            if item not in names:
+                raise JourneyFailure(f"no {item!r} in the menu: {names}")
+            if depth + 1 == len(path):
+                menu.getChildAtIndex(names.index(item)).queryAction().doAction(0)
                 return
-        names = [_name(menu.getChildAtIndex(index)) for index in range(menu.childCount)]
-        raise JourneyFailure(f"no {item!r} in the menu: {names}")
+            self._focused_after(lambda: None, "menu item", f"{item!r} in the menu", nudge="Down",
+                                until=lambda focused: _name(focused) == item)
+            entry = self._focused_after(lambda: press("Right"), "menu item", f"the submenu {item!r}",
+                                        until=lambda focused: _name(focused) not in names)
 
     def open_tray_panel(self):
         """Clicks Ombrivel's item in the tray; returns the panel it opens."""
@@ -397,10 +410,18 @@ class Ombrivel:
 
         x, y, width, height = window_box(wait_until(tray_item, 10, "Ombrivel's item in the tray"))
         control = self._focused_after(lambda: xdotool("mousemove", x + width // 2, y + height // 2, "click", 1),
-                                      "push button", "the tray's panel")
+                                      "push button", "the tray's panel", nudge="Tab")
         while control.parent is not None and _role(control.parent) != "application":
             control = control.parent
         return control
+
+    @staticmethod
+    def find_in(popup, name, role):
+        """A control of a pop-up by its name and role."""
+        found = next((node for node in Ombrivel._walk(popup) if _name(node) == name and _role(node) == role), None)
+        if found is None:
+            raise JourneyFailure(f"no {role} named {name!r} in the pop-up")
+        return found
 
     @staticmethod
     def buttons_in(panel):
@@ -468,6 +489,17 @@ class World:
             f"Exec={program} normal:480x320:{APP_NAME}\nTerminal=false\nCategories=Office;\n"
         )
 
+    def install_chatter(self):
+        """A second app without windows that posts a notification, "ping" and its
+        number, every 300 ms for as long as it runs."""
+        folder = self.root / "opt" / "chatter"
+        folder.mkdir(parents=True)
+        shutil.copyfile(GLIB_PROBE, folder / "chatter")
+        (folder / "chatter").chmod(0o755)
+        (self.system_share / "applications" / "org.example.Chatter.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Chatter\n"
+            f"Exec={folder / 'chatter'} notify-repeat ping 100000 300\nTerminal=false\n")
+
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -509,6 +541,15 @@ class Journey:
         self.children.append(manager)
         if manager.stdout.readline().strip() != "ready":
             raise JourneyFailure("the file manager did not start")
+
+    def start_notification_server(self):
+        """The desktop's notification server; what reaches it is kept in
+        `self.notifications`, one "notify APP|SUMMARY" a line."""
+        self.notifications = self.output / "notifications.txt"
+        with open(self.notifications, "w") as out:
+            server = subprocess.Popen([str(NOTIFICATION_SERVER)], stdout=out)
+        self.children.append(server)
+        wait_until(lambda: "ready" in self.notifications.read_text(), 10, "the notification server")
 
     def start_other_app(self, title="Notes"):
         """Another program the user works in, with one window; returns the window."""

@@ -85,15 +85,15 @@ def start_fresh(journey):
     return app
 
 
-def make_space(journey, name, color_name, badge=None):
-    """New Space → the fixture app → name, colour (and badge) → Create Space → Ready."""
+def make_space(journey, name, color_name, badge=None, app_name=APP_NAME):
+    """New Space → the app → name, colour (and badge) → Create Space → Ready."""
     app = journey.app
     # The scan that turns installed apps into bundles runs as the window shows.
-    wait_until(lambda: (journey.world.support / "Sources" / f"{APP_NAME}.app").exists(), 20,
+    wait_until(lambda: (journey.world.support / "Sources" / f"{app_name}.app").exists(), 20,
                "the installed apps to be scanned")
     app.click("New Space", window="Ombrivel")
     wait_for_window("New Space")
-    app.click(f"{APP_NAME}, Ready", window="New Space")
+    app.click(f"{app_name}, Ready", window="New Space")
     wait_for_window("Make it yours")
     app.type_into("Space name", name, window="Make it yours")
     app.press_space(color_name, window="Make it yours")
@@ -110,7 +110,7 @@ def make_space(journey, name, color_name, badge=None):
 
 
 def open_from_ready_page(journey, space):
-    journey.app.click(f"Open {APP_NAME}{TAG_SEPARATOR}{space['name']}", window="Ready")
+    journey.app.click(f"Open {space['source']['name']}{TAG_SEPARATOR}{space['name']}", window="Ready")
     wait_for_window_gone("Ready")
     return wait_until(lambda: copy_processes(space), 20, f"the copy of {space['name']} to run")
 
@@ -251,6 +251,47 @@ def two_spaces(journey):
     wait_until(lambda: all(re.fullmatch(r"Open \u00b7 [0-9.]+ (KB|MB|GB)", app.buttons_in(panel).get(name) or "")
                            for name in names), 15, f"the panel to list {names} as open with their memory")
     press("Escape")
+
+
+def mute(journey):
+    """"Home" of an app that posts notifications, muted for an hour from the tray's
+    panel: what the copy posts no longer reaches the desktop; unmuted, it does again."""
+    journey.world.install_chatter()
+    journey.start_notification_server()
+    app = start_fresh(journey)
+    app.click("Look Around First", window="Welcome to Ombrivel")
+    space = make_space(journey, "Home", "Blue", app_name="Chatter")
+    open_from_ready_page(journey, space)
+    label = f"Chatter{TAG_SEPARATOR}Home"
+    output = journey.world.support / "Logs" / f"{space['id'].replace('-', '')[:8].lower()}-output.log"
+
+    def sent():
+        return output.read_text().count("notified id=") if output.exists() else 0
+
+    def received():
+        return {int(line.rsplit("|ping", 1)[1]) for line in journey.notifications.read_text().splitlines()
+                if "|ping" in line}
+
+    wait_until(lambda: received(), 10, "the copy's notifications to reach the desktop")
+
+    def on_panel(*path):
+        row = app.find_in(app.open_tray_panel(), label, "push button")
+        app.choose_from_menu(row, "Notifications", *path)
+
+    on_panel("Mute For 1 Hour")
+    muted_until = space_folder(journey, space) / "muted-until"
+    wait_until(lambda: muted_until.exists() and muted_until.read_text().strip(), 10, "the mute file")
+    # The copy reads the file every two seconds: three pings in a row posted and
+    # dropped show the mute has taken hold.
+    wait_until(lambda: any(all(n not in received() for n in range(first, first + 3))
+                           for first in range(max(received(), default=0) + 1, sent() - 2)), 15,
+               "three posted notifications in a row to be dropped")
+    expect(space_named(journey, "Home")["mutedUntil"], "the registry does not hold the mute")
+
+    on_panel("Unmute")
+    wait_until(lambda: not muted_until.read_text().strip(), 10, "the mute file to be emptied")
+    posted_before = sent()
+    wait_until(lambda: max(received()) >= posted_before, 15, "notifications to reach the desktop again")
 
 
 def enter_pin(app, pin):
@@ -419,6 +460,7 @@ JOURNEYS = {
     "remove_everything": remove_everything,
     "update_outdated": update_outdated,
     "two_spaces": two_spaces,
+    "mute": mute,
 }
 
 if __name__ == "__main__":

@@ -294,10 +294,19 @@ class Ombrivel:
                        f"{name!r} to be {'on' if checked else 'off'}")
 
     def type_into(self, name, text, role="text", window=None):
-        field = self.find(name, role, window)
-        field.queryComponent().grabFocus()
-        field.queryEditableText().setTextContents(text)
-        return field
+        """Types into a text field with the keyboard, over what it held."""
+
+        def focused():
+            field = self.find(name, role, window)
+            self.activate_window_of(field)
+            field.queryComponent().grabFocus()
+            return wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 2, "focus", quiet=True)
+
+        wait_until(focused, 20, f"the keyboard focus in {name!r}")
+        press("ctrl+a")
+        type_text(text)
+        wait_until(lambda: self.find(name, role, window).queryText().getText(0, -1) == text, 10,
+                   f"{name!r} to read {text!r}")
 
     def activate_window_of(self, control):
         """Brings the window holding a control to the front, as a click on it would."""

@@ -294,6 +294,49 @@ def mute(journey):
     wait_until(lambda: max(received()) >= posted_before, 15, "notifications to reach the desktop again")
 
 
+def set_focus(journey):
+    """A Set of "Work" and "Home" with a hot key that mutes the other Spaces:
+    focusing on it opens both and mutes "Client"; stopping the focus (a link)
+    unmutes it again."""
+    app = start_fresh(journey)
+    app.click("Look Around First", window="Welcome to Ombrivel")
+    spaces = {}
+    for name, color in (("Work", "Green"), ("Home", "Blue"), ("Client", "Red")):
+        spaces[name] = make_space(journey, name, color)
+        app.click("Done", window="Ready")
+        wait_for_window_gone("Ready")
+
+    app.click("New Set\u2026", window="Ombrivel")
+    app.find("Spaces in this Set", "heading")
+    app.type_into("Set name", "Together")
+    app.press_space(WORK)
+    app.press_space(f"{APP_NAME}{TAG_SEPARATOR}Home")
+    app.press_space("Mute them")
+    app.click("No shortcut")
+    app.find("Recording. Press the new shortcut.", "push button")
+    press("ctrl+alt+9")
+    app.find("Shortcut Ctrl Alt 9", "push button")
+    app.click("Make Set")
+    made = wait_until(lambda: registry(journey)["sets"], 10, "the Set to be saved")[0]
+    expect(made["spaceIDs"] == [spaces["Work"]["id"], spaces["Home"]["id"]], f"the Set holds {made['spaceIDs']}")
+
+    client_muted = space_folder(journey, spaces["Client"]) / "muted-until"
+    press("ctrl+alt+9")
+    for name in ("Work", "Home"):
+        wait_until(lambda: copy_processes(spaces[name]), 20, f"focusing to open {name}")
+    wait_until(lambda: client_muted.exists() and client_muted.read_text().strip(), 10, "Client to be muted")
+    focus = registry(journey)["focus"]
+    expect(focus["setID"] == made["id"] and focus["mutedIDs"] == [spaces["Client"]["id"]], f"focus {focus}")
+    expect(not copy_processes(spaces["Client"]), "focusing opened Client")
+
+    stopped = subprocess.run([str(journey.app_path), "ombrivel://unfocus"], env=journey.world.environment,
+                             capture_output=True, timeout=30)
+    expect(stopped.returncode == 0, f"the link failed: {stopped.stderr}")
+    wait_until(lambda: not registry(journey).get("focus"), 10, "the focus to stop")
+    wait_until(lambda: not client_muted.read_text().strip(), 10, "Client to be unmuted")
+    expect(not space_named(journey, "Client").get("mutedUntil"), "Client is still muted in the registry")
+
+
 def enter_pin(app, pin):
     field = app.find("PIN", "password text")
     field.queryComponent().grabFocus()
@@ -461,6 +504,7 @@ JOURNEYS = {
     "update_outdated": update_outdated,
     "two_spaces": two_spaces,
     "mute": mute,
+    "set_focus": set_focus,
 }
 
 if __name__ == "__main__":

@@ -22,6 +22,8 @@ packages=(
   # runtime library test bench (probe programs)
   libglib2.0-dev libnotify-dev
   zsh libarchive-tools
+  # user journeys: the windows driven through their accessibility tree
+  python3-pyatspi at-spi2-core
   # a Space of a real browser, end to end
   chromium
 )

@@ -222,8 +222,13 @@ void unregisterApplication(const fs::path& bundle)
         fs::remove(iconsFolder() / (file.stem().string() + ".png"), ignored);
         fs::remove(file, ignored);
     }
-    if (!naming.empty())
+    if (!naming.empty()) {
+        // The folder is made for the copies' icons; with the last one it goes too,
+        // and removing a folder that still holds something fails harmlessly.
+        std::error_code ignored;
+        fs::remove(iconsFolder(), ignored);
         refreshDesktopDatabase();
+    }
 }
 
 } // namespace ovl::platform

@@ -111,11 +111,22 @@ TEST_F(AppRegistrationTest, UnregisterRemovesOnlyTheEntriesNamingThatPath)
     ASSERT_EQ(platform::registerApplication(work), 0);
     ASSERT_EQ(platform::registerApplication(home), 0);
 
+    const fs::path icons = m_env.dataHome() / "icons/ombrivel";
     platform::unregisterApplication(work / "." / "");
     EXPECT_FALSE(fs::exists(platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.11111111")));
     EXPECT_TRUE(fs::exists(platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.22222222")));
+    EXPECT_FALSE(fs::exists(icons / "com.quillfen.Ombrivel.space.11111111.png"));
+    EXPECT_TRUE(fs::exists(icons / "com.quillfen.Ombrivel.space.22222222.png"));
     platform::unregisterApplication(m_env.root() / "never-registered.app");
     EXPECT_TRUE(fs::exists(platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.22222222")));
+
+    // The last copy takes the icon folder with it; an icon put there by anyone else keeps it.
+    platform::unregisterApplication(home);
+    EXPECT_FALSE(fs::exists(icons));
+    ASSERT_EQ(platform::registerApplication(work), 0);
+    m_env.writeFile(icons.lexically_relative(m_env.root()) / "other.png", "png");
+    platform::unregisterApplication(work);
+    EXPECT_TRUE(fs::exists(icons / "other.png"));
 }
 
 TEST_F(AppRegistrationTest, BundlesThatCannotBeRegistered)

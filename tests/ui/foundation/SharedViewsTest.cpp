@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -325,6 +326,31 @@ private slots:
         QAccessibleInterface* keys = QAccessible::queryAccessibleInterface(caps);
         QCOMPARE(keys->text(QAccessible::Name), QStringLiteral("⌃ ⇧ K"));
         QVERIFY(!keys->state().invisible);
+    }
+
+    void aReaderAskingForAScrollBarThatHidGetsNothing()
+    {
+        // A reader counted a page's scroll area with its bar showing; the page then
+        // redrew itself shorter and the bar hid.
+        SectionLabel caption(QStringLiteral("General"));
+        QScrollArea area;
+        auto* body = new QWidget;
+        body->setMinimumSize(100, 2000);
+        area.setWidget(body);
+        area.resize(300, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QAccessibleInterface* scroller = QAccessible::queryAccessibleInterface(&area);
+        QVERIFY(scroller);
+        QTRY_COMPARE(scroller->childCount(), 2);
+        QCOMPARE(scroller->child(0)->object(), area.viewport());
+        QCOMPARE(scroller->indexOfChild(scroller->child(1)), 1);
+
+        body->setMinimumSize(100, 10);
+        body->resize(100, 10);
+        QTRY_COMPARE(scroller->childCount(), 1);
+        for (int index : {1, 2, 1 << 24, -1})
+            QVERIFY2(!scroller->child(index), qPrintable(QString::number(index)));
     }
 
     void logoIsDrawnFromTheResources()

@@ -333,9 +333,12 @@ class Ombrivel:
             # page shown is a check box that is on.
             if shown():
                 return True
+            # Other buttons may carry the page's name too (the inspector's Terminal
+            # button): the sidebar's row is the leftmost.
             rows = self.find_all(name, "push button", window="Ombrivel")
             if rows:
-                rows[0].queryAction().doAction(0)
+                row = min(rows, key=lambda r: r.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x)
+                row.queryAction().doAction(0)
                 wait_until(shown, 2, "the page", quiet=True)
             return shown()
 

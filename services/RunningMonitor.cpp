@@ -69,6 +69,11 @@ bool RunningMonitor::isRunning(const Uuid& spaceID) const
     return m_running.contains(Space::copyBundleIDOf(spaceID));
 }
 
+bool RunningMonitor::isRunningOrLaunching(const Uuid& spaceID) const
+{
+    return isRunning(spaceID) || m_launching.contains(Space::copyBundleIDOf(spaceID));
+}
+
 std::vector<RunningMonitor::RunningApplication> RunningMonitor::runningApps(const Uuid& spaceID) const
 {
     auto it = m_running.find(Space::copyBundleIDOf(spaceID));

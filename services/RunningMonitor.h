@@ -66,6 +66,8 @@ public:
     const std::set<std::string>& stopping() const { return m_stopping; }
 
     bool isRunning(const Uuid& spaceID) const;
+    // Running, or started and not seen running yet: its files are in use either way.
+    bool isRunningOrLaunching(const Uuid& spaceID) const;
     std::vector<RunningApplication> runningApps(const Uuid& spaceID) const;
     // Nothing when the copy has not been sampled.
     std::optional<std::uint64_t> footprint(const Uuid& spaceID) const;

@@ -218,7 +218,7 @@ QCoro::Task<> AppState::buildSpace(Uuid id)
         m_rebuildAgain.insert(id);
         co_return;
     }
-    if (m_running->isRunning(id)) {
+    if (m_running->isRunningOrLaunching(id)) {
         found->needsRebuild = true;
         replaceSpace(*found);
         save();

@@ -171,7 +171,7 @@ void AppState::updateOutdatedSpaces(bool automatic)
         if (const auto state = m_buildStates.find(space.id);
             state != m_buildStates.end() && state->second.isBuilding())
             continue;
-        if (m_running->isRunning(space.id)) {
+        if (m_running->isRunningOrLaunching(space.id)) {
             if (!automatic) {
                 space.needsRebuild = true;
                 replaceSpace(space);

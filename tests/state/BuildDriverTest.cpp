@@ -335,6 +335,27 @@ private slots:
         QVERIFY(!state->spaceWithID(space.id)->needsRebuild);
     }
 
+    // A copy that was started but is not seen running yet is treated as running: its
+    // files are not replaced under it, by an update or by a build.
+    void aCopyBeingStartedIsNotRebuiltUnderIt()
+    {
+        BuildCounter counter;
+        const Space space = sampleSpace();
+        auto state = makeState(counter, {space});
+        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QCOMPARE(counter.calls.load(), 1);
+
+        state->running().markLaunching(space.id);
+        auto stamps = state->sourceStamps();
+        stamps[m_source.string()] = "2.0|2|1|1";
+        state->setSourceStamps(stamps);
+        state->updateOutdatedSpaces(true);
+        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QVERIFY(state->buildStates().empty());
+        QCOMPARE(counter.calls.load(), 1);
+        QVERIFY(state->spaceWithID(space.id)->needsRebuild);
+    }
+
     void openingDuringABuildStartsTheNewCopyAndADeletedSpaceLeavesNothing()
     {
         BuildCounter counter;

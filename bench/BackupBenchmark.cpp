@@ -3,7 +3,8 @@
 // same run, in turns with it. The aims: within 1.2 times bsdtar at both sizes, so that
 // the time grows with the size as bsdtar's does.
 // Usage: bench_backup [working folder] (default: the system's temporary folder);
-// OVL_BENCH_RUNS sets the rounds at each size (default 3).
+// OVL_BENCH_RUNS sets the rounds at each size (default 3); OVL_BENCH_BACKUP_GB=1 or =2
+// measures one size alone (a loaded or small disk may hold only the smaller one).
 
 #include "builder/Shell.h"
 #include "data/BackupManager.h"
@@ -170,8 +171,10 @@ int main(int argc, char* argv[])
     int status = 0;
     try {
         const int rounds = bench::runCount(3);
-        for (const int folderCount : {200, 400})
-            measureSize(root, folderCount, rounds);
+        const char* onlySize = std::getenv("OVL_BENCH_BACKUP_GB");
+        for (const int gigabytes : {1, 2})
+            if (!onlySize || std::atoi(onlySize) == gigabytes)
+                measureSize(root, 200 * gigabytes, rounds);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_backup: %s\n", error.what());
         status = 1;

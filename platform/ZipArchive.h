@@ -21,7 +21,9 @@ void zipFolderKeepingParent(const std::filesystem::path& folder, const std::file
 
 // Unpacks the zip file `archive` into the existing folder `destination`. Entries
 // that would land outside it (absolute names, "..", paths through symbolic links)
-// are refused and fail the whole unpacking.
+// and entries other than files, folders and links are refused and fail the whole
+// unpacking. A name the archive holds twice replaces what stood there first, a
+// link included, without following it.
 // With `maxUnpackedBytes`, an archive whose entries hold more data than that in all
 // (a zip bomb, or more than the disk has room for) fails once the count is passed.
 void unzipInto(const std::filesystem::path& archive, const std::filesystem::path& destination,

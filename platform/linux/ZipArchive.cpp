@@ -1,11 +1,22 @@
 #include "platform/ZipArchive.h"
 
+#include "platform/FileError.h"
+#include "platform/FolderHandle.h"
+#include "platform/linux/UniqueFd.h"
+
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <array>
+#include <cerrno>
 #include <clocale>
+#include <fcntl.h>
 #include <locale.h>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ovl::platform {
@@ -49,22 +60,34 @@ using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
 
 // Unpacking: blocks keep their offsets, so holes stay holes on disk. `budget` is
 // what the archive may still unpack; it is counted down as blocks are written.
-void copyBlocks(archive* from, archive* to, std::uint64_t& budget)
+// Returns where the last block ended.
+la_int64_t copyBlocks(archive* from, int to, const std::string& name, std::uint64_t& budget)
 {
+    la_int64_t end = 0;
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
         int r = archive_read_data_block(from, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
-            return;
+            return end;
         if (r < ARCHIVE_OK)
             fail(from, "Couldn\u2019t read the archive");
         if (size > budget)
             throw ArchiveError("The archive unpacks to more data than there is room for");
         budget -= size;
-        if (archive_write_data_block(to, block, size, offset) < ARCHIVE_OK)
-            fail(to, "Couldn\u2019t write");
+        end = std::max(end, offset + la_int64_t(size));
+        const char* bytes = static_cast<const char*>(block);
+        while (size > 0) {
+            const ssize_t written = ::pwrite(to, bytes, size, offset);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw FileError(written < 0 ? errno : ENOSPC, "Couldn\u2019t write", name);
+            bytes += written;
+            size -= std::size_t(written);
+            offset += written;
+        }
     }
 }
 
@@ -123,6 +146,180 @@ bool escapesDestination(const fs::path& name)
     return false;
 }
 
+// The names of an entry's path, without empty and "." ones.
+std::vector<std::string> partsOf(std::string_view name)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, slash - start);
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
+        start = slash + 1;
+    }
+    return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::size_t count)
+{
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i)
+        path += (i ? "/" : "") + parts[i];
+    return path;
+}
+
+std::array<timespec, 2> timesOf(archive_entry* entry)
+{
+    if (!archive_entry_mtime_is_set(entry))
+        return {timespec{0, UTIME_OMIT}, timespec{0, UTIME_OMIT}};
+    const timespec modified{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
+    const timespec accessed = archive_entry_atime_is_set(entry)
+                                  ? timespec{archive_entry_atime(entry), archive_entry_atime_nsec(entry)}
+                                  : modified;
+    return {accessed, modified};
+}
+
+// Writes the entries of an archive below one folder. Every folder on an entry's way is
+// opened from that folder one name at a time and never through a symbolic link, so a
+// link the archive itself unpacks cannot take a later entry elsewhere. Paths are
+// resolved relative to the open folder of the entry before, not from the file
+// system's root, so the cost of an entry does not grow with how deep the destination
+// lies. Set-user and set-group bits are dropped, as the archive's owners are not kept.
+class Unpacking {
+public:
+    explicit Unpacking(FolderHandle root) : m_root(std::move(root)) {}
+
+    void unpack(archive* in, archive_entry* entry, std::uint64_t& budget)
+    {
+        const std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
+        const std::vector<std::string> parts = partsOf(name);
+        if (escapesDestination(name) || parts.empty())
+            throw ArchiveError("Refusing to unpack \u201c" + name + "\u201d outside the destination");
+        const int folder = folderFor(parts, name);
+        const std::string& leaf = parts.back();
+        const mode_t permissions = archive_entry_perm(entry) & 01777;
+        const std::array<timespec, 2> times = timesOf(entry);
+
+        if (const char* hardlink = archive_entry_hardlink(entry)) {
+            const std::vector<std::string> target = partsOf(hardlink);
+            if (escapesDestination(hardlink) || target.empty())
+                throw ArchiveError("Refusing to link \u201c" + std::string(hardlink) +
+                                   "\u201d outside the destination");
+            const std::optional<FolderHandle> from = m_root.find(joined(target, target.size() - 1));
+            if (!from)
+                throw ArchiveError("Couldn\u2019t unpack " + name + ": no " + hardlink);
+            makeInPlace(folder, leaf, name,
+                        [&] { return ::linkat(from->fd(), target.back().c_str(), folder, leaf.c_str(), 0); });
+            return;
+        }
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFDIR: {
+            if (::mkdirat(folder, leaf.c_str(), 0700) != 0) {
+                struct stat info {};
+                if (errno != EEXIST || ::fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                    throw FileError(errno, "Couldn\u2019t unpack", name);
+                if (!S_ISDIR(info.st_mode))
+                    makeInPlace(folder, leaf, name, [&] { return ::mkdirat(folder, leaf.c_str(), 0700); });
+            }
+            // A folder's mode and times are set once everything inside it is written.
+            m_folders.push_back({joined(parts, parts.size()), permissions, times, parts.size()});
+            return;
+        }
+        case AE_IFLNK: {
+            const char* target = archive_entry_symlink(entry);
+            makeInPlace(folder, leaf, name,
+                        [&] { return ::symlinkat(target ? target : "", folder, leaf.c_str()); });
+            ::utimensat(folder, leaf.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
+            return;
+        }
+        case AE_IFREG: {
+            int fd = -1;
+            makeInPlace(folder, leaf, name, [&] {
+                fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0600);
+                return fd < 0 ? -1 : 0;
+            });
+            const UniqueFd file(fd);
+            const la_int64_t end = copyBlocks(in, file.get(), name, budget);
+            // A hole at the end has no block to write.
+            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > end &&
+                ::ftruncate(file.get(), archive_entry_size(entry)) != 0)
+                throw FileError(errno, "Couldn\u2019t unpack", name);
+            if (::fchmod(file.get(), permissions) != 0 || ::futimens(file.get(), times.data()) != 0)
+                throw FileError(errno, "Couldn\u2019t unpack", name);
+            return;
+        }
+        default:
+            throw ArchiveError("Refusing to unpack \u201c" + name +
+                               "\u201d, which is neither a file, a folder nor a link");
+        }
+    }
+
+    // Modes and times of the folders, the deepest first, as writing inside a folder
+    // changes its time.
+    void finish()
+    {
+        std::stable_sort(m_folders.begin(), m_folders.end(),
+                         [](const Folder& a, const Folder& b) { return a.depth > b.depth; });
+        for (const Folder& folder : m_folders)
+            if (const std::optional<FolderHandle> handle = m_root.find(folder.path)) {
+                ::fchmod(handle->fd(), folder.permissions);
+                ::futimens(handle->fd(), folder.times.data());
+            }
+    }
+
+private:
+    struct Folder {
+        std::string path;
+        mode_t permissions;
+        std::array<timespec, 2> times;
+        std::size_t depth;
+    };
+
+    // The open folder that holds the entry, made where missing; the one of the entry
+    // before when it is the same.
+    int folderFor(const std::vector<std::string>& parts, const std::string& name)
+    {
+        const std::string parent = joined(parts, parts.size() - 1);
+        if (parts.size() == 1)
+            return m_root.fd();
+        if (!m_folder || parent != m_folderPath) {
+            m_folder.reset();
+            try {
+                m_folder.emplace(m_root.descend(parent));
+            } catch (const FileError&) {
+                throw ArchiveError("Refusing to unpack \u201c" + name +
+                                   "\u201d through something that is not a folder");
+            }
+            m_folderPath = parent;
+        }
+        return m_folder->fd();
+    }
+
+    // Runs `make`; where something of the same name stands (an archive may hold a name
+    // twice), that gives way first, a folder only when empty.
+    template <class Make>
+    void makeInPlace(int folder, const std::string& leaf, const std::string& name, Make make)
+    {
+        if (make() == 0)
+            return;
+        // What goes is never the open folder kept for the entries after: that is this
+        // entry's own folder.
+        if (errno == EEXIST && (::unlinkat(folder, leaf.c_str(), 0) == 0 ||
+                                ::unlinkat(folder, leaf.c_str(), AT_REMOVEDIR) == 0)) {
+            if (make() == 0)
+                return;
+        }
+        throw FileError(errno, "Couldn\u2019t unpack", name);
+    }
+
+    FolderHandle m_root;
+    std::optional<FolderHandle> m_folder;
+    std::string m_folderPath;
+    std::vector<Folder> m_folders;
+};
+
 } // namespace
 
 void zipFolderKeepingParent(const fs::path& folder, const fs::path& archivePath)
@@ -151,10 +348,15 @@ void unzipInto(const fs::path& archivePath, const fs::path& destination, std::ui
     std::uint64_t budget = maxUnpackedBytes;
     Utf8Locale utf8;
     std::error_code error;
-    // A real path, so the symbolic-link check below looks only at what the archive adds.
-    const fs::path root = fs::canonical(destination, error);
-    if (error)
-        throw ArchiveError("Couldn\u2019t open " + destination.string() + ": " + error.message());
+    if (!fs::is_directory(destination, error))
+        throw ArchiveError("Couldn\u2019t open " + destination.string() + ": " +
+                           (error ? error.message() : std::string("not a folder")));
+    std::optional<Unpacking> unpacking;
+    try {
+        unpacking.emplace(FolderHandle::openRoot(destination));
+    } catch (const FileError& failure) {
+        throw ArchiveError(std::string("Couldn\u2019t open ") + failure.what());
+    }
 
     ArchivePtr in(archive_read_new(), archive_read_free);
     if (!in)
@@ -164,12 +366,6 @@ void unzipInto(const fs::path& archivePath, const fs::path& destination, std::ui
     if (archive_read_open_filename(in.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
         fail(in.get(), "Couldn\u2019t read " + archivePath.string());
 
-    ArchivePtr out(archive_write_disk_new(), archive_write_free);
-    archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                  ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                  ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    archive_write_disk_set_standard_lookup(out.get());
-
     for (;;) {
         archive_entry* entry = nullptr;
         int r = archive_read_next_header(in.get(), &entry);
@@ -177,26 +373,13 @@ void unzipInto(const fs::path& archivePath, const fs::path& destination, std::ui
             break;
         if (r < ARCHIVE_WARN)
             fail(in.get(), "Couldn\u2019t read " + archivePath.string());
-        const fs::path name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
-        if (escapesDestination(name))
-            throw ArchiveError("Refusing to unpack \u201c" + name.string() +
-                               "\u201d outside the destination");
-        archive_entry_set_pathname(entry, (root / name).c_str());
-        if (const char* hardlink = archive_entry_hardlink(entry)) {
-            if (escapesDestination(hardlink))
-                throw ArchiveError("Refusing to link \u201c" + std::string(hardlink) +
-                                   "\u201d outside the destination");
-            archive_entry_set_hardlink(entry, (root / hardlink).c_str());
+        try {
+            unpacking->unpack(in.get(), entry, budget);
+        } catch (const FileError& failure) {
+            throw ArchiveError(failure.what());
         }
-        if (archive_write_header(out.get(), entry) < ARCHIVE_OK)
-            fail(out.get(), "Couldn\u2019t unpack " + name.string());
-        if (archive_entry_size(entry) > 0)
-            copyBlocks(in.get(), out.get(), budget);
-        if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN)
-            fail(out.get(), "Couldn\u2019t unpack " + name.string());
     }
-    if (archive_write_close(out.get()) != ARCHIVE_OK)
-        fail(out.get(), "Couldn\u2019t unpack " + archivePath.string());
+    unpacking->finish();
 }
 
 } // namespace ovl::platform

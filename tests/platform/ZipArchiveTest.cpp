@@ -68,8 +68,11 @@ TEST_F(ZipArchiveTest, RoundTripKeepsTheTopFolderModesLinksAndTimes)
     ::chmod((top / "Data/Caf\u00e9/Cookies").c_str(), 0600);
     fs::create_symlink("Caf\u00e9/Cookies", top / "Data/link");
     fs::create_symlink("/nowhere", top / "Data/dangling");
+    ::chmod((top / "Data/Empty").c_str(), 0500);
     const std::array<timespec, 2> old{timespec{1'500'000'000, 0}, timespec{1'500'000'000, 0}};
     ::utimensat(AT_FDCWD, (top / "space.json").c_str(), old.data(), 0);
+    // A folder's time must outlast the unpacking of what it holds.
+    ::utimensat(AT_FDCWD, (top / "Data").c_str(), old.data(), 0);
 
     const fs::path zip = m_env.root() / "Work.ombrix";
     platform::zipFolderKeepingParent(top, zip);
@@ -86,9 +89,31 @@ TEST_F(ZipArchiveTest, RoundTripKeepsTheTopFolderModesLinksAndTimes)
     EXPECT_EQ(fs::read_symlink(back / "Data/link"), "Caf\u00e9/Cookies");
     EXPECT_EQ(fs::read_symlink(back / "Data/dangling"), "/nowhere");
     EXPECT_TRUE(fs::is_directory(back / "Data/Empty"));
-    struct stat info {};
-    ::stat((back / "space.json").c_str(), &info);
-    EXPECT_EQ(info.st_mtim.tv_sec, 1'500'000'000);
+    EXPECT_EQ(modeOf(back / "Data/Empty") & 07777, 0500u);
+    for (const fs::path& dated : {back / "space.json", back / "Data"}) {
+        struct stat info {};
+        ::stat(dated.c_str(), &info);
+        EXPECT_EQ(info.st_mtim.tv_sec, 1'500'000'000) << dated;
+    }
+}
+
+TEST_F(ZipArchiveTest, ANameGivenTwiceReplacesWhatStoodThereWithoutFollowingIt)
+{
+    const fs::path outside = m_env.makeFolder("outside");
+    m_env.writeFile("outside/target.txt", "kept");
+    const fs::path zip = m_env.root() / "twice.zip";
+    HandMadeZip::write(zip, {{"top/f", "", (outside / "target.txt").string()},
+                             {"top/f", "first", ""},
+                             {"top/f", "second", ""},
+                             {"top/g", "a file first", ""},
+                             {"top/g", "", "f"}});
+    const fs::path dest = m_env.makeFolder("dest");
+    platform::unzipInto(zip, dest);
+
+    EXPECT_TRUE(S_ISREG(modeOf(dest / "top/f")));
+    EXPECT_EQ(test::readFile(dest / "top/f"), "second");
+    EXPECT_EQ(fs::read_symlink(dest / "top/g"), "f");
+    EXPECT_EQ(test::readFile(outside / "target.txt"), "kept") << "the link was not written through";
 }
 
 TEST_F(ZipArchiveTest, HostileEntriesAreRefused)

@@ -7,6 +7,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
 for bench in "$top"/build/bench/bench_*; do
-  [[ -x $bench ]] || continue
+  [[ -f $bench && -x $bench ]] || continue # not the generated folders beside them
   "$top/scripts/test-session.sh" --display -- "$bench" "$@" 2> >(grep -v -e XDG_RUNTIME_DIR -e 'fd limit' >&2)
 done

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace ovl;
 using test::runCommand;
@@ -26,6 +28,22 @@ void xdotool(std::vector<std::string> arguments)
     arguments.insert(arguments.begin(), "xdotool");
     const auto result = runCommand(arguments);
     QVERIFY2(result.status == 0, result.output.c_str());
+}
+
+// Where the tray has put the icon: in the top right corner, not at the origin any more,
+// and in the same place for a moment, since the tray may still move it while it lays
+// itself out and a click aimed at where it was would miss. None if it never settles.
+std::optional<QRect> settledIcon(StatusItemController& controller)
+{
+    QRect icon = controller.item()->geometry();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            QTest::qWait(300);
+            const QRect now = controller.item()->geometry();
+            return now.left() > 640 && std::exchange(icon, now) == now;
+        },
+        20000);
+    return settled ? std::optional(icon) : std::nullopt;
 }
 
 void clickAt(const QPoint& point, int button = 1)
@@ -88,14 +106,15 @@ private slots:
         StatusItemController controller(list, MenuBarPanel::Actions{}, platform::TrayBackend::system());
         QVERIFY(controller.hasItem());
         // Embedded in the tray, in the top right corner, not at the origin any more.
-        QTRY_VERIFY_WITH_TIMEOUT(controller.item()->geometry().left() > 640, 10000);
-        const QRect icon = controller.item()->geometry();
+        const auto settled = settledIcon(controller);
+        QVERIFY(settled);
+        const QRect icon = *settled;
         // Where the panel will hang: below the icon, nothing drawn there yet.
         const QRect below(icon.center().x() - 100, icon.bottom() + 40, 200, 200);
         QVERIFY(drawnShare(below) < 0.05);
 
         clickAt(icon.center());
-        QTRY_VERIFY(controller.popover().isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(controller.popover().isShown(), ovl::test::windowWait);
         QVERIFY(StatusItemController::isPanelOpen());
         QCOMPARE(controller.panel().shownSubtitle(), QStringLiteral("No Spaces yet"));
         const QRect panel = controller.popover().frameGeometry();
@@ -112,7 +131,7 @@ private slots:
         // A right click opens it too; a click on the icon while it is open closes it
         // and it stays closed.
         clickAt(icon.center(), 3);
-        QTRY_VERIFY(controller.popover().isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(controller.popover().isShown(), ovl::test::windowWait);
         clickAt(icon.center());
         QTRY_VERIFY(!controller.popover().isShown());
         QTest::qWait(500);
@@ -132,7 +151,7 @@ private slots:
         AppState state;
         SpaceListModel list(state);
         StatusItemController controller(list, MenuBarPanel::Actions{}, platform::TrayBackend::system());
-        QTRY_VERIFY_WITH_TIMEOUT(controller.item()->geometry().left() > 640, 10000);
+        QVERIFY(settledIcon(controller));
 
         // Opened and closed once: the panel's window exists from then on.
         controller.toggle();

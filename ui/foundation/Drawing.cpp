@@ -1,5 +1,7 @@
 #include "ui/foundation/Drawing.h"
 
+#include <QFontDatabase>
+
 #include <algorithm>
 #include <cmath>
 #include <QPainter>
@@ -14,6 +16,13 @@ QFont systemFont(qreal points, QFont::Weight weight)
     // logical dots per inch.
     font.setPointSizeF(points * 72.0 / 96.0);
     font.setWeight(weight);
+    return font;
+}
+
+QFont monospacedFont(qreal points)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(systemFont(points, QFont::Normal).pointSizeF());
     return font;
 }
 

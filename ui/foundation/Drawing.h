@@ -14,6 +14,9 @@ namespace ovl::Drawing {
 // The interface font at `points` in `weight`. There is no rounded design on this
 // desktop; views that ask for one get the same face.
 QFont systemFont(qreal points, QFont::Weight weight);
+// The desktop's fixed-width face at `points` device-independent pixels, sized as
+// systemFont sizes the interface's face.
+QFont monospacedFont(qreal points);
 
 // A rounded rectangle; a radius of half the shorter side makes a capsule.
 QPainterPath roundedRect(const QRectF& rect, qreal radius);

@@ -10,7 +10,6 @@
 #include "ui/foundation/Symbol.h"
 #include "ui/inspector/CompactButton.h"
 #include "ui/inspector/InspectorSections.h"
-#include "ui/inspector/MonospacedFont.h"
 #include "ui/inspector/SectionSymbol.h"
 #include "ui/inspector/TintedText.h"
 #include "ui/pages/DataPagesModel.h"
@@ -87,7 +86,7 @@ constexpr qreal kFolderRadius = 7;
 
 QFont folderFont()
 {
-    return monospacedFont(10.5);
+    return Drawing::monospacedFont(10.5);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "ui/inspector/SeparationOptions.h"
 
 #include "state/AppState.h"
+#include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Switch.h"
 #include "ui/inspector/InspectorSections.h"
-#include "ui/inspector/MonospacedFont.h"
 #include "ui/inspector/TintedText.h"
 #include "ui/newspace/DisclosureGroup.h"
 
@@ -126,7 +126,7 @@ SeparationOptionsCard::SeparationOptionsCard(const InspectorContext& context) : 
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("arguments"));
     m_field->setPlaceholderText(options::kArgumentsPlaceholder);
-    m_field->setFont(monospacedFont(11.5));
+    m_field->setFont(Drawing::monospacedFont(11.5));
     contentColumn->addWidget(m_field);
     m_caption = new TintedText({}, 10.5, [] { return Palette::secondaryText(); });
     m_caption->setObjectName(QStringLiteral("caption"));

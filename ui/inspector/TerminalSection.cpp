@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/ColorScheme.h"
+#include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Symbol.h"
@@ -12,7 +13,6 @@
 #include "ui/pages/PageParts.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,9 +98,7 @@ public:
         box->contentLayout()->setContentsMargins(8, 5, 8, 5);
         m_command = textLabel({}, 11.5, QFont::Normal);
         m_command->setObjectName(QStringLiteral("command"));
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(m_command->font().pointSizeF());
-        m_command->setFont(mono);
+        m_command->setFont(Drawing::monospacedFont(11.5));
         m_command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         box->contentLayout()->addWidget(m_command, 1);
         commandRow->addWidget(box, 1, Qt::AlignVCenter);

@@ -16,7 +16,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,8 +103,7 @@ QWidget* AutomationPage::makeBody()
     // 2 and 3. The links.
     column->addWidget(new SectionLabel(page::kLinks));
     auto* links = new Card(0);
-    QFont linkFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    linkFont.setPointSizeF(11.5 * 72.0 / 96.0); // device-independent pixels, as everywhere
+    const QFont linkFont = Drawing::monospacedFont(11.5);
     for (std::size_t index = 0; index < model.rows.size(); ++index) {
         const page::LinkRow& row = model.rows[index];
         auto* cardRow = new CardRow(index + 1 < model.rows.size());

@@ -5,6 +5,7 @@
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
+#include "ui/foundation/Drawing.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
@@ -16,7 +17,6 @@
 #include "ui/pages/TerminalPageModel.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -34,9 +34,7 @@ QLabel* exampleText(const QString& text, const QColor& color)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(12 * 72.0 / 96.0); // device-independent pixels, as everywhere
-    label->setFont(font);
+    label->setFont(Drawing::monospacedFont(12));
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, color);
     label->setPalette(colors);

@@ -27,7 +27,6 @@
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,13 +44,6 @@ using namespace settings_rows;
 using support_form::topic;
 
 namespace {
-
-QFont monospaced(qreal points)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(Drawing::systemFont(points, QFont::Normal).pointSizeF());
-    return font;
-}
 
 // A title over a detail, the way the rows of the details card begin.
 QWidget* titledStack(QWidget* title, QWidget* below, int spacing)
@@ -242,7 +234,7 @@ QWidget* SupportView::makeDetailsCard()
     m_spaceRow->setObjectName(QStringLiteral("spaceRow"));
     m_spaceText = selectable(m_labels.make(QString(), 11, QFont::Normal, &Palette::secondaryText, true));
     m_spaceText->setObjectName(QStringLiteral("spaceText"));
-    m_spaceText->setFont(monospaced(11));
+    m_spaceText->setFont(Drawing::monospacedFont(11));
     m_spaceRow->addContent(
         titledStack(m_labels.make(QStringLiteral("Added to your message"), 13, QFont::Medium, &Palette::text),
                     m_spaceText, 2),
@@ -273,7 +265,7 @@ QWidget* SupportView::makeDetailsCard()
     m_logText->setObjectName(QStringLiteral("logText"));
     m_logText->setReadOnly(true);
     m_logText->setFrameShape(QFrame::NoFrame);
-    m_logText->setFont(monospaced(10.5));
+    m_logText->setFont(Drawing::monospacedFont(10.5));
     m_logText->setFixedHeight(110);
     m_logText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_logText->document()->setDocumentMargin(6);
@@ -439,7 +431,8 @@ void SupportView::sync()
     m_detailsSwitch->setChecked(m_form.includeDetails);
     m_detailsText->setText(m_form.includeDetails ? m_diagnostics.summary()
                                                  : QStringLiteral("Only your email and message are sent."));
-    m_detailsText->setFont(m_form.includeDetails ? monospaced(11) : Drawing::systemFont(11, QFont::Normal));
+    m_detailsText->setFont(m_form.includeDetails ? Drawing::monospacedFont(11)
+                                                 : Drawing::systemFont(11, QFont::Normal));
 
     const std::optional<QString> about = support_form::spaceLabel(m_state, m_form.spaceID);
     m_spaceRow->setVisible(about.has_value());

@@ -3,13 +3,11 @@
 #include "state/AppState.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
-#include "ui/foundation/RowText.h"
-#include "ui/foundation/Switch.h"
 #include "ui/inspector/InspectorSections.h"
+#include "ui/inspector/SettingSwitchRow.h"
 #include "ui/inspector/TintedText.h"
 #include "ui/newspace/DisclosureGroup.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -82,8 +80,7 @@ public:
 private:
     struct ShownSwitch {
         options::SwitchRow row;
-        QWidget* view;
-        Switch* toggle;
+        SettingSwitchRow* view;
     };
 
     void setOption(bool IsolationOptions::*field, bool on);
@@ -106,16 +103,11 @@ SeparationOptionsCard::SeparationOptionsCard(const InspectorContext& context) : 
 
     for (const options::SwitchRow& row :
          {kCommandLine, kKeychain, kSkipKeychain, kPrivateHome, kShareFolders}) {
-        auto* view = new QWidget;
+        auto* view = new SettingSwitchRow(row.title, row.detail);
         view->setObjectName(QStringLiteral("switchRow"));
-        auto* layout = new QHBoxLayout(view);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* text = new RowText(row.title, row.detail);
-        layout->addWidget(text, 1);
-        auto* toggle = new Switch(row.title);
-        layout->addWidget(toggle, 0, Qt::AlignVCenter);
-        connect(toggle, &Switch::clicked, this, [this, field = row.field](bool on) { setOption(field, on); });
-        m_switches.push_back({row, view, toggle});
+        connect(view, &SettingSwitchRow::clicked, this,
+                [this, field = row.field](bool on) { setOption(field, on); });
+        m_switches.push_back({row, view});
         column->addWidget(view);
     }
 
@@ -166,8 +158,7 @@ void SeparationOptionsCard::showSpace(const Space& space)
             return row.field == shown.row.field;
         });
         shown.view->setVisible(shows);
-        const QSignalBlocker quiet(shown.toggle);
-        shown.toggle->setChecked(space.options.*shown.row.field);
+        shown.view->setOn(space.options.*shown.row.field);
     }
     m_caption->setText(options::argumentsCaption(space));
 }

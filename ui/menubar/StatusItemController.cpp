@@ -20,15 +20,9 @@ namespace ovl {
 
 StatusItemController::StatusItemController(SpaceListModel& spaces, MenuBarPanel::Actions actions,
                                            platform::TrayBackend& tray, QObject* parent)
-    : QObject(parent), m_state(spaces.state()), m_tray(tray), m_popover(std::make_unique<PanelPopover>())
+    : QObject(parent), m_state(spaces.state()), m_spaces(spaces), m_actions(std::move(actions)), m_tray(tray),
+      m_popover(std::make_unique<PanelPopover>())
 {
-    // The panel is built once, so what the user typed into it lasts for the run.
-    QPointer<StatusItemController> self(this);
-    m_panel = new MenuBarPanel(spaces, std::move(actions), [self] {
-        if (self)
-            self->m_popover->close();
-    });
-    m_popover->setContent(m_panel);
     connect(m_popover.get(), &PanelPopover::closed, this, &StatusItemController::popoverDidClose);
 
     refresh();
@@ -40,6 +34,22 @@ StatusItemController::StatusItemController(SpaceListModel& spaces, MenuBarPanel:
     // The icon is drawn in the text colour, which changes with light and dark; the
     // popover, a widget, hears of every change of the application's palette.
     m_popover->installEventFilter(this);
+}
+
+MenuBarPanel& StatusItemController::panel()
+{
+    // Built when first asked for, not at start-up: a row for every Space is work the
+    // main window should not wait for. Built once, so that what the user typed into
+    // it lasts for the run.
+    if (!m_panel) {
+        QPointer<StatusItemController> self(this);
+        m_panel = new MenuBarPanel(m_spaces, std::move(m_actions), [self] {
+            if (self)
+                self->m_popover->close();
+        });
+        m_popover->setContent(m_panel);
+    }
+    return *m_panel;
 }
 
 bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
@@ -140,6 +150,7 @@ void StatusItemController::showPopover()
     m_state.catalog().refreshIfStale();
     s_isPanelOpen = true;
     m_state.setMenuBarPanelOpen(true);
+    panel();
     m_popover->showBelow(m_item->geometry());
 }
 

@@ -51,7 +51,7 @@ public:
     // What the item shows now; none while there is no item.
     const std::optional<StatusButton>& button() const { return m_button; }
     PanelPopover& popover() const { return *m_popover; }
-    MenuBarPanel& panel() const { return *m_panel; }
+    MenuBarPanel& panel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +63,8 @@ private:
     static inline bool s_isPanelOpen = false;
 
     AppState& m_state;
+    SpaceListModel& m_spaces;
+    MenuBarPanel::Actions m_actions; // until the panel is built
     platform::TrayBackend& m_tray;
     std::unique_ptr<platform::TrayBackend::Item> m_item;
     std::optional<StatusButton> m_button;

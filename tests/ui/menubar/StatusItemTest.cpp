@@ -292,7 +292,10 @@ private slots:
             spaces.push_back(test::sampleSpace("Space " + std::to_string(index), "Slack", index));
         m_state->setSpaces(spaces);
         makeController();
+        // The panel and its rows are built at the first click, not with the item.
+        QVERIFY(!m_controller->popover().findChild<MenuBarPanel*>());
         m_tray->click();
+        QVERIFY(m_controller->popover().findChild<MenuBarPanel*>());
         auto* field = m_controller->panel().findChild<QLineEdit*>(QStringLiteral("searchField"));
         QVERIFY(field && field->isVisible());
         QTest::keyClicks(field, QStringLiteral("space 3"));

@@ -6,8 +6,17 @@ namespace ovl {
 
 std::optional<std::filesystem::path> appURLForBundleID(const std::string& bundleID)
 {
-    if (bundleID.empty())
+    const auto found = appURLsForBundleIDs({bundleID});
+    if (found.empty())
         return std::nullopt;
+    return found.begin()->second;
+}
+
+std::map<std::string, std::filesystem::path> appURLsForBundleIDs(const std::set<std::string>& bundleIDs)
+{
+    std::map<std::string, std::filesystem::path> found;
+    if (bundleIDs.empty() || (bundleIDs.size() == 1 && bundleIDs.begin()->empty()))
+        return found;
     // The bundles of installed desktop apps are searched as they stand; remaking
     // them (which asks the package manager) is the catalogue's refresh, not a lookup's.
     AppCatalog::Locations locations = AppCatalog::Locations::standard();
@@ -16,9 +25,9 @@ std::optional<std::filesystem::path> appURLForBundleID(const std::string& bundle
         locations.desktopSources.reset();
     }
     for (const AppInfo& app : AppCatalog::scan(locations))
-        if (app.bundleID == bundleID)
-            return app.url;
-    return std::nullopt;
+        if (!app.bundleID.empty() && bundleIDs.count(app.bundleID))
+            found.emplace(app.bundleID, app.url); // the first found stands
+    return found;
 }
 
 } // namespace ovl

@@ -328,6 +328,10 @@ public:
         Uuid id;
         std::string path;
         std::optional<std::string> stamp; // none: nothing at the path
+        // With nothing at the path: the app of the same identifier installed elsewhere,
+        // and its stamp.
+        std::optional<SourceApp> movedTo;
+        std::string movedToStamp;
     };
 
     const std::map<Uuid, BuildState>& buildStates() const { return m_buildStates; }
@@ -418,6 +422,10 @@ private:
     QCoro::Task<BuildInfo> runBuilder(BuildPlan plan);
     // The app with this bundle identifier outside the applications folder, inspected.
     static std::optional<AppInfo> findAppByBundleID(const std::string& bundleID);
+    // The same for several identifiers with one search; each one found.
+    static std::map<std::string, AppInfo> findAppsByBundleID(const std::set<std::string>& bundleIDs);
+    // What the sources of these Spaces look like now; reads files, any thread.
+    static std::vector<SourceCheck> checkSources(const std::map<Uuid, SourceApp>& sources);
     void launchCopy(const Space& space);
     // Writes the Space's lock file; false (and the Space marked stale) on failure,
     // with the error's text in `error`.

@@ -114,14 +114,25 @@ bool AppState::isInApplicationsFolder(const fs::path& app)
 
 std::optional<AppInfo> AppState::findAppByBundleID(const std::string& bundleID)
 {
-    const auto found = ovl::appURLForBundleID(bundleID);
-    if (!found || isInApplicationsFolder(*found))
+    auto found = findAppsByBundleID({bundleID});
+    if (found.empty())
         return std::nullopt;
-    try {
-        return AppInspector::inspect(*found);
-    } catch (const AppInspector::InspectError&) {
-        return std::nullopt;
+    return std::move(found.begin()->second);
+}
+
+std::map<std::string, AppInfo> AppState::findAppsByBundleID(const std::set<std::string>& bundleIDs)
+{
+    std::map<std::string, AppInfo> apps;
+    for (const auto& [bundleID, url] : ovl::appURLsForBundleIDs(bundleIDs)) {
+        if (isInApplicationsFolder(url))
+            continue;
+        try {
+            apps.emplace(bundleID, AppInspector::inspect(url));
+        } catch (const AppInspector::InspectError&) {
+            // Not an app after all: as if not found.
+        }
     }
+    return apps;
 }
 
 AppInfo AppState::resolveSourceApp(const Space& space)

@@ -23,19 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<AppState::SourceCheck> checkSources(const std::map<Uuid, SourceApp>& sources)
-{
-    std::vector<AppState::SourceCheck> checks;
-    for (const auto& [id, source] : sources) {
-        std::error_code error;
-        if (fs::exists(source.path, error))
-            checks.push_back({id, source.path, AppInspector::stamp(source.path)});
-        else
-            checks.push_back({id, source.path, std::nullopt});
-    }
-    return checks;
-}
-
 // The app bundle a running program belongs to: the bundle around it, or the bundle
 // made for the installed desktop app that starts it.
 std::optional<fs::path> bundleOfProgram(const fs::path& program)
@@ -98,6 +85,37 @@ void AppState::maintenanceTick()
     unmuteExpired();
 }
 
+std::vector<AppState::SourceCheck> AppState::checkSources(const std::map<Uuid, SourceApp>& sources)
+{
+    std::vector<SourceCheck> checks;
+    std::set<std::string> missing;
+    for (const auto& [id, source] : sources) {
+        std::error_code error;
+        if (fs::exists(source.path, error)) {
+            checks.push_back({id, source.path, AppInspector::stamp(source.path), std::nullopt, {}});
+        } else {
+            checks.push_back({id, source.path, std::nullopt, std::nullopt, {}});
+            missing.insert(source.bundleID);
+        }
+    }
+    // Apps gone from where they were are looked for by identifier, with one search
+    // for all of them.
+    if (missing.empty())
+        return checks;
+    const std::map<std::string, AppInfo> found = findAppsByBundleID(missing);
+    for (SourceCheck& check : checks) {
+        if (check.stamp)
+            continue;
+        const auto app = found.find(sources.at(check.id).bundleID);
+        if (app == found.end())
+            continue;
+        const AppInfo& info = app->second;
+        check.movedTo = SourceApp{info.bundleID, info.name, info.url.string(), info.displayVersion()};
+        check.movedToStamp = info.stamp;
+    }
+    return checks;
+}
+
 void AppState::refreshSources()
 {
     std::map<Uuid, SourceApp> snapshot;
@@ -124,10 +142,12 @@ void AppState::applySourceChecks(const std::vector<SourceCheck>& checks)
         auto space = spaceWithID(check.id);
         if (!space)
             continue;
-        if (auto app = findAppByBundleID(space->source.bundleID)) {
-            space->source = SourceApp{app->bundleID, app->name, app->url.string(), app->displayVersion()};
+        // The Space's app may have changed since the check began: the app found by
+        // identifier stands only for the one looked for.
+        if (check.movedTo && check.movedTo->bundleID == space->source.bundleID) {
+            space->source = *check.movedTo;
             replaceSpace(*space);
-            m_sourceStamps[app->url.string()] = app->stamp;
+            m_sourceStamps[check.movedTo->path] = check.movedToStamp;
             m_missingSources.erase(check.id);
             stampsChanged = missingChanged = true;
             save();

@@ -630,8 +630,18 @@ private slots:
         state->updateOutdatedSpaces(false);
         QCOMPARE(saved.count(), 1); // nothing outdated still saves
 
+        // Moved: the refresh finds it by its identifier and the Space follows it.
+        const fs::path moved = m_env->home() / "Applications/Tools/Sample.app";
+        fs::create_directories(moved.parent_path());
+        fs::rename(m_source, moved);
+        state->refreshSources();
+        QTRY_COMPARE_WITH_TIMEOUT(state->spaceWithID(space.id)->source.path, moved.string(), 10000);
+        QCOMPARE(state->sourceStamps().at(moved.string()), AppInspector::stamp(moved));
+        QVERIFY(!state->missingSources().count(space.id));
+        QCOMPARE(decodeRegistry(test::readFile(registryFile())).spaces.at(0).source.path, moved.string());
+
         // Gone from its path and nowhere else: missing, and never outdated.
-        fs::remove_all(m_source);
+        fs::remove_all(moved);
         state->refreshSources();
         QTRY_VERIFY_WITH_TIMEOUT(state->missingSources().count(space.id), 10000);
         QVERIFY(!state->isOutdated(older));

@@ -418,6 +418,8 @@ signals:
 
 private:
     void applySourceChecks(const std::vector<SourceCheck>& checks);
+    // Stores a Space's report; whether it differs from the one stored before.
+    bool keepStorageReport(const Uuid& id, const StorageReport& report);
     void setBuildState(const Uuid& id, std::optional<BuildState> state);
     QCoro::Task<BuildInfo> runBuilder(BuildPlan plan);
     // The app with this bundle identifier outside the applications folder, inspected.

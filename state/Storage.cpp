@@ -2,7 +2,9 @@
 
 #include "state/Background.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace ovl {
 
@@ -18,20 +20,49 @@ void AppState::refreshStorage(const Uuid& id)
     [](QPointer<AppState> self, Space measured) -> QCoro::Task<> {
         auto work = inBackground([measured] { return StorageReport::measure(measured); });
         const StorageReport report = co_await std::move(work);
-        if (!self)
-            co_return;
-        const auto stored = self->m_storage.find(measured.id);
-        if (stored != self->m_storage.end() && stored->second == report)
-            co_return;
-        self->m_storage[measured.id] = report;
-        emit self->storageChanged();
+        if (self && self->keepStorageReport(measured.id, report))
+            emit self->storageChanged();
     }(QPointer<AppState>(this), *space);
 }
 
 void AppState::refreshAllStorage()
 {
-    for (const Space& space : m_spaces)
-        refreshStorage(space.id);
+    if (m_spaces.empty())
+        return;
+    // Each Space is walked in the pool on its own, but the reports are taken in and
+    // announced together: every view answers an announcement by looking at every
+    // Space again, which one announcement per Space makes a million looks for a
+    // thousand Spaces.
+    [](QPointer<AppState> self, std::vector<Space> spaces) -> QCoro::Task<> {
+        using Measured = std::pair<Uuid, std::optional<StorageReport>>;
+        const QFuture<Measured> walks = QtConcurrent::mapped(std::move(spaces), [](const Space& space) {
+            try {
+                return Measured{space.id, StorageReport::measure(space)};
+            } catch (const std::exception&) {
+                return Measured{space.id, std::nullopt}; // the last report stands
+            }
+        });
+        auto finished = qCoro(walks).waitForFinished();
+        co_await std::move(finished);
+        if (!self)
+            co_return;
+        bool changed = false;
+        for (const auto& [id, report] : walks.results())
+            changed = (report && self->keepStorageReport(id, *report)) || changed;
+        if (changed)
+            emit self->storageChanged();
+    }(QPointer<AppState>(this), m_spaces);
+}
+
+bool AppState::keepStorageReport(const Uuid& id, const StorageReport& report)
+{
+    const auto [stored, added] = m_storage.try_emplace(id, report);
+    if (added)
+        return true;
+    if (stored->second == report)
+        return false;
+    stored->second = report;
+    return true;
 }
 
 std::int64_t AppState::totalStorage() const

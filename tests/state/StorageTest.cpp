@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
 
+#include <fstream>
+
 using namespace ovl;
 namespace fs = std::filesystem;
 
@@ -52,8 +54,15 @@ private slots:
         QVERIFY2(std::abs(state.totalStorage() - expected) <= blocks,
                  (std::to_string(state.totalStorage()) + " vs " + std::to_string(expected)).c_str());
 
+        // Refreshing every Space announces the new reports together, once: both
+        // change here, the one measured before grown by a file.
+        std::ofstream(spaceFolderURL(work) / "Home/Library/grown") << std::string(20000, 'x');
+        changed.clear();
         state.refreshAllStorage();
         QTRY_COMPARE(state.storage().size(), std::size_t(2));
+        QCOMPARE(changed.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(changed.count(), 1);
         std::int64_t sum = 0;
         for (const auto& [id, report] : state.storage())
             sum += report.total();

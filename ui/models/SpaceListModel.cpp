@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace ovl {
 
@@ -242,11 +243,11 @@ void SpaceListModel::sync()
 void SpaceListModel::syncStructure()
 {
     const std::vector<Space>& spaces = m_state.spaces();
-    const auto stored = [&](const Uuid& id) {
-        return std::any_of(spaces.begin(), spaces.end(), [&](const Space& space) { return space.id == id; });
-    };
+    std::set<Uuid> stored;
+    for (const Space& space : spaces)
+        stored.insert(space.id);
     for (int row = rowCount() - 1; row >= 0; --row) {
-        if (stored(m_rows[static_cast<std::size_t>(row)].space.id))
+        if (stored.count(m_rows[static_cast<std::size_t>(row)].space.id))
             continue;
         beginRemoveRows({}, row, row);
         m_rows.erase(m_rows.begin() + row);

@@ -7,6 +7,7 @@
 #include <unicode/timezone.h>
 
 #include <array>
+#include <map>
 #include <memory>
 
 namespace ovl::platform {
@@ -66,6 +67,26 @@ std::optional<Moment> momentOf(const icu::Calendar& calendar)
     if (U_FAILURE(status))
         return std::nullopt;
     return fromUDate(date);
+}
+
+// A formatter of relative dates in the settings' language. Making one reads the
+// language's data and takes far longer than using it (a window of Space cards asks
+// for dozens), so each thread keeps one per language; formatters are not to be
+// shared between threads.
+icu::RelativeDateTimeFormatter* relativeFormatter(const CalendarSettings& settings)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::RelativeDateTimeFormatter>> formatters;
+    const icu::Locale locale = localeOf(settings);
+    auto& kept = formatters[locale.getName()];
+    if (!kept) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_LONG,
+                                                                     UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        kept = std::move(made);
+    }
+    return kept.get();
 }
 
 std::string utf8(const icu::UnicodeString& text)
@@ -168,10 +189,11 @@ std::string elapsedTimePhrase(Moment date, Moment now, const CalendarSettings& s
             break;
         }
     }
-    icu::RelativeDateTimeFormatter formatter(localeOf(settings), nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::RelativeDateTimeFormatter* formatter = relativeFormatter(settings);
+    if (!formatter)
+        return {};
     icu::UnicodeString text;
-    formatter.formatNumeric(-static_cast<double>(amount), shown.unit, text, status);
+    formatter->formatNumeric(-static_cast<double>(amount), shown.unit, text, status);
     return U_SUCCESS(status) ? utf8(text) : std::string();
 }
 
@@ -193,17 +215,18 @@ std::string shortRelativeDateTimeText(Moment date, Moment now, const CalendarSet
     for (const auto& [offset, direction] : namedDays) {
         if (offset != days)
             continue;
+        icu::RelativeDateTimeFormatter* formatter = relativeFormatter(settings);
+        if (!formatter)
+            break;
         UErrorCode status = U_ZERO_ERROR;
-        icu::RelativeDateTimeFormatter formatter(localeOf(settings), nullptr, UDAT_STYLE_LONG,
-                                                 UDISPCTX_CAPITALIZATION_NONE, status);
         icu::UnicodeString day;
-        formatter.format(direction, UDAT_ABSOLUTE_DAY, day, status);
+        formatter->format(direction, UDAT_ABSOLUTE_DAY, day, status);
         // Many languages have no word for the day after tomorrow.
         if (U_FAILURE(status) || day.isEmpty())
             break;
         icu::UnicodeString text;
-        formatter.combineDateAndTime(day, icu::UnicodeString::fromUTF8(shortTimeText(date, settings)), text,
-                                     status);
+        formatter->combineDateAndTime(day, icu::UnicodeString::fromUTF8(shortTimeText(date, settings)), text,
+                                      status);
         if (U_SUCCESS(status))
             return utf8(text);
         break;

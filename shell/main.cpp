@@ -6,6 +6,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/WindowManager.h"
+#include "ui/foundation/ApplicationStyle.h"
 #include "ui/lock/LockSpacesIntent.h"
 
 #include <cstdio>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new ovl::ApplicationStyle);
     QApplication::setApplicationName(QStringLiteral("Ombrivel"));
     QApplication::setOrganizationDomain(QStringLiteral("quillfen.com"));
     QApplication::setDesktopFileName(QStringLiteral("com.quillfen.Ombrivel"));

@@ -25,6 +25,9 @@
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 namespace ovl {
 
@@ -38,6 +41,8 @@ bool launchedAsLoginItem(const QStringList& arguments, bool loginItemEnabled, st
 }
 
 namespace {
+
+constexpr std::chrono::seconds kUpdateCheckDelay(3);
 
 // The running program's objects, reached through their shared instances.
 class SystemSteps final : public AppDelegate::Steps {
@@ -85,7 +90,13 @@ public:
     void registerHotKeys() override { AppState::shared().registerHotKeys(); }
     void syncLoginItem() override { AppState::shared().syncLoginItem(); }
     void startMaintenance() override { AppState::shared().startMaintenance(); }
-    void checkForUpdatesIfDue(bool enabled) override { AppState::shared().updates().checkIfDue(enabled); }
+    void checkForUpdatesIfDue(bool enabled) override
+    {
+        // The check sets up the network and its TLS library: work for once the main
+        // window is up, not on the way to it.
+        QTimer::singleShot(kUpdateCheckDelay, &AppState::shared(),
+                           [enabled] { AppState::shared().updates().checkIfDue(enabled); });
+    }
     void openLoginSpaces() override { AppState::shared().openLoginSpaces(); }
     void updateActivationPolicy(bool force) override
     {

@@ -38,8 +38,10 @@ private slots:
         auto* overflow = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
         QVERIFY(overflow);
         const QImage drawn = overflow->icon().pixmap(16).toImage();
-        const QImage own =
-            style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage();
+        const QImage own = style->baseStyle()
+                               ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                               .pixmap(16)
+                               .toImage();
         QVERIFY(!drawn.isNull());
         QCOMPARE(drawn, own);
     }

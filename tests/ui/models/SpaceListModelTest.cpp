@@ -157,11 +157,14 @@ private slots:
         m_state->setSpaces(spaces);
         QSignalSpy changed(m_list.get(), &QAbstractItemModel::dataChanged);
 
-        m_state->setMuted(spaces[2].id, currentDate() + 700ms);
+        const Date until = currentDate() + 700ms;
+        m_state->setMuted(spaces[2].id, until);
         QCOMPARE(changedRows(changed), QSet<int>{2});
         const QModelIndex muted = m_list->index(2);
         QVERIFY(muted.data(SpaceListModel::MutedRole).toBool());
-        QVERIFY(muted.data(SpaceListModel::MutedUntilRole).toDateTime() > QDateTime::currentDateTimeUtc());
+        // Compared with the end set, not the clock, which a busy machine may have moved past it.
+        QCOMPARE(muted.data(SpaceListModel::MutedUntilRole).toDateTime().toMSecsSinceEpoch(),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count());
 
         // Nothing announces the end of a mute but the clock: the list looks again.
         changed.clear();

@@ -181,26 +181,42 @@ TEST_F(CloneTest, CrossDeviceFallsBackToCopying)
     fs::remove_all(other);
 }
 
+// Files are copied on several threads while the tree is still walked: a file that
+// fails, whether the last of a few or early among many, fails the copy, and no thread
+// may go on making files in the copy that is removed.
 TEST_F(CloneTest, UnreadableFileFailsAndRemovesThePartialCopy)
 {
-    const fs::path source = m_env.makeFolder("src");
-    m_env.writeFile("src/a-readable", "fine");
-    m_env.writeFile("src/z-private", "secret");
-    test::openToOthers(m_env.root().string());
-    ::chmod((source / "z-private").c_str(), 0600);
+    struct Tree {
+        std::vector<std::string> files;
+        std::vector<std::string> unreadable;
+    };
+    Tree many{{}, {"0/5", "19/99"}};
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 100; ++file)
+            many.files.push_back(std::to_string(folder) + "/" + std::to_string(file));
+    const std::vector<Tree> trees = {{{"a-readable", "z-private"}, {"z-private"}}, many};
     const fs::path target = m_env.makeFolder("target");
-    ::chmod(target.c_str(), 0777);
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        const fs::path source = m_env.makeFolder("src" + std::to_string(i));
+        for (const auto& file : trees[i].files)
+            m_env.writeFile(fs::relative(source / file, m_env.root()), "data");
+        test::openToOthers(m_env.root().string());
+        for (const auto& file : trees[i].unreadable)
+            ::chmod((source / file).c_str(), 0600);
+        ::chmod(target.c_str(), 0777);
+        const fs::path copy = target / ("copy" + std::to_string(i));
 
-    const int result = test::runWithoutPrivileges([&] {
-        try {
-            platform::cloneItem(source, target / "copy");
-        } catch (const platform::FileError& error) {
-            return error.code() == EACCES ? 0 : 2;
-        }
-        return 1;
-    });
-    EXPECT_EQ(result, 0) << "expected EACCES (0), another error (2) or success (1)";
-    EXPECT_FALSE(fs::exists(target / "copy")) << "a failed copy leaves nothing behind";
+        const int result = test::runWithoutPrivileges([&] {
+            try {
+                platform::cloneItem(source, copy);
+            } catch (const platform::FileError& error) {
+                return error.code() == EACCES ? 0 : 2;
+            }
+            return 1;
+        });
+        EXPECT_EQ(result, 0) << "expected EACCES (0), another error (2) or success (1)";
+        EXPECT_FALSE(fs::exists(copy)) << "a failed copy leaves nothing behind";
+    }
 }
 
 TEST_F(CloneTest, ReadOnlyDestinationFolderFails)

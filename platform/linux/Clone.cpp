@@ -1,8 +1,10 @@
 #include "platform/Clone.h"
 
+#include "FolderEntries.h"
 #include "platform/FileError.h"
 #include "platform/FileHashes.h"
 #include "Sha256.h"
+#include "SideBySide.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
@@ -28,6 +30,13 @@ namespace ovl::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The threads a copy or a removal of a tree works with: more gain little, the file
+// system's own locks being shared, on a machine that does other things meanwhile.
+unsigned treeThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+}
 
 bool sameContentStamp(const struct stat& a, const struct stat& b)
 {
@@ -113,7 +122,7 @@ private:
 
     void startWorkers()
     {
-        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+        const unsigned workers = treeThreads();
         for (unsigned i = 0; i < workers; ++i)
             m_threads.emplace_back([this] { work(); });
     }
@@ -212,15 +221,7 @@ private:
         std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(source.c_str()), ::closedir);
         if (!dir)
             throw FileError(errno, "Couldn\u2019t read", source);
-        std::vector<std::pair<std::string, unsigned char>> entries;
-        errno = 0;
-        while (dirent* entry = ::readdir(dir.get())) {
-            std::string_view name = entry->d_name;
-            if (name != "." && name != "..")
-                entries.emplace_back(name, entry->d_type);
-        }
-        if (errno != 0)
-            throw FileError(errno, "Couldn\u2019t read", source);
+        const std::vector<FolderEntry> entries = folderEntries(dir.get(), source);
         dir.reset();
         for (const auto& [name, type] : entries) {
             // A regular file goes to the copying threads as it is; they look at it
@@ -352,8 +353,6 @@ private:
             m_createdTop = true;
     }
 
-    static constexpr unsigned kMostWorkers = 6;
-
     const fs::path m_top;
     FileHashes* const m_hashes;
     bool m_createdTop = false;
@@ -370,7 +369,84 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// A folder of a tree being removed and the names of what it holds other than folders.
+struct FolderToEmpty {
+    fs::path path;
+    std::vector<std::string> names;
+};
+
+// Lists the folders of the tree at `top`, each before the folders inside it. Throws
+// FileError.
+std::vector<FolderToEmpty> foldersOf(const fs::path& top)
+{
+    std::vector<FolderToEmpty> folders{{top, {}}};
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folders[i].path.c_str()), ::closedir);
+        if (!dir)
+            throw FileError(errno, "Couldn\u2019t read", folders[i].path);
+        for (auto& [name, type] : folderEntries(dir.get(), folders[i].path)) {
+            if (type == DT_DIR)
+                folders.push_back({folders[i].path / name, {}});
+            else
+                folders[i].names.push_back(std::move(name));
+        }
+    }
+    return folders;
+}
+
 } // namespace
+
+void removeTree(const fs::path& path, std::error_code& error)
+{
+    error.clear();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            error.assign(errno, std::generic_category());
+        return;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlink(path.c_str()) != 0)
+            error.assign(errno, std::generic_category());
+        return;
+    }
+    std::vector<FolderToEmpty> folders;
+    try {
+        folders = foldersOf(path);
+    } catch (const FileError& failure) {
+        error.assign(failure.code(), std::generic_category());
+        return;
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failed{0};
+    auto empty = [&] {
+        for (std::size_t i; !failed && (i = next++) < folders.size();) {
+            if (folders[i].names.empty())
+                continue;
+            UniqueFd folder(::open(folders[i].path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            int problem = folder.valid() ? 0 : errno;
+            for (std::size_t n = 0; !problem && n < folders[i].names.size(); ++n)
+                if (::unlinkat(folder.get(), folders[i].names[n].c_str(), 0) != 0 && errno != ENOENT)
+                    problem = errno;
+            int none = 0;
+            if (problem)
+                failed.compare_exchange_strong(none, problem);
+        }
+    };
+    runSideBySide(std::min<std::size_t>(treeThreads(), folders.size()), empty);
+    if (failed) {
+        error.assign(failed, std::generic_category());
+        return;
+    }
+    // The innermost folders first, each empty by then.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        if (::rmdir(folder->path.c_str()) != 0 && errno != ENOENT) {
+            error.assign(errno, std::generic_category());
+            return;
+        }
+    }
+}
 
 CloneOutcome cloneItem(const fs::path& source, const fs::path& destination, FileHashes* hashes)
 {

@@ -1,17 +1,18 @@
 #include "platform/CodeSeal.h"
 
+#include "FolderEntries.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileContents.h"
 #include "platform/FileError.h"
 #include "platform/FileHashes.h"
 #include "platform/PropertyValue.h"
 #include "Sha256.h"
+#include "SideBySide.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -59,14 +60,9 @@ std::vector<PropertyData> sha256OfEach(const std::vector<fs::path>& files)
             }
         }
     };
-    const std::size_t workers =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size() / 16 + 1);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < workers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (auto& thread : threads)
-        thread.join();
+    runSideBySide(
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size() / 16 + 1),
+        work);
     if (failure)
         std::rethrow_exception(failure);
     return hashes;
@@ -111,25 +107,8 @@ void listFolder(UniqueFd fd, const fs::path& path, const std::string& prefix, co
         throw FileError(errno, "Couldn\u2019t read", path);
     fd.release();
     const int folder = ::dirfd(dir.get());
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry)
-            break;
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+    for (const auto& [name, type] : folderEntries(dir.get(), path)) {
         const std::string key = prefix.empty() ? name : prefix + "/" + name;
-        unsigned char type = entry->d_type;
-        struct stat info {};
-        const bool stated = type == DT_UNKNOWN || (type == DT_REG && known);
-        if (stated && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            throw FileError(errno, "Couldn\u2019t read", path / name);
-        if (type == DT_UNKNOWN)
-            type = S_ISDIR(info.st_mode)   ? DT_DIR
-                   : S_ISLNK(info.st_mode) ? DT_LNK
-                   : S_ISREG(info.st_mode) ? DT_REG
-                                           : 0;
         if (type == DT_DIR) {
             if (fs::path(key) == kSealFolder)
                 continue;
@@ -141,7 +120,8 @@ void listFolder(UniqueFd fd, const fs::path& path, const std::string& prefix, co
             listing.entries[key] = PropertyValue(
                 PropertyDictionary{{"symlink", PropertyValue(linkTarget(folder, name, path / name))}});
         } else if (type == DT_REG) {
-            if (known) {
+            struct stat info {};
+            if (known && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
                 if (auto hash = known->find(info)) {
                     listing.entries[key] = hashEntry(std::move(*hash));
                     continue;
@@ -151,8 +131,6 @@ void listFolder(UniqueFd fd, const fs::path& path, const std::string& prefix, co
             listing.fileKeys.push_back(key);
         }
     }
-    if (errno != 0)
-        throw FileError(errno, "Couldn\u2019t read", path);
 }
 
 // One entry per file and link of the bundle, keyed by its path inside the bundle;

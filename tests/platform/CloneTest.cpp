@@ -236,6 +236,43 @@ TEST_F(CloneTest, ReadOnlyDestinationFolderFails)
     EXPECT_EQ(result, 0);
 }
 
+// Removal goes through links, never into what they point at, and leaves nothing of
+// a tree, whatever its shape; a folder it may not change stops it with the error.
+TEST_F(CloneTest, RemovingATreeTakesEverythingButWhatItsLinksPointAt)
+{
+    const fs::path outside = m_env.writeFile("outside/kept", "kept");
+    const fs::path tree = makeTree(m_env, m_env.root() / "Tree.app");
+    for (int folder = 0; folder < 30; ++folder)
+        for (int file = 0; file < 10; ++file)
+            m_env.writeFile("Tree.app/Contents/Many/" + std::to_string(folder) + "/" + std::to_string(file),
+                            "x");
+    fs::create_symlink(outside.parent_path(), tree / "Contents/outside-folder");
+    fs::create_symlink(outside, tree / "Contents/outside-file");
+    const fs::path file = m_env.writeFile("single", "x");
+    const fs::path link = m_env.root() / "link";
+    fs::create_symlink(outside, link);
+
+    for (const fs::path& path : {tree, file, link, m_env.root() / "absent"}) {
+        std::error_code error = std::make_error_code(std::errc::io_error);
+        platform::removeTree(path, error);
+        EXPECT_FALSE(error) << path << ": " << error.message();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+    }
+    EXPECT_EQ(test::readFile(outside), "kept");
+
+    const fs::path locked = m_env.writeFile("locked/inner/file", "x").parent_path().parent_path();
+    test::openToOthers(m_env.root().string());
+    ::chmod(locked.c_str(), 0777);
+    ::chmod((locked / "inner").c_str(), 0555);
+    const int result = test::runWithoutPrivileges([&] {
+        std::error_code error;
+        platform::removeTree(locked, error);
+        return error == std::errc::permission_denied ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "a folder that may not be changed fails the removal";
+    EXPECT_TRUE(fs::exists(locked / "inner/file"));
+}
+
 // Real block sharing needs a file system with reflinks; one is made from an image
 // file when the test may mount (it runs as root under the test command).
 class ReflinkVolume {

@@ -139,7 +139,7 @@ void install(const fs::path& stagedCopy, const fs::path& destination,
     for (const auto& item : moved) {
         unregister(item.aside, tools);
         std::error_code error;
-        fs::remove_all(item.aside, error);
+        platform::removeTree(item.aside, error);
         if (error)
             QFile::moveToTrash(QString::fromStdString(item.aside.string()));
     }
@@ -173,7 +173,7 @@ void removeApp(const fs::path& app, const SystemTools& tools)
         return;
     unregister(app, tools);
     std::error_code error;
-    fs::remove_all(app, error);
+    platform::removeTree(app, error);
     if (error)
         QFile::moveToTrash(QString::fromStdString(app.string()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 namespace ovl::platform {
 
@@ -25,5 +26,12 @@ struct CloneOutcome {
 // goes on, for sealing the copy without reading it again.
 CloneOutcome cloneItem(const std::filesystem::path& source, const std::filesystem::path& destination,
                        FileHashes* hashes = nullptr);
+
+// Removes a file, a symbolic link (never what it points at) or a whole folder tree,
+// as std::filesystem::remove_all does, with a large tree's files removed on several
+// threads: freeing the blocks of each file is slow work of the file system that runs
+// side by side for different folders. Stops at the first failure, which `error`
+// then holds; a path that does not exist is no failure.
+void removeTree(const std::filesystem::path& path, std::error_code& error);
 
 } // namespace ovl::platform

@@ -1,11 +1,13 @@
 #include "platform/CodeSeal.h"
 
+#include "FolderEntries.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileContents.h"
 #include "platform/FileError.h"
 #include "platform/FileHashes.h"
 #include "platform/PropertyValue.h"
 #include "Sha256.h"
+#include "SideBySide.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
@@ -58,14 +60,9 @@ std::vector<PropertyData> sha256OfEach(const std::vector<fs::path>& files)
             }
         }
     };
-    const std::size_t workers =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size() / 16 + 1);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < workers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (auto& thread : threads)
-        thread.join();
+    runSideBySide(
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size() / 16 + 1),
+        work);
     if (failure)
         std::rethrow_exception(failure);
     return hashes;
@@ -76,46 +73,80 @@ PropertyValue hashEntry(PropertyData hash)
     return PropertyValue(PropertyDictionary{{"hash2", PropertyValue(std::move(hash))}});
 }
 
+// What a walk of the bundle found: the entries it could make at once (links, and
+// files whose hash is known), and the files still to be read, each with its key.
+struct Listing {
+    PropertyDictionary entries;
+    std::vector<fs::path> files;
+    std::vector<std::string> fileKeys;
+};
+
+std::string linkTarget(int folder, const std::string& name, const fs::path& path)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (n < 0)
+            throw FileError(errno, "Couldn\u2019t read", path);
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// Lists the folder open as `fd`, at `path`, whose entries are keyed after `prefix`.
+// Entries are looked at through the open folder, by their names alone: looking each
+// one up by its whole path again was the largest share of sealing a large bundle.
+void listFolder(UniqueFd fd, const fs::path& path, const std::string& prefix, const FileHashes* known,
+                Listing& listing)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd.get()), ::closedir);
+    if (!dir)
+        throw FileError(errno, "Couldn\u2019t read", path);
+    fd.release();
+    const int folder = ::dirfd(dir.get());
+    for (const auto& [name, type] : folderEntries(dir.get(), path)) {
+        const std::string key = prefix.empty() ? name : prefix + "/" + name;
+        if (type == DT_DIR) {
+            if (fs::path(key) == kSealFolder)
+                continue;
+            UniqueFd inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!inner.valid())
+                throw FileError(errno, "Couldn\u2019t read", path / name);
+            listFolder(std::move(inner), path / name, key, known, listing);
+        } else if (type == DT_LNK) {
+            listing.entries[key] = PropertyValue(
+                PropertyDictionary{{"symlink", PropertyValue(linkTarget(folder, name, path / name))}});
+        } else if (type == DT_REG) {
+            struct stat info {};
+            if (known && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (auto hash = known->find(info)) {
+                    listing.entries[key] = hashEntry(std::move(*hash));
+                    continue;
+                }
+            }
+            listing.files.push_back(path / name);
+            listing.fileKeys.push_back(key);
+        }
+    }
+}
+
 // One entry per file and link of the bundle, keyed by its path inside the bundle;
 // folders are implied by the paths, and the seal does not cover itself. Files whose
 // hash is known from their making are not read again.
 PropertyDictionary describeBundle(const fs::path& bundle, const FileHashes* known = nullptr)
 {
-    PropertyDictionary entries;
-    std::vector<fs::path> files;
-    std::vector<std::string> fileKeys;
-    std::error_code error;
-    fs::recursive_directory_iterator it(bundle, error);
-    if (error)
-        throw FileError(error.value(), "Couldn\u2019t read", bundle);
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        const fs::path relative = it->path().lexically_relative(bundle);
-        if (relative == kSealFolder) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const auto status = it->symlink_status();
-        if (fs::is_symlink(status)) {
-            entries[relative.string()] = PropertyValue(
-                PropertyDictionary{{"symlink", PropertyValue(fs::read_symlink(it->path()).string())}});
-        } else if (fs::is_regular_file(status)) {
-            struct stat info {};
-            if (known && ::lstat(it->path().c_str(), &info) == 0) {
-                if (auto hash = known->find(info)) {
-                    entries[relative.string()] = hashEntry(std::move(*hash));
-                    continue;
-                }
-            }
-            files.push_back(it->path());
-            fileKeys.push_back(relative.string());
-        }
-    }
-    if (error)
-        throw FileError(error.value(), "Couldn\u2019t read", bundle);
-    auto hashes = sha256OfEach(files);
-    for (std::size_t i = 0; i < files.size(); ++i)
-        entries[fileKeys[i]] = hashEntry(std::move(hashes[i]));
-    return entries;
+    UniqueFd top(::open(bundle.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid())
+        throw FileError(errno, "Couldn\u2019t read", bundle);
+    Listing listing;
+    listFolder(std::move(top), bundle, "", known, listing);
+    auto hashes = sha256OfEach(listing.files);
+    for (std::size_t i = 0; i < listing.files.size(); ++i)
+        listing.entries[listing.fileKeys[i]] = hashEntry(std::move(hashes[i]));
+    return std::move(listing.entries);
 }
 
 bool isBundleFolder(const fs::path& bundle)

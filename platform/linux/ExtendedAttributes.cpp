@@ -22,6 +22,9 @@ std::vector<std::string> listNames(const fs::path& path)
                 return {};
             throw FileError(errno, "Couldn\u2019t read the attributes of", path);
         }
+        // Most files have none: no second call to fetch an empty list.
+        if (size == 0)
+            return {};
         std::string buffer(static_cast<size_t>(size), '\0');
         ssize_t got = ::llistxattr(path.c_str(), buffer.data(), buffer.size());
         if (got < 0) {

@@ -181,26 +181,42 @@ TEST_F(CloneTest, CrossDeviceFallsBackToCopying)
     fs::remove_all(other);
 }
 
+// Files are copied on several threads while the tree is still walked: a file that
+// fails, whether the last of a few or early among many, fails the copy, and no thread
+// may go on making files in the copy that is removed.
 TEST_F(CloneTest, UnreadableFileFailsAndRemovesThePartialCopy)
 {
-    const fs::path source = m_env.makeFolder("src");
-    m_env.writeFile("src/a-readable", "fine");
-    m_env.writeFile("src/z-private", "secret");
-    test::openToOthers(m_env.root().string());
-    ::chmod((source / "z-private").c_str(), 0600);
+    struct Tree {
+        std::vector<std::string> files;
+        std::vector<std::string> unreadable;
+    };
+    Tree many{{}, {"0/5", "19/99"}};
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 100; ++file)
+            many.files.push_back(std::to_string(folder) + "/" + std::to_string(file));
+    const std::vector<Tree> trees = {{{"a-readable", "z-private"}, {"z-private"}}, many};
     const fs::path target = m_env.makeFolder("target");
-    ::chmod(target.c_str(), 0777);
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        const fs::path source = m_env.makeFolder("src" + std::to_string(i));
+        for (const auto& file : trees[i].files)
+            m_env.writeFile(fs::relative(source / file, m_env.root()), "data");
+        test::openToOthers(m_env.root().string());
+        for (const auto& file : trees[i].unreadable)
+            ::chmod((source / file).c_str(), 0600);
+        ::chmod(target.c_str(), 0777);
+        const fs::path copy = target / ("copy" + std::to_string(i));
 
-    const int result = test::runWithoutPrivileges([&] {
-        try {
-            platform::cloneItem(source, target / "copy");
-        } catch (const platform::FileError& error) {
-            return error.code() == EACCES ? 0 : 2;
-        }
-        return 1;
-    });
-    EXPECT_EQ(result, 0) << "expected EACCES (0), another error (2) or success (1)";
-    EXPECT_FALSE(fs::exists(target / "copy")) << "a failed copy leaves nothing behind";
+        const int result = test::runWithoutPrivileges([&] {
+            try {
+                platform::cloneItem(source, copy);
+            } catch (const platform::FileError& error) {
+                return error.code() == EACCES ? 0 : 2;
+            }
+            return 1;
+        });
+        EXPECT_EQ(result, 0) << "expected EACCES (0), another error (2) or success (1)";
+        EXPECT_FALSE(fs::exists(copy)) << "a failed copy leaves nothing behind";
+    }
 }
 
 TEST_F(CloneTest, ReadOnlyDestinationFolderFails)
@@ -218,6 +234,43 @@ TEST_F(CloneTest, ReadOnlyDestinationFolderFails)
         return 1;
     });
     EXPECT_EQ(result, 0);
+}
+
+// Removal goes through links, never into what they point at, and leaves nothing of
+// a tree, whatever its shape; a folder it may not change stops it with the error.
+TEST_F(CloneTest, RemovingATreeTakesEverythingButWhatItsLinksPointAt)
+{
+    const fs::path outside = m_env.writeFile("outside/kept", "kept");
+    const fs::path tree = makeTree(m_env, m_env.root() / "Tree.app");
+    for (int folder = 0; folder < 30; ++folder)
+        for (int file = 0; file < 10; ++file)
+            m_env.writeFile("Tree.app/Contents/Many/" + std::to_string(folder) + "/" + std::to_string(file),
+                            "x");
+    fs::create_symlink(outside.parent_path(), tree / "Contents/outside-folder");
+    fs::create_symlink(outside, tree / "Contents/outside-file");
+    const fs::path file = m_env.writeFile("single", "x");
+    const fs::path link = m_env.root() / "link";
+    fs::create_symlink(outside, link);
+
+    for (const fs::path& path : {tree, file, link, m_env.root() / "absent"}) {
+        std::error_code error = std::make_error_code(std::errc::io_error);
+        platform::removeTree(path, error);
+        EXPECT_FALSE(error) << path << ": " << error.message();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+    }
+    EXPECT_EQ(test::readFile(outside), "kept");
+
+    const fs::path locked = m_env.writeFile("locked/inner/file", "x").parent_path().parent_path();
+    test::openToOthers(m_env.root().string());
+    ::chmod(locked.c_str(), 0777);
+    ::chmod((locked / "inner").c_str(), 0555);
+    const int result = test::runWithoutPrivileges([&] {
+        std::error_code error;
+        platform::removeTree(locked, error);
+        return error == std::errc::permission_denied ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "a folder that may not be changed fails the removal";
+    EXPECT_TRUE(fs::exists(locked / "inner/file"));
 }
 
 // Real block sharing needs a file system with reflinks; one is made from an image

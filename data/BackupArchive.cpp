@@ -11,7 +11,6 @@
 #include "model/Folders.h"
 #include "model/lock/Json.h"
 #include "model/lock/UnicodeText.h"
-#include "platform/AtomicFile.h"
 #include "platform/BundleInfo.h"
 #include "platform/FileError.h"
 #include "platform/WorkFolder.h"
@@ -247,13 +246,7 @@ std::string BackupManager::appVersion()
 
 void BackupManager::backUp(const Space& space, const fs::path& destination)
 {
-    const platform::WorkFolderClaim working(exportFolderURL());
-    const fs::path staging = exportFolderURL() / (space.shortID() + "-" + randomTag(6));
-    const fs::path top = staging / safeFileName(space.source.name + " \u00b7 " + space.name);
-
-    createPrivateFolder(staging);
-    FolderRemoval removeStaging(staging);
-    createFolder(top);
+    const std::string top = safeFileName(space.source.name + " \u00b7 " + space.name);
 
     Manifest manifest;
     manifest.space = space;
@@ -263,23 +256,34 @@ void BackupManager::backUp(const Space& space, const fs::path& destination)
     manifest.space.lock.reset();
     manifest.createdAt = currentDate();
     manifest.appVersion = appVersion();
-    platform::writeFileAtomically(top / "space.json", manifest.encoded(), 0600);
+    const std::string manifestText = manifest.encoded();
 
-    cloneOrCopy(spaceFolderURL(space), top / "Data");
-    std::error_code ignored;
-    fs::remove(top / "Data" / "lock.json", ignored);
-
+    const fs::path data = spaceFolderURL(space);
+    struct stat dataInfo {};
+    if (::lstat(data.c_str(), &dataInfo) != 0)
+        throw platform::FileError(errno, "Couldn\u2019t read", data);
     const fs::path commandLine = commandLineFolderURL(space);
-    if (itemExists(commandLine))
-        cloneOrCopy(commandLine, top / "CommandLine");
+    const bool hasCommandLine = itemExists(commandLine);
 
-    // Written beside the destination and put in its place only once complete, so a
-    // failed backup leaves an earlier one where it was.
+    // The data goes into the archive straight from where it lies: a copy of it to
+    // archive from doubled what a backup wrote to disk. Written beside the
+    // destination and put in its place only once complete, so a failed backup
+    // leaves an earlier one where it was.
     const fs::path written = makeTemporaryFileBeside(destination);
     try {
-        runArchiver([&] { platform::zipFolderKeepingParent(top, written); });
+        runArchiver([&] {
+            platform::ZipWriter archive(written);
+            const timespec now{std::chrono::system_clock::to_time_t(manifest.createdAt), 0};
+            archive.addFolder(top, 0755, now);
+            archive.addFile(top + "/space.json", manifestText, 0600, now);
+            archive.addTree(data, top + "/Data", {"lock.json"});
+            if (hasCommandLine)
+                archive.addTree(commandLine, top + "/CommandLine");
+            archive.finish();
+        });
         replaceWith(written, destination);
     } catch (...) {
+        std::error_code ignored;
         fs::remove(written, ignored);
         throw;
     }

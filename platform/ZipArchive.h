@@ -3,7 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <time.h>
 
 namespace ovl::platform {
 
@@ -12,6 +18,33 @@ namespace ovl::platform {
 class ArchiveError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A zip archive written entry by entry into a new file: trees read straight from
+// disk under names of the caller's choosing, and files made of text held in memory.
+// Entries are compressed and keep UTF-8 names, modes, times and symbolic links.
+// Until finish() succeeds the file is partial: a writer destroyed before then, by a
+// failure or otherwise, removes it. Every call throws ArchiveError on failure.
+class ZipWriter {
+public:
+    explicit ZipWriter(const std::filesystem::path& archive);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    void addFolder(const std::string& name, mode_t permissions, timespec modified);
+    void addFile(const std::string& name, std::string_view contents, mode_t permissions, timespec modified);
+    // `source` (a folder with everything in it, a file or a link, never followed)
+    // under the name `name`. Paths relative to `source` in `leftOut` are left out, a
+    // folder with what it holds; so are sockets, pipes and devices, which a zip
+    // cannot hold.
+    void addTree(const std::filesystem::path& source, const std::string& name,
+                 const std::set<std::filesystem::path>& leftOut = {});
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Writes `folder`, with the folder itself as the archive's one top entry, into a

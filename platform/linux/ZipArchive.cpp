@@ -106,36 +106,6 @@ void copyStream(archive* from, archive* to)
     }
 }
 
-void writeEntries(const fs::path& folder, archive* out)
-{
-    ArchivePtr disk(archive_read_disk_new(), archive_read_free);
-    if (!disk)
-        throw ArchiveError("Couldn\u2019t read " + folder.string());
-    archive_read_disk_set_symlink_physical(disk.get());
-    archive_read_disk_set_standard_lookup(disk.get());
-    if (archive_read_disk_open(disk.get(), folder.c_str()) != ARCHIVE_OK)
-        fail(disk.get(), "Couldn\u2019t read " + folder.string());
-
-    const std::string parent = folder.parent_path().string();
-    for (;;) {
-        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
-                                                                       archive_entry_free);
-        int r = archive_read_next_header2(disk.get(), entry.get());
-        if (r == ARCHIVE_EOF)
-            break;
-        if (r < ARCHIVE_WARN)
-            fail(disk.get(), "Couldn\u2019t read " + folder.string());
-        archive_read_disk_descend(disk.get());
-        // Names in the archive start at the folder itself.
-        const fs::path full = archive_entry_pathname(entry.get());
-        archive_entry_set_pathname(entry.get(), full.lexically_relative(parent).c_str());
-        if (archive_write_header(out, entry.get()) < ARCHIVE_OK)
-            fail(out, "Couldn\u2019t write the archive");
-        if (archive_entry_filetype(entry.get()) == AE_IFREG && archive_entry_size(entry.get()) > 0)
-            copyStream(disk.get(), out);
-    }
-}
-
 bool escapesDestination(const fs::path& name)
 {
     if (name.empty() || name.is_absolute())
@@ -322,25 +292,125 @@ private:
 
 } // namespace
 
-void zipFolderKeepingParent(const fs::path& folder, const fs::path& archivePath)
+struct ZipWriter::State {
+    fs::path path;
+    ArchivePtr out{nullptr, archive_write_free};
+    bool finished = false;
+};
+
+ZipWriter::ZipWriter(const fs::path& archivePath) : m_state(std::make_unique<State>())
 {
     Utf8Locale utf8;
-    ArchivePtr out(archive_write_new(), archive_write_free);
-    if (!out || archive_write_set_format_zip(out.get()) != ARCHIVE_OK ||
-        archive_write_set_options(out.get(), "zip:compression=deflate,zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
-        fail(out.get(), "Couldn\u2019t create the archive");
-    if (archive_write_open_filename(out.get(), archivePath.c_str()) != ARCHIVE_OK)
-        fail(out.get(), "Couldn\u2019t create " + archivePath.string());
-    try {
-        writeEntries(fs::absolute(folder).lexically_normal(), out.get());
-        if (archive_write_close(out.get()) != ARCHIVE_OK)
-            fail(out.get(), "Couldn\u2019t write " + archivePath.string());
-    } catch (...) {
-        out.reset();
-        std::error_code ignored;
-        fs::remove(archivePath, ignored);
-        throw;
+    m_state->path = archivePath;
+    m_state->out.reset(archive_write_new());
+    archive* out = m_state->out.get();
+    if (!out || archive_write_set_format_zip(out) != ARCHIVE_OK ||
+        archive_write_set_options(out, "zip:compression=deflate,zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
+        fail(out, "Couldn\u2019t create the archive");
+    if (archive_write_open_filename(out, archivePath.c_str()) != ARCHIVE_OK)
+        fail(out, "Couldn\u2019t create " + archivePath.string());
+}
+
+ZipWriter::~ZipWriter()
+{
+    if (m_state->finished)
+        return;
+    m_state->out.reset();
+    std::error_code ignored;
+    fs::remove(m_state->path, ignored);
+}
+
+namespace {
+
+using EntryPtr = std::unique_ptr<archive_entry, void (*)(archive_entry*)>;
+
+EntryPtr madeEntry(const std::string& name, unsigned type, mode_t permissions, timespec modified)
+{
+    EntryPtr entry(archive_entry_new(), archive_entry_free);
+    if (!entry)
+        throw ArchiveError("Couldn\u2019t write the archive: out of memory");
+    archive_entry_set_pathname(entry.get(), name.c_str());
+    archive_entry_set_filetype(entry.get(), type);
+    archive_entry_set_perm(entry.get(), permissions);
+    archive_entry_set_mtime(entry.get(), modified.tv_sec, modified.tv_nsec);
+    archive_entry_set_uid(entry.get(), ::getuid());
+    archive_entry_set_gid(entry.get(), ::getgid());
+    return entry;
+}
+
+} // namespace
+
+void ZipWriter::addFolder(const std::string& name, mode_t permissions, timespec modified)
+{
+    Utf8Locale utf8;
+    archive* out = m_state->out.get();
+    const EntryPtr entry = madeEntry(name, AE_IFDIR, permissions, modified);
+    if (archive_write_header(out, entry.get()) < ARCHIVE_OK)
+        fail(out, "Couldn\u2019t write the archive");
+}
+
+void ZipWriter::addFile(const std::string& name, std::string_view contents, mode_t permissions,
+                        timespec modified)
+{
+    Utf8Locale utf8;
+    archive* out = m_state->out.get();
+    const EntryPtr entry = madeEntry(name, AE_IFREG, permissions, modified);
+    archive_entry_set_size(entry.get(), la_int64_t(contents.size()));
+    if (archive_write_header(out, entry.get()) < ARCHIVE_OK ||
+        archive_write_data(out, contents.data(), contents.size()) < la_ssize_t(contents.size()))
+        fail(out, "Couldn\u2019t write the archive");
+}
+
+void ZipWriter::addTree(const fs::path& source, const std::string& name, const std::set<fs::path>& leftOut)
+{
+    Utf8Locale utf8;
+    archive* out = m_state->out.get();
+    const fs::path top = fs::absolute(source).lexically_normal();
+    ArchivePtr disk(archive_read_disk_new(), archive_read_free);
+    if (!disk)
+        throw ArchiveError("Couldn\u2019t read " + top.string());
+    archive_read_disk_set_symlink_physical(disk.get());
+    archive_read_disk_set_standard_lookup(disk.get());
+    if (archive_read_disk_open(disk.get(), top.c_str()) != ARCHIVE_OK)
+        fail(disk.get(), "Couldn\u2019t read " + top.string());
+
+    for (;;) {
+        const EntryPtr entry(archive_entry_new(), archive_entry_free);
+        const int r = archive_read_next_header2(disk.get(), entry.get());
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r < ARCHIVE_WARN)
+            fail(disk.get(), "Couldn\u2019t read " + top.string());
+        const fs::path relative = fs::path(archive_entry_pathname(entry.get())).lexically_relative(top);
+        const auto type = archive_entry_filetype(entry.get());
+        if (leftOut.count(relative) || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK))
+            continue;
+        archive_read_disk_descend(disk.get());
+        archive_entry_set_pathname(entry.get(),
+                                   relative == "." ? name.c_str() : (fs::path(name) / relative).c_str());
+        if (archive_write_header(out, entry.get()) < ARCHIVE_OK)
+            fail(out, "Couldn\u2019t write the archive");
+        if (type == AE_IFREG && archive_entry_size(entry.get()) > 0)
+            copyStream(disk.get(), out);
     }
+}
+
+void ZipWriter::finish()
+{
+    Utf8Locale utf8;
+    if (archive_write_close(m_state->out.get()) != ARCHIVE_OK)
+        fail(m_state->out.get(), "Couldn\u2019t write " + m_state->path.string());
+    m_state->finished = true;
+}
+
+void zipFolderKeepingParent(const fs::path& folder, const fs::path& archivePath)
+{
+    fs::path top = fs::absolute(folder).lexically_normal();
+    if (top.filename().empty())
+        top = top.parent_path();
+    ZipWriter writer(archivePath);
+    writer.addTree(top, top.filename().string());
+    writer.finish();
 }
 
 void unzipInto(const fs::path& archivePath, const fs::path& destination, std::uint64_t maxUnpackedBytes)

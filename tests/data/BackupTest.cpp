@@ -17,7 +17,9 @@
 #include <random>
 #include <set>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -116,7 +118,16 @@ protected:
         m_env.writeFile(BackupManager::commandLineFolderURL(m_space) / "gh/hosts.yml", "token");
     }
 
-    fs::path stagingRoot() const { return supportRootURL() / "Export"; }
+    // Temporary files a backup to `archive` left beside it.
+    static std::vector<fs::path> leftBeside(const fs::path& archive)
+    {
+        std::vector<fs::path> left;
+        const std::string prefix = "." + archive.filename().string() + ".";
+        for (const auto& entry : fs::directory_iterator(archive.parent_path()))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                left.push_back(entry.path());
+        return left;
+    }
     fs::path importRoot() const { return supportRootURL() / "Import"; }
 
     fs::path m_app;
@@ -131,7 +142,7 @@ TEST_F(BackupTest, BackUpAndRestoreGiveAnEqualSpaceWithAFreshIdentityAndItsData)
     struct stat info {};
     ASSERT_EQ(::stat(archive.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u) << "the archive holds logins";
-    EXPECT_TRUE(fs::is_empty(stagingRoot()));
+    EXPECT_TRUE(leftBeside(archive).empty());
 
     const std::string top = "Slack \u00b7 Work";
     const std::set<std::string> entries = archiveEntries(archive);
@@ -223,7 +234,7 @@ TEST_F(BackupTest, SpaceWithoutCommandLineFolderAndWithAwkwardNames)
     EXPECT_EQ(test::readFile(BackupManager::commandLineFolderURL(restored.space) / "stale"), "old");
 }
 
-TEST_F(BackupTest, FailedBackupsLeaveNoStagingAndKeepTheEarlierArchive)
+TEST_F(BackupTest, FailedBackupsLeaveNothingBehindAndKeepTheEarlierArchive)
 {
     const fs::path archive = m_env.writeFile("Work.ombrix", "an earlier backup");
 
@@ -231,7 +242,7 @@ TEST_F(BackupTest, FailedBackupsLeaveNoStagingAndKeepTheEarlierArchive)
     Space missing = m_space;
     missing.folderName = "Nowhere";
     EXPECT_THROW(BackupManager::backUp(missing, archive), platform::FileError);
-    EXPECT_TRUE(fs::is_empty(stagingRoot()));
+    EXPECT_TRUE(leftBeside(archive).empty());
     EXPECT_EQ(test::readFile(archive), "an earlier backup");
 
     // The archiver runs out of room.
@@ -254,7 +265,6 @@ TEST_F(BackupTest, FailedBackupsLeaveNoStagingAndKeepTheEarlierArchive)
     EXPECT_EQ(test::readFile(onSmall), "an earlier backup");
     EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 1)
         << "no temporary file left";
-    EXPECT_TRUE(fs::is_empty(stagingRoot()));
 }
 
 TEST_F(BackupTest, BackupReplacesAnExistingArchive)
@@ -262,6 +272,35 @@ TEST_F(BackupTest, BackupReplacesAnExistingArchive)
     const fs::path archive = m_env.writeFile("Work.ombrix", "older");
     BackupManager::backUp(m_space, archive);
     EXPECT_FALSE(archiveEntries(archive).empty());
+}
+
+// The data is archived from where it lies: what a zip cannot hold is passed over, not
+// a reason to fail, and only the Space's own lock file stays out.
+TEST_F(BackupTest, PipesAndSocketsInTheDataArePassedOverAndOnlyTheSpacesLockStaysOut)
+{
+    const fs::path folder = spaceFolderURL(m_space);
+    ASSERT_EQ(::mkfifo((folder / "Data/pipe").c_str(), 0600), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (folder / "Data/SingletonSocket").string();
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    m_env.writeFile(folder / "Data/Default/lock.json", "an app's own lock file");
+
+    const fs::path archive = m_env.root() / "Work.ombrix";
+    BackupManager::backUp(m_space, archive);
+    ::close(listening);
+
+    const std::string top = "Slack \u00b7 Work/";
+    const std::set<std::string> entries = archiveEntries(archive);
+    EXPECT_FALSE(entries.count(top + "Data/Data/pipe"));
+    EXPECT_FALSE(entries.count(top + "Data/Data/SingletonSocket"));
+    EXPECT_FALSE(entries.count(top + "Data/lock.json"));
+    EXPECT_EQ(archivedFile(archive, top + "Data/Data/Default/lock.json"), "an app's own lock file");
+    EXPECT_EQ(archivedFile(archive, top + "Data/Data/Default/Cookies"), "cookie jar");
 }
 
 class RestoreRefusalTest : public BackupTest {

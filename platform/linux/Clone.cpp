@@ -193,19 +193,8 @@ private:
 
     void copySymlink(const fs::path& source, const fs::path& destination, const struct stat& info)
     {
-        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
-        for (;;) {
-            ssize_t n = ::readlink(source.c_str(), target.data(), target.size());
-            if (n < 0)
-                throw FileError(errno, "Couldn\u2019t read", source);
-            if (static_cast<size_t>(n) < target.size()) {
-                target.resize(static_cast<size_t>(n));
-                break;
-            }
-            target.resize(target.size() * 2);
-        }
-        target.push_back('\0');
-        if (::symlink(target.data(), destination.c_str()) != 0)
+        const std::string target = linkTarget(AT_FDCWD, source.c_str(), source);
+        if (::symlink(target.c_str(), destination.c_str()) != 0)
             throw FileError(errno, "Couldn\u2019t create", destination);
         noteCreated(destination);
         keepTimes(destination, {info.st_atim, info.st_mtim}, AT_SYMLINK_NOFOLLOW);

@@ -81,21 +81,6 @@ struct Listing {
     std::vector<std::string> fileKeys;
 };
 
-std::string linkTarget(int folder, const std::string& name, const fs::path& path)
-{
-    std::string target(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-        if (n < 0)
-            throw FileError(errno, "Couldn\u2019t read", path);
-        if (static_cast<std::size_t>(n) < target.size()) {
-            target.resize(static_cast<std::size_t>(n));
-            return target;
-        }
-        target.resize(target.size() * 2);
-    }
-}
-
 // Lists the folder open as `fd`, at `path`, whose entries are keyed after `prefix`.
 // Entries are looked at through the open folder, by their names alone: looking each
 // one up by its whole path again was the largest share of sealing a large bundle.
@@ -117,8 +102,8 @@ void listFolder(UniqueFd fd, const fs::path& path, const std::string& prefix, co
                 throw FileError(errno, "Couldn\u2019t read", path / name);
             listFolder(std::move(inner), path / name, key, known, listing);
         } else if (type == DT_LNK) {
-            listing.entries[key] = PropertyValue(
-                PropertyDictionary{{"symlink", PropertyValue(linkTarget(folder, name, path / name))}});
+            listing.entries[key] = PropertyValue(PropertyDictionary{
+                {"symlink", PropertyValue(linkTarget(folder, name.c_str(), path / name))}});
         } else if (type == DT_REG) {
             struct stat info {};
             if (known && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {

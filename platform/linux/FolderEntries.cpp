@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovl::platform {
 
@@ -32,6 +33,21 @@ std::vector<FolderEntry> folderEntries(DIR* dir, const std::filesystem::path& pa
     if (errno != 0)
         throw FileError(errno, "Couldn\u2019t read", path);
     return entries;
+}
+
+std::string linkTarget(int folder, const char* name, const std::filesystem::path& path)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(folder, name, target.data(), target.size());
+        if (n < 0)
+            throw FileError(errno, "Couldn\u2019t read", path);
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
 }
 
 } // namespace ovl::platform

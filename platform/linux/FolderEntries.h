@@ -17,4 +17,8 @@ struct FolderEntry {
 // What the open folder `dir`, at `path`, holds but "." and "..". Throws FileError.
 std::vector<FolderEntry> folderEntries(DIR* dir, const std::filesystem::path& path);
 
+// Where the link `name` in the open folder `folder` (or AT_FDCWD) points, at whatever
+// length; `path` names the link in the error. Throws FileError.
+std::string linkTarget(int folder, const char* name, const std::filesystem::path& path);
+
 } // namespace ovl::platform

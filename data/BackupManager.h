@@ -79,9 +79,11 @@ public:
         static Manifest decode(std::string_view text);
     };
 
-    // The support root's folders where a restore unpacks its archive and a backup
-    // gathers what goes into one; each run works in a folder of its own inside.
+    // The support root's folder where a restore unpacks its archive; each run works
+    // in a folder of its own inside.
     static std::filesystem::path importFolderURL();
+    // Where backups of earlier versions gathered what went into an archive; start-up
+    // still clears what one killed part-way left there.
     static std::filesystem::path exportFolderURL();
 
     // CFBundleShortVersionString of Ombrivel's own Info.plist, or "" without it.

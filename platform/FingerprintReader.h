@@ -10,8 +10,8 @@
 
 namespace ovl::platform {
 
-// The machine's fingerprint reader, through the fprintd service on the system bus, in
-// place of the original platform's biometric sensor. Only the fingers of the user
+// The machine's fingerprint reader, through the fprintd service on the system bus.
+// Only the fingers of the user
 // running Ombrivel are listed and verified. Without fprintd or a reader there is
 // nothing to verify with. Main thread.
 class FingerprintReader : public QObject {

@@ -5,9 +5,8 @@
 
 namespace ovl::platform {
 
-// The login password of the user running this process, checked by PAM in place of the
-// original platform's account password. libpam is opened when first needed; without
-// it no password can be checked.
+// The login password of the user running this process, checked by PAM. libpam is
+// opened when first needed; without it no password can be checked.
 
 // The PAM service asked: "ombrivel" when installed (/etc/pam.d/ombrivel), else the
 // system's default rules ("other").

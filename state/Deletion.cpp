@@ -23,14 +23,8 @@
 namespace ovl {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto kQuitTimeout = 6s;
-constexpr auto kQuitTimeoutEach = 4s;
-constexpr auto kQuitPoll = 250ms;
-constexpr auto kPauseAfterForcedQuit = 500ms;
 
 // What Ombrivel keeps of a Space on disk, each path checked to lie where Ombrivel
 // puts such things: a registry edited by hand or left from another root must not
@@ -152,7 +146,7 @@ QCoro::Task<> AppState::deleteSpace(Uuid id)
 {
     if (!spaceWithID(id))
         co_return;
-    co_await quitSpace(id, kQuitTimeout);
+    co_await quitSpace(id, quitTimeout);
     if (m_links->isLending(id))
         m_links->giveBack();
 
@@ -194,7 +188,7 @@ QCoro::Task<> AppState::removeEverything()
     for (const Space& space : m_spaces)
         ids.push_back(space.id);
     for (const Uuid& id : ids)
-        co_await quitSpace(id, kQuitTimeoutEach);
+        co_await quitSpace(id, quitTimeoutPerSpace);
     m_links->giveBack();
 
     SpaceFiles files;

@@ -8,8 +8,6 @@
 
 namespace ovl {
 
-using namespace std::chrono_literals;
-
 void AppState::refreshStorage(const Uuid& id)
 {
     const std::optional<Space> space = spaceWithID(id);
@@ -81,7 +79,7 @@ QCoro::Task<> AppState::clearCache(Uuid id)
     const std::optional<Space> space = spaceWithID(id);
     if (!space)
         co_return;
-    co_await quitSpace(id, 6s);
+    co_await quitSpace(id, quitTimeout);
     auto work = inBackground([space = *space] { StorageReport::clearCache(space); });
     co_await std::move(work);
     refreshStorage(id);

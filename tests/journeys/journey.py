@@ -463,7 +463,10 @@ class World:
 
     @property
     def environment(self):
-        env = dict(os.environ)
+        # The caller's own root must not leak in: with it, Ombrivel would work in the
+        # caller's folders instead of this world's temporary home.
+        env = {key: value for key, value in os.environ.items()
+               if key != "OVL_ROOT" and not key.startswith("OVL_SPACE_")}
         env.update(
             HOME=str(self.home),
             XDG_CONFIG_HOME=str(self.home / ".config"),

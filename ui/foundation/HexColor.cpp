@@ -9,9 +9,10 @@ namespace {
 
 constexpr QRgb kFallback = 0xE5484D;
 
-// Reads an unsigned 32-bit hexadecimal number the way the standard integer parser
-// of the original platform does: one optional "+"; a "-" only before zeros (giving
-// 0); nothing but digits after the sign; no value above FFFFFFFF.
+// Reads an unsigned 32-bit hexadecimal number as a registry's colours have always been
+// read, so a hand-edited value means the same colour it always did: one optional "+";
+// a "-" only before zeros (giving 0); nothing but digits after the sign; no value
+// above FFFFFFFF.
 std::optional<quint32> hexValue(const QString& text)
 {
     if (text.isEmpty())

@@ -28,8 +28,8 @@ constexpr std::uint32_t kForwardDelete = 117;
 constexpr std::uint32_t kEscape = 53;
 constexpr int kMessageWidth = 180;
 
-// Presses of a modifier alone are no key press to judge: they pass, as the modifier
-// changes they are on the original platform.
+// Presses of a modifier alone are no key press to judge: they pass, so that holding
+// Ctrl or Alt on the way to a combination is never recorded or refused.
 bool isModifierKey(int key)
 {
     switch (key) {

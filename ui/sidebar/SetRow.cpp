@@ -54,8 +54,8 @@ void SetRow::mouseMoveEvent(QMouseEvent* event)
     }
     // A drag is no click.
     setDown(false);
-    auto* data = new QMimeData;
-    data->setText(dragText());
+    auto* mime = new QMimeData;
+    mime->setText(dragText());
     SetTileIcon tile(fromStd(m_set.emoji), fromStd(m_set.colorHex), 30);
     tile.setAttribute(Qt::WA_DontShowOnScreen);
     QPixmap image(tile.size() * devicePixelRatioF());
@@ -63,7 +63,7 @@ void SetRow::mouseMoveEvent(QMouseEvent* event)
     image.fill(Qt::transparent);
     tile.render(&image, {}, {}, QWidget::DrawChildren);
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(mime);
     drag->setPixmap(image);
     drag->setHotSpot({15, 15});
     s_dragging = true;
@@ -99,15 +99,15 @@ void SetRow::dragMoveEvent(QDragMoveEvent* event)
 
 void SetRow::dropEvent(QDropEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (!data || !data->hasText() || data->hasUrls() || !m_drop) {
+    const QMimeData* mime = event->mimeData();
+    if (!mime || !mime->hasText() || mime->hasUrls() || !m_drop) {
         event->ignore();
         return;
     }
     // The Set is copied: the drop may rebuild the sidebar, this row with it.
     const Drop drop = m_drop;
     // Some programs hand their data over once, when the drag enters.
-    const QString text = data->text().isEmpty() ? m_draggedText : data->text();
+    const QString text = mime->text().isEmpty() ? m_draggedText : mime->text();
     m_draggedText.clear();
     const QStringList texts{text};
     if (drop(texts))

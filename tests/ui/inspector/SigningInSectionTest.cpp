@@ -107,7 +107,9 @@ private slots:
         m_state->setSpaces({x, y, fresh});
         QSignalSpy scanned(&m_state->catalog(), &AppCatalog::appsChanged);
         m_state->catalog().refresh();
-        QTRY_VERIFY(!scanned.isEmpty());
+        // A scan of the app folders runs in the background; a busy machine can take
+        // longer than QTRY's five seconds over it.
+        QTRY_VERIFY_WITH_TIMEOUT(!scanned.isEmpty(), 20000);
 
         test::CardWindow onX(*m_state, x.id, makeSigningInSection);
         test::CardWindow onY(*m_state, y.id, makeSigningInSection);

@@ -450,10 +450,10 @@ private slots:
         QCOMPARE(controller.visibilityGeneration(), shown + 1);
         QTest::qWait(30);
         controller.show(false);
-        QTest::qWait(300);
+        // The fade-in takes its own time on a busy machine: wait for its end, not a guess.
+        QTRY_COMPARE(controller.panel()->windowOpacity(), 1.0);
         QVERIFY(controller.panel()->isVisible());
         QVERIFY(!controller.isHiding());
-        QCOMPARE(controller.panel()->windowOpacity(), 1.0);
     }
 
     void losingTheKeyboardSoonAfterAppearingTakesItBack()

@@ -8,7 +8,10 @@
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QImage>
+#include <QPainter>
 #include <QtEndian>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -87,11 +90,25 @@ void registerTypes()
     (void)registered;
 }
 
+// Each picture made square, as some hosts take only square ones (a wider picture, the
+// mark with a count after it, is centred in a square of its width).
+QImage squared(const QImage& picture)
+{
+    const int side = std::max(picture.width(), picture.height());
+    if (picture.width() == picture.height())
+        return picture;
+    QImage square(side, side, QImage::Format_ARGB32);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawImage((side - picture.width()) / 2, (side - picture.height()) / 2, picture);
+    return square;
+}
+
 SniPixmaps pixmapsOf(const QIcon& icon)
 {
     SniPixmaps pixmaps;
     for (const QSize& size : icon.availableSizes()) {
-        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = squared(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
         SniPixmap pixmap{image.width(), image.height(), QByteArray()};
         pixmap.argb.resize(static_cast<qsizetype>(image.width()) * image.height() * 4);
         auto* out = reinterpret_cast<quint32*>(pixmap.argb.data());

@@ -12,7 +12,9 @@ namespace ovl::platform {
 
 // System-wide keyboard shortcuts: key combinations that reach Ombrivel whichever
 // window has the focus. They are passive key grabs on the X11 root window, made on
-// the application's own X connection; presses arrive through a native event filter.
+// the X-only jobs' connection (Qt's on X11, else Ombrivel's own to Xwayland); presses
+// arrive through a native event filter. On a Wayland desktop the X server sees only
+// the keys typed into X11 windows, so there they work while an X11 app is in front.
 //
 // A combination is an X keysym (which key) and a mask of X modifiers
 // (ShiftMask, ControlMask, Mod1Mask = Alt, Mod4Mask = Super). Caps Lock and
@@ -39,8 +41,8 @@ public:
     explicit GlobalHotKeys(QObject* parent = nullptr);
     ~GlobalHotKeys() override;
 
-    // Whether hot keys can work here at all (an X11 display).
-    bool isAvailable() const;
+    // Whether hot keys can work here at all (an X server to reach).
+    static bool isAvailable();
 
     // Grabs the combination under `id`. An id already in use is released first.
     Result registerHotKey(std::uint32_t id, std::uint32_t keysym, std::uint16_t modifiers);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LaunchActivation.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -22,18 +24,21 @@ public:
 
     // Claims the name. When another process holds it, forwards `arguments` (URLs,
     // or file paths resolved against this process's working folder) — or an
-    // activation when there are none — and returns false: the caller should exit.
-    // Without a session bus this process simply stays on its own.
-    bool claimOrForward(const QStringList& arguments);
+    // activation when there are none — with the launcher's activation `token`, and
+    // returns false: the caller should exit. Without a session bus this process simply
+    // stays on its own.
+    bool claimOrForward(const QStringList& arguments, const ActivationToken& token = {});
 
     // URLs as the primary process receives them: file paths become file:// URLs.
     static QStringList toUris(const QStringList& arguments);
 
 signals:
-    void activateRequested();
+    // Each request carries the token the asking program was launched with, if any:
+    // what lets Ombrivel's window come forward for it.
+    void activateRequested(const ovl::platform::ActivationToken& token);
     // One of the application's actions, by name ("lock-spaces").
-    void actionRequested(const QString& name);
-    void openRequested(const QStringList& uris);
+    void actionRequested(const QString& name, const ovl::platform::ActivationToken& token);
+    void openRequested(const QStringList& uris, const ovl::platform::ActivationToken& token);
 };
 
 } // namespace ovl::platform

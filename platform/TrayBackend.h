@@ -19,7 +19,8 @@ public:
         virtual ~Item() = default;
         virtual void setIcon(const QIcon& icon) = 0;
         virtual void setToolTip(const QString& text) = 0;
-        // Where the icon sits on the screen; empty when the tray does not tell.
+        // Where the icon sits on the screen, or the point where the tray last said the
+        // user clicked it; empty when the tray tells neither.
         virtual QRect geometry() const = 0;
     };
 

@@ -17,6 +17,9 @@ packages=(
   libxcb-shape0-dev libxcb-res0-dev
   # tests
   libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool xclip x11-utils imagemagick trayer gnome-keyring
+  # a Wayland desktop, headless, with Xwayland: sway (its bar hosts tray items), its
+  # screenshots, Qt's Wayland plugin, GNOME's keyboard-shortcut settings schema
+  sway xwayland grim qt6-wayland gnome-settings-daemon-common
   locales xfsprogs
   xdg-utils libglib2.0-bin x11-xserver-utils
   # runtime library test bench (probe programs)

@@ -14,7 +14,8 @@ namespace ovl {
 
 namespace platform {
 class GlobalHotKeys;
-}
+class ShortcutPortal;
+} // namespace platform
 
 // One shortcut to register: its combination and what it does. Not nested in
 // HotKeyCenter, so that a header can declare a list of them without this one.
@@ -22,6 +23,7 @@ struct HotKeyEntry {
     std::string name; // the key of its failure; chosen by the caller
     KeyCombo combo;
     std::function<void()> action;
+    std::string description; // what it does, where the desktop lists the shortcut
 };
 
 // Ombrivel's global keyboard shortcuts: combinations that open a Space, focus on a
@@ -57,6 +59,13 @@ public:
         std::function<void()> action;
     };
 
+    // How far the shortcuts reach in this session: what the windows may promise.
+    enum class Reach {
+        AnyApp,      // an X11 session, or the desktop's shortcut portal hears them
+        X11AppsOnly, // a Wayland session without the portal: X grabs see only Xwayland's keys
+        Nowhere,     // a Wayland session with neither an X server nor the portal
+    };
+
     static HotKeyCenter& shared();
 
     HotKeyCenter();
@@ -85,13 +94,23 @@ public:
     // The key presses are listened to from the first registration on.
     bool isHandlerInstalled() const { return m_keys != nullptr; }
 
+    Reach reach() const;
+    // Runs whenever reach() may have changed: the desktop's portal answered.
+    void setReachObserver(std::function<void()> observer) { m_reachObserver = std::move(observer); }
+
 private:
     platform::GlobalHotKeys& keys();
+    // Where the portal is ready, it hears the keys instead of the X grabs.
+    bool usesPortal() const;
+    void portalStateChanged();
 
     std::map<std::uint32_t, Registration> m_registrations;
     std::uint32_t m_nextID = 1;
     std::unique_ptr<platform::GlobalHotKeys> m_keys;
     std::map<std::string, RegistrationError> m_failures;
+    std::unique_ptr<platform::ShortcutPortal> m_portal;
+    std::vector<HotKeyEntry> m_entries; // the last list, registered again when the portal comes
+    std::function<void()> m_reachObserver;
 };
 
 } // namespace ovl

@@ -4,6 +4,7 @@
 #include "builder/AppInspector.h"
 #include "model/preferences/Preferences.h"
 #include "model/SpaceColor.h"
+#include "platform/LaunchActivation.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
 #include "shell/MenuActions.h"
@@ -23,6 +24,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <utility>
 
 namespace ovl {
 
@@ -292,8 +294,8 @@ void WindowManager::bringToFront(QWidget* window)
     updateActivationPolicy(true);
     window->show();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->raise();
-    window->activateWindow();
+    // A token is used once; later windows come forward by the clock of the request.
+    platform::bringWindowForward(window->windowHandle(), std::exchange(m_activationToken, {}));
 }
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LaunchActivation.h"
 #include "ui/main/MainViewContext.h"
 #include "ui/navigation/MainUIState.h"
 
@@ -48,6 +49,9 @@ public:
 
     bool isTerminating() const { return m_isTerminating; }
     void setTerminating(bool terminating) { m_isTerminating = terminating; }
+    // The launcher's token of a request from another start, used by the next window
+    // brought forward.
+    void setActivationToken(platform::ActivationToken token) { m_activationToken = std::move(token); }
 
     ActivationPolicy activationPolicy() const { return m_policy; }
     // Regular when forced or when one of the windows is visible, else by the
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<QMenuBar> m_pendingMenu; // until the main window exists
     QPointer<QMenuBar> m_mainMenu;
     bool m_isTerminating = false;
+    platform::ActivationToken m_activationToken;
     ActivationPolicy m_policy = ActivationPolicy::regular;
 };
 

@@ -1,13 +1,17 @@
 #include "platform/Autostart.h"
+#include "platform/LaunchActivation.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemUptime.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WindowSystem.h"
 #include "shell/AppDelegate.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/WindowManager.h"
+#include "state/AppState.h"
 #include "ui/foundation/ApplicationStyle.h"
 #include "ui/lock/LockSpacesIntent.h"
+#include "ui/pages/DesktopShortcuts.h"
 
 #include <cstdio>
 #include <string_view>
@@ -28,6 +32,9 @@ int main(int argc, char* argv[])
         }
     }
 
+    ovl::platform::chooseWindowSystem();
+    // Read before Qt starts, which takes the startup id out of the environment.
+    const ovl::platform::ActivationToken launchToken = ovl::platform::launchActivationToken();
     QApplication app(argc, argv);
     QApplication::setStyle(new ovl::ApplicationStyle);
     QApplication::setApplicationName(QStringLiteral("Ombrivel"));
@@ -45,7 +52,7 @@ int main(int argc, char* argv[])
 
     // A second start hands what it was given to the running Ombrivel and ends.
     ovl::platform::SingleInstance instance;
-    if (!instance.claimOrForward(toOpen))
+    if (!instance.claimOrForward(toOpen, launchToken))
         return 0;
 
     ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());
@@ -58,30 +65,37 @@ int main(int argc, char* argv[])
     if (!toOpen.isEmpty() || options.contains(QLatin1String(ovl::DesktopIntegration::kBackgroundArgument)))
         delegate.noteOpenedFiles();
 
-    const auto reopen = [&delegate] {
+    // A window brought forward for another start uses that start's token, which the
+    // desktop gave it for the user's click or key.
+    const auto reopen = [&delegate](const ovl::platform::ActivationToken& token) {
+        ovl::WindowManager::shared().setActivationToken(token);
         delegate.shouldHandleReopen();
         // Started again while its window is open: the desktop brings it forward.
-        if (QWidget* window = ovl::WindowManager::shared().mainWindow(); window && window->isVisible()) {
-            window->raise();
-            window->activateWindow();
-        }
+        if (QWidget* window = ovl::WindowManager::shared().mainWindow(); window && window->isVisible())
+            ovl::platform::bringWindowForward(window->windowHandle(), token);
     };
     QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, reopen);
     QObject::connect(&instance, &ovl::platform::SingleInstance::actionRequested, &delegate,
-                     [reopen](const QString& name) {
+                     [reopen](const QString& name, const ovl::platform::ActivationToken& token) {
                          // Lock Spaces brings nothing forward; any other action opens Ombrivel.
                          if (name == QLatin1String("lock-spaces"))
                              ovl::LockSpacesIntent::perform();
                          else
-                             reopen();
+                             reopen(token);
                      });
     QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
-                     [&delegate](const QStringList& uris) { delegate.openURLs(uris); });
+                     [&delegate](const QStringList& uris, const ovl::platform::ActivationToken& token) {
+                         ovl::WindowManager::shared().setActivationToken(token);
+                         delegate.openURLs(uris);
+                     });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)
                              delegate.didBecomeActive();
                      });
+    // GNOME's custom shortcuts the user let Ombrivel add follow its hot keys.
+    QObject::connect(&ovl::AppState::shared(), &ovl::AppState::saved, &delegate,
+                     [] { ovl::desktop_shortcuts::keepGnomeInStep(ovl::AppState::shared()); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.shouldTerminate();
         delegate.willTerminate();

@@ -259,6 +259,8 @@ signals:
     void revealSpaceRequested(const ovl::Uuid& spaceID);
     // The switcher hot key was pressed.
     void switcherToggleRequested();
+    // How far the hot keys reach may have changed (the desktop's portal answered).
+    void hotKeyReachChanged();
 
 private:
     // What follows every save: the ombrix command's files, the hot keys, the login

@@ -29,29 +29,35 @@ std::vector<HotKeyEntry> AppState::hotKeyEntries()
     std::vector<HotKeyEntry> entries;
     QPointer<AppState> self(this);
     if (const auto& switcher = m_prefs->switcherShortcut())
-        entries.push_back({"switcher", *switcher, [self] {
+        entries.push_back({"switcher", *switcher,
+                           [self] {
                                if (self)
                                    self->toggleSwitcher();
-                           }});
+                           },
+                           "Show the Space switcher"});
     if (m_prefs->spaceShortcutsEnabled()) {
         for (const Space& space : sortSpaces(m_spaces, SpaceSort::Manual)) {
             if (!space.hotKey)
                 continue;
-            entries.push_back({space.id.toString(), *space.hotKey, [self, id = space.id] {
+            entries.push_back({space.id.toString(), *space.hotKey,
+                               [self, id = space.id] {
                                    if (self)
                                        self->openSpace(id); // runs on by itself
-                               }});
+                               },
+                               "Open " + space.displayName()});
         }
     }
     for (const SpaceSet& set : sortSets(m_sets)) {
         if (!set.hotKey)
             continue;
-        entries.push_back({"set-" + set.id.toString(), *set.hotKey, [self, id = set.id] {
+        entries.push_back({"set-" + set.id.toString(), *set.hotKey,
+                           [self, id = set.id] {
                                if (!self)
                                    return;
                                emit self->setHotKeyPressed(id);
                                self->focusSet(id, SetFocus::Source::Manual); // runs on by itself
-                           }});
+                           },
+                           "Focus on " + set.name});
     }
     return entries;
 }
@@ -63,6 +69,11 @@ void AppState::toggleSwitcher()
 
 void AppState::registerHotKeys()
 {
+    QPointer<AppState> self(this);
+    HotKeyCenter::shared().setReachObserver([self] {
+        if (self)
+            emit self->hotKeyReachChanged();
+    });
     HotKeyCenter::shared().registerHotKeys(hotKeyEntries());
 }
 

@@ -6,7 +6,7 @@ namespace ovl::platform {
 
 std::optional<pid_t> frontmostProcess()
 {
-    xcb_connection_t* connection = applicationX11Connection();
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return std::nullopt;
     const auto active = cardinalProperty(connection, rootWindow(connection),

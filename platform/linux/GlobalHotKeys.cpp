@@ -82,9 +82,9 @@ GlobalHotKeys::~GlobalHotKeys()
         app->removeNativeEventFilter(this);
 }
 
-bool GlobalHotKeys::isAvailable() const
+bool GlobalHotKeys::isAvailable()
 {
-    return applicationX11Connection() != nullptr;
+    return x11Connection() != nullptr;
 }
 
 std::vector<std::uint16_t> GlobalHotKeys::Grab::maskVariants() const
@@ -118,7 +118,7 @@ GlobalHotKeys::Result GlobalHotKeys::tryGrab(std::uint32_t keysym, std::uint16_t
 
 GlobalHotKeys::Result GlobalHotKeys::grab(std::uint32_t keysym, std::uint16_t modifiers, Grab& grab) const
 {
-    xcb_connection_t* connection = applicationX11Connection();
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return {Result::Status::Failed, -1};
     grab.keycodes = keycodesFor(connection, keysym);
@@ -158,7 +158,7 @@ GlobalHotKeys::Result GlobalHotKeys::grab(std::uint32_t keysym, std::uint16_t mo
 
 void GlobalHotKeys::release(const Grab& grab) const
 {
-    xcb_connection_t* connection = applicationX11Connection();
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
     const xcb_window_t root = rootWindow(connection);
@@ -218,7 +218,7 @@ bool GlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* message
 
 std::optional<std::uint32_t> baseKeysym(std::uint32_t x11KeyCode)
 {
-    xcb_connection_t* connection = applicationX11Connection();
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(connection);

@@ -23,15 +23,18 @@ public:
     explicit ApplicationAdaptor(SingleInstance* owner) : QDBusAbstractAdaptor(owner), m_owner(owner) {}
 
 public slots:
-    void Activate(const QVariantMap& /*platformData*/) { emit m_owner->activateRequested(); }
-    void Open(const QStringList& uris, const QVariantMap& /*platformData*/)
+    void Activate(const QVariantMap& platformData)
     {
-        emit m_owner->openRequested(uris);
+        emit m_owner->activateRequested(ActivationToken::fromPlatformData(platformData));
+    }
+    void Open(const QStringList& uris, const QVariantMap& platformData)
+    {
+        emit m_owner->openRequested(uris, ActivationToken::fromPlatformData(platformData));
     }
     void ActivateAction(const QString& name, const QVariantList& /*parameters*/,
-                        const QVariantMap& /*platformData*/)
+                        const QVariantMap& platformData)
     {
-        emit m_owner->actionRequested(name);
+        emit m_owner->actionRequested(name, ActivationToken::fromPlatformData(platformData));
     }
 
 private:
@@ -55,7 +58,7 @@ QStringList SingleInstance::toUris(const QStringList& arguments)
     return uris;
 }
 
-bool SingleInstance::claimOrForward(const QStringList& arguments)
+bool SingleInstance::claimOrForward(const QStringList& arguments, const ActivationToken& token)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -74,12 +77,12 @@ bool SingleInstance::claimOrForward(const QStringList& arguments)
         message = QDBusMessage::createMethodCall(
             QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
             QString::fromLatin1(kApplicationInterface), QStringLiteral("Activate"));
-        message << QVariantMap();
+        message << token.platformData();
     } else {
         message = QDBusMessage::createMethodCall(
             QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
             QString::fromLatin1(kApplicationInterface), QStringLiteral("Open"));
-        message << toUris(arguments) << QVariantMap();
+        message << toUris(arguments) << token.platformData();
     }
     bus.call(message, QDBus::Block, 10000);
     return false;

@@ -1,5 +1,8 @@
 #include "platform/TrayBackend.h"
 
+#include "StatusNotifierItem.h"
+
+#include <QDBusConnection>
 #include <QSystemTrayIcon>
 
 namespace ovl::platform {
@@ -37,6 +40,12 @@ class SystemTray final : public TrayBackend {
 public:
     std::unique_ptr<Item> addItem(std::function<void()> activated) override
     {
+        // A host of status notifier items tells where the user clicked, which Qt's
+        // tray icon keeps to itself; the X11 system tray (an embedded icon) tells
+        // where the icon sits instead.
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (StatusNotifierItem::hostIsPresent(bus))
+            return std::make_unique<StatusNotifierItem>(bus, std::move(activated));
         return std::make_unique<SystemTrayItem>(std::move(activated));
     }
 };

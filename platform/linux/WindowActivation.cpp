@@ -7,9 +7,26 @@
 
 namespace ovl::platform {
 
+void requestActiveWindow(xcb_connection_t* connection, xcb_window_t window, ActivationSource source,
+                         std::uint32_t time)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = static_cast<std::uint32_t>(source);
+    message.data.data32[1] = time;
+    const xcb_window_t root = rootWindow(connection);
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
 bool activateProcessWindow(const ProcessIdentity& root)
 {
-    xcb_connection_t* connection = applicationX11Connection();
+    xcb_connection_t* connection = x11Connection();
     if (!connection)
         return false;
     const auto family = ProcessTable::current().family(root);
@@ -19,7 +36,6 @@ bool activateProcessWindow(const ProcessIdentity& root)
 
     const xcb_window_t rootWin = rootWindow(connection);
     const xcb_atom_t pidAtom = internAtom(connection, "_NET_WM_PID");
-    const xcb_atom_t activeAtom = internAtom(connection, "_NET_ACTIVE_WINDOW");
     // Bottom to top; the last window of the family is the one the user saw last.
     auto clients = cardinalProperty(connection, rootWin, internAtom(connection, "_NET_CLIENT_LIST_STACKING"),
                                     XCB_ATOM_WINDOW);
@@ -33,19 +49,10 @@ bool activateProcessWindow(const ProcessIdentity& root)
     if (window == clients.rend())
         return false;
 
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = *window;
-    message.type = activeAtom;
-    // Source 2: a request on the user's behalf, which window managers do not
-    // treat as an application stealing the focus.
-    message.data.data32[0] = 2;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, rootWin,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    // On the user's behalf (a hot key, a click, a second start), which window managers
+    // do not treat as an application stealing the focus; with CurrentTime some would
+    // still only mark the window as wanting attention.
+    requestActiveWindow(connection, *window, ActivationSource::User, x11ServerTime());
     return true;
 }
 

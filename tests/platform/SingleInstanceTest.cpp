@@ -47,6 +47,23 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsUrlsAndFilesToTheFirst)
     EXPECT_TRUE(waitForOutput(first, "activate\n")) << first.output();
 }
 
+TEST_F(SingleInstanceTest, ASecondStartPassesItsLaunchersActivationTokenOn)
+{
+    test::ChildProcess first({probe()});
+    ASSERT_TRUE(waitForOutput(first, "primary\n")) << first.output();
+
+    // What lets the running Ombrivel's window come forward for the second start.
+    test::ChildProcess opening(
+        {probe(), "ombrivel://open/work"},
+        {{"XDG_ACTIVATION_TOKEN", "wl-42"}, {"DESKTOP_STARTUP_ID", "launcher-7_TIME1234"}});
+    EXPECT_TRUE(waitForOutput(opening, "forwarded\n")) << opening.output();
+    EXPECT_TRUE(waitForOutput(first, "open ombrivel://open/work token=wl-42 startup=launcher-7_TIME1234\n"))
+        << first.output();
+
+    test::ChildProcess activating({probe()}, {{"XDG_ACTIVATION_TOKEN", "wl-43"}});
+    EXPECT_TRUE(waitForOutput(first, "activate token=wl-43 startup=\n")) << first.output();
+}
+
 TEST_F(SingleInstanceTest, AnswersTheStandardInterfaceToOtherPrograms)
 {
     test::ChildProcess first({probe()});

@@ -5,6 +5,7 @@
 #include "services/HotKeyCenter.h"
 #include "state/AppState.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/HotKeyReach.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ShortcutRecordButton.h"
 #include "ui/foundation/Symbol.h"
@@ -235,6 +236,9 @@ void ShortcutRecorder::handleKey(const QKeyEvent& event)
         m_combo = decision.combo;
         emit edited(m_combo);
         stopRecording();
+        // Taken; where it cannot reach every app, the recorder says where it does.
+        if (const auto reach = hot_key_reach::effectiveReach(); reach != hot_key_reach::Reach::AnyApp)
+            showMessage(hot_key_reach::shortcutDetail(reach));
         break;
     }
     refresh();

@@ -50,13 +50,16 @@ QFont countFont(int height)
 
 } // namespace
 
-QPixmap drawMenuBarIcon(const StatusButton& button, const QColor& ink, int height, qreal devicePixelRatio)
+QPixmap drawMenuBarIcon(const StatusButton& button, const QColor& ink, int height, qreal devicePixelRatio,
+                        const QColor& plate)
 {
     const QFont font = countFont(height);
     const QFontMetricsF metrics(font);
-    const qreal markSide = height * 0.82;
+    const qreal inset = plate.isValid() ? height * 0.16 : 0.0;
+    const qreal markSide = height * 0.82 - inset;
     const qreal textWidth = button.title.isEmpty() ? 0.0 : metrics.horizontalAdvance(button.title);
-    const int width = static_cast<int>(std::ceil(std::max<qreal>(height, markSide + textWidth + 1)));
+    const int width =
+        static_cast<int>(std::ceil(std::max<qreal>(height, markSide + textWidth + 1 + 2 * inset)));
 
     QPixmap pixmap(QSize(width, height) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -65,13 +68,18 @@ QPixmap drawMenuBarIcon(const StatusButton& button, const QColor& ink, int heigh
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const qreal markLeft = button.title.isEmpty() ? (width - markSide) / 2 : 0.0;
+    if (plate.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(plate);
+        painter.drawRoundedRect(QRectF(0, 0, width, height), height * 0.24, height * 0.24);
+    }
+    const qreal markLeft = button.title.isEmpty() ? (width - markSide) / 2 : inset;
     drawMark(painter, QRectF(markLeft, (height - markSide) / 2, markSide, markSide), ink);
     if (!button.title.isEmpty()) {
         painter.setFont(font);
         painter.setPen(ink);
-        painter.drawText(QRectF(markSide, 0, width - markSide, height), Qt::AlignLeft | Qt::AlignVCenter,
-                         button.title);
+        painter.drawText(QRectF(inset + markSide, 0, width - markSide - 2 * inset, height),
+                         Qt::AlignLeft | Qt::AlignVCenter, button.title);
     }
     painter.end();
     if (button.alpha >= 1.0)

@@ -1,7 +1,10 @@
 #include "ui/menubar/PanelPopover.h"
 
+#include "platform/PointerHold.h"
+
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -18,11 +21,14 @@ constexpr int anchorGap = 4;
 
 } // namespace
 
-// A pop-up is out of the window manager's hands already (override-redirect); saying
-// so lets activating it give it the input focus itself, where a request to the
-// window manager would go unanswered and leave the focus with the window below.
+// Placed by Ombrivel, out of the window manager's hands (override-redirect), on top of
+// other windows. Not a Qt pop-up: under Xwayland the compositor takes the keyboard
+// back from a window it did not give it to, and a pop-up closes as soon as it loses
+// the keyboard, a moment after it opened. This one holds the pointer instead and
+// closes on the first click outside it, whoever has the keyboard.
 PanelPopover::PanelPopover(QWidget* parent)
-    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    : QFrame(parent,
+             Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("MenuBarPopover"));
     setFrameShape(QFrame::StyledPanel);
@@ -62,6 +68,8 @@ void PanelPopover::showBelow(const QRect& anchor)
     show();
     raise();
     activateWindow();
+    m_shownAt.start();
+    platform::holdPointer(windowHandle());
 }
 
 void PanelPopover::place(const QSize& size)
@@ -85,16 +93,42 @@ void PanelPopover::resizeEvent(QResizeEvent* event)
 
 void PanelPopover::mousePressEvent(QMouseEvent* event)
 {
-    // A click on the item itself closes the popover and ends there: handed on to the
-    // item, it would open the popover again at once.
-    const QPoint global = event->globalPosition().toPoint();
-    setAttribute(Qt::WA_NoMouseReplay,
-                 !rect().contains(event->position().toPoint()) && m_anchor.contains(global));
+    // A click outside, the item's own included: it closes the popover and ends there
+    // (handed on to the item, it would open the popover again at once).
+    if (!rect().contains(event->position().toPoint())) {
+        close();
+        return;
+    }
     QFrame::mousePressEvent(event);
+}
+
+void PanelPopover::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+bool PanelPopover::event(QEvent* event)
+{
+    // A menu opened from the panel held the pointer while it was open; the panel takes
+    // it back as it becomes the active window again.
+    if (event->type() == QEvent::WindowActivate && isVisible())
+        platform::holdPointer(windowHandle());
+    // The user went to another window after working in this one: where the click
+    // went to a window the pointer hold cannot see (a Wayland one). Just after it
+    // opened, the keyboard may still move of its own accord.
+    if (event->type() == QEvent::WindowDeactivate && isVisible() && m_shownAt.isValid() &&
+        m_shownAt.elapsed() >= kSettleMilliseconds)
+        close();
+    return QFrame::event(event);
 }
 
 void PanelPopover::hideEvent(QHideEvent* event)
 {
+    platform::releasePointer();
     QFrame::hideEvent(event);
     emit closed();
 }

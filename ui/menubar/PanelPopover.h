@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QPoint>
 #include <QRect>
@@ -7,9 +8,10 @@
 
 namespace ovl {
 
-// The frameless pop-up that hangs below the menu-bar item and holds the panel. Like a
-// transient popover it closes when the user clicks anywhere outside it; `closed`
-// follows every close, however it came about. Main thread only.
+// The frameless window that hangs below the menu-bar item and holds the panel. Like a
+// transient popover it stays open until the user clicks anywhere outside it (or
+// presses Escape); `closed` follows every close, however it came about. Main thread
+// only.
 class PanelPopover : public QFrame {
     Q_OBJECT
 
@@ -31,10 +33,15 @@ public:
     static QPoint placement(const QSize& size, const QRect& anchor, const QPoint& cursor,
                             const QRect& screen);
 
+    // How long after opening a loss of the keyboard is not taken for the user leaving.
+    static constexpr int kSettleMilliseconds = 600;
+
 signals:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -46,6 +53,7 @@ private:
     QWidget* m_content = nullptr;
     QRect m_anchor;
     QPoint m_cursor;
+    QElapsedTimer m_shownAt;
 };
 
 } // namespace ovl

@@ -4,6 +4,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/foundation/Palette.h"
 #include "ui/menubar/MenuBarIcon.h"
 #include "ui/menubar/MenuBarPanel.h"
 #include "ui/menubar/PanelPopover.h"
@@ -123,13 +124,13 @@ void StatusItemController::updateButton()
         StatusButton::make(m_state.running().running().size(), building, m_state.prefs().menuBarShowsCount());
     if (button == m_button)
         return;
-    // A template image takes the colour of the text around it.
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    // A panel's colour is not Ombrivel's to know (a light theme's text colour vanishes on
+    // the dark bars many desktops have): white on the accent's plate reads on both.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     QIcon icon;
     for (const int height : {16, 22, 24, 32, 48})
-        icon.addPixmap(drawMenuBarIcon(button, ink, height, ratio));
+        icon.addPixmap(drawMenuBarIcon(button, Qt::white, height, ratio, Palette::accent()));
     m_item->setIcon(icon);
     m_item->setToolTip(button.toolTip);
     m_button = std::move(button);

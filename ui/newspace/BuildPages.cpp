@@ -4,6 +4,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/HotKeyReach.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ProgressSpinner.h"
@@ -111,6 +112,7 @@ BuildPages::BuildPages(AppState& state, const NewSpaceState& sheet, QWidget* par
     connect(&state, &AppState::buildStatesChanged, this, request);
     connect(&state.running(), &RunningMonitor::runningChanged, this, request);
     connect(&state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, request);
+    connect(&state, &AppState::hotKeyReachChanged, this, request);
     connect(&sheet, &NewSpaceState::createdIDChanged, this, request);
     applyColors();
     refresh();
@@ -209,8 +211,11 @@ void BuildPages::refresh()
         m_readyTitle->setText(BuildProgressRules::readyTitle(*space));
         m_readyText->setText(BuildProgressRules::readyText(m_state.running().isRunning(space->id)));
         const std::optional<KeyCombo> hotKey = m_state.effectiveHotKey(*space);
-        m_hotKeyRow->setVisible(hotKey.has_value());
+        // Only what is true in this session: where the keys cannot reach, no promise.
+        const QString lead = hot_key_reach::readyLead(hot_key_reach::effectiveReach());
+        m_hotKeyRow->setVisible(hotKey.has_value() && !lead.isEmpty());
         if (hotKey) {
+            m_hotKeyText->setText(lead);
             QStringList keys;
             for (const std::string& key : hotKey->keycaps())
                 keys << QString::fromStdString(key);

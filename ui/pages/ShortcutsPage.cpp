@@ -7,6 +7,7 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/HotKeyReach.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/Palette.h"
@@ -16,11 +17,13 @@
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/pages/DesktopShortcuts.h"
 #include "ui/pages/PageParts.h"
 #include "ui/pages/ShortcutsPageModel.h"
 #include "ui/sets/SetTile.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -83,6 +86,7 @@ ShortcutsPage::ShortcutsPage(AppState& state, std::function<void()> newSpace, QW
     connect(&m_state, &AppState::setsChanged, this, changed);
     connect(&m_state.prefs(), &Preferences::switcherShortcutChanged, this, changed);
     connect(&m_state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, changed);
+    connect(&m_state, &AppState::hotKeyReachChanged, this, changed);
     drawNow();
 }
 
@@ -123,7 +127,9 @@ QWidget* ShortcutsPage::makeBody()
     // 2. The settings card.
     auto* settings = new Card(0);
     auto* shortcutRow = new CardRow(true);
-    shortcutRow->addContent(new RowText(page::kSwitcherShortcutTitle, page::kSwitcherShortcutDetail), 1);
+    shortcutRow->addContent(new RowText(page::kSwitcherShortcutTitle,
+                                        hot_key_reach::shortcutDetail(hot_key_reach::effectiveReach())),
+                            1);
     auto* switcherRecorder = new ShortcutRecorder(
         m_state, [this](const KeyCombo& combo) { return page::switcherConflict(combo, m_state.spaces()); });
     switcherRecorder->setObjectName(QStringLiteral("switcherShortcut"));
@@ -142,6 +148,8 @@ QWidget* ShortcutsPage::makeBody()
     everySpaceRow->addContent(everySpace);
     settings->addContent(everySpaceRow);
     column->addWidget(settings);
+    if (QWidget* reach = makeReachHint())
+        column->addWidget(reach);
 
     // 3. The Spaces header.
     auto* header = new QHBoxLayout;
@@ -225,6 +233,40 @@ QWidget* ShortcutsPage::makeBody()
         column->addWidget(warning);
     }
     return body;
+}
+
+QWidget* ShortcutsPage::makeReachHint()
+{
+    const desktop_shortcuts::Hint hint = desktop_shortcuts::makeHint(m_state);
+    if (!hint.shows)
+        return nullptr;
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    rows->addWidget(page_parts::plainText(hint.text, 12, QFont::Normal, Palette::text(), true));
+    if (hint.offersGnome) {
+        auto* add = page_parts::smallButton(hint.gnomeButton);
+        add->setObjectName(QStringLiteral("addToGnome"));
+        connect(add, &QPushButton::clicked, this, [this] {
+            desktop_shortcuts::addToGnome(m_state);
+            redraw();
+        });
+        rows->addWidget(add, 0, Qt::AlignLeft);
+    }
+    for (const desktop_shortcuts::Binding& binding : hint.commands) {
+        auto* name = page_parts::plainText(binding.name, 11, QFont::DemiBold, Palette::text(), true);
+        auto* command =
+            page_parts::plainText(binding.command, 11, QFont::Normal, Palette::secondaryText(), true);
+        command->setObjectName(QStringLiteral("bindCommand"));
+        command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        command->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        rows->addWidget(name);
+        rows->addWidget(command);
+    }
+    auto* callout = new Callout(QStringLiteral("info.circle"), Callout::Tint::blue, content);
+    callout->setObjectName(QStringLiteral("reachHint"));
+    return callout;
 }
 
 } // namespace ovl

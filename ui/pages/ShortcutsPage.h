@@ -23,6 +23,10 @@ protected:
     QWidget* makeBody() override;
 
 private:
+    // Where the session keeps the shortcuts from reaching every app: what is true, and
+    // how the desktop can run them; none where they reach every app.
+    QWidget* makeReachHint();
+
     AppState& m_state;
     std::function<void()> m_newSpace;
 };

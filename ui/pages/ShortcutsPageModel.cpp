@@ -58,8 +58,14 @@ Model makeModel(const std::vector<Space>& spaces, const std::vector<SpaceSet>& s
 
 Model makeModel(const AppState& state)
 {
+    // The warning speaks of keys another app holds; a session where no key can be heard
+    // says so in the reach hint instead.
+    const auto& failures = HotKeyCenter::shared().failures();
+    const bool taken = std::any_of(failures.begin(), failures.end(), [](const auto& failure) {
+        return failure.second.kind() == HotKeyCenter::RegistrationError::Kind::InUse;
+    });
     return makeModel(state.spaces(), state.sets(), state.prefs().switcherShortcut(),
-                     state.prefs().spaceShortcutsEnabled(), !HotKeyCenter::shared().failures().empty());
+                     state.prefs().spaceShortcutsEnabled(), taken);
 }
 
 std::optional<QString> switcherConflict(const KeyCombo& combo, const std::vector<Space>& spaces)

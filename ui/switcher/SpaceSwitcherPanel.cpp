@@ -1,5 +1,7 @@
 #include "ui/switcher/SpaceSwitcherPanel.h"
 
+#include "platform/LaunchActivation.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -64,8 +66,10 @@ void SpaceSwitcherPanel::place()
 
 void SpaceSwitcherPanel::makeKey()
 {
-    raise();
-    activateWindow();
+    // Asked of the window manager with the server's clock: the switcher comes up over
+    // another app at the user's key, which a stale time would make a mere request for
+    // attention.
+    platform::bringWindowForward(windowHandle(), {});
 }
 
 bool SpaceSwitcherPanel::event(QEvent* event)

@@ -177,7 +177,7 @@ private slots:
         controller.toggle();
         QTRY_VERIFY(controller.popover().isShown());
         QTRY_VERIFY2(redShare(panel.adjusted(4, 4, -4, -4)) < 0.02, "the panel is on top");
-        QTRY_COMPARE(QApplication::activePopupWidget(), &controller.popover());
+        QTRY_VERIFY(controller.popover().isActiveWindow());
         QTRY_COMPARE(std::stoul(runCommand({"xdotool", "getwindowfocus"}).output),
                      static_cast<unsigned long>(controller.popover().winId()));
         // Keys reach it: Escape closes it, as it closes a pop-up.

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 
 #include <memory>
 
@@ -197,24 +198,28 @@ private slots:
         QCOMPARE(strongestAlpha(m_tray->last->icon), 255);
     }
 
-    void theIconFollowsTheTextColour()
+    void theIconReadsOnLightAndDarkPanels()
     {
+        // A panel's colour is not Ombrivel's to know: a light bar, a dark one (many
+        // desktops' bars are dark whatever the theme), each in both of Ombrivel's schemes.
         makeController();
-        const auto inkOf = [&] {
-            const QImage image = m_tray->last->icon.pixmap(QSize(22, 22)).toImage();
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (qAlpha(image.pixel(x, y)) == 255)
-                        return QColor(image.pixel(x, y)).rgb();
-            return QColor().rgb();
+        const auto standsOut = [&](const QColor& panel) {
+            QImage shot(22, 22, QImage::Format_ARGB32);
+            shot.fill(panel);
+            QPainter painter(&shot);
+            painter.drawPixmap(0, 0, m_tray->last->icon.pixmap(QSize(22, 22)));
+            painter.end();
+            int differing = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor seen = shot.pixelColor(x, y);
+                    differing += std::abs(seen.lightness() - panel.lightness()) > 60;
+                }
+            return static_cast<double>(differing) / (shot.width() * shot.height());
         };
-        const QPalette original = QApplication::palette();
-        QPalette changed = original;
-        changed.setColor(QPalette::WindowText, QColor(0x12, 0xAB, 0x34));
-        QApplication::setPalette(changed);
-        QTRY_COMPARE(inkOf(), QColor(0x12, 0xAB, 0x34).rgb());
-        QApplication::setPalette(original);
-        QTRY_COMPARE(inkOf(), original.color(QPalette::WindowText).rgb());
+        for (const QColor& panel :
+             {QColor(Qt::white), QColor(0xEE, 0xEE, 0xEE), QColor(0x1D, 0x1D, 0x1D), QColor(Qt::black)})
+            QVERIFY2(standsOut(panel) > 0.3, qPrintable(panel.name()));
     }
 
     void turningTheItemOffAndOnGivesAFreshItem()

@@ -4,6 +4,7 @@
 #include "SampleSpaces.h"
 
 #include "FixtureBundle.h"
+#include "model/Folders.h"
 #include "model/lock/SpaceLock.h"
 #include "services/RunningMonitor.h"
 #include "shell/ServiceProvider.h"
@@ -16,14 +17,18 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace ovl;
+namespace fs = std::filesystem;
 
 class UrlCommandsTest : public QObject {
     Q_OBJECT
@@ -287,6 +292,28 @@ private slots:
         answer("Restore");
         QTRY_VERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
+        QCOMPARE(m_state->spaces().size(), 3u);
+    }
+
+    void whatIsNotAFileGivesTheAlertAtOnceWithoutAQuestion()
+    {
+        const fs::path pipe = m_env->root() / "Pipe.ombrix";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        const fs::path folder = m_env->makeFolder("Folder.ombrix");
+        const fs::path device = m_env->root() / "Device.ombrix";
+        fs::create_symlink("/dev/zero", device);
+        for (const fs::path& path : {pipe, folder, device}) {
+            m_state->setAlert(std::nullopt);
+            QElapsedTimer clock;
+            clock.start();
+            m_commands->openURLs({QUrl::fromLocalFile(QString::fromStdString(path.string())).toString()});
+            QTRY_VERIFY_WITH_TIMEOUT(m_state->alert(), 1000);
+            QVERIFY2(clock.elapsed() < 1000, path.c_str());
+            QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
+            for (QMessageBox* box : m_windows->mainWindow()->findChildren<QMessageBox*>())
+                QVERIFY2(!box->isVisible() || !box->text().contains("as a new Space?"), path.c_str());
+            QVERIFY(!fs::exists(supportRootURL() / "Import") || fs::is_empty(supportRootURL() / "Import"));
+        }
         QCOMPARE(m_state->spaces().size(), 3u);
     }
 

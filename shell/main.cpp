@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
         (argument.startsWith(QLatin1String("--")) ? options : toOpen) << argument;
 
     // A second start hands what it was given to the running Ombrivel and ends.
-    ovl::platform::SingleInstance instance;
+    ovl::platform::SingleInstance instance({QLatin1String(ovl::DesktopIntegration::kLockSpacesAction)});
     if (!instance.claimOrForward(toOpen))
         return 0;
 
@@ -67,14 +67,9 @@ int main(int argc, char* argv[])
         }
     };
     QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, reopen);
+    // Lock Spaces, the one action, brings nothing forward.
     QObject::connect(&instance, &ovl::platform::SingleInstance::actionRequested, &delegate,
-                     [reopen](const QString& name) {
-                         // Lock Spaces brings nothing forward; any other action opens Ombrivel.
-                         if (name == QLatin1String("lock-spaces"))
-                             ovl::LockSpacesIntent::perform();
-                         else
-                             reopen();
-                     });
+                     [](const QString&) { ovl::LockSpacesIntent::perform(); });
     QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
                      [&delegate](const QStringList& uris) { delegate.openURLs(uris); });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,

@@ -341,10 +341,19 @@ private slots:
             QDBusPendingReply<QString> reply = caller.asyncCall(message);
             if (!QTest::qWaitFor([&] { return reply.isFinished(); }, 5000))
                 return QStringLiteral("<timed out>");
+            // No app taken is the caller's error, with the text for the user.
+            if (reply.isError())
+                return reply.error().name() + ": " + reply.error().message();
             return reply.isValid() ? reply.value() : QStringLiteral("<no reply>");
         };
-        QCOMPARE(call({document, folderURL}), QStringLiteral("Choose an app in Finder first."));
-        QCOMPARE(call({}), QStringLiteral("Choose an app in Finder first."));
+        const QString noApp =
+            QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs: Choose an app in Finder first.");
+        QCOMPARE(call({document, folderURL}), noApp);
+        QCOMPARE(call({}), noApp);
+        // A name that only looks like an app's, with nothing there.
+        QCOMPARE(
+            call({QUrl::fromLocalFile(QString::fromStdString((folder / "Gone.app").string())).toString()}),
+            noApp);
         QVERIFY(!m_windows->ui().newSpace());
         QCOMPARE(call({document, app}), QString());
         QVERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);

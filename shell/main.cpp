@@ -1,4 +1,5 @@
 #include "platform/Autostart.h"
+#include "platform/EventLoopWatchdog.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemUptime.h"
@@ -91,5 +92,7 @@ int main(int argc, char* argv[])
             [&delegate, uris = ovl::platform::SingleInstance::toUris(toOpen)] { delegate.openURLs(uris); },
             Qt::QueuedConnection);
     }
+    // Only tests ask for it: every hold of the event loop past 100 ms is reported.
+    const auto watchdog = ovl::platform::EventLoopWatchdog::fromEnvironment();
     return app.exec();
 }

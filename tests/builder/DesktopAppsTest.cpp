@@ -271,8 +271,9 @@ TEST(TestWorldTest, ATestFindsTheAppsItInstalledAndNoneOfTheMachines)
 
     const std::string dataFolders = std::getenv("XDG_DATA_DIRS");
     const std::string configFolders = std::getenv("XDG_CONFIG_DIRS");
-    for (const std::string& folders : {dataFolders, configFolders})
-        EXPECT_EQ(folders.rfind(env.root().string(), 0), 0u) << folders;
+    const std::string system = env.systemDataFolder().parent_path().parent_path().string();
+    EXPECT_EQ(dataFolders.rfind(env.systemDataFolder().string(), 0), 0u) << dataFolders;
+    EXPECT_EQ(configFolders.rfind(system, 0), 0u) << configFolders;
     bool fileTypes = false;
     std::istringstream folders(dataFolders);
     for (std::string folder; std::getline(folders, folder, ':');)

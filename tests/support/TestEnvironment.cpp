@@ -89,15 +89,23 @@ std::string mirrorWithout(const std::vector<fs::path>& system, const fs::path& m
     return path;
 }
 
+// A new folder under the system's temporary folder, its name beginning with `prefix`.
+fs::path makeTemporaryFolder(const std::string& prefix)
+{
+    const fs::path base = fs::temp_directory_path();
+    std::string pattern = (base / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder under " + base.string());
+    return pattern;
+}
+
 } // namespace
 
 TestEnvironment::TestEnvironment()
 {
-    fs::path base = fs::temp_directory_path();
-    std::string pattern = (base / "ovl-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder under " + base.string());
-    m_root = pattern;
+    m_root = makeTemporaryFolder("ovl-test-");
+    // Beside the root, not in it: tests look at everything the root holds.
+    m_system = makeTemporaryFolder("ovl-test-system-");
     fs::create_directories(configHome());
     fs::create_directories(dataHome());
     fs::create_directories(cacheHome());
@@ -113,9 +121,9 @@ TestEnvironment::TestEnvironment()
     // the desktops also keep their default-app lists, as in the configuration folders);
     // the rest of the system's data (file types, icons, GLib schemas) stays in reach.
     setVariable("XDG_DATA_DIRS", mirrorWithout(searchPath("XDG_DATA_DIRS", "/usr/local/share:/usr/share"),
-                                               m_root / "system-data", {"applications"}));
+                                               m_system / "data", {"applications"}));
     setVariable("XDG_CONFIG_DIRS", mirrorWithout(searchPath("XDG_CONFIG_DIRS", "/etc/xdg"),
-                                                 m_root / "system-config", {"mimeapps.list"}));
+                                                 m_system / "config", {"mimeapps.list"}));
     fs::create_directories(systemDataFolder() / "applications");
 }
 
@@ -128,6 +136,7 @@ TestEnvironment::~TestEnvironment()
     makeWritable(m_root);
     std::error_code error;
     fs::remove_all(m_root, error);
+    fs::remove_all(m_system, error);
 }
 
 void TestEnvironment::setVariable(const std::string& name, const std::optional<std::string>& value)

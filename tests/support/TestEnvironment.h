@@ -30,7 +30,7 @@ public:
     std::filesystem::path stateHome() const { return home() / ".local/state"; }
     // The first of the system data folders: its "applications" folder is where a
     // test installs an app for the whole system.
-    std::filesystem::path systemDataFolder() const { return m_root / "system-data" / "0"; }
+    std::filesystem::path systemDataFolder() const { return m_system / "data" / "0"; }
 
     // A folder (with parents) below root(); returns its path.
     std::filesystem::path makeFolder(const std::filesystem::path& relative) const;
@@ -42,6 +42,8 @@ public:
 
 private:
     std::filesystem::path m_root;
+    // The stand-ins for the system's data and configuration folders.
+    std::filesystem::path m_system;
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 

@@ -185,7 +185,8 @@ int main(int argc, char** argv)
     }
     std::printf("space list view, %d Spaces\n", count);
     std::printf("  show the grid:          %8.1f ms (median of 5; target 500 ms)\n", median(shows));
-    std::printf("  search keystroke:       %8.2f ms (median; worst %.2f; target 16 ms)\n", median(keystrokes),
+    // A real keystroke, through the field and the whole window: bench_search_keystroke.
+    std::printf("  search set in-process:  %8.2f ms (median; worst %.2f)\n", median(keystrokes),
                 *std::max_element(keystrokes.begin(), keystrokes.end()));
     std::printf("  painting after it:      %8.2f ms (median; worst %.2f)\n", median(keystrokePaints),
                 *std::max_element(keystrokePaints.begin(), keystrokePaints.end()));

@@ -316,7 +316,14 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
     createPrivateFolder(importFolder);
     FolderRemoval removeImport(importFolder);
 
-    runArchiver([&] { platform::unzipInto(archive, importFolder, freeBytes(importFolder)); });
+    runArchiver([&] {
+        try {
+            platform::unzipInto(archive, importFolder, freeBytes(importFolder));
+        } catch (const platform::NotAnArchiveFile&) {
+            // A folder, a pipe or a device named like a backup is no backup.
+            throw BackupError::unreadable();
+        }
+    });
 
     // The first real folder at the top that holds a space.json. Links are passed
     // over: the data is moved out of this folder, and must be the archive's own.

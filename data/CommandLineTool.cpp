@@ -72,15 +72,20 @@ lower() {
   printf '%s' "$1" | tr '[:upper:]' '[:lower:]'
 }
 
+# A slug names one Space alone, so a slug wins over a name anywhere in the list;
+# then the first Space whose name matches, in the list's order.
 find_space() {
   [ -f "$REGISTRY" ] || return 1
   want=$(lower "$1")
-  while IFS="$TAB" read -r slug name color app clone; do
-    if [ "$slug" = "$want" ] || [ "$(lower "$name")" = "$want" ]; then
-      S_SLUG=$slug S_NAME=$name S_COLOR=$color S_APP=$app S_CLONE=$clone
-      return 0
-    fi
-  done < "$REGISTRY"
+  for field in slug name; do
+    while IFS="$TAB" read -r slug name color app clone; do
+      if [ "$field" = slug ]; then found=$slug; else found=$(lower "$name"); fi
+      if [ "$found" = "$want" ]; then
+        S_SLUG=$slug S_NAME=$name S_COLOR=$color S_APP=$app S_CLONE=$clone
+        return 0
+      fi
+    done < "$REGISTRY"
+  done
   return 1
 }
 

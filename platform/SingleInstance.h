@@ -2,6 +2,7 @@
 
 #include "platform/LaunchActivation.h"
 
+#include <QDBusContext>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,14 +14,16 @@ namespace ovl::platform {
 // org.freedesktop.Application interface, so desktops and other processes can
 // activate it and hand it URLs and files; a later process hands what it was given
 // to the first one and ends.
-class SingleInstance : public QObject {
+class SingleInstance : public QObject, public QDBusContext {
     Q_OBJECT
 
 public:
     static constexpr const char* kServiceName = "com.quillfen.Ombrivel";
     static constexpr const char* kObjectPath = "/com/quillfen/Ombrivel";
 
-    explicit SingleInstance(QObject* parent = nullptr);
+    // `actions`: the names of the application's actions (those of its desktop entry);
+    // asked for another, the instance answers with an error.
+    explicit SingleInstance(QStringList actions = {}, QObject* parent = nullptr);
 
     // Claims the name. When another process holds it, forwards `arguments` (URLs,
     // or file paths resolved against this process's working folder) — or an
@@ -39,6 +42,9 @@ signals:
     // One of the application's actions, by name ("lock-spaces").
     void actionRequested(const QString& name, const ovl::platform::ActivationToken& token);
     void openRequested(const QStringList& uris, const ovl::platform::ActivationToken& token);
+
+private:
+    QStringList m_actions;
 };
 
 } // namespace ovl::platform

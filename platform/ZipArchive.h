@@ -20,6 +20,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What was to be unpacked is not a file at all: a folder, a pipe, a socket or a
+// device, none of which can hold an archive. Found without reading from it, so a
+// pipe nobody writes to never keeps the caller waiting.
+class NotAnArchiveFile : public ArchiveError {
+public:
+    using ArchiveError::ArchiveError;
+};
+
 // A zip archive written entry by entry into a new file: trees read straight from
 // disk under names of the caller's choosing, and files made of text held in memory.
 // Entries are compressed and keep UTF-8 names, modes, times and symbolic links.
@@ -59,6 +67,8 @@ void zipFolderKeepingParent(const std::filesystem::path& folder, const std::file
 // link included, without following it.
 // With `maxUnpackedBytes`, an archive whose entries hold more data than that in all
 // (a zip bomb, or more than the disk has room for) fails once the count is passed.
+// An `archive` (or what its link leads to) that is not a regular file throws
+// NotAnArchiveFile before anything is unpacked.
 void unzipInto(const std::filesystem::path& archive, const std::filesystem::path& destination,
                std::uint64_t maxUnpackedBytes = std::numeric_limits<std::uint64_t>::max());
 

@@ -43,7 +43,8 @@ std::string desktopEntryText(const fs::path& program)
     // The Lock Spaces action: the URL command that locks every copy, which opens no
     // window whether Ombrivel runs already or starts for it.
     text +=
-        "Actions=lock-spaces;\n\n[Desktop Action lock-spaces]\nName=" + std::string(LockSpacesIntent::title) +
+        "Actions=" + std::string(kLockSpacesAction) + ";\n\n[Desktop Action " + kLockSpacesAction +
+        "]\nName=" + std::string(LockSpacesIntent::title) +
         "\nExec=" + platform::DesktopEntry::execValue({program.string(), "ombrivel://lock"}) + "\n";
     return text;
 }

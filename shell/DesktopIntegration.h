@@ -14,6 +14,8 @@ inline constexpr const char* kDesktopID = "com.quillfen.Ombrivel";
 inline constexpr const char* kBackupMimeType = "application/x-ombrix";
 // The start the session bus makes to deliver a call: no main window shows.
 inline constexpr const char* kBackgroundArgument = "--background";
+// The one action of the desktop entry: Lock Spaces.
+inline constexpr const char* kLockSpacesAction = "lock-spaces";
 
 // The entry's text for the program at `program`.
 std::string desktopEntryText(const std::filesystem::path& program);

@@ -29,12 +29,16 @@ QString ServiceProvider::CloneApplication(const QStringList& uris)
             continue;
         // A bundle is a folder; its URL may end in a slash, which hides its extension.
         const QString path = QDir::cleanPath(url.toLocalFile());
-        if (QFileInfo(path).suffix() == QLatin1String("app")) {
+        const QFileInfo bundle(path);
+        if (bundle.suffix() == QLatin1String("app") && bundle.isDir()) {
             m_windows.newSpaceFromURL(path.toStdString());
             return {};
         }
     }
-    return QStringLiteral("Choose an app in Finder first.");
+    const QString failure = QStringLiteral("Choose an app in Finder first.");
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::InvalidArgs, failure);
+    return failure;
 }
 
 } // namespace ovl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QObject>
 #include <QStringList>
 
@@ -9,8 +10,10 @@ class WindowManager;
 
 // The file manager's "Open with Ombrivel" for app bundles: the method
 // CloneApplication(as uris) → s on the session bus, at /com/quillfen/Ombrivel/Services
-// of the running Ombrivel, answering an error text ("" when an app was taken).
-class ServiceProvider : public QObject {
+// of the running Ombrivel. It answers "" when an app was taken; when none was, a bus
+// caller gets an InvalidArgs error whose message is for the user, and a direct caller
+// that message as the answer.
+class ServiceProvider : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quillfen.Ombrivel.Services")
 
@@ -23,7 +26,8 @@ public:
     bool registerOnSessionBus();
 
 public slots:
-    // The first file URL of an app bundle becomes a New Space; the rest are ignored.
+    // The first file URL of an existing app bundle becomes a New Space; the rest are
+    // ignored.
     Q_SCRIPTABLE QString CloneApplication(const QStringList& uris);
 
 private:

@@ -30,11 +30,6 @@ QCoro::Task<> answerAfter(QCoro::Task<> work, QDBusConnection connection, QDBusM
     connection.send(call.createReply());
 }
 
-QCoro::Task<> nothing()
-{
-    co_return;
-}
-
 } // namespace
 
 SpaceSetEntity SpaceSetEntity::from(const SpaceSet& set)
@@ -79,6 +74,8 @@ SetIntents::SetIntents(AppState& state, QObject* parent) : QObject(parent), m_st
 {
     qDBusRegisterMetaType<SpaceSetEntity>();
     qDBusRegisterMetaType<QList<SpaceSetEntity>>();
+    // Without it the bus leaves Describe out of what it dispatches.
+    qDBusRegisterMetaType<QList<QStringList>>();
 }
 
 bool SetIntents::registerOnSessionBus()
@@ -116,10 +113,19 @@ void SetIntents::replyWhenDone(QCoro::Task<> work)
     answerAfter(std::move(work), connection(), message());
 }
 
-void SetIntents::FocusOnSpaceSet(const QString& id)
+std::optional<Uuid> SetIntents::setIDOrRefusal(const QString& id)
 {
     const auto setID = parseID(id);
-    replyWhenDone(setID ? m_state.focusSet(*setID, SetFocus::Source::Manual) : nothing());
+    if (!setID && calledFromDBus())
+        sendErrorReply(QDBusError::InvalidArgs,
+                       QStringLiteral("\u201c%1\u201d isn\u2019t the id of a Space Set.").arg(id));
+    return setID;
+}
+
+void SetIntents::FocusOnSpaceSet(const QString& id)
+{
+    if (const auto setID = setIDOrRefusal(id))
+        replyWhenDone(m_state.focusSet(*setID, SetFocus::Source::Manual));
 }
 
 void SetIntents::StopFocusingOnSpaceSet()
@@ -129,26 +135,26 @@ void SetIntents::StopFocusingOnSpaceSet()
 
 void SetIntents::OpenSpaceSet(const QString& id)
 {
-    const auto setID = parseID(id);
-    replyWhenDone(setID ? m_state.openSet(*setID) : nothing());
+    if (const auto setID = setIDOrRefusal(id))
+        replyWhenDone(m_state.openSet(*setID));
 }
 
 void SetIntents::QuitSpaceSet(const QString& id)
 {
-    if (const auto setID = parseID(id))
+    if (const auto setID = setIDOrRefusal(id))
         m_state.quitSet(*setID);
 }
 
 void SetIntents::ApplySpaceSetFocusFilter(const QString& id)
 {
-    // No Set chosen ends a focus the filter started; text that names no Set at all is
+    // No Set chosen ends a focus the filter started; text that is no Set's id at all is
     // not a choice and changes nothing.
     if (id.isEmpty()) {
         replyWhenDone(m_state.applyFocusFilter(std::nullopt));
         return;
     }
-    const auto setID = parseID(id);
-    replyWhenDone(setID ? m_state.applyFocusFilter(*setID) : nothing());
+    if (const auto setID = setIDOrRefusal(id))
+        replyWhenDone(m_state.applyFocusFilter(*setID));
 }
 
 QList<SpaceSetEntity> SetIntents::SpaceSets()

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,8 +49,9 @@ const std::array<IntentDescription, 5>& intentCatalogue();
 
 // The Set intents on the session bus, at /com/quillfen/Ombrivel/Intents, interface
 // com.quillfen.Ombrivel.Intents1. Each passes the Set's id to the Set operation of the
-// state, which looks the Set up: an id that is not UUID text, or of a Set that is gone,
-// changes nothing and still answers with an empty reply. Focusing and opening answer
+// state, which looks the Set up: the id of a Set that is gone changes nothing and still
+// answers with an empty reply; text that is no id at all changes nothing and answers
+// an InvalidArgs error. Focusing and opening answer
 // once the Set's last Space was opened; the others answer at once. Nothing here raises
 // a window. The session bus is the user's own, so callers are the user's programs.
 class SetIntents : public QObject, protected QDBusContext {
@@ -83,6 +85,8 @@ public slots:
     Q_SCRIPTABLE QList<QStringList> Describe();
 
 private:
+    // The Set id in `id`; without one, a bus caller is answered with an error.
+    std::optional<Uuid> setIDOrRefusal(const QString& id);
     // Holds the caller's answer until `work` has ended.
     void replyWhenDone(QCoro::Task<> work);
 

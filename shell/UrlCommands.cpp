@@ -100,6 +100,12 @@ void UrlCommands::openURLs(const QStringList& urls)
 
 void UrlCommands::askBeforeRestoring(const QString& path)
 {
+    // What is not a file (a folder, a pipe, a device) is no backup: nothing to ask
+    // about, and the restore refuses it at once.
+    if (!QFileInfo(path).isFile()) {
+        m_state.restoreBackup(path.toStdString());
+        return;
+    }
     // A backup handed over by a browser or a mail client would otherwise become a
     // Space with someone else's logins and settings, building at once. The question
     // does not block: a second start that forwarded the file is waiting for its answer.

@@ -1,4 +1,5 @@
 #include "platform/Autostart.h"
+#include "platform/EventLoopWatchdog.h"
 #include "platform/LaunchActivation.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SingleInstance.h"
@@ -51,7 +52,7 @@ int main(int argc, char* argv[])
         (argument.startsWith(QLatin1String("--")) ? options : toOpen) << argument;
 
     // A second start hands what it was given to the running Ombrivel and ends.
-    ovl::platform::SingleInstance instance;
+    ovl::platform::SingleInstance instance({QLatin1String(ovl::DesktopIntegration::kLockSpacesAction)});
     if (!instance.claimOrForward(toOpen, launchToken))
         return 0;
 
@@ -75,14 +76,10 @@ int main(int argc, char* argv[])
             ovl::platform::bringWindowForward(window->windowHandle(), token);
     };
     QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, reopen);
-    QObject::connect(&instance, &ovl::platform::SingleInstance::actionRequested, &delegate,
-                     [reopen](const QString& name, const ovl::platform::ActivationToken& token) {
-                         // Lock Spaces brings nothing forward; any other action opens Ombrivel.
-                         if (name == QLatin1String("lock-spaces"))
-                             ovl::LockSpacesIntent::perform();
-                         else
-                             reopen(token);
-                     });
+    // Lock Spaces, the one action, brings nothing forward.
+    QObject::connect(
+        &instance, &ovl::platform::SingleInstance::actionRequested, &delegate,
+        [](const QString&, const ovl::platform::ActivationToken&) { ovl::LockSpacesIntent::perform(); });
     QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
                      [&delegate](const QStringList& uris, const ovl::platform::ActivationToken& token) {
                          ovl::WindowManager::shared().setActivationToken(token);
@@ -110,5 +107,7 @@ int main(int argc, char* argv[])
             [&delegate, uris = ovl::platform::SingleInstance::toUris(toOpen)] { delegate.openURLs(uris); },
             Qt::QueuedConnection);
     }
+    // Only tests ask for it: every hold of the event loop past 100 ms is reported.
+    const auto watchdog = ovl::platform::EventLoopWatchdog::fromEnvironment();
     return app.exec();
 }

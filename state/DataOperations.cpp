@@ -140,6 +140,13 @@ QCoro::Task<> AppState::backUpSpace(Uuid id, fs::path archive)
 
 QCoro::Task<> AppState::restoreBackup(fs::path archive)
 {
+    // What is no file at all (a folder, a pipe, a device) is refused here, at once,
+    // without its turn on a background thread that may be taken by long work.
+    std::error_code unknown;
+    if (const fs::file_status kind = fs::status(archive, unknown); !unknown && !fs::is_regular_file(kind)) {
+        showAlert("Couldn\u2019t restore that backup", BackupManager::BackupError::unreadable().what());
+        co_return;
+    }
     Space restored;
     try {
         auto work = inBackground([archive, spaces = m_spaces] {

@@ -57,8 +57,11 @@ bool SpaceOrder::operator()(const Space& a, const Space& b) const
 
 std::vector<Space> sortSpaces(const std::vector<Space>& spaces, SpaceSort sort)
 {
-    std::vector<Space> sorted = spaces;
-    std::stable_sort(sorted.begin(), sorted.end(), SpaceOrder(sort));
+    // Sorted as pointers: moving whole Spaces about cost more than the comparisons.
+    std::vector<Space> sorted;
+    sorted.reserve(spaces.size());
+    for (const Space* space : orderedSpaces(spaces, sort, [](const Space&) { return true; }))
+        sorted.push_back(*space);
     return sorted;
 }
 
@@ -76,10 +79,10 @@ std::vector<SourceAppCount> sourceApps(const std::vector<Space>& spaces)
 {
     std::vector<SourceAppCount> apps;
     std::map<std::string, std::size_t> indexByBundleID;
-    for (const auto& space : sortSpaces(spaces, SpaceSort::Manual)) {
-        auto [it, isNew] = indexByBundleID.try_emplace(space.source.bundleID, apps.size());
+    for (const Space* space : orderedSpaces(spaces, SpaceSort::Manual, [](const Space&) { return true; })) {
+        auto [it, isNew] = indexByBundleID.try_emplace(space->source.bundleID, apps.size());
         if (isNew)
-            apps.push_back({space.source, 0});
+            apps.push_back({space->source, 0});
         ++apps[it->second].count;
     }
     return apps;

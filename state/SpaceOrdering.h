@@ -36,6 +36,20 @@ private:
 
 // Spaces in the order `sort` asks for; the given list is not changed.
 std::vector<Space> sortSpaces(const std::vector<Space>& spaces, SpaceSort sort);
+// The same order as pointers into `spaces`, for walking it without copying a Space;
+// only those for which `keep` holds.
+template <class Keep>
+std::vector<const Space*> orderedSpaces(const std::vector<Space>& spaces, SpaceSort sort, Keep keep)
+{
+    std::vector<const Space*> ordered;
+    ordered.reserve(spaces.size());
+    for (const Space& space : spaces)
+        if (keep(space))
+            ordered.push_back(&space);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [order = SpaceOrder(sort)](const Space* a, const Space* b) { return order(*a, *b); });
+    return ordered;
+}
 
 // The sortIndex that puts a new Space last: the largest one plus 1, or 0 when there
 // are no Spaces.

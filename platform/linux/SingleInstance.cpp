@@ -20,7 +20,10 @@ class ApplicationAdaptor : public QDBusAbstractAdaptor {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    explicit ApplicationAdaptor(SingleInstance* owner) : QDBusAbstractAdaptor(owner), m_owner(owner) {}
+    ApplicationAdaptor(SingleInstance* owner, QStringList actions)
+        : QDBusAbstractAdaptor(owner), m_owner(owner), m_actions(std::move(actions))
+    {
+    }
 
 public slots:
     void Activate(const QVariantMap& platformData)
@@ -34,16 +37,26 @@ public slots:
     void ActivateAction(const QString& name, const QVariantList& /*parameters*/,
                         const QVariantMap& platformData)
     {
+        if (!m_actions.contains(name)) {
+            // The bus knows the call through the object the adaptor serves.
+            m_owner->sendErrorReply(QDBusError::InvalidArgs,
+                                    QStringLiteral("There is no action \u201c%1\u201d.").arg(name));
+            return;
+        }
         emit m_owner->actionRequested(name, ActivationToken::fromPlatformData(platformData));
     }
 
 private:
     SingleInstance* m_owner;
+    QStringList m_actions;
 };
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+SingleInstance::SingleInstance(QStringList actions, QObject* parent)
+    : QObject(parent), m_actions(std::move(actions))
+{
+}
 
 QStringList SingleInstance::toUris(const QStringList& arguments)
 {
@@ -67,7 +80,7 @@ bool SingleInstance::claimOrForward(const QStringList& arguments, const Activati
                                                         QDBusConnectionInterface::DontQueueService,
                                                         QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        new ApplicationAdaptor(this);
+        new ApplicationAdaptor(this, m_actions);
         bus.registerObject(QString::fromLatin1(kObjectPath), this);
         return true;
     }

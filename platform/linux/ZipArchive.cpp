@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
@@ -290,6 +291,29 @@ private:
     std::vector<Folder> m_folders;
 };
 
+// The archive opened for reading, once it is known to be a regular file. The type is
+// asked first without opening, as opening a device can already act on it, and again
+// of what was opened, as the name may have been given to something else meanwhile;
+// the open itself does not wait for a writer, should a pipe have come in between.
+UniqueFd openArchiveFile(const fs::path& archivePath)
+{
+    const auto notAFile = [&] {
+        return NotAnArchiveFile("Couldn\u2019t read " + archivePath.string() + ": not a file");
+    };
+    struct stat info {};
+    if (::stat(archivePath.c_str(), &info) != 0)
+        throw ArchiveError("Couldn\u2019t read " + archivePath.string() + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        throw notAFile();
+    UniqueFd fd(::open(archivePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid())
+        throw ArchiveError("Couldn\u2019t read " + archivePath.string() + ": " + std::strerror(errno));
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw notAFile();
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace
 
 struct ZipWriter::State {
@@ -417,6 +441,8 @@ void unzipInto(const fs::path& archivePath, const fs::path& destination, std::ui
 {
     std::uint64_t budget = maxUnpackedBytes;
     Utf8Locale utf8;
+    // Outlives the reader below, which leaves closing it to its owner.
+    const UniqueFd file = openArchiveFile(archivePath);
     std::error_code error;
     if (!fs::is_directory(destination, error))
         throw ArchiveError("Couldn\u2019t open " + destination.string() + ": " +
@@ -433,7 +459,7 @@ void unzipInto(const fs::path& archivePath, const fs::path& destination, std::ui
         throw ArchiveError("Couldn\u2019t read the archive");
     archive_read_support_format_zip(in.get());
     archive_read_set_options(in.get(), "zip:hdrcharset=UTF-8");
-    if (archive_read_open_filename(in.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
+    if (archive_read_open_fd(in.get(), file.get(), 1 << 16) != ARCHIVE_OK)
         fail(in.get(), "Couldn\u2019t read " + archivePath.string());
 
     for (;;) {

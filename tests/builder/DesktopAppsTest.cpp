@@ -11,6 +11,7 @@
 #include <array>
 #include <fcntl.h>
 #include <set>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -252,6 +253,32 @@ TEST_F(DesktopAppsTest, TheScanReadsOnlyTheStartOfPrograms)
     EXPECT_EQ(app(apps, "huge").realProgram, huge) << "the wrapper is still followed";
     EXPECT_EQ(app(apps, "huge-direct").realProgram, huge);
     EXPECT_LT(grown, 20'000) << "peak resident memory grew by " << grown << " kB";
+}
+
+// Every test's world: the machine's own desktop apps and default-app lists are out of
+// sight, whatever is installed here, while the rest of the system's data stays.
+TEST(TestWorldTest, ATestFindsTheAppsItInstalledAndNoneOfTheMachines)
+{
+    test::TestEnvironment env;
+    EXPECT_TRUE(DesktopApps::findInstalled().empty());
+    EXPECT_TRUE(AppCatalog::scan(AppCatalog::Locations::standard()).empty());
+
+    env.writeFile(env.systemDataFolder() / "applications/org.example.Mine.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Mine\nExec=/bin/true\n");
+    const auto apps = DesktopApps::findInstalled();
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps.front().id, "org.example.Mine");
+
+    const std::string dataFolders = std::getenv("XDG_DATA_DIRS");
+    const std::string configFolders = std::getenv("XDG_CONFIG_DIRS");
+    const std::string system = env.systemDataFolder().parent_path().parent_path().string();
+    EXPECT_EQ(dataFolders.rfind(env.systemDataFolder().string(), 0), 0u) << dataFolders;
+    EXPECT_EQ(configFolders.rfind(system, 0), 0u) << configFolders;
+    bool fileTypes = false;
+    std::istringstream folders(dataFolders);
+    for (std::string folder; std::getline(folders, folder, ':');)
+        fileTypes = fileTypes || fs::exists(fs::path(folder) / "mime/mime.cache");
+    EXPECT_EQ(fileTypes, fs::exists("/usr/share/mime/mime.cache")) << "the system's file types stay in reach";
 }
 
 } // namespace

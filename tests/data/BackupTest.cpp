@@ -12,8 +12,10 @@
 #include "platform/ZipArchive.h"
 
 #include <clocale>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <random>
 #include <set>
 #include <sys/mount.h>
@@ -377,6 +379,38 @@ TEST_F(RestoreRefusalTest, DamagedForeignOrHostileArchivesAreRefused)
     expectRefused(garbage, "ditto failed: ", "not a zip");
 }
 
+TEST_F(RestoreRefusalTest, WhatIsNotAFileIsRefusedAtOnceWithoutReadingIt)
+{
+    const std::string unreadable = "That file isn\u2019t a Ombrivel backup, or it\u2019s damaged.";
+    const fs::path fifo = m_env.root() / "Pipe.ombrix";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path socketPath = m_env.root() / "Socket.ombrix";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const fs::path folder = m_env.makeFolder("Folder.ombrix");
+    const fs::path device = m_env.root() / "Device.ombrix";
+    // A device that would never run dry, reached through a link as a download might be.
+    fs::create_symlink("/dev/zero", device);
+    const fs::path linkToPipe = m_env.root() / "LinkToPipe.ombrix";
+    fs::create_symlink(fifo, linkToPipe);
+
+    for (const fs::path& archive : {fifo, socketPath, folder, device, linkToPipe}) {
+        auto restoring = std::async(std::launch::async, [this, archive, &unreadable] {
+            expectRefused(archive, unreadable, archive.filename().string());
+        });
+        if (restoring.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+            ADD_FAILURE() << archive.filename() << ": still restoring after a second";
+            // A writer that comes and goes ends a read that waits on the pipe.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        restoring.get();
+    }
+    ::close(listening);
+}
+
 TEST_F(RestoreRefusalTest, MissingAppIsNamedAsTheBackupStoresIt)
 {
     const fs::path archive = m_env.root() / "Work.ombrix";
@@ -433,30 +467,21 @@ TEST_F(RestoreRefusalTest, RestoreKilledPartWayLeavesItsWorkOnlyUntilNobodyResto
     const fs::path archive = m_env.root() / "Work.ombrix";
     m_env.writeFile(spaceFolderURL(m_space) / "Data/big", randomBytes(1 << 20));
     BackupManager::backUp(m_space, archive);
-    const std::string bytes = test::readFile(archive);
 
-    // The archive arrives through a pipe that stops short of its end, so the restore
-    // unpacks what it got and then waits, until it is killed.
-    const fs::path pipe = m_env.root() / "Work-pipe.ombrix";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    test::ForkedProcess restore([&] { BackupManager::restore(pipe, {}); });
-    int writer = -1;
-    ASSERT_TRUE(test::eventually([&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
-                                 std::chrono::seconds(30)));
-    ::fcntl(writer, F_SETFL, 0);
-    // Every entry, but not the directory at the end that a zip closes with.
-    const std::size_t endRecord = bytes.rfind("PK\x05\x06");
-    ASSERT_NE(endRecord, std::string::npos);
-    std::uint32_t directoryStart = 0;
-    for (int i = 3; i >= 0; --i)
-        directoryStart = directoryStart << 8 | std::uint8_t(bytes[endRecord + 16 + i]);
-    const std::string_view head = std::string_view(bytes).substr(0, directoryStart);
-    ASSERT_EQ(::write(writer, head.data(), head.size()), ssize_t(head.size()));
+    // The restore unpacks the whole archive and then waits, looking for the app, until
+    // it is killed.
+    test::ForkedProcess restore([&] {
+        BackupManager::restore(archive, {}, [](const std::string&) -> std::optional<fs::path> {
+            for (;;)
+                ::pause();
+        });
+    });
 
     const fs::path imports = BackupManager::importFolderURL();
     auto unpacked = [&] {
-        for (const auto& entry : fs::recursive_directory_iterator(imports))
-            if (entry.path().filename() == "big" && fs::file_size(entry.path()) == 1u << 20)
+        std::error_code error; // until the restore made the folder
+        for (fs::recursive_directory_iterator it(imports, error), end; it != end; it.increment(error))
+            if (it->path().filename() == "big" && fs::file_size(it->path(), error) == 1u << 20)
                 return true;
         return false;
     };
@@ -464,7 +489,6 @@ TEST_F(RestoreRefusalTest, RestoreKilledPartWayLeavesItsWorkOnlyUntilNobodyResto
     EXPECT_FALSE(platform::clearUnclaimedWorkFolder(imports)) << "a restore under way keeps its work";
 
     restore.kill();
-    ::close(writer);
     EXPECT_TRUE(platform::clearUnclaimedWorkFolder(imports));
     EXPECT_TRUE(fs::is_empty(imports)) << "what the killed restore left goes";
     for (const auto& entry : fs::directory_iterator(supportRootURL() / "Spaces"))

@@ -207,6 +207,44 @@ TEST_F(OmbrixScriptTest, EnvPrintsExportsThatAShellReadsBackExactly)
     EXPECT_EQ(ombrix("/bin/sh", {"env", "Personal"}).output.substr(0, 20), "export OMBRIX='work'");
 }
 
+TEST_F(OmbrixScriptTest, AnExactSlugWinsOverANameEarlierInTheList)
+{
+    // Listed first: a Space named "Work" whose slug is taken elsewhere.
+    Space named = test::makeSpace("Slack", "Work");
+    named.cliSlug = "work-2";
+    named.sortIndex = 0;
+    Space slugged = test::makeSpace("Claude", "Claude");
+    slugged.cliSlug = "work";
+    slugged.sortIndex = 1;
+    Space twin = test::makeSpace("Discord", "work");
+    twin.cliSlug = "discord-work";
+    twin.sortIndex = 2;
+    CommandLineTool::refresh({named, slugged, twin});
+    const fs::path tool = fakeTool("whoami-space");
+    const struct {
+        std::string typed;
+        std::string slug;
+    } rows[] = {{"work", "work"},     {"WORK", "work"},   {"Work", "work"},
+                {"work-2", "work-2"}, {"claude", "work"}, {"discord-work", "discord-work"}};
+    for (const std::string& sh : interpreters) {
+        for (const auto& row : rows) {
+            const Shell::Result run = ombrix(sh, {row.typed, tool.string()});
+            EXPECT_EQ(run.status, 0) << sh << " " << row.typed << run.error;
+            // The second printed line is OMBRIX, the third OMBRIX_SLUG.
+            const std::size_t second = run.output.find('\n', run.output.find('\n') + 1);
+            EXPECT_EQ(run.output.substr(second + 1, run.output.find('\n', second + 1) - second - 1), row.slug)
+                << sh << " " << row.typed;
+        }
+        const Shell::Result env = ombrix(sh, {"env", "Work"});
+        EXPECT_NE(env.output.find("export OMBRIX_SLUG='work'\n"), std::string::npos) << sh << env.output;
+    }
+    // Names alone: the first in the list's order.
+    slugged.cliSlug = "claude";
+    CommandLineTool::refresh({named, slugged, twin});
+    EXPECT_NE(ombrix("/bin/sh", {"env", "work"}).output.find("export OMBRIX_SLUG='work-2'\n"),
+              std::string::npos);
+}
+
 TEST_F(OmbrixScriptTest, RunsACommandAsTheSpaceWithItsArguments)
 {
     refresh();

@@ -519,6 +519,26 @@ class World:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def symbolised(report):
+    """The stall report with each "  module+0xoffset" frame turned into the function
+    and source line addr2line finds for it, where it finds one."""
+    lines = []
+    for line in report.splitlines():
+        frame = line.strip().split(" ", 1)[0]
+        module, plus, offset = frame.rpartition("+0x")
+        if not line.startswith("  ") or not plus or shutil.which("addr2line") is None:
+            lines.append(line)
+            continue
+        # A return address: the call is the byte before it.
+        address = hex(int(offset, 16) - 1)
+        found = subprocess.run(["addr2line", "-f", "-C", "-i", "-e", module, address],
+                               capture_output=True, text=True, check=False).stdout.split("\n")
+        where = " ".join(f"{function} ({place.rsplit('/', 1)[-1]})"
+                         for function, place in zip(found[0::2], found[1::2]) if function != "??")
+        lines.append(f"  {where or frame}")
+    return "\n".join(lines) + "\n"
+
+
 class Journey:
     """One journey's run: the world, the tray host, Ombrivel, and what is left behind
     in the output folder when a step fails."""
@@ -531,6 +551,8 @@ class Journey:
         self.world = World(name)
         self.children = []
         self.app = None
+        # Where Ombrivel reports each time its event loop was held past 100 ms.
+        self.stalls = self.output / "stalls.txt"
 
     def start_desktop(self):
         """What a desktop session has running before the user starts Ombrivel."""
@@ -577,7 +599,8 @@ class Journey:
         """Starts Ombrivel with its accessibility on, its output kept in the output
         folder as ombrivel.log; returns it once its main window shows."""
         env = self.world.environment
-        env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   OVL_EVENT_LOOP_STALL_REPORT=str(self.stalls))
         with open(self.output / "ombrivel.log", "ab") as log:
             process = subprocess.Popen([str(OMBRIVEL)], stdout=log, stderr=subprocess.STDOUT, env=env)
         self.children.append(process)
@@ -608,6 +631,15 @@ class Journey:
             shutil.copyfile(self.world.support / "spaces.json", self.output / "spaces.json")
         (self.output / "failure.txt").write_text("\n".join(lines) + "\n")
 
+    def check_event_loop(self):
+        """Fails the journey when any of its actions held Ombrivel's event loop for
+        more than 100 ms, naming the functions it was held in."""
+        if not self.stalls.exists() or not self.stalls.read_text().strip():
+            return
+        report = symbolised(self.stalls.read_text())
+        (self.output / "stalls-symbolised.txt").write_text(report)
+        raise JourneyFailure("Ombrivel's event loop was held for more than 100 ms:\n" + report)
+
     def finish(self):
         for child in reversed(self.children):
             if isinstance(child, subprocess.Popen) and child.poll() is None:
@@ -635,6 +667,7 @@ def main(journeys):
     started = time.monotonic()
     try:
         journeys[name](journey)
+        journey.check_event_loop()
     except BaseException as error:
         journey.record_failure(error)
         print(f"FAILED: {error}", file=sys.stderr)

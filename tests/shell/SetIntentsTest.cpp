@@ -106,12 +106,20 @@ private slots:
         QCOMPARE(gdbus("StopFocusingOnSpaceSet"), QStringLiteral("()"));
     }
 
-    void textThatNamesNoSetChangesNothingAndStillSucceeds()
+    void aGoneSetChangesNothingAndTextThatIsNoIdIsRefused()
     {
-        for (const QString& id :
-             {QStringLiteral("work"), QStringLiteral("'; rm -rf ~'"), text(Uuid::random())}) {
-            for (const char* method : {"FocusOnSpaceSet", "OpenSpaceSet", "QuitSpaceSet"})
-                QCOMPARE(gdbus(method, {id}), QStringLiteral("()"));
+        // The id of a Set that is gone: nothing to do, and still a success.
+        for (const char* method : {"FocusOnSpaceSet", "OpenSpaceSet", "QuitSpaceSet", "ApplySpaceSetFocusFilter"})
+            QCOMPARE(gdbus(method, {text(Uuid::random())}), QStringLiteral("()"));
+        // Text that is no id at all is the caller's mistake, answered as such.
+        for (const QString& id : {QStringLiteral("work"), QStringLiteral("'; rm -rf ~'")}) {
+            for (const char* method :
+                 {"FocusOnSpaceSet", "OpenSpaceSet", "QuitSpaceSet", "ApplySpaceSetFocusFilter"}) {
+                const QString answer = gdbus(method, {id});
+                QVERIFY2(answer.contains("org.freedesktop.DBus.Error.InvalidArgs") &&
+                             answer.contains("isn\u2019t the id of a Space Set"),
+                         qPrintable(answer));
+            }
         }
         QVERIFY(!m_state->setFocus());
         QVERIFY(!m_state->alert());

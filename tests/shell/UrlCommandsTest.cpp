@@ -4,6 +4,7 @@
 #include "SampleSpaces.h"
 
 #include "FixtureBundle.h"
+#include "model/Folders.h"
 #include "model/lock/SpaceLock.h"
 #include "services/RunningMonitor.h"
 #include "shell/ServiceProvider.h"
@@ -16,14 +17,18 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace ovl;
+namespace fs = std::filesystem;
 
 class UrlCommandsTest : public QObject {
     Q_OBJECT
@@ -290,6 +295,30 @@ private slots:
         QCOMPARE(m_state->spaces().size(), 3u);
     }
 
+    void whatIsNotAFileGivesTheAlertAtOnceWithoutAQuestion()
+    {
+        const fs::path pipe = m_env->root() / "Pipe.ombrix";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        const fs::path folder = m_env->makeFolder("Folder.ombrix");
+        const fs::path device = m_env->root() / "Device.ombrix";
+        fs::create_symlink("/dev/zero", device);
+        // The window an opened backup brings up is there already: what is timed is the restore.
+        m_windows->showMain();
+        for (const fs::path& path : {pipe, folder, device}) {
+            m_state->setAlert(std::nullopt);
+            QElapsedTimer clock;
+            clock.start();
+            m_commands->openURLs({QUrl::fromLocalFile(QString::fromStdString(path.string())).toString()});
+            QTRY_VERIFY_WITH_TIMEOUT(m_state->alert(), 1000);
+            QVERIFY2(clock.elapsed() < 1000, path.c_str());
+            QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t restore that backup"));
+            for (QMessageBox* box : m_windows->mainWindow()->findChildren<QMessageBox*>())
+                QVERIFY2(!box->isVisible() || !box->text().contains("as a new Space?"), path.c_str());
+            QVERIFY(!fs::exists(supportRootURL() / "Import") || fs::is_empty(supportRootURL() / "Import"));
+        }
+        QCOMPARE(m_state->spaces().size(), 3u);
+    }
+
     void theFileManagerActionTakesTheFirstAppBundle()
     {
         ServiceProvider provider(*m_windows);
@@ -314,10 +343,19 @@ private slots:
             QDBusPendingReply<QString> reply = caller.asyncCall(message);
             if (!QTest::qWaitFor([&] { return reply.isFinished(); }, 5000))
                 return QStringLiteral("<timed out>");
+            // No app taken is the caller's error, with the text for the user.
+            if (reply.isError())
+                return reply.error().name() + ": " + reply.error().message();
             return reply.isValid() ? reply.value() : QStringLiteral("<no reply>");
         };
-        QCOMPARE(call({document, folderURL}), QStringLiteral("Choose an app in Finder first."));
-        QCOMPARE(call({}), QStringLiteral("Choose an app in Finder first."));
+        const QString noApp =
+            QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs: Choose an app in Finder first.");
+        QCOMPARE(call({document, folderURL}), noApp);
+        QCOMPARE(call({}), noApp);
+        // A name that only looks like an app's, with nothing there.
+        QCOMPARE(
+            call({QUrl::fromLocalFile(QString::fromStdString((folder / "Gone.app").string())).toString()}),
+            noApp);
         QVERIFY(!m_windows->ui().newSpace());
         QCOMPARE(call({document, app}), QString());
         QVERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);

@@ -97,6 +97,10 @@ private slots:
             QSKIP("Debian's chromium is not installed");
         m_env = std::make_unique<test::TestEnvironment>();
         m_keyring = std::make_unique<test::SecretServiceDaemon>(m_env->root() / "keyring");
+        // The machine's own apps are out of a test's sight; this one is let in by name.
+        std::error_code ignored;
+        fs::create_symlink("/usr/share/applications/chromium.desktop",
+                           m_env->systemDataFolder() / "applications/chromium.desktop", ignored);
         const auto app = installedChromium();
         QVERIFY2(app, "chromium's desktop entry starts /usr/bin/chromium");
         DesktopApps::syncSourceBundles({*app}, DesktopApps::sourcesFolder());

@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <vector>
 
 namespace ovl::test {
 
@@ -46,15 +48,64 @@ void makeWritable(const fs::path& root)
     }
 }
 
+// The folders of a search path such as XDG_DATA_DIRS, or `fallback` when it is unset
+// or empty, as the XDG rules read it.
+std::vector<fs::path> searchPath(const char* variable, const char* fallback)
+{
+    const QByteArray value = qgetenv(variable);
+    std::vector<fs::path> folders;
+    std::istringstream list(value.isEmpty() ? std::string(fallback) : value.toStdString());
+    for (std::string folder; std::getline(list, folder, ':');)
+        if (fs::path(folder).is_absolute())
+            folders.emplace_back(folder);
+    return folders;
+}
+
+// Stands in for each folder of a system search path: a folder of links to what it
+// holds, less the entries named in `leftOut`. Answers the new search path.
+std::string mirrorWithout(const std::vector<fs::path>& system, const fs::path& mirrors,
+                          const std::vector<std::string>& leftOut)
+{
+    std::string path;
+    // One mirror at least, so a test has a system folder of its own to write into.
+    const std::size_t count = std::max<std::size_t>(system.size(), 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path mirror = mirrors / std::to_string(i);
+        fs::create_directories(mirror);
+        path += (path.empty() ? "" : ":") + mirror.string();
+        if (i >= system.size())
+            continue;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(system[i], error)) {
+            const std::string name = entry.path().filename().string();
+            const bool left = std::any_of(leftOut.begin(), leftOut.end(), [&](const std::string& suffix) {
+                return name.size() >= suffix.size() &&
+                       name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+            });
+            if (!left)
+                fs::create_directory_symlink(entry.path(), mirror / name, error);
+        }
+    }
+    return path;
+}
+
+// A new folder under the system's temporary folder, its name beginning with `prefix`.
+fs::path makeTemporaryFolder(const std::string& prefix)
+{
+    const fs::path base = fs::temp_directory_path();
+    std::string pattern = (base / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder under " + base.string());
+    return pattern;
+}
+
 } // namespace
 
 TestEnvironment::TestEnvironment()
 {
-    fs::path base = fs::temp_directory_path();
-    std::string pattern = (base / "ovl-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder under " + base.string());
-    m_root = pattern;
+    m_root = makeTemporaryFolder("ovl-test-");
+    // Beside the root, not in it: tests look at everything the root holds.
+    m_system = makeTemporaryFolder("ovl-test-system-");
     fs::create_directories(configHome());
     fs::create_directories(dataHome());
     fs::create_directories(cacheHome());
@@ -66,6 +117,14 @@ TestEnvironment::TestEnvironment()
     setVariable("XDG_CACHE_HOME", cacheHome().string());
     setVariable("XDG_STATE_HOME", stateHome().string());
     setVariable("OVL_ROOT", ovlRoot().string());
+    // Desktop apps are found through the data folders' "applications" folders (where
+    // the desktops also keep their default-app lists, as in the configuration folders);
+    // the rest of the system's data (file types, icons, GLib schemas) stays in reach.
+    setVariable("XDG_DATA_DIRS", mirrorWithout(searchPath("XDG_DATA_DIRS", "/usr/local/share:/usr/share"),
+                                               m_system / "data", {"applications"}));
+    setVariable("XDG_CONFIG_DIRS", mirrorWithout(searchPath("XDG_CONFIG_DIRS", "/etc/xdg"),
+                                                 m_system / "config", {"mimeapps.list"}));
+    fs::create_directories(systemDataFolder() / "applications");
 }
 
 TestEnvironment::~TestEnvironment()
@@ -77,6 +136,7 @@ TestEnvironment::~TestEnvironment()
     makeWritable(m_root);
     std::error_code error;
     fs::remove_all(m_root, error);
+    fs::remove_all(m_system, error);
 }
 
 void TestEnvironment::setVariable(const std::string& name, const std::optional<std::string>& value)

@@ -10,7 +10,10 @@ namespace ovl::test {
 
 // A private world for one test: a fresh temporary folder holding HOME, the XDG base
 // folders and OVL_ROOT, set in the process environment for the test's lifetime and
-// removed afterwards, with the previous environment restored.
+// removed afterwards, with the previous environment restored. The system's data and
+// configuration folders (XDG_DATA_DIRS, XDG_CONFIG_DIRS) are stood in for by folders
+// of the test that show everything of the machine's but its installed desktop apps
+// and its default-app lists, so what a test finds installed is what it installed.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -25,6 +28,9 @@ public:
     std::filesystem::path dataHome() const { return home() / ".local/share"; }
     std::filesystem::path cacheHome() const { return home() / ".cache"; }
     std::filesystem::path stateHome() const { return home() / ".local/state"; }
+    // The first of the system data folders: its "applications" folder is where a
+    // test installs an app for the whole system.
+    std::filesystem::path systemDataFolder() const { return m_system / "data" / "0"; }
 
     // A folder (with parents) below root(); returns its path.
     std::filesystem::path makeFolder(const std::filesystem::path& relative) const;
@@ -36,6 +42,8 @@ public:
 
 private:
     std::filesystem::path m_root;
+    // The stand-ins for the system's data and configuration folders.
+    std::filesystem::path m_system;
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 

@@ -43,8 +43,10 @@ std::vector<Space> SidebarLists::spaceResults() const
     const SpaceSearch search(QString::fromStdString(m_ui.search()), SpaceSearch::Rule::labelOrSlug);
     if (search.isEmpty())
         return {};
-    std::vector<Space> found = sortSpaces(m_state.spaces(), m_state.prefs().sort());
-    std::erase_if(found, [&](const Space& space) { return !search.matches(space); });
+    std::vector<Space> found;
+    for (const Space* space : orderedSpaces(m_state.spaces(), m_state.prefs().sort(),
+                                            [&](const Space& space) { return search.matches(space); }))
+        found.push_back(*space);
     return found;
 }
 

@@ -34,6 +34,8 @@ constexpr qreal footerTopBottom = 12;
 constexpr qreal playStopPoints = 30;
 constexpr qreal dragIconPoints = 56;
 constexpr int hoverMilliseconds = 180;
+// The hover frames the card chrome is drawn for; between them, the nearest is shown.
+constexpr int kChromeHoverSteps = 8;
 
 QFont nameFont()
 {
@@ -306,32 +308,31 @@ void SpaceCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
 
-    // The soft shadows cost many fills; a card at rest draws them from a picture
-    // shared by every card of its size, colour and state.
-    if (m_hover.state() == QAbstractAnimation::Running) {
-        paintChrome(painter);
-    } else {
-        const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("ovl-card:%1x%2@%3:%4:%5:%6:%7")
-                                .arg(width())
-                                .arg(height())
-                                .arg(ratio)
-                                .arg(QString::fromStdString(m_space.colorHex))
-                                .arg(m_selected)
-                                .arg(m_hovering)
-                                .arg(currentColorScheme() == ColorScheme::Dark);
-        QPixmap chrome;
-        if (!QPixmapCache::find(key, &chrome)) {
-            chrome = QPixmap(size() * ratio);
-            chrome.setDevicePixelRatio(ratio);
-            chrome.fill(Qt::transparent);
-            QPainter onChrome(&chrome);
-            paintChrome(onChrome);
-            onChrome.end();
-            QPixmapCache::insert(key, chrome);
-        }
-        painter.drawPixmap(0, 0, chrome);
+    // The soft shadows cost many fills; a card draws them from a picture shared by
+    // every card of its size, colour and state, and by the frames of its hover that
+    // round to the same step, so a card that lifts under the pointer as the list
+    // changes (as it does while the user types a search) costs little to repaint.
+    const qreal ratio = devicePixelRatioF();
+    const int hoverStep = qRound(hoverProgress() * kChromeHoverSteps);
+    const QString key = QStringLiteral("ovl-card:%1x%2@%3:%4:%5:%6:%7")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(QString::fromStdString(m_space.colorHex))
+                            .arg(m_selected)
+                            .arg(hoverStep)
+                            .arg(currentColorScheme() == ColorScheme::Dark);
+    QPixmap chrome;
+    if (!QPixmapCache::find(key, &chrome)) {
+        chrome = QPixmap(size() * ratio);
+        chrome.setDevicePixelRatio(ratio);
+        chrome.fill(Qt::transparent);
+        QPainter onChrome(&chrome);
+        paintChrome(onChrome);
+        onChrome.end();
+        QPixmapCache::insert(key, chrome);
     }
+    painter.drawPixmap(0, 0, chrome);
 
     // The footer's texts, each on one line, cut short of the play/stop button.
     const qreal left = card.left() + footerSide;

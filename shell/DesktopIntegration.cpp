@@ -42,10 +42,9 @@ std::string desktopEntryText(const fs::path& program)
     text += "StartupNotify=true\nStartupWMClass=Ombrivel\n";
     // The Lock Spaces action: the URL command that locks every copy, which opens no
     // window whether Ombrivel runs already or starts for it.
-    text +=
-        "Actions=" + std::string(kLockSpacesAction) + ";\n\n[Desktop Action " + kLockSpacesAction +
-        "]\nName=" + std::string(LockSpacesIntent::title) +
-        "\nExec=" + platform::DesktopEntry::execValue({program.string(), "ombrivel://lock"}) + "\n";
+    text += "Actions=" + std::string(kLockSpacesAction) + ";\n\n[Desktop Action " + kLockSpacesAction +
+            "]\nName=" + std::string(LockSpacesIntent::title) +
+            "\nExec=" + platform::DesktopEntry::execValue({program.string(), "ombrivel://lock"}) + "\n";
     return text;
 }
 

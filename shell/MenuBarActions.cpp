@@ -25,7 +25,7 @@ MenuBarPanel::Actions menuBarActions(AppState& state, WindowManager& windows)
     // Nobody needs to be listening; a copy that locks says so itself.
     actions.lockAll = [] { postLockNow(QStringLiteral("all")); };
     actions.quitOmbrivel = [] { QApplication::quit(); };
-    actions.frontmostApp = [&state] { return state.frontmostAppInfo(); };
+    actions.frontmostApp = [&state] { return state.findFrontmostApp(); };
     // The same menu as the main window's lists, with the window manager's sheets.
     actions.spaceMenu = [&state, &windows](const Space& space) {
         SpaceActions spaceActions{MenuActions(state, windows).actionContext(), {}, {}};

@@ -7,6 +7,7 @@
 #include "model/SpaceSet.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -371,8 +372,10 @@ public:
     void unmuteExpired();
     void maintenanceTick();
     // The app in front as a candidate original app for a new Space; none when it is
-    // Ombrivel itself, not an app bundle or an app that cannot be copied.
+    // Ombrivel itself, not an app bundle or an app that cannot be copied. Reads the
+    // installed apps, so it blocks; findFrontmostApp() does that reading on the pool.
     std::optional<AppInfo> frontmostAppInfo() const;
+    QFuture<std::optional<AppInfo>> findFrontmostApp() const;
     bool isMaintaining() const { return m_maintenanceTimer != nullptr; }
 
     // Stores an edited Space; with `rebuild`, arranges a rebuild of its copy.

@@ -41,6 +41,23 @@ std::optional<fs::path> bundleOfProgram(const fs::path& program)
     return std::nullopt;
 }
 
+std::optional<AppInfo> cloneableAppOfProcess(pid_t pid)
+{
+    const auto program = platform::processExecutable(pid);
+    const auto bundle = program ? bundleOfProgram(*program) : std::nullopt;
+    if (!bundle)
+        return std::nullopt;
+    try {
+        AppInfo info = AppInspector::inspect(*bundle);
+        if (info.bundleID == AppInspector::ownBundleID ||
+            info.support.kind() == SupportLevel::Kind::unsupported)
+            return std::nullopt;
+        return info;
+    } catch (const AppInspector::InspectError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void AppState::startMaintenance()
@@ -208,19 +225,17 @@ std::optional<AppInfo> AppState::frontmostAppInfo() const
     const auto pid = platform::frontmostProcess();
     if (!pid || *pid == ::getpid())
         return std::nullopt;
-    const auto program = platform::processExecutable(*pid);
-    const auto bundle = program ? bundleOfProgram(*program) : std::nullopt;
-    if (!bundle)
-        return std::nullopt;
-    try {
-        AppInfo info = AppInspector::inspect(*bundle);
-        if (info.bundleID == AppInspector::ownBundleID ||
-            info.support.kind() == SupportLevel::Kind::unsupported)
-            return std::nullopt;
-        return info;
-    } catch (const AppInspector::InspectError&) {
-        return std::nullopt;
-    }
+    return cloneableAppOfProcess(*pid);
+}
+
+QFuture<std::optional<AppInfo>> AppState::findFrontmostApp() const
+{
+    // Which window is in front is a question to the window system, answered on
+    // this thread; the app behind it is found on the pool.
+    const auto pid = platform::frontmostProcess();
+    if (!pid || *pid == ::getpid())
+        return QtFuture::makeReadyFuture(std::optional<AppInfo>());
+    return QtConcurrent::run([pid = *pid] { return cloneableAppOfProcess(pid); });
 }
 
 void AppState::unmuteExpired()

@@ -109,7 +109,8 @@ private slots:
     void aGoneSetChangesNothingAndTextThatIsNoIdIsRefused()
     {
         // The id of a Set that is gone: nothing to do, and still a success.
-        for (const char* method : {"FocusOnSpaceSet", "OpenSpaceSet", "QuitSpaceSet", "ApplySpaceSetFocusFilter"})
+        for (const char* method :
+             {"FocusOnSpaceSet", "OpenSpaceSet", "QuitSpaceSet", "ApplySpaceSetFocusFilter"})
             QCOMPARE(gdbus(method, {text(Uuid::random())}), QStringLiteral("()"));
         // Text that is no id at all is the caller's mistake, answered as such.
         for (const QString& id : {QStringLiteral("work"), QStringLiteral("'; rm -rf ~'")}) {

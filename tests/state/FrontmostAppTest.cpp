@@ -30,7 +30,7 @@ private slots:
         test::ChildProcess app({(bundle / "Contents/MacOS/sample").string(), "Front"});
         QVERIFY(QTest::qWaitFor(
             [&] {
-                const auto info = state.frontmostAppInfo();
+                const auto info = state.findFrontmostApp().result();
                 return info && info->bundleID == "com.example.front";
             },
             10000));

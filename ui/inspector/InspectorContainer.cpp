@@ -67,6 +67,17 @@ private:
     QLabel* m_description = nullptr;
 };
 
+// Takes a view out of the window before it is deleted: a widget deleted inside a
+// shown window is taken out of the window's list of what to repaint child by child,
+// which for an inspector's hundreds of widgets held the event loop for 0.1 s.
+template <class View> void discard(View*& view)
+{
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+    view = nullptr;
+}
+
 } // namespace
 
 InspectorContainer::InspectorContainer(SpaceActions actions, MainUIState& ui,
@@ -95,24 +106,18 @@ void InspectorContainer::refresh()
     AppState& state = m_actions.state();
     const std::vector<Space> spaces = InspectorRules::selectedSpaces(m_ui.selection(), state);
     if (spaces.size() != 1 && m_single) {
-        m_single->deleteLater();
-        m_single->hide();
-        m_single = nullptr;
+        discard(m_single);
     }
     // The bulk view holds the Spaces as they were when made: any change makes it anew.
     if ((spaces.size() < 2 || spaces != m_multipleSpaces) && m_multiple) {
-        m_multiple->deleteLater();
-        m_multiple->hide();
-        m_multiple = nullptr;
+        discard(m_multiple);
         m_multipleSpaces.clear();
     }
 
     if (spaces.size() == 1) {
         // A Space of its own gets a fresh inspector; the same one keeps its view.
         if (m_single && m_single->spaceID() != spaces.front().id) {
-            m_single->deleteLater();
-            m_single->hide();
-            m_single = nullptr;
+            discard(m_single);
         }
         if (!m_single) {
             m_single = new SpaceInspector(m_actions, m_ui, m_showSupport, spaces.front().id, m_cards);

@@ -451,7 +451,29 @@ void MenuBarPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The app in front is looked at again each time the panel comes up.
+    m_frontmost.reset();
     rebuild();
+    lookUpFrontmostApp();
+}
+
+void MenuBarPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    ++m_showings;
+    m_frontmost.reset();
+}
+
+void MenuBarPanel::lookUpFrontmostApp()
+{
+    if (!m_actions.frontmostApp)
+        return;
+    const int showing = ++m_showings;
+    m_actions.frontmostApp().then(this, [this, showing](std::optional<AppInfo> app) {
+        if (showing != m_showings || !isVisible())
+            return;
+        m_frontmost = std::move(app);
+        rebuild();
+    });
 }
 
 void MenuBarPanel::scheduleRebuild()
@@ -468,9 +490,6 @@ void MenuBarPanel::rebuild()
     m_rebuildPending = false;
     const std::vector<Space>& spaces = m_state.spaces();
     const RunningMonitor::RunningMap& running = m_state.running().running();
-    // Inspecting the app in front reads its bundle: done only for a panel on screen,
-    // and again each time it comes up.
-    m_frontmost = isVisible() && m_actions.frontmostApp ? m_actions.frontmostApp() : std::nullopt;
     const std::optional<AppRelease>& release = m_state.updates().available();
     m_sections = sections(spaces.size(), m_state.sets().size(), m_frontmost.has_value(), release.has_value(),
                           running.size(), m_state.lockableRunningSpaces().size());

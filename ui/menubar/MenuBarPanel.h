@@ -7,6 +7,7 @@
 #include "ui/navigation/AppPage.h"
 #include "ui/spaces/MenuEntry.h"
 
+#include <QFuture>
 #include <QString>
 #include <QWidget>
 
@@ -54,8 +55,9 @@ public:
         std::function<void()> lockAll;
         // Quits Ombrivel; the Spaces keep running.
         std::function<void()> quitOmbrivel;
-        // The app in front that may be cloned, inspected anew at each call.
-        std::function<std::optional<AppInfo>()> frontmostApp;
+        // The app in front that may be cloned, inspected anew at each call; the
+        // answer may come later, since finding it reads the installed apps.
+        std::function<QFuture<std::optional<AppInfo>>()> frontmostApp;
         // The action menu of a Space's row, built when it opens; none: rows have none.
         std::function<std::vector<MenuEntry>(const Space&)> spaceMenu;
     };
@@ -115,6 +117,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -126,6 +129,8 @@ private:
     // A full-width row button with an empty row layout to fill.
     MenuRowButton* makeRowButton(const QString& objectName, QHBoxLayout*& row);
     void scheduleRebuild();
+    // Asks for the app in front and shows its clone row once the answer comes.
+    void lookUpFrontmostApp();
     // The search the list applies: the field's text while the field shows.
     void applySearch();
     // One row per listed Space, in the list's order; a Space keeps its row while it
@@ -142,6 +147,9 @@ private:
     std::function<void()> m_close;
     Sections m_sections;
     std::optional<AppInfo> m_frontmost;
+    // Counts the panel's showings, so that an answer about the app in front that
+    // arrives after the panel went or came up again is dropped.
+    int m_showings = 0;
     bool m_rebuildPending = false;
 
     QLabel* m_subtitle = nullptr;

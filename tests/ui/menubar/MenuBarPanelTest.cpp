@@ -57,7 +57,7 @@ class MenuBarPanelTest : public QObject {
         };
         actions.lockAll = [this] { m_calls.push_back("lock all"); };
         actions.quitOmbrivel = [this] { m_calls.push_back("quit"); };
-        actions.frontmostApp = [this] { return m_frontmost; };
+        actions.frontmostApp = [this] { return QtFuture::makeReadyFuture(m_frontmost); };
         return std::make_unique<MenuBarPanel>(*m_list, std::move(actions),
                                               [this] { m_calls.push_back("close"); });
     }
@@ -232,7 +232,7 @@ private slots:
         // The app in front is looked at while the panel is on screen only.
         QVERIFY(panel->findChild<QWidget*>(QStringLiteral("cloneRow"))->parentWidget()->isHidden());
         panel->show();
-        QVERIFY(!panel->findChild<QWidget*>(QStringLiteral("cloneRow"))->parentWidget()->isHidden());
+        QTRY_VERIFY(!panel->findChild<QWidget*>(QStringLiteral("cloneRow"))->parentWidget()->isHidden());
 
         const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
             {"switcherButton", {"close", "switcher"}},

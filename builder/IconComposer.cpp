@@ -197,9 +197,9 @@ IconError::IconError(Kind kind)
 {
 }
 
-std::optional<QImage> sourceIcon(const fs::path& appBundle)
+std::optional<QImage> sourceIcon(const fs::path& appBundle, int pixelSize)
 {
-    QImage image = platform::workspaceIcon(appBundle, 1024);
+    QImage image = platform::workspaceIcon(appBundle, pixelSize);
     if (image.isNull())
         return std::nullopt;
     return image;
@@ -501,7 +501,9 @@ QImage preview(const fs::path& appBundle, const IconStyle& style, double points)
                             .join(u'|');
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
-    const std::optional<QImage> source = sourceIcon(appBundle);
+    // Drawn at the size shown: a vector icon drawn at full size first took a tenth
+    // of a second on the interface's thread.
+    const std::optional<QImage> source = sourceIcon(appBundle, pixels);
     std::optional<QImage> image = source ? render(*source, style, pixels) : std::nullopt;
     if (!image)
         return appIcon(appBundle.string());

@@ -33,8 +33,8 @@ private:
     Kind m_kind;
 };
 
-// The original app's icon at 1024 × 1024 pixels; nothing when it cannot be made.
-std::optional<QImage> sourceIcon(const std::filesystem::path& appBundle);
+// The original app's icon at `pixelSize` pixels square; nothing when it cannot be made.
+std::optional<QImage> sourceIcon(const std::filesystem::path& appBundle, int pixelSize = 1024);
 
 // The Space colour of a style: its hexadecimal digits, else the default red.
 QColor spaceColor(const QString& colorHex);

@@ -12,7 +12,7 @@ AppIconView::AppIconView(const QString& path, qreal size, QWidget* parent)
 void AppIconView::setPath(const QString& path)
 {
     m_path = path;
-    update();
+    imageChanged();
 }
 
 QImage AppIconView::image(qreal) const

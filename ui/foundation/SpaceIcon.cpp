@@ -14,7 +14,7 @@ SpaceIcon::SpaceIcon(const Space& space, qreal size, QWidget* parent)
 void SpaceIcon::setSpace(const Space& space)
 {
     m_space = space;
-    update();
+    imageChanged();
 }
 
 QImage SpaceIcon::image(qreal) const

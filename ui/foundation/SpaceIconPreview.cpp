@@ -9,13 +9,13 @@ SpaceIconPreview::SpaceIconPreview(qreal size, QWidget* parent) : SquareImageVie
 void SpaceIconPreview::setSourcePath(const QString& path)
 {
     m_sourcePath = path;
-    update();
+    imageChanged();
 }
 
 void SpaceIconPreview::setIconStyle(const IconStyle& style)
 {
     m_style = style;
-    update();
+    imageChanged();
 }
 
 QImage SpaceIconPreview::image(qreal) const

@@ -1,5 +1,6 @@
 #include "ui/foundation/SquareImageView.h"
 
+#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/FoundationAccessibility.h"
 
 #include <cmath>
@@ -18,17 +19,35 @@ void SquareImageView::setSize(qreal size)
     m_size = std::max<qreal>(0, size);
     const int side = static_cast<int>(std::ceil(m_size));
     setFixedSize(side, side);
+    imageChanged();
+}
+
+void SquareImageView::imageChanged()
+{
+    m_shownRatio = 0;
+    m_shown = QImage();
     update();
+}
+
+void SquareImageView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Icons from the theme can differ between the light and the dark scheme.
+    if (isColorSchemeChange(*event))
+        imageChanged();
 }
 
 void SquareImageView::paintEvent(QPaintEvent*)
 {
-    const QImage shown = image(devicePixelRatioF());
-    if (shown.isNull())
+    if (m_shownRatio != devicePixelRatioF()) {
+        m_shownRatio = devicePixelRatioF();
+        m_shown = image(m_shownRatio);
+    }
+    if (m_shown.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, m_size, m_size), shown);
+    painter.drawImage(QRectF(0, 0, m_size, m_size), m_shown);
 }
 
 } // namespace ovl

@@ -21,10 +21,16 @@ public:
     virtual QImage image(qreal devicePixelRatio) const = 0;
 
 protected:
+    // Subclasses call this when what image() returns changes; the image is kept
+    // between paints otherwise, since making it can mean drawing a vector icon.
+    void imageChanged();
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     qreal m_size;
+    QImage m_shown;
+    qreal m_shownRatio = 0;
 };
 
 } // namespace ovl

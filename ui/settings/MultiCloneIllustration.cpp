@@ -40,7 +40,7 @@ public:
     QImage image(qreal devicePixelRatio) const override
     {
         const int pixels = static_cast<int>(std::ceil(pointSize() * devicePixelRatio));
-        return IconComposer::render(Logo::render(1024), m_style, pixels).value_or(QImage());
+        return IconComposer::render(Logo::render(pixels), m_style, pixels).value_or(QImage());
     }
 
 private:

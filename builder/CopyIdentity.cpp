@@ -207,6 +207,7 @@ AppStart appStart(const std::string& program, const std::string& frameworks)
     return {
         // The runtime library starts its work only in the process of this program.
         .programVariables = {{"OVL_EXEC", program}},
+        .iconFile = frameworks + "/../Resources/OmbrivelIcon.icns",
         .libraryFile = frameworks + "/" + runtimeLibraryFileName,
         // The loader splits LD_PRELOAD at blanks, which every copy's path holds: the
         // library is preloaded by its bare name and found through the library path.
@@ -228,8 +229,12 @@ std::string launcherScript(const Space& space, const CopyProgram& program)
     if (!program.appName.empty())
         script += "export OVL_APP_NAME=" + shellQuoted(program.appName) + "\n";
     const AppStart start = appStart(executable, frameworksFolder("$HERE"));
+    // Kept through every exec: the library comes alive in the first program of this
+    // process that is no wrapper, whatever the wrappers call it.
+    script += "export " + std::string(launcherPidVariable) + "=$$\n";
     for (const auto& [variable, value] : start.programVariables)
         script += "export " + variable + "=" + value + "\n";
+    script += "export " + std::string(iconVariable) + "=\"" + start.iconFile + "\"\n";
     script += "if [ -f \"" + start.libraryFile + "\" ]; then\n";
     for (const auto& list : start.libraryVariables)
         script += "  export " + list.variable + "=\"" + list.entry + "${" + list.variable + ":+" +

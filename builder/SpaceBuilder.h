@@ -146,11 +146,17 @@ struct PrependedVariable {
     std::string valueAfter(const std::optional<std::string>& previous) const;
 };
 
+// The launcher's process id, exported by the launcher for the runtime library.
+inline constexpr const char* launcherPidVariable = "OVL_LAUNCHER_PID";
+// The copy's badged icon, which the runtime library gives the copy's windows.
+inline constexpr const char* iconVariable = "OVL_ICON";
+
 // What the launcher exports last, right before it execs the app's program: the
-// program the runtime library acts in, and, when the library file is there, the
-// variables that load it from the Frameworks folder.
+// program the runtime library acts in, the copy's icon file, and, when the library
+// file is there, the variables that load it from the Frameworks folder.
 struct AppStart {
     EnvironmentPairs programVariables;
+    std::string iconFile;
     std::string libraryFile;
     std::vector<PrependedVariable> libraryVariables;
 };

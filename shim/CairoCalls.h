@@ -41,7 +41,14 @@ namespace ovl::shim {
     X(cairo_set_font_size)                                                                                   \
     X(cairo_text_extents)                                                                                    \
     X(cairo_font_extents)                                                                                    \
-    X(cairo_show_text)
+    X(cairo_show_text)                                                                                       \
+    X(cairo_surface_status)                                                                                  \
+    X(cairo_image_surface_create_from_png_stream)                                                            \
+    X(cairo_image_surface_get_width)                                                                         \
+    X(cairo_image_surface_get_height)                                                                        \
+    X(cairo_image_surface_get_stride)                                                                        \
+    X(cairo_image_surface_get_format)                                                                        \
+    X(cairo_image_surface_get_data)
 
 struct CairoCalls {
 #define OVL_CAIRO_MEMBER(name) decltype(&::name) name = nullptr;

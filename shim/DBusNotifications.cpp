@@ -4,13 +4,18 @@
 // An asynchronous call must complete through libdbus's own pending call, so the
 // library sends a harmless Ping to the bus in its place and hands the app the
 // server's usual answer when it collects the reply.
+//
+// A freedesktop notification that goes out is sent as a copy carrying the Space in its
+// app name (see NotificationPost.h); libdbus cannot change a message's arguments.
 
 #include "NotificationPost.h"
 #include "RealFunction.h"
 
 #include <dbus/dbus.h>
 
+#include <cstring>
 #include <mutex>
+#include <string>
 
 using namespace ovl::shim;
 
@@ -34,6 +39,178 @@ OVL_REAL_FUNCTION(dbus_message_set_reply_serial, kDBus);
 OVL_REAL_FUNCTION(dbus_message_set_sender, kDBus);
 OVL_REAL_FUNCTION(dbus_message_append_args, kDBus);
 OVL_REAL_FUNCTION(dbus_message_unref, kDBus);
+
+OVL_REAL_FUNCTION(dbus_message_get_destination, kDBus);
+OVL_REAL_FUNCTION(dbus_message_get_path, kDBus);
+OVL_REAL_FUNCTION(dbus_message_get_no_reply, kDBus);
+OVL_REAL_FUNCTION(dbus_message_set_no_reply, kDBus);
+OVL_REAL_FUNCTION(dbus_message_get_auto_start, kDBus);
+OVL_REAL_FUNCTION(dbus_message_set_auto_start, kDBus);
+OVL_REAL_FUNCTION(dbus_message_has_signature, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_init, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_init_append, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_get_arg_type, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_get_basic, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_next, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_recurse, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_get_signature, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_append_basic, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_open_container, kDBus);
+OVL_REAL_FUNCTION(dbus_message_iter_close_container, kDBus);
+OVL_REAL_FUNCTION(dbus_free, kDBus);
+
+bool canRelabel()
+{
+    return real_dbus_message_get_destination && real_dbus_message_get_path &&
+           real_dbus_message_get_no_reply && real_dbus_message_set_no_reply &&
+           real_dbus_message_get_auto_start && real_dbus_message_set_auto_start &&
+           real_dbus_message_has_signature && real_dbus_message_iter_init &&
+           real_dbus_message_iter_init_append && real_dbus_message_iter_get_arg_type &&
+           real_dbus_message_iter_get_basic && real_dbus_message_iter_next &&
+           real_dbus_message_iter_recurse && real_dbus_message_iter_get_signature &&
+           real_dbus_message_iter_append_basic && real_dbus_message_iter_open_container &&
+           real_dbus_message_iter_close_container && real_dbus_free;
+}
+
+bool isBasic(int type)
+{
+    switch (type) {
+    case DBUS_TYPE_BYTE:
+    case DBUS_TYPE_BOOLEAN:
+    case DBUS_TYPE_INT16:
+    case DBUS_TYPE_UINT16:
+    case DBUS_TYPE_INT32:
+    case DBUS_TYPE_UINT32:
+    case DBUS_TYPE_INT64:
+    case DBUS_TYPE_UINT64:
+    case DBUS_TYPE_DOUBLE:
+    case DBUS_TYPE_STRING:
+    case DBUS_TYPE_OBJECT_PATH:
+    case DBUS_TYPE_SIGNATURE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool appendString(DBusMessageIter* to, const char* text)
+{
+    return real_dbus_message_iter_append_basic.get()(to, DBUS_TYPE_STRING, &text);
+}
+
+// Copies the value under `from` to `to`, containers with all they hold.
+bool copyValue(DBusMessageIter* from, DBusMessageIter* to)
+{
+    const int type = real_dbus_message_iter_get_arg_type.get()(from);
+    if (isBasic(type)) {
+        DBusBasicValue value;
+        real_dbus_message_iter_get_basic.get()(from, &value);
+        return real_dbus_message_iter_append_basic.get()(to, type, &value);
+    }
+    if (type != DBUS_TYPE_ARRAY && type != DBUS_TYPE_VARIANT && type != DBUS_TYPE_STRUCT &&
+        type != DBUS_TYPE_DICT_ENTRY)
+        return false; // a file descriptor, which no notification carries
+    DBusMessageIter inside;
+    real_dbus_message_iter_recurse.get()(from, &inside);
+    char* signature = type == DBUS_TYPE_ARRAY || type == DBUS_TYPE_VARIANT
+                          ? real_dbus_message_iter_get_signature.get()(&inside)
+                          : nullptr;
+    DBusMessageIter out;
+    bool copied = real_dbus_message_iter_open_container.get()(to, type, signature, &out);
+    if (signature)
+        real_dbus_free.get()(signature);
+    while (copied && real_dbus_message_iter_get_arg_type.get()(&inside) != DBUS_TYPE_INVALID) {
+        copied = copyValue(&inside, &out);
+        real_dbus_message_iter_next.get()(&inside);
+    }
+    return real_dbus_message_iter_close_container.get()(to, &out) && copied;
+}
+
+// Copies the hints, leaving out the app's desktop entry, and adds the copy's.
+bool copyHints(DBusMessageIter* from, DBusMessageIter* to, const std::string& desktopEntry)
+{
+    DBusMessageIter entries;
+    real_dbus_message_iter_recurse.get()(from, &entries);
+    DBusMessageIter out;
+    if (!real_dbus_message_iter_open_container.get()(to, DBUS_TYPE_ARRAY, "{sv}", &out))
+        return false;
+    bool copied = true;
+    for (; copied && real_dbus_message_iter_get_arg_type.get()(&entries) == DBUS_TYPE_DICT_ENTRY;
+         real_dbus_message_iter_next.get()(&entries)) {
+        DBusMessageIter key;
+        real_dbus_message_iter_recurse.get()(&entries, &key);
+        const char* name = nullptr;
+        real_dbus_message_iter_get_basic.get()(&key, &name);
+        if (name && std::strcmp(name, kDesktopEntryHint) != 0)
+            copied = copyValue(&entries, &out);
+    }
+    DBusMessageIter entry;
+    DBusMessageIter value;
+    copied = copied &&
+             real_dbus_message_iter_open_container.get()(&out, DBUS_TYPE_DICT_ENTRY, nullptr, &entry) &&
+             appendString(&entry, kDesktopEntryHint) &&
+             real_dbus_message_iter_open_container.get()(&entry, DBUS_TYPE_VARIANT, "s", &value) &&
+             appendString(&value, desktopEntry.c_str()) &&
+             real_dbus_message_iter_close_container.get()(&entry, &value) &&
+             real_dbus_message_iter_close_container.get()(&out, &entry);
+    return real_dbus_message_iter_close_container.get()(to, &out) && copied;
+}
+
+// A copy of a freedesktop Notify call carrying the copy's label, owned by the caller;
+// nothing when the call goes out as the app made it.
+DBusMessage* relabelled(DBusMessage* message)
+{
+    if (!message || !canRelabel() || !real_dbus_message_get_type ||
+        real_dbus_message_get_type.get()(message) != DBUS_MESSAGE_TYPE_METHOD_CALL ||
+        !real_dbus_message_has_signature.get()(message, "susssasa{sv}i"))
+        return nullptr;
+    DBusMessageIter from;
+    real_dbus_message_iter_init.get()(message, &from);
+    const char* given = nullptr;
+    real_dbus_message_iter_get_basic.get()(&from, &given);
+    const auto label = notificationLabel(real_dbus_message_get_interface.get()(message),
+                                         real_dbus_message_get_member.get()(message), given);
+    if (!label)
+        return nullptr;
+    DBusMessage* copy = real_dbus_message_new_method_call.get()(
+        real_dbus_message_get_destination.get()(message), real_dbus_message_get_path.get()(message),
+        real_dbus_message_get_interface.get()(message), real_dbus_message_get_member.get()(message));
+    if (!copy)
+        return nullptr;
+    real_dbus_message_set_no_reply.get()(copy, real_dbus_message_get_no_reply.get()(message));
+    real_dbus_message_set_auto_start.get()(copy, real_dbus_message_get_auto_start.get()(message));
+    DBusMessageIter to;
+    real_dbus_message_iter_init_append.get()(copy, &to);
+    bool copied = appendString(&to, label->appName.c_str());
+    for (int index = 1; copied && real_dbus_message_iter_next.get()(&from); ++index)
+        copied = index == 6 && label->desktopEntry ? copyHints(&from, &to, *label->desktopEntry)
+                                                   : copyValue(&from, &to);
+    if (!copied) {
+        real_dbus_message_unref.get()(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// The message to send in place of `message`: a labelled copy, or the message itself.
+struct Outgoing {
+    DBusMessage* message;
+    DBusMessage* owned = nullptr;
+    ~Outgoing()
+    {
+        if (owned)
+            real_dbus_message_unref.get()(owned);
+    }
+};
+Outgoing outgoing(DBusMessage* message)
+{
+    try {
+        if (DBusMessage* copy = relabelled(message))
+            return {copy, copy};
+    } catch (...) {
+    }
+    return {message};
+}
 
 bool available()
 {
@@ -110,7 +287,8 @@ dbus_connection_send(DBusConnection* connection, DBusMessage* message, dbus_uint
             return TRUE;
     } catch (...) {
     }
-    return real(connection, message, client_serial);
+    const Outgoing sent = outgoing(message);
+    return real(connection, sent.message, client_serial);
 }
 
 __attribute__((visibility("default"))) DBusMessage*
@@ -126,7 +304,8 @@ dbus_connection_send_with_reply_and_block(DBusConnection* connection, DBusMessag
                 return reply;
     } catch (...) {
     }
-    return real(connection, message, timeout_milliseconds, error);
+    const Outgoing sent = outgoing(message);
+    return real(connection, sent.message, timeout_milliseconds, error);
 }
 
 __attribute__((visibility("default"))) dbus_bool_t
@@ -156,7 +335,8 @@ dbus_connection_send_with_reply(DBusConnection* connection, DBusMessage* message
         }
     } catch (...) {
     }
-    return real(connection, message, pending_return, timeout_milliseconds);
+    const Outgoing sent = outgoing(message);
+    return real(connection, sent.message, pending_return, timeout_milliseconds);
 }
 
 __attribute__((visibility("default"))) DBusMessage* dbus_pending_call_steal_reply(DBusPendingCall* pending)

@@ -1,9 +1,14 @@
 // Notification muting for GLib programs: libnotify and any other GDBusProxy user,
 // direct GDBus calls, and GNotification. A dropped notification looks delivered to the
-// app: the call succeeds with the answer a server gives, id 0 for Notify.
+// app: the call succeeds with the answer a server gives, id 0 for Notify. A freedesktop
+// notification that goes out carries the Space in its app name (see NotificationPost.h).
 
 #include "GLibCalls.h"
 #include "NotificationPost.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace ovl::shim;
 using namespace ovl::shim::glib;
@@ -25,6 +30,106 @@ GVariant* acceptedReply(NotificationPost post)
     GVariant* reply = post == NotificationPost::Freedesktop ? real_g_variant_new.get()("(u)", 0u)
                                                             : real_g_variant_new.get()("()");
     return real_g_variant_ref_sink.get()(reply);
+}
+
+OVL_REAL_FUNCTION(g_variant_is_of_type, kGLib);
+OVL_REAL_FUNCTION(g_variant_n_children, kGLib);
+OVL_REAL_FUNCTION(g_variant_get_child_value, kGLib);
+OVL_REAL_FUNCTION(g_variant_get_string, kGLib);
+OVL_REAL_FUNCTION(g_variant_new_string, kGLib);
+OVL_REAL_FUNCTION(g_variant_new_variant, kGLib);
+OVL_REAL_FUNCTION(g_variant_new_dict_entry, kGLib);
+OVL_REAL_FUNCTION(g_variant_new_array, kGLib);
+OVL_REAL_FUNCTION(g_variant_new_tuple, kGLib);
+
+bool canRelabel()
+{
+    return real_g_variant_is_of_type && real_g_variant_n_children && real_g_variant_get_child_value &&
+           real_g_variant_get_string && real_g_variant_new_string && real_g_variant_new_variant &&
+           real_g_variant_new_dict_entry && real_g_variant_new_array && real_g_variant_new_tuple &&
+           real_g_variant_unref;
+}
+
+const GVariantType* typeOf(const char* text)
+{
+    // A variant type is its type string (G_VARIANT_TYPE would call into GLib to check it).
+    return reinterpret_cast<const GVariantType*>(text);
+}
+
+// The hints with the copy's desktop entry in place of any the app gave; owned.
+GVariant* hintsNaming(GVariant* hints, const std::string& desktopEntry)
+{
+    const gsize count = real_g_variant_n_children.get()(hints);
+    std::vector<GVariant*> entries;
+    for (gsize i = 0; i < count; ++i) {
+        GVariant* entry = real_g_variant_get_child_value.get()(hints, i);
+        GVariant* key = real_g_variant_get_child_value.get()(entry, 0);
+        const bool replaced =
+            std::string_view(real_g_variant_get_string.get()(key, nullptr)) == kDesktopEntryHint;
+        real_g_variant_unref.get()(key);
+        if (replaced)
+            real_g_variant_unref.get()(entry);
+        else
+            entries.push_back(entry);
+    }
+    const std::size_t owned = entries.size();
+    entries.push_back(real_g_variant_new_dict_entry.get()(
+        real_g_variant_new_string.get()(kDesktopEntryHint),
+        real_g_variant_new_variant.get()(real_g_variant_new_string.get()(desktopEntry.c_str()))));
+    GVariant* result = real_g_variant_ref_sink.get()(
+        real_g_variant_new_array.get()(typeOf("{sv}"), entries.data(), entries.size()));
+    for (std::size_t i = 0; i < owned; ++i)
+        real_g_variant_unref.get()(entries[i]);
+    return result;
+}
+
+// The arguments of a freedesktop Notify call carrying the copy's label, as a new
+// floating value; nothing when they go out as the app made them.
+GVariant* labelled(const gchar* interfaceName, const gchar* method, GVariant* parameters)
+{
+    if (!parameters || !canRelabel() || !real_g_variant_new_string ||
+        !real_g_variant_is_of_type.get()(parameters, typeOf("(susssasa{sv}i)")))
+        return nullptr;
+    constexpr gsize kCount = 8;
+    GVariant* children[kCount];
+    for (gsize i = 0; i < kCount; ++i)
+        children[i] = real_g_variant_get_child_value.get()(parameters, i);
+    const auto label =
+        notificationLabel(interfaceName, method, real_g_variant_get_string.get()(children[0], nullptr));
+    GVariant* result = nullptr;
+    if (label) {
+        real_g_variant_unref.get()(children[0]);
+        children[0] = real_g_variant_ref_sink.get()(real_g_variant_new_string.get()(label->appName.c_str()));
+        if (label->desktopEntry) {
+            GVariant* hints = hintsNaming(children[6], *label->desktopEntry);
+            real_g_variant_unref.get()(children[6]);
+            children[6] = hints;
+        }
+        result = real_g_variant_new_tuple.get()(children, kCount);
+    }
+    for (GVariant* child : children)
+        real_g_variant_unref.get()(child);
+    return result;
+}
+
+// The arguments to send in place of `parameters`: labelled ones (and the app's given
+// up as the real call would), or the app's own.
+GVariant* parametersToSend(const gchar* interfaceName, const gchar* method, GVariant* parameters)
+{
+    try {
+        if (GVariant* relabelled = labelled(interfaceName, method, parameters)) {
+            consumeArgument(parameters);
+            return relabelled;
+        }
+    } catch (...) {
+    }
+    return parameters;
+}
+
+const gchar* interfaceOf(GDBusProxy* proxy)
+{
+    const auto interfaceName = real_g_dbus_proxy_get_interface_name.get();
+    return interfaceName ? interfaceName(proxy) : nullptr;
 }
 
 bool dropsProxyCall(GDBusProxy* proxy, const gchar* method)
@@ -52,7 +157,8 @@ g_dbus_proxy_call_sync(GDBusProxy* proxy, const gchar* method_name, GVariant* pa
         }
     } catch (...) {
     }
-    return real(proxy, method_name, parameters, flags, timeout_msec, cancellable, error);
+    return real(proxy, method_name, parametersToSend(interfaceOf(proxy), method_name, parameters), flags,
+                timeout_msec, cancellable, error);
 }
 
 __attribute__((visibility("default"))) void g_dbus_proxy_call(GDBusProxy* proxy, const gchar* method_name,
@@ -74,7 +180,8 @@ __attribute__((visibility("default"))) void g_dbus_proxy_call(GDBusProxy* proxy,
         }
     } catch (...) {
     }
-    real(proxy, method_name, parameters, flags, timeout_msec, cancellable, callback, user_data);
+    real(proxy, method_name, parametersToSend(interfaceOf(proxy), method_name, parameters), flags,
+         timeout_msec, cancellable, callback, user_data);
 }
 
 __attribute__((visibility("default"))) GVariant* g_dbus_proxy_call_finish(GDBusProxy* proxy,
@@ -103,8 +210,9 @@ g_dbus_connection_call_sync(GDBusConnection* connection, const gchar* bus_name, 
         }
     } catch (...) {
     }
-    return real(connection, bus_name, object_path, interface_name, method_name, parameters, reply_type, flags,
-                timeout_msec, cancellable, error);
+    return real(connection, bus_name, object_path, interface_name, method_name,
+                parametersToSend(interface_name, method_name, parameters), reply_type, flags, timeout_msec,
+                cancellable, error);
 }
 
 __attribute__((visibility("default"))) void
@@ -125,8 +233,9 @@ g_dbus_connection_call(GDBusConnection* connection, const gchar* bus_name, const
         }
     } catch (...) {
     }
-    real(connection, bus_name, object_path, interface_name, method_name, parameters, reply_type, flags,
-         timeout_msec, cancellable, callback, user_data);
+    real(connection, bus_name, object_path, interface_name, method_name,
+         parametersToSend(interface_name, method_name, parameters), reply_type, flags, timeout_msec,
+         cancellable, callback, user_data);
 }
 
 __attribute__((visibility("default"))) GVariant*

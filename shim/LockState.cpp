@@ -179,6 +179,9 @@ void watch()
     ShimLoop::post([] {
         // The buses first: covers drawn for the first windows ask the fingerprint reader.
         LockBus::start();
+        // Tells Ombrivel the library acts in this copy: a copy that never says so is
+        // shown as one whose windows cannot be labelled or locked.
+        postLockState();
         WindowWatch::begin();
         ShimLoop::after(kTimerPeriod, tick);
     });
@@ -337,8 +340,9 @@ void lockNowMessage(std::string_view object)
 
 void lockQueryMessage()
 {
-    if (gLocked.load() || config().enabled)
-        postLockState();
+    // Every copy answers, open or locked, lock or none: the answer is also how Ombrivel
+    // knows the library acts in it.
+    postLockState();
 }
 
 void screenLocked()

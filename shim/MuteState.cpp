@@ -11,8 +11,9 @@ namespace ovl::shim {
 
 bool OVLIsMuted()
 {
-    if (!gActive)
+    if (!gActive && !gHelper)
         return false;
+    // A helper cannot see whether the app is covered; it follows the mute alone.
     if (gLocked.load(std::memory_order_acquire) && OVLLockSetting("hideAlerts", true))
         return true;
 

@@ -1,6 +1,8 @@
 #include "NotificationPost.h"
 
 #include "MuteState.h"
+#include "ShimState.h"
+#include "WindowRules.h"
 
 #include <cstring>
 
@@ -22,6 +24,19 @@ NotificationPost notificationPostOf(const char* interfaceName, const char* metho
 bool dropsNotification(const char* interfaceName, const char* methodName)
 {
     return notificationPostOf(interfaceName, methodName) != NotificationPost::None && OVLIsMuted();
+}
+
+std::optional<NotificationLabel> notificationLabel(const char* interfaceName, const char* methodName,
+                                                   const char* givenAppName)
+{
+    if ((!gActive && !gHelper) ||
+        notificationPostOf(interfaceName, methodName) != NotificationPost::Freedesktop)
+        return std::nullopt;
+    NotificationLabel label{notificationAppName(givenAppName ? givenAppName : "", gAppName, gSpaceName), {}};
+    // A program the app started keeps its own entry: it is not the copy.
+    if (gActive)
+        label.desktopEntry = copyEntryID(gShortID);
+    return label;
 }
 
 } // namespace ovl::shim

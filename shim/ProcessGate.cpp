@@ -1,10 +1,10 @@
 #include "ProcessGate.h"
 
-#include "ShimText.h"
-
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace ovl::shim {
@@ -20,33 +20,27 @@ std::string_view fileNameOf(std::string_view path)
 std::string resolved(const char* path)
 {
     char buffer[PATH_MAX];
-    if (!realpath(path, buffer))
+    if (!path || !realpath(path, buffer))
         return {};
     return buffer;
 }
 
-} // namespace
-
-std::string ownProgramFile()
+std::optional<pid_t> pidFrom(const char* text)
 {
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(length));
+    if (!text || !*text)
+        return std::nullopt;
+    const std::string_view value(text);
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), pid);
+    if (error != std::errc() || end != value.data() + value.size() || pid <= 0)
+        return std::nullopt;
+    return pid;
 }
 
-bool isAppProcess(const char* executableNamed, const std::string& ownProgram)
+bool namesThisProgram(const char* executableNamed, const std::string& ownProgram)
 {
-    if (ownProgram.empty())
+    if (!executableNamed || !*executableNamed || ownProgram.empty())
         return false;
-    if (!executableNamed || !*executableNamed) {
-        static constexpr std::string_view passThrough[] = {"sh", "bash", "dash", "zsh", "env"};
-        for (std::string_view name : passThrough)
-            if (fileNameOf(ownProgram) == name)
-                return false;
-        return true;
-    }
     const std::string_view named(executableNamed);
     // A bare name stands for a program whose folder is not known in advance (a mounted image).
     if (named.find('/') == std::string_view::npos)
@@ -55,15 +49,58 @@ bool isAppProcess(const char* executableNamed, const std::string& ownProgram)
     return !target.empty() && target == ownProgram;
 }
 
-void removeOwnPreloadEntry()
+} // namespace
+
+bool passesThrough(const ProcessFacts& facts)
 {
-    const char* preload = getenv("LD_PRELOAD");
-    if (!preload)
-        return;
-    if (auto rest = preloadWithout(preload, kLibraryFileName))
-        setenv("LD_PRELOAD", rest->c_str(), 1);
-    else
-        unsetenv("LD_PRELOAD");
+    // Programs that only set the scene and exec the next one in the same process.
+    static constexpr std::string_view handOver[] = {"sh",   "bash", "dash", "zsh",   "ksh",
+                                                    "mksh", "env",  "nice", "nohup", "ionice"};
+    const std::string_view name = fileNameOf(facts.ownProgram);
+    for (std::string_view program : handOver)
+        if (name == program)
+            return true;
+    // The kernel runs a script by exec'ing its interpreter: the file exec'd is then
+    // the script, not the program that runs.
+    return !facts.startedFile.empty() && facts.startedFile != facts.ownProgram;
+}
+
+ProcessRole roleOf(const ProcessFacts& facts)
+{
+    if (facts.ownProgram.empty())
+        return ProcessRole::Helper;
+    if (facts.appPid && *facts.appPid != facts.pid)
+        return ProcessRole::Helper;
+    if (passesThrough(facts))
+        return ProcessRole::Helper;
+    if (namesThisProgram(facts.executableNamed, facts.ownProgram))
+        return ProcessRole::App;
+    if (facts.launcherPid)
+        return *facts.launcherPid == facts.pid ? ProcessRole::App : ProcessRole::Helper;
+    // Started by no launcher of ours that says which program is the app (an older
+    // copy): the first program that is no wrapper.
+    const bool named = facts.executableNamed && *facts.executableNamed;
+    return named ? ProcessRole::Helper : ProcessRole::App;
+}
+
+ProcessFacts ownProcessFacts()
+{
+    ProcessFacts facts;
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length > 0)
+        facts.ownProgram.assign(buffer, static_cast<std::size_t>(length));
+    facts.startedFile = resolved(reinterpret_cast<const char*>(getauxval(AT_EXECFN)));
+    facts.executableNamed = getenv("OVL_EXEC");
+    facts.pid = getpid();
+    facts.launcherPid = pidFrom(getenv(kLauncherPidVariable));
+    facts.appPid = pidFrom(getenv(kAppPidVariable));
+    return facts;
+}
+
+void markAsApp()
+{
+    setenv(kAppPidVariable, std::to_string(getpid()).c_str(), 1);
 }
 
 } // namespace ovl::shim

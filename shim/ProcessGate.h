@@ -1,22 +1,49 @@
 #pragma once
 
-// Decides whether this process is the copy's app. Copies are often started through
-// wrapper scripts; the library must stay in the environment of those wrappers so the
-// real program still loads it, and must leave every program the app starts alone.
+// Decides what the library is in this process. Copies are often started through
+// wrapper scripts (and through env, and chains of both) that end by exec'ing the real
+// program under another name: the library must stay quiet in the wrappers and come
+// alive in the program they lead to. Every program the app starts keeps the library
+// too, as a helper: its notifications carry the Space and are muted with it, and
+// nothing else of the library acts there.
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace ovl::shim {
 
 inline constexpr const char* kLibraryFileName = "libOVLShim.dylib";
 
-// Whether the program of this process is the one the launcher named. With no name
-// given, shells and env are never the app.
-bool isAppProcess(const char* executableNamed, const std::string& ownProgram);
-// The program file of this process, with links resolved.
-std::string ownProgramFile();
-// Takes the library's own entry out of LD_PRELOAD, leaving any other entry.
-void removeOwnPreloadEntry();
+enum class ProcessRole { App, Helper };
+
+// What this process knows about itself and its launch.
+struct ProcessFacts {
+    std::string ownProgram;        // the running program file, links resolved
+    std::string startedFile;       // the file exec'd, links resolved: a script for an interpreter
+    const char* executableNamed{}; // OVL_EXEC: the program the launcher names as the app
+    pid_t pid = 0;
+    std::optional<pid_t> launcherPid; // OVL_LAUNCHER_PID: the launcher's process, kept through exec
+    std::optional<pid_t> appPid;      // OVL_APP_PID: the app's process, once there is one
+};
+
+// The app is the program the launcher names, or the first program of the launcher's
+// own process that is neither a shell, env nor an interpreter running a script; a
+// process started by the app is always a helper, whatever it runs.
+ProcessRole roleOf(const ProcessFacts& facts);
+
+// Whether the process only hands over to another program: a shell, env and its kin,
+// or an interpreter running a script.
+bool passesThrough(const ProcessFacts& facts);
+
+// The facts of this process, read from the kernel and the environment.
+ProcessFacts ownProcessFacts();
+
+// The variables that carry the launch's process ids.
+inline constexpr const char* kLauncherPidVariable = "OVL_LAUNCHER_PID";
+inline constexpr const char* kAppPidVariable = "OVL_APP_PID";
+
+// Marks this process as the app for every program it starts.
+void markAsApp();
 
 } // namespace ovl::shim

@@ -55,6 +55,7 @@ void readSpace(const char* spaceID)
     gColor = colorFrom(OVLEnv("OVL_SPACE_COLOR"));
     gHome = keepOptional(OVLEnv("OVL_SPACE_HOME"));
     gMuteFile = keepOptional(OVLEnv("OVL_MUTE_FILE"));
+    gIconFile = keepOptional(OVLEnv("OVL_ICON"));
     gSpaceID = keep(spaceID);
     if (const char* root = OVLEnv("OVL_SPACE_ROOT"); root && *root) {
         std::string lockFile(root);
@@ -69,14 +70,17 @@ void readSpace(const char* spaceID)
 
 void start()
 {
-    if (!isAppProcess(getenv("OVL_EXEC"), ownProgramFile()))
-        return;
-    // Whatever the id holds, what the app starts must run without the library.
-    removeOwnPreloadEntry();
-
     const char* spaceID = OVLEnv("OVL_SPACE_ID");
     if (!spaceID || std::strlen(spaceID) < 8 || shortIDFrom(spaceID).size() < 8)
         return;
+    // The library stays in the environment of every program of the copy: wrappers
+    // hand it on to the app, and what the app starts is muted with it.
+    if (roleOf(ownProcessFacts()) == ProcessRole::Helper) {
+        readSpace(spaceID);
+        gHelper = true;
+        return;
+    }
+    markAsApp();
     readSpace(spaceID);
     gActive = true;
 

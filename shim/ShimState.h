@@ -21,10 +21,14 @@ inline constinit ShimColor gColor;
 inline constinit const char* gHome = nullptr;     // OVL_SPACE_HOME
 inline constinit const char* gMuteFile = nullptr; // OVL_MUTE_FILE
 inline constinit const char* gLockFile = nullptr; // OVL_SPACE_ROOT/lock.json
+inline constinit const char* gIconFile = nullptr; // OVL_ICON: the copy's badged icon
 inline constinit bool gTitlebar = false;
 inline constinit bool gNative = false;
 inline constinit bool gKeychain = false;
 inline constinit bool gActive = false;
+// A program the copy's app started (or one of its wrappers): only its notifications
+// are touched, labelled with the Space and muted with it.
+inline constinit bool gHelper = false;
 // Changed later by the lock, read by the muting on the app's threads.
 inline constinit std::atomic<bool> gLocked{false};
 

@@ -117,29 +117,6 @@ std::string_view withoutSuffix(std::string_view value, std::string_view suffix)
     return endsWith(value, suffix) ? value.substr(0, value.size() - suffix.size()) : value;
 }
 
-std::optional<std::string> preloadWithout(std::string_view preload, std::string_view libraryFileName)
-{
-    std::string kept;
-    std::size_t start = 0;
-    while (start <= preload.size()) {
-        std::size_t end = preload.find_first_of(": ", start);
-        if (end == std::string_view::npos)
-            end = preload.size();
-        const std::string_view entry = preload.substr(start, end - start);
-        const std::size_t slash = entry.rfind('/');
-        const std::string_view fileName = slash == std::string_view::npos ? entry : entry.substr(slash + 1);
-        if (!entry.empty() && fileName != libraryFileName) {
-            if (!kept.empty())
-                kept.push_back(':');
-            kept.append(entry);
-        }
-        start = end + 1;
-    }
-    if (kept.empty())
-        return std::nullopt;
-    return kept;
-}
-
 std::int64_t muteEndFrom(std::string_view fileText)
 {
     std::size_t i = 0;

@@ -40,10 +40,6 @@ bool endsWith(std::string_view value, std::string_view suffix);
 // The value without the suffix when it ends with it, else unchanged.
 std::string_view withoutSuffix(std::string_view value, std::string_view suffix);
 
-// LD_PRELOAD without the entries that name the library file itself (by bare name or
-// by a path ending in it); nothing when no entry is left.
-std::optional<std::string> preloadWithout(std::string_view preload, std::string_view libraryFileName);
-
 // The end of a mute as written in `muted-until`: surrounding white space trimmed, an
 // optional sign and the leading digits; no digits give 0.
 std::int64_t muteEndFrom(std::string_view fileText);

@@ -72,6 +72,19 @@ std::optional<std::string> taggedTitle(std::string_view title, std::string_view 
     return std::string(title) + tag;
 }
 
+std::string notificationAppName(std::string_view given, std::string_view appName, std::string_view spaceName)
+{
+    const std::string_view name = given.empty() ? appName : given;
+    if (name.empty())
+        return std::string(spaceName);
+    return taggedTitle(name, spaceName).value_or(std::string(name));
+}
+
+std::string copyEntryID(std::string_view shortID)
+{
+    return "com.quillfen.Ombrivel.space." + std::string(shortID);
+}
+
 std::optional<std::string> latin1From(std::string_view utf8)
 {
     if (!isValidUtf8(utf8))

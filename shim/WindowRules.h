@@ -47,6 +47,14 @@ std::string titleTag(std::string_view spaceName);
 // already ends with the tag, the title is empty or the name is empty.
 std::optional<std::string> taggedTitle(std::string_view title, std::string_view spaceName);
 
+// The app name a notification of the copy carries: the name the app gave (its own
+// name when it gave none) with the title tag, as the copy's entry is named.
+std::string notificationAppName(std::string_view given, std::string_view appName, std::string_view spaceName);
+
+// The desktop entry id of the copy, which is also its window class: the copy's bundle
+// identifier, made of the Space's short id.
+std::string copyEntryID(std::string_view shortID);
+
 // UTF-8 text as Latin-1 bytes, for WM_NAME; nothing when a character is outside Latin-1
 // or the text is not UTF-8.
 std::optional<std::string> latin1From(std::string_view utf8);

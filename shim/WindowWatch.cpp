@@ -4,9 +4,11 @@
 #include "LockState.h"
 #include "ShimLoop.h"
 #include "ShimState.h"
+#include "WindowIcon.h"
 #include "WindowRules.h"
 #include "XcbCalls.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,11 +40,15 @@ enum Atom : std::size_t {
     NetWmWindowType,
     NetWmState,
     NetWmStateModal,
+    NetWmIcon,
+    GtkApplicationId,
+    KdeNetWmDesktopFile,
     AtomCount
 };
 constexpr std::array<const char*, AtomCount> kAtomNames = {
-    "_NET_WM_PID", "_NET_CLIENT_LIST",    "_NET_ACTIVE_WINDOW", "_NET_WM_NAME",
-    "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",      "_NET_WM_STATE_MODAL"};
+    "_NET_WM_PID",  "_NET_CLIENT_LIST",    "_NET_ACTIVE_WINDOW",      "_NET_WM_NAME",
+    "UTF8_STRING",  "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",           "_NET_WM_STATE_MODAL",
+    "_NET_WM_ICON", "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"};
 constexpr std::array<const char*, 14> kTypeNames = {
     "NORMAL",  "UTILITY",      "TOOLBAR", "DIALOG", "MENU",   "POPUP_MENU", "DROPDOWN_MENU",
     "TOOLTIP", "NOTIFICATION", "COMBO",   "DND",    "SPLASH", "DOCK",       "DESKTOP"};
@@ -280,6 +287,64 @@ void tagTitle(Watch& w, TopLevel& top)
     }
 }
 
+// The bytes of a property as they stand; nothing when the window has none.
+std::optional<std::string> rawProperty(Watch& w, xcb_window_t window, xcb_atom_t atom, std::uint32_t longs)
+{
+    auto reply = property(w, window, atom, XCB_GET_PROPERTY_TYPE_ANY, longs);
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto* bytes = static_cast<const char*>(w.x->xcb_get_property_value(reply.get()));
+    return std::string(bytes, std::size_t(w.x->xcb_get_property_value_length(reply.get())));
+}
+
+// Whether the window's _NET_WM_ICON already is the copy's: the same length and the
+// same first pixels, so that the library's own change does not set it again.
+bool showsCopyIcon(Watch& w, xcb_window_t window, const std::vector<std::uint32_t>& icon)
+{
+    constexpr std::uint32_t kCompared = 64;
+    auto reply = property(w, window, w.atoms[NetWmIcon], XCB_ATOM_CARDINAL, kCompared);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto length =
+        std::size_t(w.x->xcb_get_property_value_length(reply.get())) / 4 + reply->bytes_after / 4;
+    const auto* values = static_cast<const std::uint32_t*>(w.x->xcb_get_property_value(reply.get()));
+    const std::size_t compared = std::min<std::size_t>(icon.size(), kCompared);
+    return length == icon.size() &&
+           std::size_t(w.x->xcb_get_property_value_length(reply.get())) / 4 >= compared &&
+           std::equal(icon.begin(), icon.begin() + std::ptrdiff_t(compared), values);
+}
+
+// The copy's own identity on a window, so that taskbars tell it from the original and
+// from other Spaces: its class (the copy's desktop entry names it in StartupWMClass),
+// its badged icon, and the copy's entry where the toolkit names an application.
+// Re-applied whenever the app sets these again.
+void claimIdentity(Watch& w, TopLevel& top)
+{
+    if (!top.ours || top.facts.overrideRedirect || gShortID.empty())
+        return;
+    const std::string id = copyEntryID(gShortID);
+    const std::string wmClass = id + '\0' + id + '\0'; // instance and class
+    if (rawProperty(w, top.window, XCB_ATOM_WM_CLASS, 256) != wmClass)
+        w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, XCB_ATOM_WM_CLASS,
+                                 XCB_ATOM_STRING, 8, std::uint32_t(wmClass.size()), wmClass.data());
+    for (const Atom named : {GtkApplicationId, KdeNetWmDesktopFile}) {
+        const auto current = rawProperty(w, top.window, w.atoms[named], 256);
+        if (current && *current != id)
+            w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, w.atoms[named],
+                                     w.atoms[Utf8String], 8, std::uint32_t(id.size()), id.data());
+    }
+    const auto& icon = WindowIcon::netWmIcon();
+    if (!icon.empty() && !showsCopyIcon(w, top.window, icon))
+        w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, w.atoms[NetWmIcon],
+                                 XCB_ATOM_CARDINAL, 32, std::uint32_t(icon.size()), icon.data());
+}
+
+bool isIdentityAtom(const Watch& w, xcb_atom_t atom)
+{
+    return atom == XCB_ATOM_WM_CLASS || atom == w.atoms[NetWmIcon] || atom == w.atoms[GtkApplicationId] ||
+           atom == w.atoms[KdeNetWmDesktopFile];
+}
+
 // The strip and the title tag of one window (the original platform's decorate step).
 void decorate(Watch& w, TopLevel& top)
 {
@@ -418,6 +483,7 @@ void examine(Watch& w, xcb_window_t window)
         w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &events);
     }
     cover(w, top);
+    claimIdentity(w, top);
     decorate(w, top);
     if (top.mapped && !w.launched) {
         w.launched = true;
@@ -524,6 +590,8 @@ void onProperty(Watch& w, const xcb_property_notify_event_t& event)
     if (event.atom == w.atoms[NetWmName] || event.atom == XCB_ATOM_WM_NAME) {
         if (gTitlebar && top->mapped && getsLabel(top->facts))
             tagTitle(w, *top);
+    } else if (isIdentityAtom(w, event.atom)) {
+        claimIdentity(w, *top);
     } else if (event.atom == w.atoms[NetWmWindowType] || event.atom == w.atoms[NetWmState] ||
                event.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
         examine(w, event.window);

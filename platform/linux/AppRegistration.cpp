@@ -142,6 +142,9 @@ std::string entryText(const fs::path& bundle, const PropertyDictionary& info, co
     if (!mime.empty())
         text += "MimeType=" + DesktopEntry::escapeValue(mime) + "\n";
     text += "StartupNotify=true\n";
+    // The runtime library gives the copy's windows its bundle identifier as their
+    // class, so that taskbars show the copy apart from the original.
+    text += "StartupWMClass=" + DesktopEntry::escapeValue(stringValue(info, "CFBundleIdentifier")) + "\n";
     text += std::string(kBundlePathKey) + "=" + DesktopEntry::escapeValue(bundle.string()) + "\n";
     return text;
 }

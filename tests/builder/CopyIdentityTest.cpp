@@ -184,10 +184,12 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
     EXPECT_EQ(script[3], "HERE=\"$(cd \"$(dirname \"$0\")\" && pwd)\"");
     EXPECT_EQ(script[5], "export OVL_SPACE_NAME='Bob'\\''s'");
     EXPECT_EQ(script.back(), ""); // the script ends with one line feed
-    const std::vector<std::string> tail(script.end() - 7, script.end() - 1);
+    const std::vector<std::string> tail(script.end() - 9, script.end() - 1);
     EXPECT_EQ(tail,
               (std::vector<std::string>{
+                  "export OVL_LAUNCHER_PID=$$",
                   "export OVL_EXEC=\"$HERE/\"'slack'",
+                  "export OVL_ICON=\"$HERE/../Frameworks/../Resources/OmbrivelIcon.icns\"",
                   "if [ -f \"$HERE/../Frameworks/libOVLShim.dylib\" ]; then",
                   "  export LD_LIBRARY_PATH=\"$HERE/../Frameworks${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}\"",
                   "  export LD_PRELOAD=\"libOVLShim.dylib${LD_PRELOAD:+ $LD_PRELOAD}\"",

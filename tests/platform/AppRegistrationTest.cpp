@@ -81,6 +81,8 @@ TEST_F(AppRegistrationTest, RegisteredCopyIsAValidEntryThatStartsTheCopy)
     EXPECT_EQ(entry.value("Desktop Entry", "MimeType"), "x-scheme-handler/slack;")
         << "a scheme with a blank is left out";
     EXPECT_EQ(platform::registeredBundlePath(file), app);
+    EXPECT_EQ(entry.value("Desktop Entry", "StartupWMClass"), "com.quillfen.Ombrivel.space.ab12cd34")
+        << "the class the runtime library gives the copy's windows";
     const auto icon = entry.value("Desktop Entry", "Icon");
     ASSERT_TRUE(icon.has_value());
     EXPECT_EQ(test::readFile(*icon).substr(1, 3), "PNG");

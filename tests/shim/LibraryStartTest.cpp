@@ -87,6 +87,8 @@ TEST_F(LibraryStartTest, ProbesStartWithTheEnvironmentOfTheCopysLauncher)
         EXPECT_TRUE(it != fromLauncher.end() && it->second == value) << variable << "=" << value;
     }
     for (const auto& [variable, value] : fromLauncher) {
+        if (variable == SpaceBuilder::launcherPidVariable)
+            continue; // the launcher's own process id, which SpaceCopy's shell exports alike
         const bool changed = platform::environmentValue(variable.c_str()) != value;
         EXPECT_TRUE(!changed || fromCopy.contains(variable))
             << "the launcher sets " << variable << "=" << value;
@@ -140,50 +142,56 @@ TEST_F(LibraryStartTest, OnlyALockedCopyIsWatchedBeforeItTalksToX)
     }
 }
 
-TEST_F(LibraryStartTest, ProgramsTheAppStartsRunWithoutTheLibrary)
-{
-    for (const char* spaceID : {"3F2504E0-4F89-11D3-9A0C-0305E82C3301", "1234567", ""}) {
-        SpaceCopy copy(spaceID);
-        auto result = copy.run(kProbe, {"children"});
-        EXPECT_EQ(result.status, 0) << result.output;
-        EXPECT_NE(result.output.find("shell preload=unset maps=0"), std::string::npos)
-            << spaceID << result.output;
-        EXPECT_NE(result.output.find("env preload=unset"), std::string::npos) << spaceID << result.output;
-    }
-}
-
-TEST_F(LibraryStartTest, OtherPreloadedLibrariesStayForTheAppsChildren)
+// What the app starts keeps the library, so that its notifications are muted with the
+// copy; there it is a helper and leaves everything else alone (see the notification
+// tests for what it does there).
+TEST_F(LibraryStartTest, ProgramsTheAppStartsKeepTheLibraryAsHelpers)
 {
     SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
     copy.extraEnvironment["LD_PRELOAD"] = "libOVLShim.dylib libc.so.6";
     auto result = copy.run(kProbe, {"children"});
-    EXPECT_NE(result.output.find("shell preload=libc.so.6 maps=0"), std::string::npos) << result.output;
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("shell preload=libOVLShim.dylib libc.so.6 maps="), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("maps=0"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("env preload=set"), std::string::npos) << result.output;
+    // The probe started again by itself is no second app: it claims the plain id.
+    EXPECT_NE(result.output.find("child registered com.example.Probe "), std::string::npos) << result.output;
 }
 
-// Copies are often started through a wrapper script: the library must pass through
-// the script untouched and come alive in the program the launcher names.
-TEST_F(LibraryStartTest, OnlyTheNamedProgramIsTheApp)
+// Copies are often started through a wrapper script that execs the real program under
+// another name, directly, through env or through a chain of wrappers: the library
+// passes through the wrappers untouched and comes alive in the program they lead to,
+// whatever the launcher names.
+TEST_F(LibraryStartTest, TheAppIsTheProgramTheWrappersLeadTo)
 {
     SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
-    const auto wrapper =
-        m_env.writeFile("wrapper.sh", std::string("#!/bin/sh\nexec ") + kProbe + " \"$@\"\n");
-    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
-    copy.executableNamed = kProbe;
-    auto wrapped = copy.run(wrapper, {"app", "com.example.Probe", "0"});
-    EXPECT_NE(wrapped.output.find("registered com.example.Probe.ovl-3f2504e0 "), std::string::npos)
-        << wrapped.output;
+    auto script = [&](const std::string& name, const std::string& body) {
+        const auto file = m_env.writeFile(name, body);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        return file;
+    };
+    const std::string probe = kProbe;
+    const auto direct = script("direct", "#!/bin/sh\nexec " + probe + " \"$@\"\n");
+    const auto throughEnv =
+        script("through-env", "#!/bin/bash\nexec env PROBE_FLAG=1 " + probe + " \"$@\"\n");
+    // Works out where the program is at run time, as many distribution wrappers do.
+    const auto computed =
+        script("computed", "#!/bin/sh\nHERE=$(dirname \"" + probe + "\")\nexec \"$HERE/" +
+                               std::filesystem::path(probe).filename().string() + "\" \"$@\"\n");
+    const auto chain = script("chain", "#!/bin/sh\nexec " + throughEnv.string() + " \"$@\"\n");
+    for (const auto& wrapper : {direct, throughEnv, computed, chain}) {
+        copy.executableNamed = wrapper.string();
+        auto wrapped = copy.run(wrapper, {"app", "com.example.Probe", "0"});
+        EXPECT_NE(wrapped.output.find("registered com.example.Probe.ovl-3f2504e0 "), std::string::npos)
+            << wrapper.filename() << ": " << wrapped.output;
+    }
 
     copy.executableNamed = "/usr/bin/some-other-program";
-    auto other = copy.run(kProbe, {"app", "com.example.Probe", "0"});
-    EXPECT_NE(other.output.find("registered com.example.Probe "), std::string::npos) << other.output;
-    auto children = copy.run(kProbe, {"children"});
-    EXPECT_NE(children.output.find("shell preload=libOVLShim.dylib maps="), std::string::npos)
-        << "a process that is not the app keeps the library for the app it may start: " << children.output;
-    EXPECT_EQ(children.output.find("maps=0"), std::string::npos) << children.output;
-
-    copy.executableNamed = std::filesystem::path(kProbe).filename().string();
     EXPECT_EQ(registeredID(copy), "com.example.Probe.ovl-3f2504e0")
-        << "a bare name matches the program's name";
+        << "the launcher's own process is the app whatever the launcher names";
+    copy.executableNamed = std::filesystem::path(kProbe).filename().string();
+    EXPECT_EQ(registeredID(copy), "com.example.Probe.ovl-3f2504e0") << "a bare name";
 }
 
 } // namespace

@@ -301,19 +301,19 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
     ASSERT_TRUE(eventually([&] { return uncovered(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
+    // Every copy says the library acts in it, once it runs and whenever asked, lock or none.
+    ASSERT_TRUE(eventually([&] { return !reports().empty(); })) << reports.output();
+    const std::size_t announced = reports().size();
     sendSignal("lockQuery", "");
+    ASSERT_TRUE(eventually([&] { return reports().size() > announced; })) << reports.output();
     sendSignal("lockNow", kSpaceID);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(reports().empty()) << "a copy whose lock is off neither answers nor locks";
-    EXPECT_TRUE(uncovered());
+    EXPECT_TRUE(uncovered()) << "a copy whose lock is off does not lock";
+    EXPECT_EQ(reports(), std::vector<std::string>(reports().size(), kSpaceID + "|unlocked"));
 
     copy->setLock(lockFile(SpaceLock::Method::Pin, "1234", R"({"enabled":true})"));
-    // The copy reads its lock again by itself; asked until it has, it answers.
-    ASSERT_TRUE(eventually([&] {
-        sendSignal("lockQuery", "");
-        return eventually([&] { return !reports().empty(); }, std::chrono::milliseconds(500));
-    })) << reports.output();
-    EXPECT_EQ(reports(), std::vector<std::string>(reports().size(), kSpaceID + "|unlocked"));
+    // The copy reads its lock again by itself, at most a second after it last did.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 
     sendSignal("lockNow", "8D3C1F2A-0000-4000-8000-000000000001");
     sendSignal("lockNow", "");

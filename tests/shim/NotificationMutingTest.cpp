@@ -47,33 +47,58 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
-    // The summaries the server received since the last call, in order, once everything
-    // sent has arrived: a notification from the original app closes each list.
-    std::vector<std::string> received()
+    // A notification as the server received it.
+    struct Received {
+        std::string appName;
+        std::string summary;
+        std::string desktopEntry;
+        bool operator==(const Received&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Received& r)
+        {
+            return out << r.appName << "|" << r.summary << "|" << r.desktopEntry;
+        }
+    };
+
+    // The notifications the server received since the last call, in order, once
+    // everything sent has arrived: a notification from the original app closes each list.
+    std::vector<Received> receivedNotifications()
     {
         ++m_lists;
         auto marker = runCommand({kProbe, "notify-proxy", "end"});
         EXPECT_EQ(marker.status, 0) << marker.output;
-        std::vector<std::string> summaries;
+        std::vector<Received> found;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            summaries.clear();
+            found.clear();
             int closed = 0;
             std::istringstream lines(m_server.output());
             for (std::string line; std::getline(lines, line) && closed < m_lists;) {
                 if (line.rfind("notify ", 0) != 0)
                     continue;
-                const std::string summary = line.substr(line.find('|') + 1);
-                if (summary == "end")
+                std::istringstream fields(line.substr(7));
+                Received one;
+                std::getline(fields, one.appName, '|');
+                std::getline(fields, one.summary, '|');
+                std::getline(fields, one.desktopEntry);
+                if (one.summary == "end")
                     ++closed;
                 else if (closed == m_lists - 1)
-                    summaries.push_back(summary);
+                    found.push_back(one);
             }
             if (closed == m_lists)
-                return summaries;
+                return found;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ADD_FAILURE() << "the server never received the closing notification: " << m_server.output();
+        return found;
+    }
+
+    // The summaries of receivedNotifications().
+    std::vector<std::string> received()
+    {
+        std::vector<std::string> summaries;
+        for (const auto& one : receivedNotifications())
+            summaries.push_back(one.summary);
         return summaries;
     }
 
@@ -149,10 +174,35 @@ TEST_F(NotificationMutingTest, OtherAppsAndOtherCallsAreNeverDropped)
     SpaceCopy inactive("1234567");
     inactive.setMutedUntil(unixTimeFromNow(60));
     EXPECT_EQ(inactive.run(kProbe, {"notify-proxy", "no usable Space id"}).status, 0);
-    m_copy.space.engine = AppEngine::Electron;
-    m_copy.executableNamed = "/usr/bin/not-this-program";
-    EXPECT_EQ(m_copy.run(kProbe, {"notify-proxy", "not the app"}).status, 0);
-    EXPECT_EQ(received(), (std::vector<std::string>{"original", "no usable Space id", "not the app"}));
+    EXPECT_EQ(received(), (std::vector<std::string>{"original", "no usable Space id"}));
+}
+
+// A copy's notification names its Space and, from the app itself, the copy's desktop
+// entry, whichever library posts it; the app's other hints reach the server unchanged.
+// What the copy starts is muted with it and names the Space too, but keeps its own entry.
+TEST_F(NotificationMutingTest, NotificationsNameTheirSpace)
+{
+    const std::string entry = m_copy.space.copyBundleID();
+    for (const auto& post : kPosts) {
+        const std::string command = post.command;
+        if (command == "notify-gnotification")
+            continue; // GLib sends it through calls of its own, out of the library's reach
+        const std::string summary = std::string(post.program == kQtProbe ? "qt " : "glib ") + post.command;
+        EXPECT_EQ(m_copy.run(post.program, {post.command, summary}).status, 0) << summary;
+    }
+    m_copy.run(kProbe, {"spawn", "notify-proxy", "started by the copy"});
+    m_copy.setMutedUntil(unixTimeFromNow(60));
+    EXPECT_EQ(m_copy.run(kProbe, {"spawn", "notify-proxy", "started while muted"}).output, "notified id=0\n");
+    using R = Received;
+    EXPECT_EQ(receivedNotifications(), (std::vector<Received>{
+                                           R{"probe \u00b7 Work", "glib notify", entry},
+                                           R{"probe \u00b7 Work", "glib notify-proxy", entry},
+                                           R{"probe \u00b7 Work", "glib notify-proxy-async", entry},
+                                           R{"probe \u00b7 Work", "glib notify-call-async", entry},
+                                           R{"qtprobe \u00b7 Work", "qt notify", entry},
+                                           R{"qtprobe \u00b7 Work", "qt notify-async", entry},
+                                           R{"probe \u00b7 Work", "started by the copy", ""},
+                                       }));
 }
 
 // The mute file is read at most every two seconds by a running copy.

@@ -1,6 +1,8 @@
 #include "LockSettings.h"
 #include "ProcessGate.h"
 #include "ShimText.h"
+#include "WindowIconData.h"
+#include "WindowRules.h"
 
 #include <gtest/gtest.h>
 
@@ -64,32 +66,99 @@ TEST(ShimRulesTest, ServicesGetTheSuffixOnceAndLoseItWhenCleaned)
     EXPECT_EQ(withoutSuffix(suffix, suffix), "");
 }
 
-TEST(ShimRulesTest, OnlyTheLibrarysOwnPreloadEntryIsRemoved)
+// Which process of a copy is the app: the program the launcher names, or the first
+// program of the launcher's own process past its wrappers; never a program the app
+// started.
+TEST(ShimRulesTest, TheAppIsTheProgramTheWrappersLeadTo)
 {
-    const char* lib = "libOVLShim.dylib";
-    EXPECT_EQ(preloadWithout("libOVLShim.dylib", lib), std::nullopt);
-    EXPECT_EQ(preloadWithout("/copy/Frameworks/libOVLShim.dylib", lib), std::nullopt);
-    EXPECT_EQ(preloadWithout("libfoo.so:libOVLShim.dylib", lib), "libfoo.so");
-    EXPECT_EQ(preloadWithout("libOVLShim.dylib libfoo.so /x/libbar.so", lib), "libfoo.so:/x/libbar.so");
-    EXPECT_EQ(preloadWithout("libOVLShim.dylib.bak", lib), "libOVLShim.dylib.bak");
-    EXPECT_EQ(preloadWithout("", lib), std::nullopt);
+    const std::string self = ownProcessFacts().ownProgram;
+    ASSERT_FALSE(self.empty());
+    const std::string selfName = std::filesystem::path(self).filename().string();
+    constexpr pid_t launcher = 4100;
+    struct Case {
+        const char* what;
+        std::string program;
+        std::string started; // empty: the program itself
+        const char* named;
+        pid_t pid;
+        std::optional<pid_t> launcherPid;
+        std::optional<pid_t> appPid;
+        ProcessRole role;
+    } cases[] = {
+        {"the named program", self, "", self.c_str(), 77, launcher, std::nullopt, ProcessRole::App},
+        {"the named program by bare name", self, "", selfName.c_str(), 77, launcher, std::nullopt,
+         ProcessRole::App},
+        {"a wrapper script's real program, named as the wrapper", "/opt/chat/chat-bin", "", "/usr/bin/chat",
+         launcher, launcher, std::nullopt, ProcessRole::App},
+        {"the app exec'ing itself again", "/opt/chat/chat-bin", "", "/usr/bin/chat", launcher, launcher,
+         launcher, ProcessRole::App},
+        {"the wrapper's shell", "/usr/bin/dash", "/usr/bin/chat", "/usr/bin/chat", launcher, launcher,
+         std::nullopt, ProcessRole::Helper},
+        {"bash", "/usr/bin/bash", "", "/usr/bin/chat", launcher, launcher, std::nullopt, ProcessRole::Helper},
+        {"env in the chain", "/usr/bin/env", "", "/usr/bin/chat", launcher, launcher, std::nullopt,
+         ProcessRole::Helper},
+        {"an interpreter running a wrapper", "/usr/bin/python3.11", "/usr/bin/chat", "/usr/bin/chat",
+         launcher, launcher, std::nullopt, ProcessRole::Helper},
+        {"a program the wrapper runs first", "/usr/bin/dirname", "", "/usr/bin/chat", 4101, launcher,
+         std::nullopt, ProcessRole::Helper},
+        {"a program the app started", "/usr/bin/notify-send", "", "/usr/bin/chat", 4102, launcher, launcher,
+         ProcessRole::Helper},
+        {"the app's program started again by the app", self, "", self.c_str(), 4103, launcher, launcher,
+         ProcessRole::Helper},
+        {"a named program the launcher did not start", "/opt/chat/chat-bin", "", "/usr/bin/chat", 77,
+         std::nullopt, std::nullopt, ProcessRole::Helper},
+        {"no name and no launcher: the first program past the shells", "/opt/chat/chat-bin", "", nullptr, 77,
+         std::nullopt, std::nullopt, ProcessRole::App},
+        {"no name, a shell", "/bin/sh", "", "", 77, std::nullopt, std::nullopt, ProcessRole::Helper},
+        {"a process whose program is unknown", "", "", self.c_str(), launcher, launcher, std::nullopt,
+         ProcessRole::Helper},
+    };
+    for (const auto& c : cases) {
+        ProcessFacts facts;
+        facts.ownProgram = c.program;
+        facts.startedFile = c.started.empty() ? c.program : c.started;
+        facts.executableNamed = c.named;
+        facts.pid = c.pid;
+        facts.launcherPid = c.launcherPid;
+        facts.appPid = c.appPid;
+        EXPECT_EQ(roleOf(facts), c.role) << c.what;
+    }
 }
 
-TEST(ShimRulesTest, TheAppIsTheProgramTheLauncherNames)
+TEST(ShimRulesTest, ANotificationCarriesTheSpaceInItsAppName)
 {
-    const std::string self = ownProgramFile();
-    ASSERT_FALSE(self.empty());
-    EXPECT_TRUE(isAppProcess(self.c_str(), self));
-    EXPECT_TRUE(isAppProcess(std::filesystem::path(self).filename().c_str(), self)) << "a bare name";
-    EXPECT_FALSE(isAppProcess("/nonexistent/program", self));
-    EXPECT_FALSE(isAppProcess("other-program", self));
-    // Without a name, only shells and env are never the app.
-    EXPECT_TRUE(isAppProcess(nullptr, "/opt/Chat/chat"));
-    EXPECT_TRUE(isAppProcess("", "/opt/Chat/chat"));
-    for (const char* passThrough :
-         {"/usr/bin/dash", "/bin/sh", "/usr/bin/bash", "/usr/bin/zsh", "/usr/bin/env"})
-        EXPECT_FALSE(isAppProcess(nullptr, passThrough)) << passThrough;
-    EXPECT_FALSE(isAppProcess(self.c_str(), "")) << "a process whose program is unknown stays untouched";
+    EXPECT_EQ(notificationAppName("Mousepad", "Mousepad Editor", "Work"), "Mousepad \u00b7 Work");
+    EXPECT_EQ(notificationAppName("", "Mousepad", "Work"), "Mousepad \u00b7 Work") << "the app's own name";
+    EXPECT_EQ(notificationAppName("", "", "Work"), "Work");
+    EXPECT_EQ(notificationAppName("Mousepad \u00b7 Work", "", "Work"), "Mousepad \u00b7 Work")
+        << "tagged once";
+    EXPECT_EQ(notificationAppName("Mousepad", "", ""), "Mousepad");
+    EXPECT_EQ(copyEntryID("3f2504e0"), "com.quillfen.Ombrivel.space.3f2504e0");
+}
+
+// The copy's icon file holds PNG images among other entries; only whole ones count.
+TEST(ShimRulesTest, TheWindowIconComesFromTheIcnsImages)
+{
+    auto entry = [](const std::string& type, const std::string& data) {
+        const std::uint32_t length = std::uint32_t(data.size() + 8);
+        std::string bytes = type;
+        for (int shift : {24, 16, 8, 0})
+            bytes.push_back(char((length >> shift) & 0xff));
+        return bytes + data;
+    };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
+    const std::string body = entry("ic07", png + "one") + entry("TOC ", "xxxx") + entry("ic08", png + "two");
+    std::string icns = "icns" + std::string(4, '\0') + body;
+    EXPECT_EQ(pngImagesInIcns(icns), (std::vector<std::string>{png + "one", png + "two"}));
+    EXPECT_EQ(pngImagesInIcns(icns.substr(0, icns.size() - 2)), (std::vector<std::string>{png + "one"}))
+        << "a cut entry ends the reading";
+    EXPECT_TRUE(pngImagesInIcns("\x89PNG not an icns").empty());
+
+    // Premultiplied pixels become straight ones, after the width and height.
+    const std::uint32_t pixels[] = {0xff102030, 0x80402010, 0x00000000, 0x40404040};
+    std::vector<std::uint32_t> values;
+    appendNetWmIcon(values, 2, 2, 8, reinterpret_cast<const unsigned char*>(pixels));
+    EXPECT_EQ(values, (std::vector<std::uint32_t>{2, 2, 0xff102030, 0x80804020, 0, 0x40ffffff}));
 }
 
 TEST(ShimRulesTest, MuteFileHoldsASignedNumber)

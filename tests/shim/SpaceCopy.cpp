@@ -84,6 +84,7 @@ std::map<std::string, std::string> SpaceCopy::environment(const fs::path& progra
                                               SpaceBuilder::frameworksFolder(m_launcherFolder.string()));
     for (const auto& [variable, value] : start.programVariables)
         env[variable] = value;
+    env[SpaceBuilder::iconVariable] = start.iconFile;
     if (fs::exists(start.libraryFile))
         for (const auto& list : start.libraryVariables)
             env[list.variable] = list.valueAfter(platform::environmentValue(list.variable.c_str()));
@@ -95,7 +96,12 @@ std::map<std::string, std::string> SpaceCopy::environment(const fs::path& progra
 
 std::unique_ptr<ChildProcess> SpaceCopy::start(const fs::path& program, std::vector<std::string> args) const
 {
-    args.insert(args.begin(), program.string());
+    // Through a shell that execs the program, as the launcher does: the process keeps
+    // the launcher's id.
+    args.insert(args.begin(),
+                {"/bin/sh", "-c",
+                 "export " + std::string(SpaceBuilder::launcherPidVariable) + "=$$; exec \"$0\" \"$@\"",
+                 program.string()});
     return std::make_unique<ChildProcess>(std::move(args), environment(program));
 }
 

@@ -1,7 +1,7 @@
 // A notification server for tests: owns org.freedesktop.Notifications on the session
 // bus, accepts every notification and writes one line per notification it received
-// ("notify <app name>|<summary>") to standard output, after "ready" once it owns
-// the name.
+// ("notify <app name>|<summary>|<desktop-entry hint>") to standard output, after
+// "ready" once it owns the name.
 
 #include <gio/gio.h>
 
@@ -36,7 +36,12 @@ void handleCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
         const gchar* summary = nullptr;
         g_variant_get_child(parameters, 0, "&s", &appName);
         g_variant_get_child(parameters, 3, "&s", &summary);
-        std::printf("notify %s|%s\n", appName, summary);
+        GVariant* hints = g_variant_get_child_value(parameters, 6);
+        const gchar* entry = nullptr;
+        if (!g_variant_lookup(hints, "desktop-entry", "&s", &entry))
+            entry = "";
+        std::printf("notify %s|%s|%s\n", appName, summary, entry);
+        g_variant_unref(hints);
         std::fflush(stdout);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++lastID));
     } else if (g_strcmp0(method, "GetCapabilities") == 0) {

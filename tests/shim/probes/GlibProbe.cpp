@@ -15,7 +15,8 @@
 //   notify-repeat PREFIX COUNT MILLISECONDS        PREFIX0, PREFIX1 … through a proxy, spaced
 //   notify-gnotification SUMMARY                   GNotification of a GApplication
 //   app ID SECONDS                                 claims the id, holds it SECONDS
-//   children                                       what a shell and env started by it see
+//   children                                       what a shell, env and itself started by it see
+//   spawn COMMAND [ARGS…]                          runs itself with COMMAND as a child, waits
 //   idle SECONDS                                   prints "idle", then only sleeps
 
 #include <gio/gio.h>
@@ -342,7 +343,11 @@ int runChildren()
                                   "/proc/$$/maps)\"'");
     const int env =
         std::system("env | grep -q '^LD_PRELOAD=' && echo 'env preload=set' || echo 'env preload=unset'");
-    return shell == 0 && env == 0 ? 0 : 2;
+    // The app's own program started again, as browsers start their helpers.
+    const std::string again =
+        "printf 'child '; exec /proc/" + std::to_string(getpid()) + "/exe app com.example.Probe 0";
+    const int self = std::system(again.c_str());
+    return shell == 0 && env == 0 && self == 0 ? 0 : 2;
 }
 
 } // namespace
@@ -428,6 +433,17 @@ int main(int argc, char** argv)
         return claimIdentity(arg(1), arg(2));
     if (command == "children")
         return runChildren();
+    if (command == "spawn") {
+        std::vector<char*> childArgs{argv[0]};
+        for (int i = 2; i < argc; ++i)
+            childArgs.push_back(argv[i]);
+        childArgs.push_back(nullptr);
+        gint status = 0;
+        if (!g_spawn_sync(nullptr, childArgs.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, nullptr, nullptr,
+                          nullptr, nullptr, &status, &error))
+            return failed("spawn", error);
+        return g_spawn_check_wait_status(status, nullptr) ? 0 : 2;
+    }
     if (command == "idle") {
         std::printf("idle\n");
         sleep(static_cast<unsigned>(std::atoi(arg(1))));

@@ -28,7 +28,10 @@ int printReply(const QDBusMessage& reply)
 
 QList<QVariant> notifyArguments(const QString& summary)
 {
-    return {QStringLiteral("qtprobe"), 0u, QString(), summary, QString(), QStringList(), QVariantMap(), -1};
+    // Hints of the app's own, which reach the server as they were given.
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("qtprobe")},
+                            {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};
+    return {QStringLiteral("qtprobe"), 0u, QString(), summary, QString(), QStringList(), hints, -1};
 }
 
 // libsecret through its variadic entry points, found at run time as a keychain

@@ -7,6 +7,9 @@
 //   KIND: normal, dialog, utility, sheet (modal dialog of the first window), menu,
 //         tooltip (override-redirect helpers)
 //
+// Every window carries what toolkits set: a class ("probe", "Probe"), an icon of one
+// black pixel, and the application ids GTK and KDE programs give.
+//
 // Prints "window KIND 0xID" for each window once all are mapped, then "key CODE" and
 // "button WINDOW X Y" as events arrive.
 
@@ -116,6 +119,17 @@ int main(int argc, char** argv)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
                                 32, 1, &windows.front().second);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1, &modal);
+        }
+        static constexpr char wmClass[] = "probe\0Probe";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof wmClass, wmClass);
+        const uint32_t icon[] = {1, 1, 0xff000000};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
+                            3, icon);
+        for (const char* idProperty : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+            static constexpr char id[] = "com.example.Probe";
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, idProperty), utf8, 8, sizeof id - 1,
+                                id);
         }
         xcb_map_window(c, window);
         windows.emplace_back(request.kind, window);

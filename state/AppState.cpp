@@ -87,6 +87,9 @@ AppState::AppState(QObject* parent)
             self->spaceDidTerminate(bundleID);
     });
     observeLockState();
+    for (const auto& [bundleID, processes] : m_running->running())
+        if (const auto space = spaceWithBundleID(bundleID))
+            expectLibraryAnswer(space->id);
 }
 
 AppState::~AppState()
@@ -142,7 +145,7 @@ std::vector<Space> AppState::lockableRunningSpaces() const
     const RunningMonitor::RunningMap& running = m_running->running();
     for (const Space& space : m_spaces) {
         if (space.lock && space.lock->enabled && running.count(space.copyBundleID()) != 0 &&
-            m_lockedSpaces.count(space.id) == 0)
+            m_lockedSpaces.count(space.id) == 0 && m_unprotectedCopies.count(space.id) == 0)
             lockable.push_back(space);
     }
     return lockable;

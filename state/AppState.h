@@ -98,8 +98,18 @@ public:
     // sender is a running copy of the Space it names.
     void handleLockStateReport(const QString& state, std::optional<pid_t> sender);
     // What locking every copy would cover now: in stored order, the Spaces whose lock
-    // is on (any method), whose copy runs and that have not reported themselves locked.
+    // is on (any method), whose copy runs with its runtime library at work and that
+    // have not reported themselves locked.
     std::vector<Space> lockableRunningSpaces() const;
+    // Running copies whose runtime library never said on the bus that it acts in them,
+    // as it starts or when asked: their windows cannot be labelled or locked, so they
+    // are never shown as lockable.
+    const std::set<Uuid>& unprotectedCopies() const { return m_unprotectedCopies; }
+    // How long a running copy's library has to speak (tests shorten it).
+    void setLibraryAnswerTime(std::chrono::milliseconds time) { m_libraryAnswerTime = time; }
+    // Copies that ended within seconds of opening, none of their processes left, with
+    // what happened and what to try; kept until the Space is opened again.
+    const std::map<Uuid, std::string>& openFailures() const { return m_openFailures; }
     const std::map<std::string, std::string>& sourceStamps() const { return m_sourceStamps; }
     void setSourceStamps(std::map<std::string, std::string> stamps);
     const std::set<Uuid>& missingSources() const { return m_missingSources; }
@@ -248,6 +258,8 @@ signals:
     void setsChanged();
     void setFocusChanged();
     void lockedSpacesChanged();
+    // unprotectedCopies or openFailures changed.
+    void copyProblemsChanged();
     void sourceStampsChanged();
     void missingSourcesChanged();
     void storageChanged();
@@ -292,6 +304,14 @@ private:
     std::vector<SpaceSet> m_sets;
     std::optional<SetFocus> m_setFocus;
     std::set<Uuid> m_lockedSpaces;
+    // Running copies whose library has spoken, and those waited for, with the number of
+    // the wait so that a wait of an earlier run does not judge a later one.
+    std::set<Uuid> m_librariesHeard;
+    std::map<Uuid, unsigned> m_libraryWaits;
+    unsigned m_libraryWaitCount = 0;
+    std::set<Uuid> m_unprotectedCopies;
+    std::chrono::milliseconds m_libraryAnswerTime = std::chrono::seconds(15);
+    std::map<Uuid, std::string> m_openFailures;
     // Spaces whose lock file could not be written with their current lock.
     std::set<Uuid> m_staleLockFiles;
     std::map<std::string, std::string> m_sourceStamps;
@@ -439,6 +459,11 @@ private:
     bool writeLockFile(const Space& space, std::string* error = nullptr);
     void rewriteStaleLockFiles();
     void copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
+    void setOpenFailure(const Uuid& id, std::optional<std::string> message);
+    // A copy runs: its library has a while to say it acts there.
+    void expectLibraryAnswer(const Uuid& id);
+    void libraryAnswered(const Uuid& id);
+    void forgetLibrary(const Uuid& id);
 
     Builder m_builder;
     std::map<Uuid, BuildState> m_buildStates;

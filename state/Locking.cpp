@@ -5,6 +5,10 @@
 #include "platform/ProcessTable.h"
 #include "platform/SpaceProcesses.h"
 #include "services/LockMessage.h"
+#include "services/RunningMonitor.h"
+
+#include <QPointer>
+#include <QTimer>
 
 namespace ovl {
 
@@ -92,7 +96,45 @@ void AppState::handleLockStateReport(const QString& state, std::optional<pid_t> 
         if (!isOwnCopy(process))
             return;
     }
+    libraryAnswered(report->spaceID);
     applyLockState(report->spaceID, report->locked);
+}
+
+void AppState::expectLibraryAnswer(const Uuid& id)
+{
+    if (m_librariesHeard.count(id) || m_libraryWaits.count(id))
+        return;
+    const unsigned wait = ++m_libraryWaitCount;
+    m_libraryWaits[id] = wait;
+    QPointer<AppState> self(this);
+    // Asked once more halfway, in case its first word went out before anyone listened.
+    QTimer::singleShot(m_libraryAnswerTime / 2, this, [] { postLockQuery(); });
+    QTimer::singleShot(m_libraryAnswerTime, this, [self, id, wait] {
+        if (!self)
+            return;
+        const auto waiting = self->m_libraryWaits.find(id);
+        if (waiting == self->m_libraryWaits.end() || waiting->second != wait)
+            return;
+        self->m_libraryWaits.erase(waiting);
+        if (self->m_running->isRunning(id) && self->m_unprotectedCopies.insert(id).second)
+            emit self->copyProblemsChanged();
+    });
+}
+
+void AppState::libraryAnswered(const Uuid& id)
+{
+    m_librariesHeard.insert(id);
+    m_libraryWaits.erase(id);
+    if (m_unprotectedCopies.erase(id) != 0)
+        emit copyProblemsChanged();
+}
+
+void AppState::forgetLibrary(const Uuid& id)
+{
+    m_librariesHeard.erase(id);
+    m_libraryWaits.erase(id);
+    if (m_unprotectedCopies.erase(id) != 0)
+        emit copyProblemsChanged();
 }
 
 } // namespace ovl

@@ -81,13 +81,40 @@ fs::path AppState::copyOutputLogFile(const Uuid& id)
     return supportRootURL() / "Logs" / (Space::shortIDOf(id) + "-output.log");
 }
 
+void AppState::setOpenFailure(const Uuid& id, std::optional<std::string> message)
+{
+    if (!message) {
+        if (m_openFailures.erase(id) != 0)
+            emit copyProblemsChanged();
+        return;
+    }
+    if (const auto known = m_openFailures.find(id);
+        known != m_openFailures.end() && known->second == *message)
+        return;
+    m_openFailures[id] = std::move(*message);
+    emit copyProblemsChanged();
+}
+
 void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor)
 {
     // A copy that never got as far as being seen no longer counts as starting.
     m_running->endLaunching(id);
     const auto space = spaceWithID(id);
-    if (!space || !isOpenFailure(exit, ranFor) || m_running->stopping().count(space->copyBundleID()))
+    if (!space || ranFor > openFailureTime || m_running->stopping().count(space->copyBundleID()))
         return;
+    // A program that starts its app in another process and ends has not ended the copy.
+    m_running->refresh();
+    if (m_running->isRunning(id))
+        return;
+    if (!isOpenFailure(exit, ranFor)) {
+        // Most often the app found itself already running, outside the Space, and
+        // handed this start over to it.
+        const std::string app = space->source.name;
+        setOpenFailure(id, space->displayName() + " closed as soon as it opened, without a window. " + app +
+                               " may have passed it to a window of " + app + " that was already open. Quit " +
+                               app + ", then open the Space again.");
+        return;
+    }
     const auto lines = platform::OutputLog::lastLines(copyOutputLogFile(id), openFailureLines);
     std::string message =
         exit.code ? "It quit as soon as it started (exit status " + std::to_string(*exit.code) + ")."
@@ -99,6 +126,7 @@ void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std:
                                        [](const std::string& line) { return !isBlank(line); });
         last != lines.rend())
         message += "\n" + *last;
+    setOpenFailure(id, message);
     showAlert(openFailedTitle(*space), message,
               details.empty() ? std::nullopt : std::optional<std::string>(std::move(details)));
 }
@@ -157,6 +185,7 @@ QCoro::Task<> AppState::openSpace(Uuid id)
     space = spaceWithID(id);
     if (!space || !space->build)
         co_return;
+    setOpenFailure(id, std::nullopt);
     try {
         launchCopy(*space);
     } catch (const std::exception& failure) {
@@ -244,8 +273,12 @@ void AppState::moveSpaces(const Uuid& id, std::int64_t target)
     save();
 }
 
-void AppState::spaceDidLaunch(const std::string&)
+void AppState::spaceDidLaunch(const std::string& bundleID)
 {
+    if (const auto space = spaceWithBundleID(bundleID)) {
+        expectLibraryAnswer(space->id);
+        setOpenFailure(space->id, std::nullopt);
+    }
     syncRunningMonitor();
 }
 
@@ -255,6 +288,7 @@ void AppState::spaceDidTerminate(const std::string& bundleID)
     if (!space)
         return;
     applyLockState(space->id, false);
+    forgetLibrary(space->id);
     refreshStorage(space->id);
     syncRunningMonitor();
     if (space->needsRebuild || (m_prefs->autoUpdateSpaces() && isOutdated(*space)))

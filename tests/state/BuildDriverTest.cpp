@@ -480,6 +480,49 @@ private slots:
             QCOMPARE(AppState::isOpenFailure(exit, ranFor), failed);
     }
 
+    // A copy that ends at once without a failure (most often it handed itself to the app
+    // already running outside the Space) is not silent: the Space keeps what happened
+    // and what to try until it is opened again. One that leaves a process of its own
+    // running has not ended.
+    void aCopyThatEndsAtOnceQuietlyKeepsWhatHappened()
+    {
+        m_source = writeSource("home/Applications/Handing", "exit 0\n");
+        BuildCounter counter;
+        const Space space = sampleSpace();
+        auto state = makeState(counter, {space});
+        QSignalSpy problems(state.get(), &AppState::copyProblemsChanged);
+        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QVERIFY(waitUntil([&] { return state->openFailures().count(space.id) == 1; }));
+        QCOMPARE(
+            state->openFailures().at(space.id),
+            std::string("Sample \u00b7 Work closed as soon as it opened, without a window. Sample may have "
+                        "passed it to a window of Sample that was already open. Quit Sample, then open the "
+                        "Space again."));
+        QVERIFY(!state->alert());
+        QCOMPARE(problems.count(), 1);
+
+        // A failure keeps its message there too, beside the alert.
+        m_source = writeSource("home/Applications/Failing", "echo 'fatal: no sandbox here' >&2\nexit 1\n");
+        const Space failing = sampleSpace("Home");
+        state->setSpaces({space, failing});
+        QCOMPARE(finish(state->openSpace(failing.id)), std::nullopt);
+        QVERIFY(waitUntil([&] { return state->openFailures().count(failing.id) == 1; }));
+        QCOMPARE(state->openFailures().at(failing.id), state->alert()->message);
+
+        m_source = writeSource("home/Applications/Forking", "sleep 600 &\nexit 0\n");
+        const Space forking = sampleSpace("School");
+        state->setSpaces({space, failing, forking});
+        QCOMPARE(finish(state->openSpace(forking.id)), std::nullopt);
+        QVERIFY(waitUntil([&] { return state->running().isRunning(forking.id); }));
+        QTest::qWait(1000);
+        QVERIFY(!state->openFailures().count(forking.id));
+
+        // Opening it again takes the message away while it starts.
+        state->openSpace(space.id);
+        QVERIFY(!state->openFailures().count(space.id));
+        QVERIFY(waitUntil([&] { return state->openFailures().count(space.id) == 1; }));
+    }
+
     void aFailedBuildWhileOpeningRaisesTheAlertWithTheLog()
     {
         BuildCounter counter;

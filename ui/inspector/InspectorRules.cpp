@@ -97,6 +97,9 @@ StatusInputs statusInputs(const Space& space, const AppState& state)
     inputs.sourceMissing = state.missingSources().count(space.id) != 0;
     inputs.outdated = state.isOutdated(space);
     inputs.running = state.running().isRunning(space.id);
+    if (const auto failed = state.openFailures().find(space.id); failed != state.openFailures().end())
+        inputs.openFailure = failed->second;
+    inputs.unprotected = inputs.running && state.unprotectedCopies().count(space.id) != 0;
     return inputs;
 }
 
@@ -123,6 +126,24 @@ std::optional<StatusCard> statusCard(const Space& space, const StatusInputs& inp
         card.buttons.push_back({StatusAction::reportProblem, QStringLiteral("Report Problem\u2026")});
         return card;
     }
+    if (inputs.openFailure && !inputs.running)
+        return StatusCard{
+            StatusKind::failure,       QStringLiteral("exclamationmark.triangle.fill"),
+            Note::Tint::orange,        QStringLiteral("The copy closed right after opening"),
+            text(*inputs.openFailure), {{StatusAction::openAgain, QStringLiteral("Open Again")}}};
+    if (inputs.unprotected)
+        return StatusCard{
+            StatusKind::unprotected,
+            QStringLiteral("exclamationmark.triangle.fill"),
+            Note::Tint::orange,
+            QStringLiteral("This copy can\u2019t be labelled or locked"),
+            QStringLiteral(
+                "Ombrivel\u2019s runtime library isn\u2019t working in this copy of %1: its windows "
+                "show no Space name or colour, locking can\u2019t cover them, and its notifications "
+                "aren\u2019t muted. Quit it and open it again from Ombrivel; if that doesn\u2019t help, "
+                "report a problem.")
+                .arg(app),
+            {}};
     if (inputs.sourceMissing)
         return StatusCard{
             StatusKind::missingSource,

@@ -67,10 +67,11 @@ std::optional<std::string> renamedTo(const QString& typed, const Space& stored);
 
 // --- One Space: the status card ---
 
-enum class StatusKind { failure, progress, missingSource, pendingChanges, update };
+enum class StatusKind { failure, progress, missingSource, pendingChanges, update, unprotected };
 
 enum class StatusAction {
     tryAgain,      // rebuild the copy
+    openAgain,     // open the copy again
     copyDetails,   // the build log to the clipboard
     locate,        // ask where the original app is and take it as the source
     reportProblem, // the support form, filled in
@@ -102,10 +103,15 @@ struct StatusInputs {
     bool sourceMissing = false;
     bool outdated = false;
     bool running = false;
+    // The copy ended within seconds of opening: what happened and what to try.
+    std::optional<std::string> openFailure;
+    // The copy runs, and its runtime library never answered.
+    bool unprotected = false;
 };
 StatusInputs statusInputs(const Space& space, const AppState& state);
 
-// The card of the first rule that holds: a build state (failed, or building), the
+// The card of the first rule that holds: a build state (failed, or building), a copy
+// that ended as soon as it opened, a running copy its library does not reach, the
 // original app missing, edits waiting for a rebuild, an update of the original app
 // for a copy that was built; none otherwise.
 std::optional<StatusCard> statusCard(const Space& space, const StatusInputs& inputs);

@@ -137,7 +137,7 @@ SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
     for (auto signal :
          {&AppState::spacesChanged, &AppState::buildStatesChanged, &AppState::missingSourcesChanged,
           &AppState::storageChanged, &AppState::sourceStampsChanged, &AppState::lockedSpacesChanged,
-          &AppState::setsChanged})
+          &AppState::copyProblemsChanged, &AppState::setsChanged})
         connect(&state, signal, this, later);
     connect(&state.catalog(), &AppCatalog::appsChanged, this, later);
     for (auto signal :

@@ -140,6 +140,9 @@ void StatusActions::run(StatusAction action, const Space& space) const
     case StatusAction::locate:
         locateSource(actions, space); // runs on by itself
         return;
+    case StatusAction::openAgain:
+        state.openSpace(space.id); // runs on by itself; a failure ends in the card again
+        return;
     case StatusAction::reportProblem:
         if (const auto failed = buildState(); failed && !failed->isBuilding() && showSupport)
             showSupport(InspectorRules::problemDraft(space, failed->message, failed->log));

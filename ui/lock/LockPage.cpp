@@ -114,6 +114,7 @@ LockPage::LockPage(ActionContext context, std::function<void()> newSpace, QWidge
     AppState& state = m_context.state;
     connect(&state, &AppState::spacesChanged, m_scheduler, &RefreshScheduler::request);
     connect(&state, &AppState::lockedSpacesChanged, m_scheduler, &RefreshScheduler::request);
+    connect(&state, &AppState::copyProblemsChanged, m_scheduler, &RefreshScheduler::request);
     connect(&state.running(), &RunningMonitor::runningChanged, m_scheduler, &RefreshScheduler::request);
     connect(&state.prefs(), &Preferences::sortChanged, m_scheduler, &RefreshScheduler::request);
     applyColors();

@@ -58,6 +58,7 @@ SpaceListModel::SpaceListModel(AppState& state, QObject* parent) : QAbstractList
     connect(&m_state, &AppState::setsChanged, this, changed);
     connect(&m_state, &AppState::buildStatesChanged, this, changed);
     connect(&m_state, &AppState::lockedSpacesChanged, this, changed);
+    connect(&m_state, &AppState::copyProblemsChanged, this, changed);
     // Whether a copy is outdated follows its original app's stamp and presence.
     connect(&m_state, &AppState::sourceStampsChanged, this, changed);
     connect(&m_state, &AppState::missingSourcesChanged, this, changed);

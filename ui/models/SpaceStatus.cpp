@@ -21,6 +21,8 @@ SpaceStatus SpaceStatus::read(const AppState& state, const Space& space, Date no
     status.buildFailed = build != state.buildStates().end() && !build->second.isBuilding();
     status.missingSource = state.missingSources().count(space.id) != 0;
     status.running = monitor.isRunning(space.id);
+    status.openFailed = !status.running && state.openFailures().count(space.id) != 0;
+    status.unprotected = status.running && state.unprotectedCopies().count(space.id) != 0;
     status.launching = monitor.launching().count(bundleID) != 0;
     status.stopping = monitor.stopping().count(bundleID) != 0;
     status.outdated = state.isOutdated(space);

@@ -24,6 +24,10 @@ struct SpaceStatus {
     // The build has come to signing the copy.
     bool signing = false;
     bool buildFailed = false;
+    // The copy ended within seconds of opening (AppState::openFailures).
+    bool openFailed = false;
+    // The copy runs without its runtime library at work: no label, no lock.
+    bool unprotected = false;
     // The original app is no longer where the Space found it.
     bool missingSource = false;
     bool running = false;

@@ -10,7 +10,7 @@ namespace {
 void setStatusLine(SpaceCardLook& look, const Space& space, const SpaceStatus& status, Date now)
 {
     using Lead = SpaceCardLook::Lead;
-    if (status.buildFailed) {
+    if (status.buildFailed || status.openFailed) {
         look.lead = Lead::warning;
         look.symbol = QStringLiteral("exclamationmark.triangle.fill");
         look.statusText = QStringLiteral("Needs attention");
@@ -21,6 +21,10 @@ void setStatusLine(SpaceCardLook& look, const Space& space, const SpaceStatus& s
         look.lead = Lead::warning;
         look.symbol = QStringLiteral("questionmark.app.dashed");
         look.statusText = QString::fromStdString(space.source.name) + QStringLiteral(" is missing");
+    } else if (status.unprotected) {
+        look.lead = Lead::warning;
+        look.symbol = QStringLiteral("exclamationmark.triangle.fill");
+        look.statusText = QStringLiteral("Can\u2019t be labelled or locked");
     } else if (status.running) {
         look.statusText = status.footprint
                               ? QStringLiteral("Running · ") +
@@ -46,7 +50,8 @@ SpaceCardLook SpaceCardLook::of(const Space& space, const SpaceStatus& status, D
 
     if (status.locked) {
         look.lock = LockMark::lockedPill;
-    } else if (space.lock && space.lock->enabled) {
+    } else if (space.lock && space.lock->enabled && !status.unprotected) {
+        // A copy whose library does not answer could not be covered: it shows no lock.
         look.lock = LockMark::lockSymbol;
         // Names the method that unlocks it, whichever it is.
         look.lockHelp = lockHelpText(space.lock->method);

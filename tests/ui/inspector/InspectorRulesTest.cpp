@@ -137,6 +137,30 @@ private slots:
                  QStringLiteral("This copy still runs 4.36. Updating keeps its logins and data."));
         QCOMPARE(titles(update), QStringList{"Update Now"});
         QCOMPARE(titles(card({std::nullopt, false, true, true})), QStringList{"Quit and Update"});
+
+        // A copy that ended as soon as it opened says what happened until it runs again.
+        StatusInputs closed;
+        closed.openFailure = "Slack \u00b7 Work closed as soon as it opened, without a window.";
+        closed.sourceMissing = true;
+        const StatusCard closedCard = card(closed);
+        QCOMPARE(closedCard.kind, StatusKind::failure);
+        QCOMPARE(closedCard.tint, Note::Tint::orange);
+        QCOMPARE(closedCard.headline, QStringLiteral("The copy closed right after opening"));
+        QCOMPARE(closedCard.detail, QString::fromStdString(*closed.openFailure));
+        QCOMPARE(titles(closedCard), QStringList{"Open Again"});
+        closed.running = true;
+        QCOMPARE(card(closed).kind, StatusKind::missingSource);
+
+        // A running copy its library does not reach says it cannot be labelled or locked.
+        StatusInputs unprotected;
+        unprotected.running = true;
+        unprotected.unprotected = true;
+        unprotected.sourceMissing = true;
+        const StatusCard bareCopy = card(unprotected);
+        QCOMPARE(bareCopy.kind, StatusKind::unprotected);
+        QCOMPARE(bareCopy.headline, QStringLiteral("This copy can\u2019t be labelled or locked"));
+        QVERIFY(bareCopy.detail.contains(QStringLiteral("copy of Slack")));
+        QVERIFY(bareCopy.buttons.empty());
     }
 
     void aReportedProblemCarriesTheMessageThenTheLog()

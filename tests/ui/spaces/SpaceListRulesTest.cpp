@@ -142,6 +142,10 @@ private slots:
         sampled.footprint = 150ull << 20;
         SpaceStatus launching;
         launching.launching = true;
+        SpaceStatus closedAtOnce;
+        closedAtOnce.openFailed = true;
+        SpaceStatus unprotected = running;
+        unprotected.unprotected = true;
         const Case cases[] = {
             {"a failed build wins over running and a missing app", opened, failed,
              SpaceCardLook::Lead::warning, "Needs attention"},
@@ -151,6 +155,10 @@ private slots:
             {"running, not sampled", opened, running, SpaceCardLook::Lead::dot, "Running"},
             {"running, sampled", opened, sampled, SpaceCardLook::Lead::dot, "Running · 150 MB"},
             {"opening", opened, launching, SpaceCardLook::Lead::dot, "Opening…"},
+            {"closed as soon as it opened", opened, closedAtOnce, SpaceCardLook::Lead::warning,
+             "Needs attention"},
+            {"running without its library", opened, unprotected, SpaceCardLook::Lead::warning,
+             "Can\u2019t be labelled or locked"},
             {"never opened", fresh, SpaceStatus{}, SpaceCardLook::Lead::dot, "Ready to sign in"},
             {"opened before", opened, SpaceStatus{}, SpaceCardLook::Lead::dot, "Opened 2 hours ago"},
         };
@@ -188,6 +196,12 @@ private slots:
         QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::lockedPill);
         status = {};
         QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::lockSymbol);
+        // A copy its library does not reach could not be covered: no lock is promised.
+        status.running = true;
+        status.unprotected = true;
+        QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::none);
+        QCOMPARE(SpaceCardLook::of(space, status, now).lockHelp, QString());
+        status = {};
         space.lock->enabled = false;
         QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::none);
 

@@ -50,14 +50,20 @@ std::vector<std::uint64_t> windowNumbers(std::uint32_t window, const std::string
 {
     std::ostringstream id;
     id << "0x" << std::hex << window;
-    const auto result = runCommand({"xprop", "-id", id.str(), property});
+    // Every value as a number, not the picture xprop draws of an icon.
+    const auto result = runCommand({"xprop", "-id", id.str(), "-f", property, "32c", " = $0+\n", property});
     std::vector<std::uint64_t> numbers;
     const auto equals = result.output.find('=');
     if (result.status != 0 || equals == std::string::npos)
         return numbers;
     std::istringstream in(result.output.substr(equals + 1));
-    for (std::string word; std::getline(in, word, ',');)
-        numbers.push_back(std::stoull(word));
+    for (std::string word; std::getline(in, word, ',');) {
+        char* end = nullptr;
+        const std::uint64_t number = std::strtoull(word.c_str(), &end, 10);
+        if (end == word.c_str())
+            return {}; // not a list of numbers
+        numbers.push_back(number);
+    }
     return numbers;
 }
 

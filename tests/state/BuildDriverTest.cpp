@@ -519,10 +519,11 @@ private slots:
         QTest::qWait(1000);
         QVERIFY(!state->openFailures().count(forking.id));
 
-        // Opening it again takes the message away while it starts.
-        state->openSpace(space.id);
-        QVERIFY(!state->openFailures().count(space.id));
-        QVERIFY(waitUntil([&] { return state->openFailures().count(space.id) == 1; }));
+        // Opening it again takes the message away while it starts; it comes back as it ends.
+        const auto before = problems.count();
+        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QVERIFY(waitUntil([&] { return problems.count() >= before + 2; }));
+        QCOMPARE(state->openFailures().count(space.id), std::size_t(1));
     }
 
     void aFailedBuildWhileOpeningRaisesTheAlertWithTheLog()

@@ -78,7 +78,7 @@ private slots:
         space.needsRebuild = needsRebuild;
         if (!everBuilt)
             space.build.reset();
-        const auto card = statusCard(space, StatusInputs{build, missing, outdated, false});
+        const auto card = statusCard(space, StatusInputs{build, missing, outdated, false, {}, false});
         QCOMPARE(card ? static_cast<int>(card->kind) : -1, kind);
     }
 
@@ -94,7 +94,8 @@ private slots:
             return *chosen;
         };
 
-        const StatusCard progress = card({BuildState::building(BuildStep::copy), false, false, false});
+        const StatusCard progress =
+            card({BuildState::building(BuildStep::copy), false, false, false, {}, false});
         QCOMPARE(progress.symbol, std::nullopt);
         QCOMPARE(progress.tint, Note::Tint::blue);
         QCOMPARE(progress.headline, QStringLiteral("Building the copy"));
@@ -102,18 +103,18 @@ private slots:
         QVERIFY(progress.buttons.empty());
 
         const StatusCard failure =
-            card({BuildState::failed("Disk full", "step 3 failed"), false, false, false});
+            card({BuildState::failed("Disk full", "step 3 failed"), false, false, false, {}, false});
         QCOMPARE(failure.symbol, QStringLiteral("exclamationmark.triangle.fill"));
         QCOMPARE(failure.tint, Note::Tint::orange);
         QCOMPARE(failure.headline, QStringLiteral("The copy couldn\u2019t be built"));
         QCOMPARE(failure.detail, QStringLiteral("Disk full"));
         QCOMPARE(titles(failure), (QStringList{"Try Again", "Copy Details", "Report Problem\u2026"}));
         // No log: nothing to copy. The original missing too: Locate just before Report.
-        const StatusCard bare = card({BuildState::failed("Gone", ""), true, false, false});
+        const StatusCard bare = card({BuildState::failed("Gone", ""), true, false, false, {}, false});
         QCOMPARE(bare.kind, StatusKind::failure);
         QCOMPARE(titles(bare), (QStringList{"Try Again", "Locate Slack\u2026", "Report Problem\u2026"}));
 
-        const StatusCard missing = card({std::nullopt, true, false, false});
+        const StatusCard missing = card({std::nullopt, true, false, false, {}, false});
         QCOMPARE(missing.symbol, QStringLiteral("questionmark.app.dashed"));
         QCOMPARE(missing.tint, Note::Tint::orange);
         QCOMPARE(missing.headline, QStringLiteral("Slack isn\u2019t installed"));
@@ -122,21 +123,21 @@ private slots:
                      "This Space\u2019s data is safe. Install Slack again, or show Ombrivel where it is."));
         QCOMPARE(titles(missing), QStringList{"Locate Slack\u2026"});
 
-        const StatusCard pending = card({std::nullopt, false, true, true}, true);
+        const StatusCard pending = card({std::nullopt, false, true, true, {}, false}, true);
         QCOMPARE(pending.symbol, QStringLiteral("clock.arrow.circlepath"));
         QCOMPARE(pending.tint, Note::Tint::blue);
         QCOMPARE(pending.headline, QStringLiteral("Changes apply when Slack \u00B7 Work quits"));
         QVERIFY(pending.detail.isEmpty());
         QCOMPARE(titles(pending), QStringList{"Quit and Apply Now"});
 
-        const StatusCard update = card({std::nullopt, false, true, false});
+        const StatusCard update = card({std::nullopt, false, true, false, {}, false});
         QCOMPARE(update.symbol, QStringLiteral("arrow.triangle.2.circlepath"));
         QCOMPARE(update.headline, QStringLiteral("Slack was updated"));
         // The version the copy was built from, not the one installed now.
         QCOMPARE(update.detail,
                  QStringLiteral("This copy still runs 4.36. Updating keeps its logins and data."));
         QCOMPARE(titles(update), QStringList{"Update Now"});
-        QCOMPARE(titles(card({std::nullopt, false, true, true})), QStringList{"Quit and Update"});
+        QCOMPARE(titles(card({std::nullopt, false, true, true, {}, false})), QStringList{"Quit and Update"});
 
         // A copy that ended as soon as it opened says what happened until it runs again.
         StatusInputs closed;

@@ -20,10 +20,11 @@ namespace {
 
 const std::string kDamaged = "This app looks damaged: its program file is missing.";
 const std::string kApple =
-    "Apple\u2019s own apps are tied to your Mac and Apple Account, so they can\u2019t hold a second account.";
-const std::string kWrapper = "iPhone and iPad apps run inside a wrapper macOS doesn\u2019t let anyone copy.";
-const std::string kCatalyst = "It\u2019s built from an iPad app (Mac Catalyst), and macOS won\u2019t open a "
-                              "window for a second copy. Tip: "
+    "Apple\u2019s own apps are tied to the computer they came with and its Apple Account, so they can\u2019t "
+    "hold a second account.";
+const std::string kWrapper = "iPhone and iPad apps run inside a wrapper that can\u2019t be copied.";
+const std::string kCatalyst = "It\u2019s built from an iPad app, and a second copy of it never opens a "
+                              "window. Tip: "
                               "use its web version in a Space of Chrome, Arc or Brave.";
 const std::string kCloudBeta =
     "It signs in with iCloud, which only knows your Apple Account, so a second account may not stick.";

@@ -19,7 +19,8 @@ QString newSpace()
 
 QString lockAllSpaces()
 {
-    return text(ctrl | alt, "L");
+    // Ctrl+Alt+L locks the whole screen on many Linux desktops.
+    return text(ctrl | shift, "L");
 }
 
 QString quit()

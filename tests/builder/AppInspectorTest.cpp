@@ -292,8 +292,11 @@ TEST_F(AppInspectorTest, WhatIsNotAnAppThrowsWithTheItemsName)
         } catch (const AppInspector::InspectError& e) {
             EXPECT_EQ(e.kind(), AppInspector::InspectError::Kind::notAnApp);
             EXPECT_EQ(e.url().filename(), path.filename());
-            EXPECT_EQ(std::string(e.what()),
-                      "\u201c" + path.filename().string() + "\u201d isn\u2019t a Mac app.");
+            EXPECT_EQ(
+                std::string(e.what()),
+                "\u201c" + path.filename().string() +
+                    "\u201d isn\u2019t an app Ombrivel can copy. Pick an installed app in New Space, or drop "
+                    "an app folder (.app) that holds its Info.plist.");
         }
     }
 }
@@ -313,7 +316,10 @@ TEST_F(AppInspectorTest, AnInfoPlistThatCannotBeReadMakesNoApp)
             AppInspector::inspect(bundle);
             return 1;
         } catch (const AppInspector::InspectError& e) {
-            return std::string(e.what()) == "\u201cLocked.app\u201d isn\u2019t a Mac app." ? 0 : 2;
+            return std::string(e.what()).starts_with(
+                       "\u201cLocked.app\u201d isn\u2019t an app Ombrivel can copy.")
+                       ? 0
+                       : 2;
         }
     });
     EXPECT_EQ(result, 0);

@@ -10,7 +10,9 @@
 #include "shell/SetsMenu.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "ui/foundation/PageHeader.h"
 #include "ui/inspector/LockSectionModel.h"
+#include "ui/inspector/SpaceInspector.h"
 #include "ui/lock/LockSetupModel.h"
 #include "ui/lock/LockSpacesIntent.h"
 #include "ui/lock/LockTexts.h"
@@ -225,7 +227,13 @@ private slots:
         for (const AppPage page : allAppPages) {
             m_windows->showMain(SidebarItem::page(page));
             const QString title = qs(ovl::title(page));
-            QTRY_VERIFY2(textsOf(*m_windows->mainWindow()).contains(title), qPrintable(title));
+            const auto showing = [this, &title] {
+                for (const PageHeader* header : m_windows->mainWindow()->findChildren<PageHeader*>())
+                    if (header->isVisible() && header->title() == title)
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY2(showing(), qPrintable(title));
             texts << textsOfEveryWindow();
         }
         QCOMPARE(offences(texts), QStringList());
@@ -238,12 +246,18 @@ private slots:
         for (const Space& space : m_spaces) {
             m_windows->ui().setSelection({space.id});
             m_windows->ui().setShowsInspector(true);
-            const QString name = QString::fromStdString(space.displayName());
-            QTRY_VERIFY2(textsOf(*m_windows->mainWindow()).join(u'\n').contains(name), qPrintable(name));
+            const auto inspecting = [this, &space] {
+                for (const SpaceInspector* inspector :
+                     m_windows->mainWindow()->findChildren<SpaceInspector*>())
+                    if (inspector->isVisible() && inspector->spaceID() == space.id)
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY2(inspecting(), space.name.c_str());
             texts << textsOfEveryWindow();
         }
         m_windows->showMain(SidebarItem::set(m_state->sets().front().id));
-        QTRY_VERIFY(textsOf(*m_windows->mainWindow()).join(u'\n').contains(QStringLiteral("Focus Time")));
+        QTRY_VERIFY(textsOf(*m_windows->mainWindow()).join(u'\n').contains(QStringLiteral("focused since")));
         texts << textsOfEveryWindow();
         QCOMPARE(offences(texts), QStringList());
     }

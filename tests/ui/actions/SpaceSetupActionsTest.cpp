@@ -244,7 +244,7 @@ private slots:
         m_env->writeFile(spaceFolderURL(work), "in the way");
         openTerminalAction(context(), work, std::string("claude"));
         QVERIFY(m_state->alert());
-        QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t open Terminal"));
+        QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t open a terminal"));
         QVERIFY2(m_state->alert()->message.find(spaceFolderURL(work).string()) != std::string::npos,
                  m_state->alert()->message.c_str());
     }

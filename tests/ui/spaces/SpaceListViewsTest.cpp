@@ -355,6 +355,27 @@ private slots:
         QVERIFY(!grid.cardFor(spaces.front().id));
     }
 
+    void scrollBarsShowOnlyWhenThereIsSomethingToScroll()
+    {
+        m_state->setSpaces({test::sampleSpace("A", "Slack", 0), test::sampleSpace("B", "Slack", 1),
+                            test::sampleSpace("C", "Slack", 2)});
+        const auto content = makeContent();
+        QTRY_VERIFY(content->grid() && !content->grid()->cards().empty());
+        QVERIFY(!content->grid()->verticalScrollBar()->isVisible());
+
+        std::vector<Space> many;
+        for (int i = 0; i < 60; ++i)
+            many.push_back(test::sampleSpace("Space " + std::to_string(i), "Slack", i));
+        m_state->setSpaces(many);
+        QTRY_VERIFY(content->grid()->verticalScrollBar()->isVisible());
+
+        EmptyLibraryView page(actions());
+        page.resize(900, 4000);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!page.verticalScrollBar()->isVisible());
+    }
+
     void gridClicksSelectAndTheBackgroundClears()
     {
         const Space a = test::sampleSpace("A", "Slack", 0);

@@ -10,7 +10,9 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "ui/foundation/Dialogs.h"
+#include "ui/foundation/Drawing.h"
 #include "ui/foundation/PlayStopButton.h"
+#include "ui/foundation/RunningDot.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceListProxy.h"
 #include "ui/navigation/MainUIState.h"
@@ -289,6 +291,19 @@ private slots:
         QCOMPARE(m_ui->selection(), (std::set<Uuid>{a.id, c.id}));
         m_ui->setSearch("");
         QTRY_COMPARE(table.selectedIDs(), (std::set<Uuid>{a.id, c.id}));
+
+        // The table is one Tab stop; the arrow keys move inside it.
+        table.setCurrentIndex(table.model()->index(0, 0));
+        QTest::keyClick(&table, Qt::Key_Down);
+        QCOMPARE(table.currentIndex().row(), 1);
+        const QModelIndex current = table.currentIndex();
+        QTest::keyClick(&table, Qt::Key_Tab); // leaves the table rather than walking its cells
+        QCOMPARE(table.currentIndex(), current);
+
+        // The status shows whole.
+        const QFontMetrics metrics(Drawing::systemFont(12, QFont::Normal));
+        QVERIFY(table.columnWidth(SpaceTableModel::StatusColumn) >
+                metrics.horizontalAdvance(QStringLiteral("Running \u00b7 1.2 GB")) + RunningDot::kSide + 17);
 
         // The headers do not sort.
         QVERIFY(!table.isSortingEnabled());

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Gallery.h"
+#include "GalleryWorld.h"
+
+namespace ovl::gallery {
+
+// The pictures of each part of the interface, in the order the index shows them.
+std::vector<Shot> mainWindowShots(World& world);
+
+// Every picture of the gallery.
+std::vector<Shot> allShots(World& world);
+
+} // namespace ovl::gallery

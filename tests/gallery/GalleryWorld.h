@@ -46,6 +46,9 @@ public:
     void resetMainWindow();
 
 private:
+    // Until the catalogue has found the sample apps (at most a few seconds).
+    void waitForCatalogue();
+
     test::TestEnvironment m_env;
     std::vector<Space> m_spaces;
     SpaceSet m_set;

@@ -88,7 +88,11 @@ std::vector<Shot> mainWindowShots(World& world)
 
 std::vector<Shot> allShots(World& world)
 {
-    return mainWindowShots(world);
+    std::vector<Shot> shots = mainWindowShots(world);
+    for (auto* part : {&sheetShots})
+        for (Shot& shot : part(world))
+            shots.push_back(std::move(shot));
+    return shots;
 }
 
 } // namespace ovl::gallery

@@ -74,9 +74,9 @@ std::optional<Alert> bringOverResult(const std::optional<SettingsCarryOver::Repo
                     informative);
     }
     if (report->found < 1)
-        return note(
-            QStringLiteral("Nothing to bring over"),
-            QStringLiteral("No skills, settings or extensions from %1 were found on this Mac.").arg(source));
+        return note(QStringLiteral("Nothing to bring over"),
+                    QStringLiteral("No skills, settings or extensions from %1 were found on this computer.")
+                        .arg(source));
     return note(QStringLiteral("Nothing new to bring over"),
                 QStringLiteral("%1 already has your settings from %2.").arg(labelOf(space), source));
 }
@@ -126,13 +126,15 @@ void sendSignInLinksAction(const ActionContext& context, const Space& space)
 
 std::optional<QString> terminalSetUpLine(const Space& space)
 {
-    // The user runs this line through eval: the slug is quoted like the path, and one
-    // that is not a plain name (a registry edited by hand) is refused outright.
+    // The user runs this line through eval: a slug that is not a plain name (a registry
+    // edited by hand) is refused outright, so the slug needs no quotes, while the path
+    // is quoted. Under another root the script is told where its files are.
     if (!isPlainSlug(space.cliSlug))
         return std::nullopt;
-    const std::string line = "eval \"$(" + SpaceBuilder::shellQuoted(CommandLineTool::scriptURL().string()) +
-                             " env " + SpaceBuilder::shellQuoted(space.cliSlug) + ")\"";
-    return QString::fromStdString(line);
+    std::string command = SpaceBuilder::shellQuoted(CommandLineTool::scriptURL().string());
+    if (const std::string root = CommandLineTool::rootAssignment(); !root.empty())
+        command = root + " " + command;
+    return QString::fromStdString("eval \"$(" + command + " env " + space.cliSlug + ")\"");
 }
 
 void setUpTerminalAction(const ActionContext& context, const Space& space)
@@ -161,7 +163,7 @@ void openTerminalAction(const ActionContext& context, const Space& space,
     try {
         CommandLineTool::openTerminal(space, state.spaces(), state.prefs().terminalApp(), words);
     } catch (const std::exception& error) {
-        state.showAlert("Couldn\u2019t open Terminal", error.what());
+        state.showAlert("Couldn\u2019t open a terminal", error.what());
     }
 }
 
@@ -177,8 +179,8 @@ void launchAtLoginAction(const ActionContext& context, const Space& space, bool 
         return;
     state.showAlert(
         "Allow Ombrivel to open at login",
-        "macOS needs your OK. Switch Ombrivel on in System Settings \u203a General \u203a Login Items, "
-        "so your Spaces can open when you log in.");
+        "Ombrivel is switched off in your desktop\u2019s startup apps. Switch it on there, so your Spaces "
+        "can open when you log in.");
     if (context.openLoginItemSettings)
         context.openLoginItemSettings();
     else

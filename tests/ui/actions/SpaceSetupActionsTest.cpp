@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(
             m_dialogs->alerts[6].informativeText,
             QStringLiteral("No skills, settings or extensions from Claude Code, Codex and gh were found on "
-                           "this Mac."));
+                           "this computer."));
 
         // Deleted while the question was up: no note.
         m_state->setSpaces({});
@@ -212,16 +212,21 @@ private slots:
 
         setUpTerminalAction(context(), work);
         const QString line = QGuiApplication::clipboard()->text();
-        QVERIFY(line.startsWith(QStringLiteral("eval \"$('")));
-        QVERIFY(line.endsWith(QStringLiteral("/bin/ombrix' env 'work')\"")));
+        QVERIFY(line.startsWith(QStringLiteral("eval \"$(OMBRIX_HOME='")));
+        QVERIFY(line.endsWith(QStringLiteral("/bin/ombrix' env work)\"")));
         QCOMPARE(terminalSetUpLine(work), std::optional<QString>(line));
 
-        // The shell reads the path as one word and runs the refreshed script.
-        m_env->setVariable("OMBRIX_HOME", commandLineRootURL().string());
+        // The shell reads the path as one word and runs the refreshed script, which
+        // finds the Space under this root with nothing else set.
         const auto result = test::runCommand(
             {"sh", "-c", line.toStdString() + "; printf '%s|%s' \"$OMBRIX_SLUG\" \"$GH_CONFIG_DIR\""});
         QCOMPARE(result.status, 0);
         QCOMPARE(result.output, "work|" + (commandLineRootURL() / "work/gh").string());
+
+        // Under the default root the line is the bare command.
+        m_env->setVariable("OVL_ROOT", std::nullopt);
+        QCOMPARE(*terminalSetUpLine(work), QStringLiteral("eval \"$('%1' env work)\"")
+                                               .arg(QString::fromStdString(CommandLineTool::scriptURL())));
 
         // A slug that is not a plain name never reaches the clipboard.
         work.cliSlug = "work;touch pwned";
@@ -239,7 +244,7 @@ private slots:
         m_env->writeFile(spaceFolderURL(work), "in the way");
         openTerminalAction(context(), work, std::string("claude"));
         QVERIFY(m_state->alert());
-        QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t open Terminal"));
+        QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t open a terminal"));
         QVERIFY2(m_state->alert()->message.find(spaceFolderURL(work).string()) != std::string::npos,
                  m_state->alert()->message.c_str());
     }
@@ -271,10 +276,10 @@ private slots:
         launchAtLoginAction(context(), work, true);
         QVERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Allow Ombrivel to open at login"));
-        QCOMPARE(
-            m_state->alert()->message,
-            std::string("macOS needs your OK. Switch Ombrivel on in System Settings \u203a General \u203a "
-                        "Login Items, so your Spaces can open when you log in."));
+        QCOMPARE(m_state->alert()->message,
+                 std::string(
+                     "Ombrivel is switched off in your desktop\u2019s startup apps. Switch it on there, so "
+                     "your Spaces can open when you log in."));
         QCOMPARE(m_loginSettingsOpened, 1);
         QCOMPARE(platform::Autostart::status(fs::read_symlink("/proc/self/exe")),
                  platform::Autostart::Status::SwitchedOff);

@@ -237,6 +237,9 @@ private slots:
             texts << textsOfEveryWindow();
         }
         QCOMPARE(offences(texts), QStringList());
+        // The Terminal page's examples are typed at a Linux shell's prompt.
+        QVERIFY(texts.contains(QStringLiteral("$")));
+        QVERIFY(!texts.contains(QStringLiteral("%")));
     }
 
     void theSpaceListsTheInspectorAndTheSetsSpeakLinux()

@@ -127,7 +127,7 @@ SetEditorDialog::SetEditorDialog(const SetActions& actions, SetEditRequest reque
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new ScrollContent(scroll);
     auto* sections = new QVBoxLayout(content);

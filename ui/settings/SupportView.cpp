@@ -267,7 +267,7 @@ QWidget* SupportView::makeDetailsCard()
     m_logText->setFrameShape(QFrame::NoFrame);
     m_logText->setFont(Drawing::monospacedFont(10.5));
     m_logText->setFixedHeight(110);
-    m_logText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logText->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_logText->document()->setDocumentMargin(6);
     logStack->addWidget(m_logText);
     m_logRow->addContent(logColumn, 1);

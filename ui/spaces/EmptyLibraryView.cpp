@@ -170,7 +170,7 @@ EmptyLibraryView::EmptyLibraryView(SpaceActions actions, QWidget* parent)
     setObjectName(QStringLiteral("emptyLibrary"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* page = new WarmBackground;

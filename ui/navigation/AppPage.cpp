@@ -34,12 +34,14 @@ constexpr std::array automationKeywords{"shortcuts app"sv, "raycast"sv,   "alfre
                                         "ombrivel://"sv,   "deep link"sv, "automate"sv};
 constexpr std::array storageKeywords{"disk"sv,      "space used"sv,        "size"sv, "cache"sv, "clear"sv,
                                      "uninstall"sv, "remove everything"sv, "data"sv, "clean"sv};
-constexpr std::array generalKeywords{"login"sv,   "startup"sv, "dock"sv,  "menu bar"sv, "appearance"sv,
-                                     "dark"sv,    "light"sv,   "theme"sv, "delete"sv,   "welcome"sv,
-                                     "support"sv, "help"sv,    "bug"sv,   "feedback"sv, "privacy"sv};
-constexpr std::array spacesKeywords{"defaults"sv,    "new space"sv, "title bar"sv, "keychain"sv,
-                                    "home folder"sv, "desktop"sv,   "documents"sv, "downloads"sv,
-                                    "folders"sv,     "where"sv,     "location"sv,  "isolation"sv};
+// The Linux desktop's words for where Ombrivel shows (taskbar, tray) are found too.
+constexpr std::array generalKeywords{"login"sv,    "startup"sv,    "dock"sv,    "menu bar"sv, "taskbar"sv,
+                                     "tray"sv,     "appearance"sv, "dark"sv,    "light"sv,    "theme"sv,
+                                     "delete"sv,   "welcome"sv,    "support"sv, "help"sv,     "bug"sv,
+                                     "feedback"sv, "privacy"sv};
+constexpr std::array spacesKeywords{"defaults"sv,    "new space"sv, "title bar"sv, "keychain"sv,  "keyring"sv,
+                                    "home folder"sv, "desktop"sv,   "documents"sv, "downloads"sv, "folders"sv,
+                                    "where"sv,       "location"sv,  "isolation"sv};
 
 struct PageEntry {
     AppPage page;

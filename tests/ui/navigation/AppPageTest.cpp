@@ -46,7 +46,11 @@ TEST(AppPageTest, CatalogueInDeclaredOrderWithItsTexts)
               "Copies share disk space with the originals where the file system makes reflinks. "
               "Only each Space\u2019s data counts.");
     EXPECT_EQ(keywords(AppPage::lock).size(), 16u);
-    EXPECT_EQ(keywords(AppPage::general).size(), 15u);
+    EXPECT_EQ(keywords(AppPage::general).size(), 17u);
+    for (const auto& [page, linuxWord] :
+         {std::pair{AppPage::general, "tray"}, std::pair{AppPage::general, "taskbar"},
+          std::pair{AppPage::spaces, "keyring"}})
+        EXPECT_TRUE(matches(page, linuxWord)) << linuxWord;
     EXPECT_EQ(keywords(AppPage::spaces).back(), "isolation");
 }
 

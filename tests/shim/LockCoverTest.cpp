@@ -53,14 +53,15 @@ protected:
     }
 
     // Starts the probe with one 600 × 500 window and makes that window the focus.
-    void open()
+    void open(const std::string& kind = "normal")
     {
-        probe = copy->start(OVL_XCB_PROBE, {"normal:600x500:Notes"});
+        probe = copy->start(OVL_XCB_PROBE, {kind + ":600x500:Notes"});
         ASSERT_TRUE(eventually([&] {
             unsigned id = 0;
-            const auto at = probe->output().find("window normal 0x");
+            const std::string line = "window " + kind + " 0x";
+            const auto at = probe->output().find(line);
             if (at == std::string::npos ||
-                std::sscanf(probe->output().c_str() + at, "window normal 0x%x", &id) != 1)
+                std::sscanf(probe->output().c_str() + at + line.size(), "%x", &id) != 1)
                 return false;
             window = id;
             return true;
@@ -609,6 +610,32 @@ TEST_F(LockCoverTest, AnotherClientCannotTakeTheCoverAway)
         ASSERT_EQ(xdotool(command), 0);
         EXPECT_TRUE(eventually([&] { return covered(); })) << "the cover is back at once";
     }
+    EXPECT_FALSE(probeGotKeys());
+}
+
+// A client that takes the cover away faster than it can come back still sees nothing
+// of the app: while locked, the window itself stays off the screen.
+TEST_F(LockCoverTest, NoFrameShowsTheAppWhileAnotherClientFightsTheCover)
+{
+    copy->space.options.showInTitleBar = true;
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open("panes");
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    const auto fight = runCommand({OVL_COVER_FIGHT, std::to_string(window), "3"});
+    ASSERT_EQ(fight.status, 0) << fight.output;
+    auto count = [&](const std::string& name) {
+        const auto at = fight.output.find(name + " ");
+        return at == std::string::npos ? -1 : std::atoi(fight.output.c_str() + at + name.size() + 1);
+    };
+    for (const char* kind : {"unmap", "move", "lower", "reparent"})
+        EXPECT_GE(count(std::string("attacks ") + kind), 10) << "the cover was fought over\n" << fight.output;
+    EXPECT_GE(count("samples"), 100) << fight.output;
+    EXPECT_EQ(count("content"), 0) << fight.output;
+
+    EXPECT_TRUE(eventually([&] { return covered(); })) << "the cover shows once the fight ends";
+    type("1234");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return uncovered(); })) << "and the app shows again when unlocked";
     EXPECT_FALSE(probeGotKeys());
 }
 

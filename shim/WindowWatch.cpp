@@ -7,6 +7,7 @@
 #include "WindowRules.h"
 #include "XcbCalls.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -39,14 +40,22 @@ enum Atom : std::size_t {
     NetWmWindowType,
     NetWmState,
     NetWmStateModal,
+    NetWmIconName,
     AtomCount
 };
 constexpr std::array<const char*, AtomCount> kAtomNames = {
-    "_NET_WM_PID", "_NET_CLIENT_LIST",    "_NET_ACTIVE_WINDOW", "_NET_WM_NAME",
-    "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",      "_NET_WM_STATE_MODAL"};
+    "_NET_WM_PID",         "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW",  "_NET_WM_NAME",     "UTF8_STRING",
+    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",    "_NET_WM_STATE_MODAL", "_NET_WM_ICON_NAME"};
 constexpr std::array<const char*, 14> kTypeNames = {
     "NORMAL",  "UTILITY",      "TOOLBAR", "DIALOG", "MENU",   "POPUP_MENU", "DROPDOWN_MENU",
     "TOOLTIP", "NOTIFICATION", "COMBO",   "DND",    "SPLASH", "DOCK",       "DESKTOP"};
+
+// A title property as the app wrote it, kept to be written back.
+struct OwnTitle {
+    xcb_atom_t type = 0;
+    std::string bytes;
+    friend bool operator==(const OwnTitle&, const OwnTitle&) = default;
+};
 
 // A window of another client that may be one of the copy's top-levels.
 struct TopLevel {
@@ -67,6 +76,9 @@ struct TopLevel {
     xcb_window_t parent = 0;
     std::int16_t x = 0, y = 0;                     // of its inside, in the parent
     std::map<xcb_window_t, std::uint32_t> exposed; // watched for exposures → our events before
+    // While locked the titles name the app and the Space only; the app's own wait here.
+    bool titlesHidden = false;
+    std::map<xcb_atom_t, OwnTitle> ownTitles;
 };
 
 struct Watch {
@@ -291,6 +303,79 @@ void tagTitle(Watch& w, TopLevel& top)
     }
 }
 
+std::optional<OwnTitle> rawTitle(Watch& w, xcb_window_t window, xcb_atom_t atom)
+{
+    auto reply = property(w, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 4096);
+    if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto* bytes = static_cast<const char*>(w.x->xcb_get_property_value(reply.get()));
+    return OwnTitle{reply->type,
+                    std::string(bytes, std::size_t(w.x->xcb_get_property_value_length(reply.get())))};
+}
+
+// The titles of every kind: window and icon names, in their EWMH and their old forms.
+std::array<xcb_atom_t, 4> titleAtoms(const Watch& w)
+{
+    return {w.atoms[NetWmName], XCB_ATOM_WM_NAME, w.atoms[NetWmIconName], XCB_ATOM_WM_ICON_NAME};
+}
+
+bool isTitleAtom(const Watch& w, xcb_atom_t atom)
+{
+    const auto atoms = titleAtoms(w);
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+// The locked title as written to a property: the old forms take Latin-1 where it fits.
+OwnTitle lockedTitleFor(const Watch& w, xcb_atom_t atom)
+{
+    const std::string title = lockedTitle(LockCover::appName(), gSpaceName);
+    if (atom == XCB_ATOM_WM_NAME || atom == XCB_ATOM_WM_ICON_NAME)
+        if (auto latin1 = latin1From(title))
+            return {XCB_ATOM_STRING, *latin1};
+    return {w.atoms[Utf8String], title};
+}
+
+// One title of a locked copy's window: the app's (just set, or there since before the
+// lock) is kept and replaced. A title the window does not have is not added.
+void hideTitle(Watch& w, TopLevel& top, xcb_atom_t atom)
+{
+    auto current = rawTitle(w, top.window, atom);
+    if (!current) {
+        top.ownTitles.erase(atom);
+        return;
+    }
+    const OwnTitle hidden = lockedTitleFor(w, atom);
+    if (*current == hidden)
+        return;
+    top.ownTitles[atom] = std::move(*current);
+    w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, atom, hidden.type, 8,
+                             std::uint32_t(hidden.bytes.size()), hidden.bytes.data());
+}
+
+void hideTitles(Watch& w, TopLevel& top)
+{
+    if (!gLocked.load() || !top.ours || top.titlesHidden)
+        return;
+    top.titlesHidden = true;
+    for (xcb_atom_t atom : titleAtoms(w))
+        hideTitle(w, top, atom);
+}
+
+// The app's own titles back, unless it has none of that kind any more.
+void restoreTitles(Watch& w, TopLevel& top)
+{
+    if (!top.titlesHidden)
+        return;
+    for (const auto& [atom, own] : top.ownTitles) {
+        auto current = rawTitle(w, top.window, atom);
+        if (current && *current == lockedTitleFor(w, atom))
+            w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, atom, own.type, 8,
+                                     std::uint32_t(own.bytes.size()), own.bytes.data());
+    }
+    top.ownTitles.clear();
+    top.titlesHidden = false;
+}
+
 // The strip and the title tag of one window (the original platform's decorate step).
 void decorate(Watch& w, TopLevel& top)
 {
@@ -323,7 +408,8 @@ void decorate(Watch& w, TopLevel& top)
                 raise(w, top.strip);
         }
     }
-    tagTitle(w, top);
+    if (!top.titlesHidden)
+        tagTitle(w, top);
 }
 
 // Where the window's inside lies in the window it sits in.
@@ -552,6 +638,7 @@ void examine(Watch& w, xcb_window_t window)
         const std::uint32_t events = kTopLevelEvents;
         w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &events);
     }
+    hideTitles(w, top);
     cover(w, top);
     decorate(w, top);
     if (top.mapped && !w.launched) {
@@ -664,8 +751,11 @@ void onProperty(Watch& w, const xcb_property_notify_event_t& event)
             examine(w, event.window);
         return;
     }
-    if (event.atom == w.atoms[NetWmName] || event.atom == XCB_ATOM_WM_NAME) {
-        if (gTitlebar && top->mapped && getsLabel(top->facts))
+    if (isTitleAtom(w, event.atom)) {
+        if (top->titlesHidden)
+            hideTitle(w, *top, event.atom);
+        else if (gTitlebar && top->mapped && getsLabel(top->facts) &&
+                 (event.atom == w.atoms[NetWmName] || event.atom == XCB_ATOM_WM_NAME))
             tagTitle(w, *top);
     } else if (event.atom == w.atoms[NetWmWindowType] || event.atom == w.atoms[NetWmState] ||
                event.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
@@ -919,6 +1009,7 @@ bool coverAll()
     if (!gWatch || gWatch->x->xcb_connection_has_error(gWatch->connection))
         return false;
     for (auto& [window, top] : gWatch->windows) {
+        hideTitles(*gWatch, top);
         cover(*gWatch, top);
         if (top.cover)
             paintCover(*gWatch, top);
@@ -933,6 +1024,7 @@ void removeCovers()
         return;
     for (auto& [window, top] : gWatch->windows) {
         uncover(*gWatch, top);
+        restoreTitles(*gWatch, top);
         decorate(*gWatch, top);
     }
     gWatch->x->xcb_flush(gWatch->connection);

@@ -154,6 +154,40 @@ TEST_F(LockCoverTest, CoverTitleNamesTheAppAsItsInfoPlistDoes)
     EXPECT_EQ(named.status, 0) << named.output;
 }
 
+// Taskbars and window switchers show a locked copy's titles: they name the app and the
+// Space only, whatever the app calls its windows meanwhile, and the app's own titles
+// come back when it is unlocked.
+TEST_F(LockCoverTest, LockedWindowsAreTitledWithTheAppAndSpaceOnly)
+{
+    copy->extraEnvironment["OVL_APP_NAME"] = "Notes Pro";
+    copy->space.options.showInTitleBar = true;
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    const std::string locked = "Notes Pro \u00b7 Work";
+    auto titled = [&](const std::string& name, const std::string& icon) {
+        return windowText(window, "_NET_WM_NAME") == name && windowText(window, "WM_NAME") == name &&
+               (icon.empty() || (windowText(window, "_NET_WM_ICON_NAME") == icon &&
+                                 windowText(window, "WM_ICON_NAME") == icon));
+    };
+    EXPECT_TRUE(eventually([&] { return titled(locked, ""); }))
+        << windowText(window, "_NET_WM_NAME").value_or("");
+
+    ASSERT_EQ(xdotool({"set_window", "--name", "Secret plans.txt", "--icon-name", "Secret plans.txt",
+                       std::to_string(window)}),
+              0);
+    EXPECT_TRUE(eventually([&] { return titled(locked, locked); }))
+        << "a title the app sets while locked is hidden too: "
+        << windowText(window, "_NET_WM_NAME").value_or("");
+
+    type("1234");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return uncovered(); }));
+    EXPECT_TRUE(eventually([&] { return titled("Secret plans.txt \u00b7 Work", "Secret plans.txt"); }))
+        << "its latest own titles come back, tagged as before: "
+        << windowText(window, "_NET_WM_NAME").value_or("");
+}
+
 TEST_F(LockCoverTest, PinOfItsFullLengthSubmitsByItself)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pin, "246810", R"({"pinLength":6})"));
@@ -678,7 +712,8 @@ TEST_F(LockCoverTest, AnXtProgramIsCoveredThoughItsWindowsNameNoProcess)
     probe = copy->start("/usr/bin/xmessage", {"-title", "Xt Notes", "-geometry", "600x500+40+40", "-bg",
                                               "white", "-fg", "white", "nothing here may show while locked"});
     ASSERT_TRUE(eventually([&] {
-        const auto found = runCommand({"xdotool", "search", "--name", "^Xt Notes"});
+        // Found by its class: while locked its title names the Space, not the app's text.
+        const auto found = runCommand({"xdotool", "search", "--class", "^xmessage$"});
         unsigned id = 0;
         if (std::sscanf(found.output.c_str(), "%u", &id) != 1)
             return false;
@@ -690,7 +725,7 @@ TEST_F(LockCoverTest, AnXtProgramIsCoveredThoughItsWindowsNameNoProcess)
     };
     ASSERT_NE(property("_NET_WM_PID").find("not found"), std::string::npos) << "the toolkit leaves it out";
     EXPECT_TRUE(eventually([&] { return covered(); }));
-    EXPECT_NE(property("WM_NAME").find(" Work\""), std::string::npos) << "its title names the Space";
+    EXPECT_EQ(windowText(window, "WM_NAME"), "Work") << "its title names the Space alone";
 }
 
 TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)

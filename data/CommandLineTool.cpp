@@ -265,6 +265,15 @@ const std::string& CommandLineTool::scriptText()
     return ombrixScript;
 }
 
+std::string CommandLineTool::rootAssignment()
+{
+    // The script looks in ~/.ombrix unless told otherwise.
+    const fs::path root = commandLineRootURL();
+    if (root == platform::homeFolder() / ".ombrix")
+        return {};
+    return "OMBRIX_HOME=" + shellQuoted(root.string());
+}
+
 const std::vector<std::pair<std::string, std::string>>& CommandLineTool::zshFiles()
 {
     return zshStartFiles;
@@ -450,10 +459,8 @@ fs::path CommandLineTool::addToProfile()
 std::string CommandLineTool::terminalCommandText(const Space& space, const std::vector<std::string>& command)
 {
     std::string text = "#!/bin/sh\nclear\n";
-    // The script looks in ~/.ombrix unless told otherwise.
-    const fs::path root = commandLineRootURL();
-    if (root != platform::homeFolder() / ".ombrix")
-        text += "export OMBRIX_HOME=" + shellQuoted(root.string()) + "\n";
+    if (const std::string root = rootAssignment(); !root.empty())
+        text += "export " + root + "\n";
     text += "exec " + shellQuoted(scriptURL().string()) + " " + shellQuoted(space.cliSlug);
     for (const std::string& word : command)
         text += " " + shellQuoted(word);

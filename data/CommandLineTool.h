@@ -27,6 +27,10 @@ public:
     static std::filesystem::path scriptURL();
     // The script's fixed text.
     static const std::string& scriptText();
+    // For a shell line that runs the script: the assignment that points it at the
+    // command-line folder ("OMBRIX_HOME='…'"), or nothing where it finds that folder
+    // by itself (~/.ombrix).
+    static std::string rootAssignment();
     // One line per Space in sortIndex order: slug, name, colour, app name and the
     // copy's bundle identifier, separated by TABs.
     static std::string spacesFileText(const std::vector<Space>& spaces);

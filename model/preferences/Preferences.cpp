@@ -177,6 +177,14 @@ void Preferences::assign(T& member, const T& value, const char* key, const Prope
         emit(this->*changed)();
 }
 
+template <class T> void Preferences::adopt(T& member, const T& value, void (Preferences::*changed)())
+{
+    if (member == value)
+        return;
+    member = value;
+    emit(this->*changed)();
+}
+
 void Preferences::setAppearanceMode(AppearanceMode value)
 {
     assign(m_appearanceMode, value, appearanceModeKey, std::string(rawValue(value)),
@@ -277,6 +285,25 @@ void Preferences::reset()
             qWarning("Ombrivel: couldn\u2019t remove the setting %s: %s", key, error.what());
         }
     }
+    // Read back rather than assumed, so a key that could not be removed keeps its
+    // value here too.
+    const Preferences fresh(m_defaults);
+    adopt(m_appearanceMode, fresh.m_appearanceMode, &Preferences::appearanceModeChanged);
+    adopt(m_showInDock, fresh.m_showInDock, &Preferences::showInDockChanged);
+    adopt(m_showInMenuBar, fresh.m_showInMenuBar, &Preferences::showInMenuBarChanged);
+    adopt(m_menuBarShowsCount, fresh.m_menuBarShowsCount, &Preferences::menuBarShowsCountChanged);
+    adopt(m_spaceShortcutsEnabled, fresh.m_spaceShortcutsEnabled, &Preferences::spaceShortcutsEnabledChanged);
+    adopt(m_switcherShortcut, fresh.m_switcherShortcut, &Preferences::switcherShortcutChanged);
+    adopt(m_autoUpdateSpaces, fresh.m_autoUpdateSpaces, &Preferences::autoUpdateSpacesChanged);
+    adopt(m_linkRouteMinutes, fresh.m_linkRouteMinutes, &Preferences::linkRouteMinutesChanged);
+    adopt(m_terminalApp, fresh.m_terminalApp, &Preferences::terminalAppChanged);
+    adopt(m_confirmBeforeDeleting, fresh.m_confirmBeforeDeleting, &Preferences::confirmBeforeDeletingChanged);
+    adopt(m_checkForUpdates, fresh.m_checkForUpdates, &Preferences::checkForUpdatesChanged);
+    adopt(m_hasSeenWelcome, fresh.m_hasSeenWelcome, &Preferences::hasSeenWelcomeChanged);
+    adopt(m_viewMode, fresh.m_viewMode, &Preferences::viewModeChanged);
+    adopt(m_sort, fresh.m_sort, &Preferences::sortChanged);
+    adopt(m_defaultOptions, fresh.m_defaultOptions, &Preferences::defaultOptionsChanged);
+    adopt(m_focusFilterSetID, fresh.m_focusFilterSetID, &Preferences::focusFilterSetIDChanged);
 }
 
 } // namespace ovl

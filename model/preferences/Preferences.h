@@ -86,8 +86,8 @@ public:
     void setDefaultOptions(const IsolationOptions& value);
     void setFocusFilterSetID(const std::optional<Uuid>& value);
 
-    // Removes the settings' keys from the user defaults, so the next start reads
-    // every setting as absent. The values in memory stay as they are.
+    // Removes the settings' keys from the user defaults and carries on with the
+    // values a first start would read, telling readers of each one that changes.
     void reset();
 
     // The switcher's shortcut when none was ever stored: Option-Command-0.
@@ -119,6 +119,7 @@ private:
     void assign(T& member, const T& value, const char* key, const platform::PropertyValue& stored,
                 void (Preferences::*changed)());
     void write(const char* key, const platform::PropertyValue& stored);
+    template <class T> void adopt(T& member, const T& value, void (Preferences::*changed)());
 
     platform::DefaultsStore m_defaults;
     AppearanceMode m_appearanceMode = AppearanceMode::System;

@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(options.count(), 1);
     }
 
-    void resetRemovesExactlyTheSettingsKeys()
+    void resetRemovesExactlyTheSettingsKeysAndCarriesOnWithTheDefaults()
     {
         store().setValue("linkRoute", data("{}"));
         store().setValue("updates.lastCheck", PropertyValue(std::int64_t{5}));
@@ -247,13 +247,23 @@ private slots:
         prefs.setDefaultOptions(IsolationOptions::fromJson(Json::parse("{}")));
         QCOMPARE(store().values().size(), std::size_t(17));
 
+        QSignalSpy viewMode(&prefs, &Preferences::viewModeChanged);
+        QSignalSpy confirm(&prefs, &Preferences::confirmBeforeDeletingChanged);
+        QSignalSpy sort(&prefs, &Preferences::sortChanged);
         prefs.reset();
         const auto left = store().values();
         QCOMPARE(left.size(), std::size_t(2));
         QVERIFY(left.contains("linkRoute") && left.contains("updates.lastCheck"));
-        QCOMPARE(prefs.appearanceMode(), AppearanceMode::Light);
-        QVERIFY(!prefs.switcherShortcut());
-        QCOMPARE(prefs.linkRouteMinutes(), 30);
+        // The running program carries on with the defaults, and its views hear of it.
+        QCOMPARE(prefs.appearanceMode(), AppearanceMode::System);
+        QVERIFY(prefs.switcherShortcut() == Preferences::defaultSwitcherShortcut());
+        QCOMPARE(prefs.linkRouteMinutes(), 10);
+        QCOMPARE(prefs.viewMode(), SpaceViewMode::Grid);
+        QVERIFY(prefs.confirmBeforeDeleting() && prefs.spaceShortcutsEnabled() && !prefs.hasSeenWelcome());
+        QCOMPARE(viewMode.count(), 1);
+        QCOMPARE(confirm.count(), 1);
+        QCOMPARE(sort.count(), 1);
+        QVERIFY(store().values().size() == 2); // reading back wrote nothing
 
         Preferences next(store());
         QCOMPARE(next.appearanceMode(), AppearanceMode::System);

@@ -436,7 +436,9 @@ private slots:
         const auto started = std::chrono::steady_clock::now();
         QCOMPARE(finish(state->quitSpace(space.id, AppState::quitTimeout)), std::nullopt);
         const auto waited = std::chrono::steady_clock::now() - started;
-        QVERIFY(waited >= AppState::quitTimeout + 500ms);
+        // Killed only once the time-out has passed; the pause after the kill is timed
+        // by a coarse timer, which may end a little early.
+        QVERIFY(waited >= AppState::quitTimeout);
         QVERIFY(waited < AppState::quitTimeout + 2s);
         QVERIFY(processesOf(space).empty());
         QVERIFY(waitUntil([&] { return !state->running().isRunning(space.id); }));

@@ -177,6 +177,8 @@ private slots:
             QVERIFY(state.sets().empty());
             QVERIFY(!state.setFocus());
             QVERIFY(HotKeyCenter::shared().registrations().empty());
+            // The program runs on with the defaults, not with what was removed.
+            QVERIFY(state.prefs().spaceShortcutsEnabled());
         }
         for (const fs::path& gone :
              {fs::path(work.build->bundlePath), leftover, supportRootURL(), commandLineRootURL(),

@@ -126,13 +126,15 @@ void sendSignInLinksAction(const ActionContext& context, const Space& space)
 
 std::optional<QString> terminalSetUpLine(const Space& space)
 {
-    // The user runs this line through eval: the slug is quoted like the path, and one
-    // that is not a plain name (a registry edited by hand) is refused outright.
+    // The user runs this line through eval: a slug that is not a plain name (a registry
+    // edited by hand) is refused outright, so the slug needs no quotes, while the path
+    // is quoted. Under another root the script is told where its files are.
     if (!isPlainSlug(space.cliSlug))
         return std::nullopt;
-    const std::string line = "eval \"$(" + SpaceBuilder::shellQuoted(CommandLineTool::scriptURL().string()) +
-                             " env " + SpaceBuilder::shellQuoted(space.cliSlug) + ")\"";
-    return QString::fromStdString(line);
+    std::string command = SpaceBuilder::shellQuoted(CommandLineTool::scriptURL().string());
+    if (const std::string root = CommandLineTool::rootAssignment(); !root.empty())
+        command = root + " " + command;
+    return QString::fromStdString("eval \"$(" + command + " env " + space.cliSlug + ")\"");
 }
 
 void setUpTerminalAction(const ActionContext& context, const Space& space)

@@ -212,16 +212,21 @@ private slots:
 
         setUpTerminalAction(context(), work);
         const QString line = QGuiApplication::clipboard()->text();
-        QVERIFY(line.startsWith(QStringLiteral("eval \"$('")));
-        QVERIFY(line.endsWith(QStringLiteral("/bin/ombrix' env 'work')\"")));
+        QVERIFY(line.startsWith(QStringLiteral("eval \"$(OMBRIX_HOME='")));
+        QVERIFY(line.endsWith(QStringLiteral("/bin/ombrix' env work)\"")));
         QCOMPARE(terminalSetUpLine(work), std::optional<QString>(line));
 
-        // The shell reads the path as one word and runs the refreshed script.
-        m_env->setVariable("OMBRIX_HOME", commandLineRootURL().string());
+        // The shell reads the path as one word and runs the refreshed script, which
+        // finds the Space under this root with nothing else set.
         const auto result = test::runCommand(
             {"sh", "-c", line.toStdString() + "; printf '%s|%s' \"$OMBRIX_SLUG\" \"$GH_CONFIG_DIR\""});
         QCOMPARE(result.status, 0);
         QCOMPARE(result.output, "work|" + (commandLineRootURL() / "work/gh").string());
+
+        // Under the default root the line is the bare command.
+        m_env->setVariable("OVL_ROOT", std::nullopt);
+        QCOMPARE(*terminalSetUpLine(work), QStringLiteral("eval \"$('%1' env work)\"")
+                                               .arg(QString::fromStdString(CommandLineTool::scriptURL())));
 
         // A slug that is not a plain name never reaches the clipboard.
         work.cliSlug = "work;touch pwned";

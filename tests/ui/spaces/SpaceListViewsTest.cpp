@@ -323,9 +323,8 @@ private slots:
         menu->actions()[1]->trigger();
         menu->close();
         // Both copies end; their marks as stopping are too short-lived to look for
-        // on a busy machine.
-        QVERIFY(firstCopy->wait(10s).has_value());
-        QVERIFY(secondCopy->wait(10s).has_value());
+        // on a busy machine. The quit runs on the event loop, so the wait spins it.
+        QTRY_VERIFY_WITH_TIMEOUT(!firstCopy->running() && !secondCopy->running(), 10000);
 
         // A right-click on a row outside the selection shows that Space's own menu.
         table.showMenu(table.visualRect(table.model()->index(2, 0)).center());

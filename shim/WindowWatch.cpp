@@ -442,6 +442,19 @@ void unwatchExposures(Watch& w, TopLevel& top)
     top.exposed.clear();
 }
 
+// Whether a sibling in the parent lies (partly) where the window is.
+bool overlaps(Watch& w, xcb_window_t sibling, const TopLevel& top)
+{
+    auto geometry =
+        own(w.x->xcb_get_geometry_reply(w.connection, w.x->xcb_get_geometry(w.connection, sibling), nullptr));
+    if (!geometry)
+        return false;
+    const int right = geometry->x + geometry->width + 2 * geometry->border_width;
+    const int bottom = geometry->y + geometry->height + 2 * geometry->border_width;
+    return geometry->x < top.x + top.facts.width && top.x < right && geometry->y < top.y + top.facts.height &&
+           top.y < bottom;
+}
+
 // The stand-in picture is drawn again whenever the place it lies in is exposed: the
 // parent, and the windows a window manager keeps in its frame under the app's.
 void watchExposures(Watch& w, TopLevel& top)
@@ -461,7 +474,7 @@ void watchExposures(Watch& w, TopLevel& top)
             tree->parent == w.screen->root ? kRootChildEvents : std::uint32_t(XCB_EVENT_MASK_NO_EVENT);
         const xcb_window_t* children = w.x->xcb_query_tree_children(tree.get());
         for (int i = 0; i < w.x->xcb_query_tree_children_length(tree.get()); ++i)
-            if (children[i] != top.window)
+            if (children[i] != top.window && overlaps(w, children[i], top))
                 watched[children[i]] = XCB_EVENT_MASK_NO_EVENT;
     }
     for (const auto& [window, before] : watched) {

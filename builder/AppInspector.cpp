@@ -21,9 +21,9 @@ using platform::PropertyDictionary;
 using platform::PropertyListDocument;
 
 const std::string kAppleReason =
-    "Apple\u2019s own apps are tied to your Mac and Apple Account, so they can\u2019t hold a second account.";
-const std::string kWrapperReason =
-    "iPhone and iPad apps run inside a wrapper macOS doesn\u2019t let anyone copy.";
+    "Apple\u2019s own apps are tied to the computer they came with and its Apple Account, so they can\u2019t "
+    "hold a second account.";
+const std::string kWrapperReason = "iPhone and iPad apps run inside a wrapper that can\u2019t be copied.";
 const std::string kPushLimitation =
     "Push notifications sent by the app\u2019s servers only reach the original.";
 const std::string kCloudLimitation = "iCloud sync stays with the original app.";
@@ -155,8 +155,8 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
         isTrue(info.value("LSRequiresIPhoneOS")))
         return SupportLevel::unsupported(kWrapperReason);
     if (AppInspector::isCatalyst(info))
-        return SupportLevel::unsupported("It\u2019s built from an iPad app (Mac Catalyst), and macOS "
-                                         "won\u2019t open a window for a second copy. "
+        return SupportLevel::unsupported("It\u2019s built from an iPad app, and a second copy of it "
+                                         "never opens a window. "
                                          "Tip: use its web version in a Space of Chrome, Arc or Brave.");
     // An executable name that reaches outside Contents/MacOS would take the launcher
     // elsewhere, so such a bundle counts as damaged too.
@@ -175,8 +175,10 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
 } // namespace
 
 AppInspector::InspectError::InspectError(Kind kind, std::filesystem::path url)
-    : std::runtime_error("\u201c" + url.filename().string() + "\u201d isn\u2019t a Mac app."), m_kind(kind),
-      m_url(std::move(url))
+    : std::runtime_error("\u201c" + url.filename().string() +
+                         "\u201d isn\u2019t an app Ombrivel can copy. Pick an installed app in New Space, or "
+                         "drop an app folder (.app) that holds its Info.plist."),
+      m_kind(kind), m_url(std::move(url))
 {
 }
 

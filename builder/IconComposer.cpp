@@ -191,8 +191,8 @@ void appendBigEndian32(QByteArray& out, quint32 value)
 } // namespace
 
 IconError::IconError(Kind kind)
-    : std::runtime_error(kind == Kind::cannotDraw ? "Couldn\u2019t draw the Dock icon."
-                                                  : "Couldn\u2019t save the Dock icon."),
+    : std::runtime_error(kind == Kind::cannotDraw ? "Couldn\u2019t draw the taskbar icon."
+                                                  : "Couldn\u2019t save the taskbar icon."),
       m_kind(kind)
 {
 }

@@ -192,6 +192,11 @@ Shell::Failure::Failure(std::string tool, Result result)
 {
 }
 
+Shell::Failure::Failure(std::string tool, Result result, std::string description)
+    : m_tool(std::move(tool)), m_result(std::move(result)), m_description(std::move(description))
+{
+}
+
 Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector<std::string>& arguments,
                                       const std::optional<Environment>& environment,
                                       std::chrono::milliseconds timeout)

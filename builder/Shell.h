@@ -47,6 +47,9 @@ public:
     class Failure : public std::exception {
     public:
         Failure(std::string tool, Result result);
+        // A failure of a tool that runs inside Ombrivel, told in plain words: what()
+        // is `description` as it stands.
+        Failure(std::string tool, Result result, std::string description);
 
         const std::string& tool() const { return m_tool; }
         const Result& result() const { return m_result; }

@@ -121,10 +121,10 @@ void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog,
     const platform::CloneOutcome outcome = platform::cloneItem(plan.source.url, staged, &hashes);
     if (outcome.cloned) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-        log(buildLog, "Cloned with APFS in " + secondsText(elapsed.count()) + " s");
+        log(buildLog, "Copied as a reflink in " + secondsText(elapsed.count()) + " s");
     } else {
-        log(buildLog,
-            "APFS clone unavailable (" + platform::errorText(outcome.cloneErrno) + "); copying instead");
+        log(buildLog, "No reflink on this file system (" + platform::errorText(outcome.cloneErrno) +
+                          "); copying instead");
     }
 
     const Shell::Result cleared = tools.runSynchronously(SystemTool::xattr, {"-cr", staged.string()});
@@ -213,7 +213,7 @@ fs::path registrationStep(const BuildPlan& plan, const fs::path& staged, BuildLo
     install(staged, destination, oldLocation, plan.space.id, buildLog, tools);
 
     const int status = platform::registerApplication(destination);
-    log(buildLog, "Registered with Launch Services (status " + std::to_string(status) + ")");
+    log(buildLog, "Registered with the desktop (status " + std::to_string(status) + ")");
 
     std::error_code ignored;
     fs::last_write_time(destination, fs::file_time_type::clock::now(), ignored);

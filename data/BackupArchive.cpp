@@ -46,8 +46,9 @@ private:
     fs::path m_folder;
 };
 
-// The archiver runs in-process; its failures read like those of the archiving tool.
-template <class Work> void runArchiver(Work work)
+// The archiver runs in-process; its failures carry the archiving tool's name for
+// the code and say in plain words what went wrong ("Couldn't unpack the backup: …").
+template <class Work> void runArchiver(std::string_view doing, Work work)
 {
     try {
         work();
@@ -55,7 +56,8 @@ template <class Work> void runArchiver(Work work)
         Shell::Result result;
         result.status = 1;
         result.error = error.what();
-        throw Shell::Failure(std::string(archiverName), result);
+        throw Shell::Failure(std::string(archiverName), result,
+                             "Couldn\u2019t " + std::string(doing) + ": " + error.what());
     }
 }
 
@@ -271,7 +273,7 @@ void BackupManager::backUp(const Space& space, const fs::path& destination)
     // leaves an earlier one where it was.
     const fs::path written = makeTemporaryFileBeside(destination);
     try {
-        runArchiver([&] {
+        runArchiver("write the backup", [&] {
             platform::ZipWriter archive(written);
             const timespec now{std::chrono::system_clock::to_time_t(manifest.createdAt), 0};
             archive.addFolder(top, 0755, now);
@@ -295,7 +297,7 @@ BackupManager::BackupError BackupManager::BackupError::missingApp(const std::str
 {
     return BackupError(Kind::missingApp,
                        "This backup is a Space of " + appName +
-                           ", which isn\u2019t installed on this Mac. Install it, then try again.");
+                           ", which isn\u2019t installed on this computer. Install it, then try again.");
 }
 
 BackupManager::BackupError BackupManager::BackupError::unreadable()
@@ -316,7 +318,7 @@ BackupManager::Restored BackupManager::restore(const fs::path& archive, const st
     createPrivateFolder(importFolder);
     FolderRemoval removeImport(importFolder);
 
-    runArchiver([&] {
+    runArchiver("unpack the backup", [&] {
         try {
             platform::unzipInto(archive, importFolder, freeBytes(importFolder));
         } catch (const platform::NotAnArchiveFile&) {

@@ -27,6 +27,18 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 11> namedKeyLabels =
     {126, "\u2191"},
 }};
 
+// What a Linux keyboard calls the keys recorded as symbols, and any such symbol a
+// label may carry. Arrows keep their arrows: a Linux keyboard prints them too.
+constexpr std::array<std::pair<const char*, const char*>, 7> keyNamesOfSymbols = {{
+    {"\u21A9", "Enter"},
+    {"\u2324", "Enter"},
+    {"\u21E5", "Tab"},
+    {"\u232B", "Backspace"},
+    {"\u238B", "Esc"},
+    {"\u2326", "Delete"},
+    {"\u21EA", "Caps Lock"},
+}};
+
 } // namespace
 
 Json KeyCombo::toJson() const
@@ -78,22 +90,41 @@ std::string KeyCombo::labelFor(std::uint32_t keyCode, const std::optional<std::s
     return text;
 }
 
-std::vector<std::string> KeyCombo::keycaps() const
+std::string KeyCombo::keyName(const std::string& label)
+{
+    for (const auto& [symbol, name] : keyNamesOfSymbols)
+        if (label == symbol)
+            return name;
+    return label;
+}
+
+std::vector<std::string> KeyCombo::modifierCaps(std::uint32_t carbonModifiers)
 {
     std::vector<std::string> caps;
     for (const LinuxModifier& modifier : linuxModifiers())
         if (carbonModifiers & modifier.carbonMask)
             caps.emplace_back(modifier.keyName);
-    caps.push_back(keyLabel);
+    return caps;
+}
+
+std::string KeyCombo::joined(const std::vector<std::string>& caps)
+{
+    std::string text;
+    for (const std::string& cap : caps)
+        text += (text.empty() ? "" : "+") + cap;
+    return text;
+}
+
+std::vector<std::string> KeyCombo::keycaps() const
+{
+    std::vector<std::string> caps = modifierCaps(carbonModifiers);
+    caps.push_back(keyName(keyLabel));
     return caps;
 }
 
 std::string KeyCombo::text() const
 {
-    std::string text;
-    for (const std::string& cap : keycaps())
-        text += (text.empty() ? "" : "+") + cap;
-    return text;
+    return joined(keycaps());
 }
 
 std::string KeyCombo::spokenName() const

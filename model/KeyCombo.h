@@ -56,6 +56,16 @@ struct KeyCombo {
     std::string text() const;
     std::string spokenName() const;
 
+    // The pieces keycaps() is made of, for texts that name keys outside a recorded
+    // shortcut. The cap of a recorded label: keys recorded as a symbol by their name
+    // on a Linux keyboard ("\u21A9" → "Enter", "\u238B" → "Esc"), any other label as
+    // it stands. The label itself is stored as recorded.
+    static std::string keyName(const std::string& label);
+    // The caps of the modifier keys in a Carbon mask, in the order texts name them.
+    static std::vector<std::string> modifierCaps(std::uint32_t carbonModifiers);
+    // Caps as a shortcut's text joins them: "Ctrl+Alt+1".
+    static std::string joined(const std::vector<std::string>& caps);
+
     // Key codes of F1 to F20, in order.
     static constexpr std::array<std::uint32_t, 20> functionKeyCodes = {
         122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};

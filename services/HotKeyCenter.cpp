@@ -22,7 +22,7 @@ std::string HotKeyCenter::RegistrationError::text() const
 {
     if (m_kind == Kind::InUse)
         return "Another app is already using this shortcut.";
-    return "macOS couldn\u2019t register this shortcut (error " + std::to_string(m_status) + ").";
+    return "The desktop couldn\u2019t register this shortcut (error " + std::to_string(m_status) + ").";
 }
 
 HotKeyCenter& HotKeyCenter::shared()

@@ -39,14 +39,18 @@ std::optional<SupportRequest::Kind> SupportRequest::kindFromRawValue(QStringView
 SupportRequest::Diagnostics SupportRequest::Diagnostics::current()
 {
     const auto versionID = platform::operatingSystemVersionID();
-    return {ovl::appVersion(), appBuild(), osVersionText(QString::fromStdString(versionID.value_or(""))),
-            hardwareModel(), QLocale::system().name()};
+    return {ovl::appVersion(),
+            appBuild(),
+            osVersionText(QString::fromStdString(versionID.value_or(""))),
+            hardwareModel(),
+            QLocale::system().name(),
+            QString::fromStdString(platform::operatingSystemName().value_or(""))};
 }
 
 QString SupportRequest::Diagnostics::summary() const
 {
     return QStringList{QStringLiteral("Ombrivel %1 (%2)").arg(appVersion, build),
-                       QStringLiteral("macOS ") + osVersion, model, locale}
+                       osName.isEmpty() ? QStringLiteral("Linux ") + osVersion : osName, model, locale}
         .join(QStringLiteral(" \u00B7 "));
 }
 
@@ -91,7 +95,7 @@ QString hardwareModel()
 {
     if (auto name = platform::hardwareModelName())
         return QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size()));
-    return QStringLiteral("Mac");
+    return QStringLiteral("Unknown model");
 }
 
 } // namespace ovl

@@ -24,12 +24,16 @@ struct SupportRequest {
         QString osVersion;
         QString model;
         QString locale;
+        // The system as it names itself ("Debian GNU/Linux 12 (bookworm)"); shown to
+        // people only, the report sends the version.
+        QString osName;
 
         bool operator==(const Diagnostics&) const = default;
 
         // Read afresh from the system at each call.
         static Diagnostics current();
-        // One line for people: "Ombrivel 1.4 (27) · macOS 12.0 · <model> · en_US".
+        // One line for people: "Ombrivel 1.4 (27) · Debian GNU/Linux 12 (bookworm) · <model> ·
+        // en_US"; "Linux <version>" when the system gives no name.
         QString summary() const;
         QJsonObject toJson() const;
     };
@@ -52,7 +56,7 @@ struct SupportRequest {
 // ("15.0.0" → "15.0", "12" → "12.0", "14.5.1" → "14.5.1").
 QString osVersionText(QStringView versionID);
 
-// The machine's model name; "Mac" when the system does not say.
+// The machine's model name; "Unknown model" when the system does not say.
 QString hardwareModel();
 
 } // namespace ovl

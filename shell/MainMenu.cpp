@@ -8,6 +8,7 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "ui/actions/DataActions.h"
+#include "ui/foundation/KeyNames.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QMenu>
@@ -21,9 +22,9 @@ namespace {
 
 using Handler = std::function<void()>;
 
-// Command is Control here, Option is Alt.
+// Command is Control here. The keys texts name come from ui/foundation's KeyNames,
+// so a text and its menu item never disagree.
 constexpr auto ctrl = Qt::CTRL;
-constexpr auto alt = Qt::ALT;
 constexpr auto shift = Qt::SHIFT;
 
 void add(QMenu& menu, const QString& title, const QKeySequence& key, Handler handler)
@@ -44,43 +45,21 @@ QMenu* addMenu(QMenuBar& bar, const QString& title)
     return menu;
 }
 
-void addApplicationMenu(QMenuBar& bar, MenuActions& actions)
-{
-    // The desktop gives a menu bar no name of its own; the application's stands in.
-    QMenu& menu = *addMenu(bar, QStringLiteral("Ombrivel"));
-    WindowManager& windows = actions.windows();
-    AppState& state = actions.state();
-    add(menu, QStringLiteral("About Ombrivel"), [&windows] { windows.showAbout(); });
-    add(menu, QStringLiteral("Check for Updates\u2026"), [&state] { state.updates().checkNow(); });
-    menu.addSeparator();
-    add(menu, QStringLiteral("Settings\u2026"), ctrl | Qt::Key_Comma,
-        [&actions] { actions.showPage(AppPage::general); });
-    // No services menu: the desktop offers no services to applications.
-    menu.addSeparator();
-    menu.addAction(new StandardMenuItem(
-        QStringLiteral("Hide Ombrivel"), ctrl | Qt::Key_H, [] { return true; },
-        [&actions] { actions.hideWindows(); }, &menu));
-    // Hiding or showing other applications is the desktop's, not an application's.
-    menu.addAction(
-        StandardMenuItem::unavailable(QStringLiteral("Hide Others"), ctrl | alt | Qt::Key_H, &menu));
-    menu.addAction(StandardMenuItem::unavailable(QStringLiteral("Show All"), {}, &menu));
-    menu.addSeparator();
-    menu.addAction(new StandardMenuItem(
-        QStringLiteral("Quit Ombrivel"), ctrl | Qt::Key_Q, [] { return true; },
-        [&actions] { actions.quitOmbrivel(); }, &menu));
-}
-
 void addFileMenu(QMenuBar& bar, MenuActions& actions)
 {
     QMenu& menu = *addMenu(bar, QStringLiteral("File"));
     WindowManager& windows = actions.windows();
-    add(menu, QStringLiteral("New Space\u2026"), ctrl | Qt::Key_N,
+    add(menu, QStringLiteral("New Space\u2026"), QKeySequence(keys::newSpace()),
         [&windows] { windows.newSpace(std::nullopt, std::nullopt, std::nullopt); });
     add(menu, QStringLiteral("Restore from Backup\u2026"), ctrl | Qt::Key_O,
         [&actions] { restoreBackupAction(actions.actionContext()); });
     menu.addSeparator();
     menu.addAction(StandardMenuItem::windowCommand(
         QStringLiteral("Close Window"), ctrl | Qt::Key_W, [](QWidget& window) { window.close(); }, &menu));
+    // Linux desktops put Quit last in File; there is no application menu to hold it.
+    menu.addAction(new StandardMenuItem(
+        QStringLiteral("Quit"), QKeySequence(keys::quit()), [] { return true; },
+        [&actions] { actions.quitOmbrivel(); }, &menu));
 }
 
 void addEditMenu(QMenuBar& bar, MenuActions& actions)
@@ -98,6 +77,10 @@ void addEditMenu(QMenuBar& bar, MenuActions& actions)
     focus(QStringLiteral("Select All"), ctrl | Qt::Key_A, "selectAll()");
     menu.addSeparator();
     add(menu, QStringLiteral("Find\u2026"), ctrl | Qt::Key_F, [&actions] { actions.focusSearch(); });
+    menu.addSeparator();
+    // Where GNOME's and KDE's applications with a menu bar keep their settings.
+    add(menu, QStringLiteral("Preferences\u2026"), ctrl | Qt::Key_Comma,
+        [&actions] { actions.showPage(AppPage::general); });
 }
 
 void addGoMenu(QMenuBar& bar, MenuActions& actions)
@@ -133,7 +116,7 @@ void addSpacesMenu(QMenuBar& bar, MenuActions& actions, SetsMenu& sets)
     sets.attach(*setsMenu);
     menu.addMenu(setsMenu);
     menu.addSeparator();
-    add(menu, QStringLiteral("Lock All Spaces"), ctrl | alt | Qt::Key_L,
+    add(menu, QStringLiteral("Lock All Spaces"), QKeySequence(keys::lockAllSpaces()),
         [&actions] { actions.lockAllSpaces(); });
     menu.addSeparator();
     add(menu, QStringLiteral("Update Outdated Spaces"), [&state] { state.updateOutdatedSpaces(false); });
@@ -148,9 +131,13 @@ void addWindowMenu(QMenuBar& bar, MenuActions& actions)
         QStringLiteral("Minimize"), ctrl | Qt::Key_M, [](QWidget& window) { window.showMinimized(); },
         &menu));
     menu.addAction(StandardMenuItem::windowCommand(
-        QStringLiteral("Zoom"), {},
+        QStringLiteral("Maximize"), {},
         [](QWidget& window) { window.isMaximized() ? window.showNormal() : window.showMaximized(); }, &menu,
         [](const QWidget& window) { return window.minimumSize() != window.maximumSize(); }));
+    // Hiding other applications is the desktop's; Ombrivel hides only its own windows.
+    menu.addAction(new StandardMenuItem(
+        QStringLiteral("Hide Ombrivel"), ctrl | Qt::Key_H, [] { return true; },
+        [&actions] { actions.hideWindows(); }, &menu));
     menu.addSeparator();
     WindowManager& windows = actions.windows();
     add(menu, QStringLiteral("Ombrivel"), ctrl | Qt::Key_0, [&windows] { windows.showMain(); });
@@ -168,6 +155,11 @@ void addHelpMenu(QMenuBar& bar, MenuActions& actions)
     add(menu, QStringLiteral("Suggest a Feature\u2026"), [&actions] { actions.contactSupport(Kind::idea); });
     add(menu, QStringLiteral("Contact Support\u2026"),
         [&actions] { actions.contactSupport(Kind::question); });
+    menu.addSeparator();
+    AppState& state = actions.state();
+    add(menu, QStringLiteral("Check for Updates\u2026"), [&state] { state.updates().checkNow(); });
+    WindowManager& windows = actions.windows();
+    add(menu, QStringLiteral("About Ombrivel"), [&windows] { windows.showAbout(); });
 }
 
 } // namespace
@@ -175,7 +167,6 @@ void addHelpMenu(QMenuBar& bar, MenuActions& actions)
 std::unique_ptr<QMenuBar> makeMainMenu(MenuActions& actions, SetsMenu& sets)
 {
     auto bar = std::make_unique<QMenuBar>();
-    addApplicationMenu(*bar, actions);
     addFileMenu(*bar, actions);
     addEditMenu(*bar, actions);
     addGoMenu(*bar, actions);

@@ -35,7 +35,7 @@ QString ServiceProvider::CloneApplication(const QStringList& uris)
             return {};
         }
     }
-    const QString failure = QStringLiteral("Choose an app in Finder first.");
+    const QString failure = QStringLiteral("Choose an app in the file manager first.");
     if (calledFromDBus())
         sendErrorReply(QDBusError::InvalidArgs, failure);
     return failure;

@@ -164,13 +164,13 @@ std::vector<Button> buttonsFor(const Facts& facts)
     if (!method) {
         buttons.push_back({0, 0, 0, 0, "Unlock", Action::Unlock, 0, true});
     } else if (*method == "touchID" && facts.touchIDReady && !gState.secretRevealed) {
-        buttons.push_back({0, 0, 0, 0, "Use Touch ID", Action::TouchID, 0, true});
+        buttons.push_back({0, 0, 0, 0, "Use Fingerprint", Action::TouchID, 0, true});
         buttons.push_back({0, 0, 0, 0, "Use Backup PIN", Action::ShowBackup, 0, false});
     } else {
         if (*method != "pattern")
             buttons.push_back({0, 0, 0, 0, "Unlock", Action::Unlock, 0, true});
         if (facts.touchIDReady)
-            buttons.push_back({0, 0, 0, 0, "Use Touch ID", Action::TouchID, 0, false});
+            buttons.push_back({0, 0, 0, 0, "Use Fingerprint", Action::TouchID, 0, false});
     }
     return buttons;
 }

@@ -118,21 +118,22 @@ std::string coverHint(const std::optional<std::string>& method, bool touchIDRead
 {
     std::string hint;
     if (!method)
-        hint = "Use Touch ID or your Mac password to see this Space.";
+        hint = "Use your fingerprint or your login password to see this Space.";
     else if (*method == "touchID")
-        hint = touchIDReady ? "Use Touch ID to see this Space." : "Enter its backup PIN to see this Space.";
+        hint = touchIDReady ? "Use your fingerprint to see this Space."
+                            : "Enter its backup PIN to see this Space.";
     else if (*method == "pattern")
-        hint = touchIDReady ? "Draw this Space\u2019s pattern, or use Touch ID."
+        hint = touchIDReady ? "Draw this Space\u2019s pattern, or use your fingerprint."
                             : "Draw this Space\u2019s pattern to see it.";
     else if (*method == "question")
-        hint =
-            touchIDReady ? "Answer its question, or use Touch ID." : "Answer its question to see this Space.";
+        hint = touchIDReady ? "Answer its question, or use your fingerprint."
+                            : "Answer its question to see this Space.";
     else
         hint = "Enter this Space\u2019s " + secretName(method) +
-               (touchIDReady ? ", or use Touch ID." : " to see it.");
+               (touchIDReady ? ", or use your fingerprint." : " to see it.");
     if (fingerprintsChanged)
-        hint +=
-            " Fingerprints on this Mac changed, so Touch ID is off for it until you allow them in Ombrivel.";
+        hint += " Fingerprints on this computer changed, so they\u2019re off for it until you allow them in "
+                "Ombrivel.";
     return hint;
 }
 

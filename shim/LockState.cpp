@@ -284,7 +284,7 @@ void promptUnlock()
         if (current.method)
             LockCover::showSecretEntry();
         else
-            LockCover::setStatus("This Mac can\u2019t check Touch ID or your password right now.");
+            LockCover::setStatus("This computer can\u2019t check your fingerprint or password right now.");
         WindowWatch::redrawCovers();
         return;
     }

@@ -93,11 +93,11 @@ bool SpaceLock::usesOwnSecret() const
 std::string SpaceLock::summary() const
 {
     if (!usesOwnSecret())
-        return "Touch ID or Mac password";
+        return "Fingerprint or login password";
     std::string text;
     switch (method) {
     case Method::TouchID:
-        return "Touch ID only (backup PIN)";
+        return "Fingerprint only (backup PIN)";
     case Method::Pin:
         text = "PIN";
         break;
@@ -114,7 +114,7 @@ std::string SpaceLock::summary() const
         break;
     }
     if (passcodeAllowsTouchID)
-        text += " or Touch ID";
+        text += " or fingerprint";
     return text;
 }
 

@@ -26,35 +26,59 @@ std::string unquoteShellValue(std::string_view value)
     return std::string(value);
 }
 
-} // namespace
-
-std::optional<std::string> operatingSystemVersionID(const std::filesystem::path& osRelease)
+// The last non-empty value of `key` in an os-release file.
+std::optional<std::string> osReleaseValue(const std::filesystem::path& osRelease, std::string_view key)
 {
     auto contents = readFileContents(osRelease);
     if (!contents)
         return std::nullopt;
     std::istringstream lines(*contents);
     std::string line;
-    std::optional<std::string> version;
+    std::optional<std::string> value;
     while (std::getline(lines, line)) {
-        constexpr std::string_view key = "VERSION_ID=";
-        if (line.starts_with(key))
-            version = unquoteShellValue(std::string_view(line).substr(key.size()));
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == '=')
+            value = unquoteShellValue(std::string_view(line).substr(key.size() + 1));
     }
-    if (version && version->empty())
+    if (value && value->empty())
         return std::nullopt;
-    return version;
+    return value;
+}
+
+// The file in /etc takes precedence; /usr/lib holds the vendor's copy.
+std::optional<std::filesystem::path> osReleaseFile()
+{
+    for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::error_code error;
+        if (std::filesystem::exists(file, error))
+            return file;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> operatingSystemVersionID(const std::filesystem::path& osRelease)
+{
+    return osReleaseValue(osRelease, "VERSION_ID");
 }
 
 std::optional<std::string> operatingSystemVersionID()
 {
-    // The file in /etc takes precedence; /usr/lib holds the vendor's copy.
-    for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
-        std::error_code error;
-        if (std::filesystem::exists(file, error))
-            return operatingSystemVersionID(file);
-    }
-    return std::nullopt;
+    const auto file = osReleaseFile();
+    return file ? operatingSystemVersionID(*file) : std::nullopt;
+}
+
+std::optional<std::string> operatingSystemName(const std::filesystem::path& osRelease)
+{
+    if (auto pretty = osReleaseValue(osRelease, "PRETTY_NAME"))
+        return pretty;
+    return osReleaseValue(osRelease, "NAME");
+}
+
+std::optional<std::string> operatingSystemName()
+{
+    const auto file = osReleaseFile();
+    return file ? operatingSystemName(*file) : std::nullopt;
 }
 
 std::optional<std::string> hardwareModelName(const std::filesystem::path& productNameFile)

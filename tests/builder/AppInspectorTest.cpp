@@ -20,10 +20,11 @@ namespace {
 
 const std::string kDamaged = "This app looks damaged: its program file is missing.";
 const std::string kApple =
-    "Apple\u2019s own apps are tied to your Mac and Apple Account, so they can\u2019t hold a second account.";
-const std::string kWrapper = "iPhone and iPad apps run inside a wrapper macOS doesn\u2019t let anyone copy.";
-const std::string kCatalyst = "It\u2019s built from an iPad app (Mac Catalyst), and macOS won\u2019t open a "
-                              "window for a second copy. Tip: "
+    "Apple\u2019s own apps are tied to the computer they came with and its Apple Account, so they can\u2019t "
+    "hold a second account.";
+const std::string kWrapper = "iPhone and iPad apps run inside a wrapper that can\u2019t be copied.";
+const std::string kCatalyst = "It\u2019s built from an iPad app, and a second copy of it never opens a "
+                              "window. Tip: "
                               "use its web version in a Space of Chrome, Arc or Brave.";
 const std::string kCloudBeta =
     "It signs in with iCloud, which only knows your Apple Account, so a second account may not stick.";
@@ -291,8 +292,11 @@ TEST_F(AppInspectorTest, WhatIsNotAnAppThrowsWithTheItemsName)
         } catch (const AppInspector::InspectError& e) {
             EXPECT_EQ(e.kind(), AppInspector::InspectError::Kind::notAnApp);
             EXPECT_EQ(e.url().filename(), path.filename());
-            EXPECT_EQ(std::string(e.what()),
-                      "\u201c" + path.filename().string() + "\u201d isn\u2019t a Mac app.");
+            EXPECT_EQ(
+                std::string(e.what()),
+                "\u201c" + path.filename().string() +
+                    "\u201d isn\u2019t an app Ombrivel can copy. Pick an installed app in New Space, or drop "
+                    "an app folder (.app) that holds its Info.plist.");
         }
     }
 }
@@ -312,7 +316,10 @@ TEST_F(AppInspectorTest, AnInfoPlistThatCannotBeReadMakesNoApp)
             AppInspector::inspect(bundle);
             return 1;
         } catch (const AppInspector::InspectError& e) {
-            return std::string(e.what()) == "\u201cLocked.app\u201d isn\u2019t a Mac app." ? 0 : 2;
+            return std::string(e.what()).starts_with(
+                       "\u201cLocked.app\u201d isn\u2019t an app Ombrivel can copy.")
+                       ? 0
+                       : 2;
         }
     });
     EXPECT_EQ(result, 0);

@@ -198,7 +198,8 @@ private slots:
             QFAIL("writing into a missing folder must fail");
         } catch (const IconComposer::IconError& error) {
             QCOMPARE(error.kind(), IconComposer::IconError::Kind::cannotWrite);
-            QCOMPARE(QString::fromUtf8(error.what()), QString::fromUtf8("Couldn\u2019t save the Dock icon."));
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QString::fromUtf8("Couldn\u2019t save the taskbar icon."));
         }
     }
 

@@ -218,12 +218,12 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     EXPECT_EQ(texts[0], "Building \u201CSample \u00B7 Work\u201D from " + m_sourceBundle.string() +
                             " (1.0 (7), native)");
     EXPECT_EQ(texts[1], "Data folder: " + spaceFolderURL(space).string());
-    EXPECT_TRUE(texts[2].starts_with("Cloned with APFS in ") ||
-                texts[2] == "APFS clone unavailable (Operation not supported); copying instead")
+    EXPECT_TRUE(texts[2].starts_with("Copied as a reflink in ") ||
+                texts[2] == "No reflink on this file system (Operation not supported); copying instead")
         << texts[2];
     EXPECT_EQ(texts[3], "codesign: ok");
     EXPECT_EQ(texts[4], "Installed at " + copy.string());
-    EXPECT_EQ(texts[5], "Registered with Launch Services (status 0)");
+    EXPECT_EQ(texts[5], "Registered with the desktop (status 0)");
 
     // Started for real: the program sees exactly the Space's environment and the
     // library is loaded into it.
@@ -425,7 +425,7 @@ TEST_F(SpaceBuildTest, FailuresEndWithTheirMessageAndLeaveThePreviousCopyWorking
          [](BuildPlan& p) { p.source.executableName = "../../../elsewhere/program"; },
          SystemTools::standard(), AppInspector::damagedReason, BuildStep::identity, ""},
         {"unreadable icon", [](BuildPlan& p) { p.baseIcon = QImage(); }, SystemTools::standard(),
-         "Couldn\u2019t draw the Dock icon.", BuildStep::icon, ""},
+         "Couldn\u2019t draw the taskbar icon.", BuildStep::icon, ""},
         {"source gone", [](BuildPlan& p) { fs::remove_all(p.source.url); }, SystemTools::standard(), "",
          BuildStep::copy, ""},
     };

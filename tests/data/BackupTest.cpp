@@ -262,7 +262,8 @@ TEST_F(BackupTest, FailedBackupsLeaveNothingBehindAndKeepTheEarlierArchive)
         FAIL() << "a full disk must fail the backup";
     } catch (const Shell::Failure& failure) {
         EXPECT_EQ(failure.tool(), "ditto");
-        EXPECT_EQ(std::string(failure.what()).rfind("ditto failed: ", 0), 0u) << failure.what();
+        EXPECT_EQ(std::string(failure.what()).rfind("Couldn\u2019t write the backup: ", 0), 0u)
+            << failure.what();
     }
     EXPECT_EQ(test::readFile(onSmall), "an earlier backup");
     EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 1)
@@ -365,8 +366,10 @@ TEST_F(RestoreRefusalTest, DamagedForeignOrHostileArchivesAreRefused)
          {{"Top/space.json", manifestText()}, {"Top/Data/x", "1"}, {"Top/CommandLine", "/root", T::Link}},
          unreadable},
         {"top folder is a link", {{"Top", "/", T::Link}}, unreadable},
-        {"entry outside", {{"../evil", "x"}, {"Top/space.json", manifestText()}}, "ditto failed: "},
-        {"absolute entry", {{"/tmp/evil", "x"}}, "ditto failed: "},
+        {"entry outside",
+         {{"../evil", "x"}, {"Top/space.json", manifestText()}},
+         "Couldn\u2019t unpack the backup: "},
+        {"absolute entry", {{"/tmp/evil", "x"}}, "Couldn\u2019t unpack the backup: "},
     };
     for (const Case& c : cases) {
         const fs::path archive = m_env.root() / "case.ombrix";
@@ -376,7 +379,7 @@ TEST_F(RestoreRefusalTest, DamagedForeignOrHostileArchivesAreRefused)
     EXPECT_FALSE(fs::exists("/tmp/evil"));
 
     const fs::path garbage = m_env.writeFile("garbage.ombrix", randomBytes(4096));
-    expectRefused(garbage, "ditto failed: ", "not a zip");
+    expectRefused(garbage, "Couldn\u2019t unpack the backup: ", "not a zip");
 }
 
 TEST_F(RestoreRefusalTest, WhatIsNotAFileIsRefusedAtOnceWithoutReadingIt)
@@ -416,10 +419,11 @@ TEST_F(RestoreRefusalTest, MissingAppIsNamedAsTheBackupStoresIt)
     const fs::path archive = m_env.root() / "Work.ombrix";
     BackupManager::backUp(m_space, archive);
     fs::remove_all(m_app);
-    expectRefused(archive,
-                  "This backup is a Space of Slack, which isn\u2019t installed on this Mac. Install it, then "
-                  "try again.",
-                  "app removed");
+    expectRefused(
+        archive,
+        "This backup is a Space of Slack, which isn\u2019t installed on this computer. Install it, then "
+        "try again.",
+        "app removed");
 
     // Found by the stored path alone, the app as it is now is taken.
     test::FixtureBundle moved;
@@ -459,7 +463,7 @@ TEST_F(RestoreRefusalTest, FullDiskWhileRestoringLeavesNothingBehind)
     if (!volume.mounted())
         GTEST_SKIP() << "cannot mount a small file system here";
     fs::create_directories(support / "Spaces" / m_space.folderName);
-    expectRefused(archive, "ditto failed: ", "full disk");
+    expectRefused(archive, "Couldn\u2019t unpack the backup: ", "full disk");
 }
 
 TEST_F(RestoreRefusalTest, RestoreKilledPartWayLeavesItsWorkOnlyUntilNobodyRestores)

@@ -59,6 +59,26 @@ TEST(KeyComboTest, KeyLabels)
     EXPECT_EQ((KeyCombo{0, 0x1000 | 0x100 | 0x1, "A"}).text(), "Ctrl+Super+A") << "other bits ignored";
 }
 
+// Labels stored as symbols are shown by the names a Linux keyboard prints; the
+// stored label stays as recorded.
+TEST(KeyComboTest, SymbolLabelsShowAsKeyNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\u21A9", "Alt+Enter"}, {"\u21E5", "Alt+Tab"},    {"\u232B", "Alt+Backspace"},
+        {"\u238B", "Alt+Esc"},   {"\u2326", "Alt+Delete"}, {"\u2190", "Alt+\u2190"},
+        {"Space", "Alt+Space"},  {"K", "Alt+K"},
+    };
+    for (const auto& [label, text] : cases) {
+        const KeyCombo combo{36, KeyCombo::optionKey, label};
+        EXPECT_EQ(combo.text(), text) << label;
+        EXPECT_EQ(combo.keycaps().back(), KeyCombo::keyName(label)) << label;
+        EXPECT_EQ(combo.toJson()["keyLabel"], label) << label;
+    }
+    EXPECT_EQ((KeyCombo{36, KeyCombo::cmdKey | KeyCombo::shiftKey, "\u21A9"}).spokenName(),
+              "Ctrl Shift Enter");
+    EXPECT_EQ(KeyCombo::joined(KeyCombo::modifierCaps(KeyCombo::cmdKey | KeyCombo::optionKey)), "Ctrl+Alt");
+}
+
 TEST(KeyComboTest, JsonKeepsTheStoredLabel)
 {
     const KeyCombo combo{29, 0x900, "\u00E9"};

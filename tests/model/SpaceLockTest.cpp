@@ -95,15 +95,15 @@ TEST(SpaceLockRecordTest, SummaryAndOwnSecret)
         const char* summary;
     };
     const Case cases[] = {
-        {Method::System, true, std::nullopt, false, "Touch ID or Mac password"},
-        {Method::Pin, false, std::nullopt, false, "Touch ID or Mac password"},
-        {Method::Question, true, " \n ", false, "Touch ID or Mac password"},
-        {Method::Question, true, std::nullopt, false, "Touch ID or Mac password"},
-        {Method::TouchID, true, std::nullopt, true, "Touch ID only (backup PIN)"},
+        {Method::System, true, std::nullopt, false, "Fingerprint or login password"},
+        {Method::Pin, false, std::nullopt, false, "Fingerprint or login password"},
+        {Method::Question, true, " \n ", false, "Fingerprint or login password"},
+        {Method::Question, true, std::nullopt, false, "Fingerprint or login password"},
+        {Method::TouchID, true, std::nullopt, true, "Fingerprint only (backup PIN)"},
         {Method::Pin, true, std::nullopt, false, "PIN"},
-        {Method::Passcode, true, std::nullopt, true, "Password or Touch ID"},
+        {Method::Passcode, true, std::nullopt, true, "Password or fingerprint"},
         {Method::Pattern, true, std::nullopt, false, "Pattern"},
-        {Method::Question, true, "Pet?", true, "Security question or Touch ID"},
+        {Method::Question, true, "Pet?", true, "Security question or fingerprint"},
     };
     for (const Case& c : cases) {
         SpaceLock lock;
@@ -113,7 +113,7 @@ TEST(SpaceLockRecordTest, SummaryAndOwnSecret)
         lock.question = c.question;
         lock.passcodeAllowsTouchID = c.allowsTouchID;
         EXPECT_EQ(lock.summary(), c.summary) << SpaceLock::rawValue(c.method);
-        EXPECT_EQ(lock.usesOwnSecret(), std::string(c.summary) != "Touch ID or Mac password");
+        EXPECT_EQ(lock.usesOwnSecret(), std::string(c.summary) != "Fingerprint or login password");
     }
 }
 

@@ -31,6 +31,23 @@ TEST_F(SystemInfoTest, OperatingSystemVersionComesFromOsRelease)
     EXPECT_TRUE(operatingSystemVersionID());
 }
 
+TEST_F(SystemInfoTest, OperatingSystemNameIsThePrettyNameElseTheName)
+{
+    const struct {
+        const char* contents;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n",
+         "Debian GNU/Linux 12 (bookworm)"},
+        {"NAME=Fedora\nPRETTY_NAME=\n", "Fedora"},
+        {"PRETTY_NAME_EXTRA=x\nNAME='Arch Linux'\n", "Arch Linux"},
+        {"ID=alpine\n", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(operatingSystemName(m_env.writeFile("os-release", c.contents)), c.name) << c.contents;
+    EXPECT_EQ(operatingSystemName(m_env.root() / "missing"), std::nullopt);
+}
+
 TEST_F(SystemInfoTest, HardwareModelIsTheFirmwaresProductName)
 {
     EXPECT_EQ(hardwareModelName(m_env.writeFile("a", "ThinkPad X1 Carbon Gen 9\n")),

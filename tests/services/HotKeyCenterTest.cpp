@@ -105,7 +105,7 @@ private slots:
                  std::string("Another app is already using this shortcut."));
         QCOMPARE(center.failures().at("unknown"), Error::failed(-1));
         QCOMPARE(center.failures().at("unknown").text(),
-                 std::string("macOS couldn\u2019t register this shortcut (error -1)."));
+                 std::string("The desktop couldn\u2019t register this shortcut (error -1)."));
 
         press("ctrl+alt+j");
         QTRY_COMPARE(first, 1);
@@ -135,9 +135,9 @@ private slots:
     void failedTextsCarryTheStatusWithItsSign()
     {
         QCOMPARE(Error::failed(-9870).text(),
-                 std::string("macOS couldn\u2019t register this shortcut (error -9870)."));
+                 std::string("The desktop couldn\u2019t register this shortcut (error -9870)."));
         QCOMPARE(Error::failed(2).text(),
-                 std::string("macOS couldn\u2019t register this shortcut (error 2)."));
+                 std::string("The desktop couldn\u2019t register this shortcut (error 2)."));
         QVERIFY(!(Error::failed(2) == Error::failed(3)));
         QVERIFY(!(Error::failed(0) == Error::inUse()));
     }

@@ -213,7 +213,7 @@ private slots:
 
         request.name = "Ada";
         request.subject = "Moving";
-        request.diagnostics = SupportRequest::Diagnostics{"1.4", "27", "14.5", "Mac14,2", "en_US"};
+        request.diagnostics = SupportRequest::Diagnostics{"1.4", "27", "14.5", "Mac14,2", "en_US", ""};
         const QJsonObject object = QJsonDocument::fromJson(request.encoded()).object();
         QCOMPARE(object.keys(),
                  (QStringList{"diagnostics", "email", "kind", "message", "name", "product", "subject"}));
@@ -227,8 +227,12 @@ private slots:
 
     void diagnosticsDescribeThisMachine()
     {
-        const SupportRequest::Diagnostics example{"1.4", "27", "14.5", "Mac14,2", "en_US"};
-        QCOMPARE(example.summary(), "Ombrivel 1.4 (27) \u00B7 macOS 14.5 \u00B7 Mac14,2 \u00B7 en_US");
+        const SupportRequest::Diagnostics example{"1.4",         "27",    "12.0",
+                                                  "ThinkPad X1", "en_US", "Debian GNU/Linux 12 (bookworm)"};
+        QCOMPARE(example.summary(),
+                 "Ombrivel 1.4 (27) \u00B7 Debian GNU/Linux 12 (bookworm) \u00B7 ThinkPad X1 \u00B7 en_US");
+        const SupportRequest::Diagnostics unnamed{"1.4", "27", "12.0", "ThinkPad X1", "en_US", ""};
+        QCOMPARE(unnamed.summary(), "Ombrivel 1.4 (27) \u00B7 Linux 12.0 \u00B7 ThinkPad X1 \u00B7 en_US");
 
         QCOMPARE(osVersionText(u"15.0.0"), "15.0");
         QCOMPARE(osVersionText(u"14.5.1"), "14.5.1");

@@ -131,34 +131,31 @@ private slots:
         QStringList titles;
         for (const QAction* action : m_bar->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"Ombrivel", "File", "Edit", "Go", "Spaces", "Window", "Help"}));
+        // No application menu: its items went where Linux desktops keep them.
+        QCOMPARE(titles, (QStringList{"File", "Edit", "Go", "Spaces", "Window", "Help"}));
 
         const struct {
             QString menu;
             QStringList items;
         } menus[] = {
-            {"Ombrivel",
-             {"About Ombrivel", "Check for Updates\u2026", "-", "Settings\u2026 [Ctrl+,]", "-",
-              "Hide Ombrivel [Ctrl+H]", "Hide Others [Ctrl+Alt+H] (off)", "Show All (off)", "-",
-              "Quit Ombrivel [Ctrl+Q]"}},
             {"File",
-             {"New Space\u2026 [Ctrl+N]", "Restore from Backup\u2026 [Ctrl+O]", "-",
-              "Close Window [Ctrl+W]"}},
+             {"New Space\u2026 [Ctrl+N]", "Restore from Backup\u2026 [Ctrl+O]", "-", "Close Window [Ctrl+W]",
+              "Quit [Ctrl+Q]"}},
             {"Edit",
              {"Undo [Ctrl+Z]", "Redo [Ctrl+Shift+Z]", "-", "Cut [Ctrl+X]", "Copy [Ctrl+C]", "Paste [Ctrl+V]",
-              "Select All [Ctrl+A]", "-", "Find\u2026 [Ctrl+F]"}},
+              "Select All [Ctrl+A]", "-", "Find\u2026 [Ctrl+F]", "-", "Preferences\u2026 [Ctrl+,]"}},
             {"Go",
              {"All Spaces", "Running", "-", "Space Sets", "App Lock", "Shortcuts", "Notifications",
               "Sign-in Links", "Terminal", "Backups", "Automation", "Storage", "General", "New Spaces",
               "Updates"}},
             {"Spaces",
              {"Space Switcher [Ctrl+K]", "-", "Open All Spaces", "Quit All Spaces", "-", "Space Sets >", "-",
-              "Lock All Spaces [Ctrl+Alt+L]", "-", "Update Outdated Spaces",
+              "Lock All Spaces [Ctrl+Shift+L]", "-", "Update Outdated Spaces",
               "Install the ombrix Command\u2026"}},
-            {"Window", {"Minimize [Ctrl+M]", "Zoom", "-", "Ombrivel [Ctrl+0]"}},
+            {"Window", {"Minimize [Ctrl+M]", "Maximize", "Hide Ombrivel [Ctrl+H]", "-", "Ombrivel [Ctrl+0]"}},
             {"Help",
              {"Welcome to Ombrivel", "Ombrivel Website", "-", "Report a Bug\u2026", "Suggest a Feature\u2026",
-              "Contact Support\u2026"}},
+              "Contact Support\u2026", "-", "Check for Updates\u2026", "About Ombrivel"}},
         };
         for (const auto& expected : menus)
             QCOMPARE(walk(menu(expected.menu)), expected.items);
@@ -193,7 +190,7 @@ private slots:
         connect(
             qApp, &QCoreApplication::aboutToQuit, this, [&aboutToQuit] { aboutToQuit = true; },
             Qt::SingleShotConnection);
-        QTimer::singleShot(0, this, [this] { choose("Ombrivel", "Quit Ombrivel"); });
+        QTimer::singleShot(0, this, [this] { choose("File", "Quit"); });
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(aboutToQuit);
@@ -236,11 +233,11 @@ private slots:
         itemTitled(edit, "Undo")->trigger();
         QCOMPARE(field->text(), QStringLiteral("hello"));
 
-        // Window commands act on the active window; Zoom only on one that can grow.
+        // Window commands act on the active window; Maximize only on one that can grow.
         QMenu& window = menu("Window");
         aboutToOpen(window);
-        QVERIFY(itemTitled(window, "Zoom")->isEnabled());
-        itemTitled(window, "Zoom")->trigger();
+        QVERIFY(itemTitled(window, "Maximize")->isEnabled());
+        itemTitled(window, "Maximize")->trigger();
         QVERIFY(main->isMaximized());
         choose("File", "Close Window");
         QTRY_VERIFY(!main->isVisible());
@@ -251,7 +248,7 @@ private slots:
     {
         m_windows->showMain();
         m_windows->showAbout();
-        choose("Ombrivel", "Hide Ombrivel");
+        choose("Window", "Hide Ombrivel");
         QVERIFY(!m_windows->mainWindow()->isVisible());
         QVERIFY(!m_windows->aboutWindow()->isVisible());
         QVERIFY(!m_windows->hasVisibleWindow());
@@ -265,7 +262,7 @@ private slots:
             QString item;
             SidebarItem sidebar;
         } rows[] = {
-            {"Ombrivel", "Settings\u2026", SidebarItem::page(AppPage::general)},
+            {"Edit", "Preferences\u2026", SidebarItem::page(AppPage::general)},
             {"Go", "All Spaces", SidebarItem::all()},
             {"Go", "Running", SidebarItem::running()},
             {"Go", "Space Sets", SidebarItem::page(AppPage::sets)},
@@ -315,7 +312,7 @@ private slots:
             QVERIFY(m_windows->supportWindow()->isVisible());
         }
 
-        choose("Ombrivel", "About Ombrivel");
+        choose("Help", "About Ombrivel");
         QVERIFY(m_windows->aboutWindow()->isVisible());
         m_windows->mainWindow()->hide();
         choose("Window", "Ombrivel");

@@ -348,8 +348,8 @@ private slots:
                 return reply.error().name() + ": " + reply.error().message();
             return reply.isValid() ? reply.value() : QStringLiteral("<no reply>");
         };
-        const QString noApp =
-            QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs: Choose an app in Finder first.");
+        const QString noApp = QStringLiteral(
+            "org.freedesktop.DBus.Error.InvalidArgs: Choose an app in the file manager first.");
         QCOMPARE(call({document, folderURL}), noApp);
         QCOMPARE(call({}), noApp);
         // A name that only looks like an app's, with nothing there.

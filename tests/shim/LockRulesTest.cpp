@@ -84,13 +84,15 @@ TEST(LockRulesTest, WordsAndHintsFollowTheMethod)
         std::string name, placeholder, hint;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, false, "password", "Password", "Use Touch ID or your Mac password to see this Space."},
-        {"touchID", true, "backup PIN", "Backup PIN", "Use Touch ID to see this Space."},
+        {std::nullopt, false, "password", "Password",
+         "Use your fingerprint or your login password to see this Space."},
+        {"touchID", true, "backup PIN", "Backup PIN", "Use your fingerprint to see this Space."},
         {"touchID", false, "backup PIN", "Backup PIN", "Enter its backup PIN to see this Space."},
         {"pin", false, "PIN", "PIN", "Enter this Space\u2019s PIN to see it."},
-        {"passcode", true, "password", "Password", "Enter this Space\u2019s password, or use Touch ID."},
+        {"passcode", true, "password", "Password",
+         "Enter this Space\u2019s password, or use your fingerprint."},
         {"pattern", false, "pattern", "Password", "Draw this Space\u2019s pattern to see it."},
-        {"question", true, "answer", "Answer", "Answer its question, or use Touch ID."},
+        {"question", true, "answer", "Answer", "Answer its question, or use your fingerprint."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(secretName(c.method), c.name);
@@ -98,8 +100,8 @@ TEST(LockRulesTest, WordsAndHintsFollowTheMethod)
         EXPECT_EQ(coverHint(c.method, c.ready, false), c.hint);
     }
     EXPECT_EQ(coverHint("pin", false, true),
-              "Enter this Space\u2019s PIN to see it. Fingerprints on this Mac changed, "
-              "so Touch ID is off for it until you allow them in Ombrivel.");
+              "Enter this Space\u2019s PIN to see it. Fingerprints on this computer changed, "
+              "so they\u2019re off for it until you allow them in Ombrivel.");
     EXPECT_EQ(coverSignature(configOf(R"({"method":"pin","hash":"x","pinLength":4})")), "pin||0|4");
     EXPECT_EQ(coverSignature(configOf(R"({"touchID":true})")), "system||0|0");
 }

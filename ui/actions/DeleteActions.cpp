@@ -53,7 +53,7 @@ Alert deleteConfirmation(const std::vector<Space>& spaces)
         (one ? QStringLiteral("Its copy and its whole folder") : QStringLiteral("Their copies and folders")) +
         QStringLiteral(", including any logins saved in ") +
         (one ? QStringLiteral("it") : QStringLiteral("them")) +
-        QStringLiteral(", are removed from this Mac. Your original ") + appNames(spaces) +
+        QStringLiteral(", are removed from this computer. Your original ") + appNames(spaces) +
         QStringLiteral(" isn\u2019t touched.");
     alert.buttons = {{QStringLiteral("Delete"), true}, {cancelTitle}};
     alert.suppressionTitle = QStringLiteral("Don\u2019t ask again");

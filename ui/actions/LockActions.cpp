@@ -98,7 +98,7 @@ std::string secretNoun(Method method)
     case Method::System:
         break;
     }
-    return "Mac password";
+    return "login password";
 }
 
 std::string secretNoun(const SpaceLock& lock)
@@ -128,12 +128,12 @@ std::string resetSecretReason(const Space& space, Method method)
 
 std::string allowTouchIDReason(const Space& space)
 {
-    return "let Touch ID open " + space.displayName();
+    return "let your fingerprint open " + space.displayName();
 }
 
 std::string trustFingerprintsReason(const Space& space)
 {
-    return "let the fingerprints on this Mac open " + space.displayName();
+    return "let the fingerprints on this computer open " + space.displayName();
 }
 
 QCoro::Task<> setLockEnabledAction(ActionContext context, Space given, bool enabled)

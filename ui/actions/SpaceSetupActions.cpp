@@ -74,9 +74,9 @@ std::optional<Alert> bringOverResult(const std::optional<SettingsCarryOver::Repo
                     informative);
     }
     if (report->found < 1)
-        return note(
-            QStringLiteral("Nothing to bring over"),
-            QStringLiteral("No skills, settings or extensions from %1 were found on this Mac.").arg(source));
+        return note(QStringLiteral("Nothing to bring over"),
+                    QStringLiteral("No skills, settings or extensions from %1 were found on this computer.")
+                        .arg(source));
     return note(QStringLiteral("Nothing new to bring over"),
                 QStringLiteral("%1 already has your settings from %2.").arg(labelOf(space), source));
 }
@@ -163,7 +163,7 @@ void openTerminalAction(const ActionContext& context, const Space& space,
     try {
         CommandLineTool::openTerminal(space, state.spaces(), state.prefs().terminalApp(), words);
     } catch (const std::exception& error) {
-        state.showAlert("Couldn\u2019t open Terminal", error.what());
+        state.showAlert("Couldn\u2019t open a terminal", error.what());
     }
 }
 
@@ -179,8 +179,8 @@ void launchAtLoginAction(const ActionContext& context, const Space& space, bool 
         return;
     state.showAlert(
         "Allow Ombrivel to open at login",
-        "macOS needs your OK. Switch Ombrivel on in System Settings \u203a General \u203a Login Items, "
-        "so your Spaces can open when you log in.");
+        "Ombrivel is switched off in your desktop\u2019s startup apps. Switch it on there, so your Spaces "
+        "can open when you log in.");
     if (context.openLoginItemSettings)
         context.openLoginItemSettings();
     else

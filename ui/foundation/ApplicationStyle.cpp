@@ -1,5 +1,7 @@
 #include "ui/foundation/ApplicationStyle.h"
 
+#include "ui/foundation/WheelGuard.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
@@ -73,6 +75,18 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* op
         break;
     }
     return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+void ApplicationStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    WheelGuard::guard(widget);
+}
+
+void ApplicationStyle::unpolish(QWidget* widget)
+{
+    WheelGuard::release(widget);
+    QProxyStyle::unpolish(widget);
 }
 
 } // namespace ovl

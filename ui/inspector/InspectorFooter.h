@@ -15,7 +15,7 @@ class AppState;
 // with it and with the Space as a whole.
 namespace inspector_footer {
 
-inline const QString kShowInFinder = QStringLiteral("Show in Finder");
+inline const QString kShowInFinder = QStringLiteral("Show in Files");
 inline const QString kDuplicate = QStringLiteral("Duplicate");
 inline const QString kBackUp = QStringLiteral("Back Up\u2026");
 inline const QString kCopyData = QStringLiteral("Copy Data\u2026");

@@ -59,7 +59,7 @@ LockSection::LockSection(const InspectorContext& context, QWidget* parent)
     on->addWidget(makeMethodBox());
     on->addWidget(makeSecretControls());
     on->addWidget(makeTiming());
-    m_onSleep = checkbox("Lock when the Mac sleeps or locks");
+    m_onSleep = checkbox("Lock when this computer sleeps or locks");
     connect(m_onSleep, &QCheckBox::clicked, this,
             [this](bool checked) { changeSetting(LockSettingChange::lockOnSleep(checked)); });
     on->addWidget(m_onSleep);
@@ -124,7 +124,8 @@ QWidget* LockSection::makeMethodBox()
     layout->addLayout(texts, 1);
     m_changeMethod = page_parts::smallButton(QString::fromUtf8("Change\u2026"));
     m_changeMethod->setToolTip(
-        "Touch ID or Mac password, Touch ID only, a PIN, a password, a pattern or a security question");
+        "Fingerprint or login password, fingerprint only, a PIN, a password, a pattern or a security "
+        "question");
     connect(m_changeMethod, &QPushButton::clicked, this, [this] {
         act([](ActionContext context, Space space) {
             return changeUnlockMethodAction(std::move(context), std::move(space));
@@ -141,7 +142,7 @@ QWidget* LockSection::makeSecretControls()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    m_touchID = checkbox("Touch ID works too");
+    m_touchID = checkbox("Fingerprint works too");
     connect(m_touchID, &QCheckBox::clicked, this, [this](bool allowed) {
         act([allowed](ActionContext context, Space space) {
             return setTouchIDAllowedAction(std::move(context), std::move(space), allowed);

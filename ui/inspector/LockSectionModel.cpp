@@ -17,21 +17,22 @@ QString explanationFor(const std::optional<SpaceLock>& lock)
     if (!lock || !lock->enabled)
         return "Its windows stay covered until you unlock it.";
     if (!lock->usesOwnSecret())
-        return "Its windows stay covered until you use Touch ID or your Mac password.";
+        return "Its windows stay covered until you use your fingerprint or your login password.";
     switch (lock->method) {
     case Method::TouchID:
-        return "Its windows stay covered until your fingerprint (or its backup PIN). Never the Mac password.";
+        return "Its windows stay covered until your fingerprint (or its backup PIN). Never the login "
+               "password.";
     case Method::Pattern:
-        return "Its windows stay covered until you draw its pattern. Never the Mac password.";
+        return "Its windows stay covered until you draw its pattern. Never the login password.";
     case Method::Question:
-        return "Its windows stay covered until you answer its question. Never the Mac password.";
+        return "Its windows stay covered until you answer its question. Never the login password.";
     case Method::Pin:
     case Method::Passcode:
     case Method::System:
         break;
     }
     return QString("Its windows stay covered until you enter its ") +
-           (lock->method == Method::Passcode ? "password" : "PIN") + ". Never the Mac password.";
+           (lock->method == Method::Passcode ? "password" : "PIN") + ". Never the login password.";
 }
 
 const char* methodSymbolFor(const SpaceLock& lock)
@@ -78,8 +79,8 @@ LockSectionLook lockSectionLook(const std::optional<SpaceLock>& lock, bool touch
                                     "copying or showing its data, or turning this off. Its files on "
                                     "disk aren\u2019t encrypted.")
                 : QString::fromUtf8("Good for a Space you share a screen near, like Personal on a work "
-                                    "Mac. Pick a PIN, pattern, password or question so knowing the "
-                                    "Mac\u2019s password isn\u2019t enough.");
+                                    "computer. Pick a PIN, pattern, password or question so knowing the "
+                                    "login password isn\u2019t enough.");
     if (!look.on)
         return look;
 
@@ -100,20 +101,21 @@ LockSectionLook lockSectionLook(const std::optional<SpaceLock>& lock, bool touch
     look.changeSecretTitle = changeSecretTitleFor(lock->method);
     look.forgotHelp =
         touchIDAvailable
-            ? QString("Reset it with Touch ID")
-            : QString::fromUtf8("This Mac can\u2019t use Touch ID now, so its password resets it");
+            ? QString("Reset it with your fingerprint")
+            : QString::fromUtf8("This computer can\u2019t read fingerprints now, so its login password "
+                                "resets it");
     if (!touchIDAvailable)
-        look.noTouchIDNote = "No Touch ID on this Mac right now, so if you forget the " +
+        look.noTouchIDNote = "No fingerprint reader on this computer right now, so if you forget the " +
                              QString::fromStdString(secretNoun(lock->method)) +
-                             ", your Mac password can reset it.";
+                             ", your login password can reset it.";
     return look;
 }
 
 QString fingerprintWarningText()
 {
     return QString::fromUtf8(
-        "Fingerprints on this Mac changed since Touch ID was allowed, so it doesn\u2019t "
-        "open this Space until you allow it again.");
+        "Fingerprints on this computer changed since they were allowed, so they don\u2019t "
+        "open this Space until you allow them again.");
 }
 
 LockTimingEntries lockTimingEntries(const SpaceLock& lock)
@@ -201,7 +203,7 @@ std::string weakenReason(const Space& space, const LockSettingChange& change)
 {
     switch (change.field) {
     case LockSettingChange::Field::onSleep:
-        return "keep " + space.displayName() + " open when the Mac sleeps";
+        return "keep " + space.displayName() + " open when this computer sleeps";
     case LockSettingChange::Field::hideAlerts:
         return "show the alerts of " + space.displayName() + " while it\u2019s locked";
     case LockSettingChange::Field::afterMinutes:

@@ -31,7 +31,7 @@ LookSection::LookSection(const InspectorContext& context, QWidget* parent)
       m_colourCaption(caption(QStringLiteral("Colour"))),
       m_colours(new ColorSwatchPicker(kChipSize, kChipColumns, kChipColumnWidth)),
       m_badgeCaption(caption(QStringLiteral("Badge"))), m_badge(new BadgePicker),
-      m_ring(new SettingSwitchRow(QStringLiteral("Colour ring on the Dock icon"), std::nullopt)),
+      m_ring(new SettingSwitchRow(QStringLiteral("Colour ring on the taskbar icon"), std::nullopt)),
       m_titleBar(new SettingSwitchRow(
           QStringLiteral("Show the Space in title bars"),
           QStringLiteral("A strip of its colour on every window, and its name where there\u2019s room.")))

@@ -28,6 +28,6 @@ Model makeModel(const Space& space, Date now = currentDate(),
 inline const QString kUnmute = QStringLiteral("Unmute");
 inline const QString kSettings = QStringLiteral("Settings\u2026");
 inline const QString kSettingsHelp =
-    QStringLiteral("Banners, sounds and badges for this Space in System Settings");
+    QStringLiteral("Banners, sounds and badges for this Space in the desktop\u2019s settings");
 
 } // namespace ovl::notifications_section

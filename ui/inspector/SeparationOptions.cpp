@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/KeyNames.h"
 #include "ui/foundation/Palette.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SettingSwitchRow.h"
@@ -20,15 +21,15 @@ namespace {
 const options::SwitchRow kCommandLine{
     &IsolationOptions::separateCommandLineTools, QStringLiteral("Separate command-line logins"),
     QStringLiteral("Claude Code, Codex and the GitHub CLI get their own config for this Space, in the app "
-                   "and in Terminal.")};
+                   "and in the terminal.")};
 const options::SwitchRow kKeychain{
-    &IsolationOptions::separateKeychain, QStringLiteral("Separate Keychain items"),
+    &IsolationOptions::separateKeychain, QStringLiteral("Separate keyring items"),
     QStringLiteral("Passwords and tokens the copy saves are its own, never the original\u2019s.")};
 const options::SwitchRow kSkipKeychain{
-    &IsolationOptions::skipKeychainPrompts, QStringLiteral("Keep logins out of the Keychain"),
+    &IsolationOptions::skipKeychainPrompts, QStringLiteral("Keep logins out of the keyring"),
     QStringLiteral(
         "Saved logins are encrypted with a key in this Space\u2019s folder, so the copy never asks "
-        "for Keychain access.")};
+        "for keyring access.")};
 const options::SwitchRow kPrivateHome{
     &IsolationOptions::privateHomeFolder, QStringLiteral("Private home folder (strict)"),
     QStringLiteral("For apps that keep logins in dotfiles. The copy sees its own home folder.")};
@@ -63,8 +64,8 @@ std::vector<std::string> options::launchArguments(const QString& text)
 
 QString options::argumentsCaption(const Space& space)
 {
-    return QStringLiteral("Passed to %1 every time it opens. Press Return to save.")
-        .arg(QString::fromStdString(space.source.name));
+    return QStringLiteral("Passed to %1 every time it opens. Press %2 to save.")
+        .arg(QString::fromStdString(space.source.name), keys::text(0, "\u21A9"));
 }
 
 namespace {

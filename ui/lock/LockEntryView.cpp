@@ -141,7 +141,7 @@ LockEntryView::LockEntryView(const Space& space, SpaceLock lock, QString reason,
     column->addWidget(m_message);
 
     auto* buttons = new QHBoxLayout;
-    m_touchID = new QPushButton("Use Touch ID", this);
+    m_touchID = new QPushButton("Use Fingerprint", this);
     m_touchID->setVisible(m_canUseTouchID);
     m_touchID->setAutoDefault(false);
     connect(m_touchID, &QPushButton::clicked, this, [this] { useTouchID(); });

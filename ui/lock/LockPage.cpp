@@ -13,6 +13,7 @@
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
+#include "ui/foundation/KeyNames.h"
 #include "ui/foundation/MiniStep.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/Palette.h"
@@ -139,9 +140,9 @@ QWidget* LockPage::makeSummary()
     row->addLayout(texts, 1);
     m_lockAll = new QPushButton("Lock All Now", panel);
     m_lockAll->setIcon(symbolIcon("lock.fill", Qt::white));
-    m_lockAll->setToolTip(
-        "\u2325\u2318L in Ombrivel, the lock button in the menu bar, or the Lock Spaces action in "
-        "Shortcuts");
+    m_lockAll->setToolTip(keys::lockAllSpaces() +
+                          " in Ombrivel, the lock button in the tray menu, or Lock Spaces on Ombrivel\u2019s "
+                          "icon in the app menu");
     AccentButtonStyle::apply(m_lockAll, true, false);
     connect(m_lockAll, &QPushButton::clicked, this, [] { postLockNow(QStringLiteral("all")); });
     row->addWidget(m_lockAll, 0, Qt::AlignVCenter);
@@ -156,20 +157,21 @@ QWidget* LockPage::makeSteps()
     row->setSpacing(10);
     row->addWidget(
         new MiniStep(1, "It opens covered",
-                     "However you open it (Dock, Spotlight, a link), the copy shows a lock over every "
+                     "However you open it (taskbar, app menu, a link), the copy shows a lock over every "
                      "window.",
                      steps),
         1, Qt::AlignTop);
     row->addWidget(
         new MiniStep(2, "Your way in",
-                     "Touch ID or the Mac password, or something only you know: a PIN, a pattern, a "
-                     "password, a question, or Touch ID alone.",
+                     "Your fingerprint or login password, or something only you know: a PIN, a pattern, "
+                     "a password, a question, or your fingerprint alone.",
                      steps),
         1, Qt::AlignTop);
     row->addWidget(
         new MiniStep(3, "It locks again",
-                     "After the time you choose away from it, when your Mac sleeps, or when you press "
-                     "\u2325\u2318L.",
+                     "After the time you choose away from it, when this computer sleeps, or when you "
+                     "press " +
+                         keys::lockAllSpaces() + ".",
                      steps),
         1, Qt::AlignTop);
     return steps;
@@ -188,14 +190,14 @@ QWidget* LockPage::makeCallouts()
     lines->setSpacing(4);
     auto* first =
         lockLabel("While a Space is locked, its windows are covered, typing and clicks don\u2019t reach it, "
-                  "and its banners are held back (you can let them through). \u2318Q, \u2318H and \u2318M "
-                  "still work.",
+                  "and its banners are held back (you can let them through). " +
+                      keys::quit() + " still quits it.",
                   12, QFont::Normal, true);
-    auto* second = lockLabel("Someone who knows your Mac\u2019s password still can\u2019t open a Space with "
+    auto* second = lockLabel("Someone who knows your login password still can\u2019t open a Space with "
                              "a PIN, pattern, password, "
-                             "question or Touch ID only: the Mac password never stands in for those. If "
+                             "question or fingerprint only: the login password never stands in for those. If "
                              "fingerprints are added to this "
-                             "Mac later, Touch ID stops opening it until you allow them with its secret. "
+                             "computer later, they stop opening it until you allow them with its secret. "
                              "Ombrivel asks the same way "
                              "before it backs up, duplicates, or shows the data of a Space that locks, or "
                              "changes its lock. Secrets are "
@@ -208,10 +210,10 @@ QWidget* LockPage::makeCallouts()
     column->addWidget(new Callout(QStringLiteral("lock.shield.fill"), Callout::Tint::blue, privacy));
 
     auto* files =
-        lockLabel("A lock is a privacy cover for the app, for when someone else is at your Mac or sees "
-                  "your screen. It doesn\u2019t encrypt the Space\u2019s files: anyone signed in to your "
-                  "Mac account could still read them. For that, use FileVault and your Mac\u2019s own "
-                  "login.",
+        lockLabel("A lock is a privacy cover for the app, for when someone else is at this computer or "
+                  "sees your screen. It doesn\u2019t encrypt the Space\u2019s files: anyone signed in to "
+                  "your account on this computer could still read them. For that, use disk encryption "
+                  "and your own login.",
                   12, QFont::Normal, true);
     m_textLabels.push_back(files);
     column->addWidget(new Callout(QStringLiteral("info.circle.fill"), Callout::Tint::orange, files));

@@ -141,11 +141,13 @@ QString LockSetupModel::subtitle() const
 {
     switch (m_step) {
     case Step::choose:
-        return "Anything but the first keeps out people who know this Mac\u2019s password.";
+        return "Anything but the first keeps out people who know this computer\u2019s login password.";
     case Step::enter:
         if (m_method == Method::TouchID)
-            return "Touch ID opens " + m_spaceName +
-                   ". This PIN is the way in when Touch ID can\u2019t be used, like with the lid closed.";
+            return "Your fingerprint opens " + m_spaceName +
+                   ". This PIN is the way in when the fingerprint reader can\u2019t be used, like with the "
+                   "lid "
+                   "closed.";
         return lockMethodTexts(m_method).explanation;
     case Step::confirm:
         return "So a typo can\u2019t lock you out.";
@@ -171,8 +173,8 @@ bool LockSetupModel::showsTouchIDCheckbox() const
 
 QString LockSetupModel::touchIDCheckboxHelp() const
 {
-    return m_canUseTouchID ? "Your fingerprint opens it too. Never the Mac password."
-                           : "This Mac can\u2019t use Touch ID right now.";
+    return m_canUseTouchID ? "Your fingerprint opens it too. Never the login password."
+                           : "This computer can\u2019t read fingerprints right now.";
 }
 
 } // namespace ovl

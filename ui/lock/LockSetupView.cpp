@@ -40,7 +40,8 @@ public:
         setText(texts.title);
         setAccessibleName(texts.title);
         setAccessibleDescription(texts.explanation);
-        m_explanation = enabled ? texts.explanation : QStringLiteral("Needs Touch ID on this Mac.");
+        m_explanation =
+            enabled ? texts.explanation : QStringLiteral("Needs a fingerprint reader on this computer.");
         setEnabled(enabled);
         setCheckable(true);
         setMinimumHeight(heightFor((LockSetupView::kWidth - 44 - 8) / 2));
@@ -254,8 +255,8 @@ QWidget* LockSetupView::makeInput()
             row->addWidget(suggestions);
             questionBox->addLayout(row);
             m_questionText =
-                lockLabel("Shown on the lock, so pick one other people at this Mac can\u2019t answer.", 10.5,
-                          QFont::Normal, true);
+                lockLabel("Shown on the lock, so pick one other people at this computer can\u2019t answer.",
+                          10.5, QFont::Normal, true);
             questionBox->addWidget(m_questionText);
         }
         stack->addLayout(questionBox);
@@ -272,7 +273,7 @@ QWidget* LockSetupView::makeInput()
         connect(m_secret, &QLineEdit::returnPressed, this, &LockSetupView::advance);
     }
     if (m_model.showsTouchIDCheckbox()) {
-        m_touchID = new QCheckBox("Touch ID works too", box);
+        m_touchID = new QCheckBox("Fingerprint works too", box);
         m_touchID->setFont(Drawing::systemFont(12, QFont::Normal));
         m_touchID->setChecked(m_model.allowsTouchID());
         m_touchID->setEnabled(m_model.canUseTouchID());

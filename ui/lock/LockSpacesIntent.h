@@ -7,8 +7,8 @@ namespace ovl {
 // needs no window and brings none forward.
 struct LockSpacesIntent {
     static constexpr const char* title = "Lock Spaces";
-    static constexpr const char* description = "Covers every open Space that locks with Touch ID, until you "
-                                               "unlock it with Touch ID or your Mac password.";
+    static constexpr const char* description = "Covers every open Space that locks with a fingerprint, until "
+                                               "you unlock it with your fingerprint or your login password.";
 
     // Makes sure the application state exists (it asks the copies for their state when
     // made), then tells every copy to lock. Never fails.

@@ -10,11 +10,11 @@ LockMethodTexts lockMethodTexts(Method method)
 {
     switch (method) {
     case Method::System:
-        return {"Touch ID or Mac password", "lock.laptopcomputer",
-                "Anyone who knows this Mac\u2019s password can open it."};
+        return {"Fingerprint or login password", "lock.laptopcomputer",
+                "Anyone who knows this computer\u2019s login password can open it."};
     case Method::TouchID:
-        return {"Touch ID only", "touchid",
-                "Only a fingerprint on this Mac now. A backup PIN covers a closed lid."};
+        return {"Fingerprint only", "touchid",
+                "Only a fingerprint on this computer now. A backup PIN covers a closed lid."};
     case Method::Pin:
         return {"PIN", "circle.grid.3x3.fill", "4 to 8 digits, typed or tapped on a keypad."};
     case Method::Passcode:
@@ -57,9 +57,9 @@ bool fingerprintsChanged(const SpaceLock& lock, const std::optional<std::string>
 
 QString fingerprintsChangedNote()
 {
-    return "Fingerprints on this Mac changed since Touch ID was allowed, so it\u2019s off for this Space "
-           "until you "
-           "allow it again.";
+    return "Fingerprints on this computer changed since they were allowed, so they\u2019re off for this "
+           "Space until you "
+           "allow them again.";
 }
 
 LockPageSummary lockPageSummary(int lockCount, int lockedNow)
@@ -86,7 +86,7 @@ QString lockRowSubtitle(const std::optional<SpaceLock>& lock)
     QString text = QString::fromStdString(lock->summary()) + " \u00B7 " +
                    QString::fromStdString(lock->timingLabel()).toLower();
     if (lock->onSleep)
-        text += " and when the Mac sleeps";
+        text += " and when this computer sleeps";
     return text;
 }
 

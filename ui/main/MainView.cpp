@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/KeyNames.h"
 #include "ui/foundation/PageView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
@@ -242,7 +243,7 @@ QWidget* MainView::buildToolbar()
     row->addWidget(m_more);
 
     auto* newSpace = toolButton(QStringLiteral("toolbarNewSpaceButton"), QStringLiteral("New Space"),
-                                QStringLiteral("Make a new Space (\u2318N)"));
+                                QStringLiteral("Make a new Space (%1)").arg(keys::newSpace()));
     newSpace->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(newSpace, &QToolButton::clicked, this, [this] {
         if (m_context.newSpace)

@@ -34,12 +34,14 @@ constexpr std::array automationKeywords{"shortcuts app"sv, "raycast"sv,   "alfre
                                         "ombrivel://"sv,   "deep link"sv, "automate"sv};
 constexpr std::array storageKeywords{"disk"sv,      "space used"sv,        "size"sv, "cache"sv, "clear"sv,
                                      "uninstall"sv, "remove everything"sv, "data"sv, "clean"sv};
-constexpr std::array generalKeywords{"login"sv,   "startup"sv, "dock"sv,  "menu bar"sv, "appearance"sv,
-                                     "dark"sv,    "light"sv,   "theme"sv, "delete"sv,   "welcome"sv,
-                                     "support"sv, "help"sv,    "bug"sv,   "feedback"sv, "privacy"sv};
-constexpr std::array spacesKeywords{"defaults"sv,    "new space"sv, "title bar"sv, "keychain"sv,
-                                    "home folder"sv, "desktop"sv,   "documents"sv, "downloads"sv,
-                                    "folders"sv,     "where"sv,     "location"sv,  "isolation"sv};
+// The Linux desktop's words for where Ombrivel shows (taskbar, tray) are found too.
+constexpr std::array generalKeywords{"login"sv,    "startup"sv,    "dock"sv,    "menu bar"sv, "taskbar"sv,
+                                     "tray"sv,     "appearance"sv, "dark"sv,    "light"sv,    "theme"sv,
+                                     "delete"sv,   "welcome"sv,    "support"sv, "help"sv,     "bug"sv,
+                                     "feedback"sv, "privacy"sv};
+constexpr std::array spacesKeywords{"defaults"sv,    "new space"sv, "title bar"sv, "keychain"sv,  "keyring"sv,
+                                    "home folder"sv, "desktop"sv,   "documents"sv, "downloads"sv, "folders"sv,
+                                    "where"sv,       "location"sv,  "isolation"sv};
 
 struct PageEntry {
     AppPage page;
@@ -55,12 +57,11 @@ constexpr std::array<PageEntry, 12> pages{{
     {AppPage::updates, "updates", "Updates", "arrow.triangle.2.circlepath", "3BA6D9",
      "Ombrivel itself, and copies whose original app was updated.", updatesKeywords},
     {AppPage::sets, "sets", "Space Sets", "rectangle.stack.fill", "1FA2A8",
-     "Group the Spaces you use together. Open, quit or mute them at once, or let a macOS Focus switch them "
-     "for "
-     "you.",
+     "Group the Spaces you use together. Open, quit or mute them at once, or let Do Not Disturb switch "
+     "them for you.",
      setsKeywords},
     {AppPage::lock, "lock", "App Lock", "lock.fill", "4F5BD5",
-     "Keep a Space covered until you unlock it your way: Touch ID, a PIN, a pattern, a password or a "
+     "Keep a Space covered until you unlock it your way: fingerprint, a PIN, a pattern, a password or a "
      "security "
      "question, however it\u2019s opened.",
      lockKeywords},
@@ -75,10 +76,10 @@ constexpr std::array<PageEntry, 12> pages{{
     {AppPage::backups, "backups", "Backups", "archivebox.fill", "2FA37A",
      "Save a Space, logins and all, to a file. Bring it back with a double-click.", backupsKeywords},
     {AppPage::automation, "automation", "Automation", "bolt.fill", "D9A21F",
-     "Drive your Spaces from Shortcuts, Raycast, Alfred or a script.", automationKeywords},
+     "Drive your Spaces from links, D-Bus calls, keyboard shortcuts or a script.", automationKeywords},
     {AppPage::storage, "storage", "Storage", "internaldrive.fill", "6C7CF0",
-     "Copies are APFS clones, so they share disk space with the originals. Only each Space\u2019s data "
-     "counts.",
+     "Copies share disk space with the originals where the file system makes reflinks. Only each "
+     "Space\u2019s data counts.",
      storageKeywords},
     {AppPage::general, "general", "General", "gearshape.fill", "8E8486",
      "How Ombrivel looks and where you find it.", generalKeywords},

@@ -40,11 +40,11 @@ QString stepText(BuildStep step)
     case BuildStep::identity:
         return QStringLiteral("Giving the copy its own identity");
     case BuildStep::icon:
-        return QStringLiteral("Painting its Dock icon");
+        return QStringLiteral("Painting its taskbar icon");
     case BuildStep::sign:
-        return QStringLiteral("Signing it for this Mac");
+        return QStringLiteral("Sealing it on this computer");
     case BuildStep::registration:
-        return QStringLiteral("Adding it to Applications");
+        return QStringLiteral("Adding it to the app menu");
     }
     return {};
 }

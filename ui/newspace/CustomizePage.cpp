@@ -292,12 +292,12 @@ QWidget* CustomizePage::makeSwitchCard()
                       QStringLiteral("Skills, theme, extensions, preferences \u00B7 never logins"), false));
     m_titleBar = add(new ToggleRow(QStringLiteral("Show Space name in title bar"),
                                    QStringLiteral("A strip of its colour on every window"), false));
-    m_ring = add(new ToggleRow(QStringLiteral("Colour ring on the Dock icon"), std::nullopt, false));
+    m_ring = add(new ToggleRow(QStringLiteral("Colour ring on the taskbar icon"), std::nullopt, false));
     m_login = add(new ToggleRow(QStringLiteral("Open at login"), std::nullopt, false));
     m_lock = add(
         new ToggleRow(QStringLiteral("Lock it"),
-                      QStringLiteral("Touch ID or your Mac password; switch to a PIN, pattern, password or "
-                                     "question in its details"),
+                      QStringLiteral("Your fingerprint or login password; switch to a PIN, pattern, password "
+                                     "or question in its details"),
                       false));
     m_openWhenReady = add(new ToggleRow(QStringLiteral("Open it when it\u2019s ready"), std::nullopt, false));
 

@@ -23,7 +23,7 @@ QString engineLabel(AppEngine engine)
     case AppEngine::Native:
         break;
     }
-    return QStringLiteral("Native Mac app");
+    return QStringLiteral("Native Linux app");
 }
 
 QString headerCaption(const AppInfo& app)
@@ -35,7 +35,7 @@ QString headerCaption(const AppInfo& app)
 QString nameCaption(const AppInfo& app, const QString& name)
 {
     return QStringLiteral("It shows as \u201C") + QString::fromStdString(app.name) + kDot +
-           previewName(name) + QStringLiteral("\u201D in the Dock, Spotlight and on alerts.");
+           previewName(name) + QStringLiteral("\u201D in the taskbar, the app menu and on alerts.");
 }
 
 bool isChipSelected(const QString& name, const NameSuggestion& chip)

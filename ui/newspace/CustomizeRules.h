@@ -13,11 +13,11 @@ namespace ovl::CustomizeRules {
 
 // The name as typed, or "Work" while the field is empty (blanks are content).
 QString previewName(const QString& name);
-// "Electron app", "Chromium browser" or "Native Mac app".
+// "Electron app", "Chromium browser" or "Native Linux app".
 QString engineLabel(AppEngine engine);
 // "<path> · <version> · <engine label>" under the app's name.
 QString headerCaption(const AppInfo& app);
-// "It shows as “<app> · <name>” in the Dock, Spotlight and on alerts."
+// "It shows as “<app> · <name>” in the taskbar, the app menu and on alerts."
 QString nameCaption(const AppInfo& app, const QString& name);
 // A chip is selected when the name is exactly its name.
 bool isChipSelected(const QString& name, const NameSuggestion& chip);

@@ -130,7 +130,7 @@ DockPreview::DockPreview(QWidget* parent)
     m_nameTag->setAlignment(Qt::AlignCenter);
     m_nameTag->setStyleSheet(QStringLiteral(
         "QLabel { color: white; background: #33272A; border-radius: 6px; padding: 4px 9px; }"));
-    m_caption->setText(QStringLiteral("Dock preview"));
+    m_caption->setText(QStringLiteral("Taskbar preview"));
 
     auto* scene = new DockScene;
     auto* sceneColumn = new QVBoxLayout(scene);

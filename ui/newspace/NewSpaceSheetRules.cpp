@@ -9,8 +9,9 @@ HeaderTexts headerTexts(NewSpaceStep step, bool isReady)
         return {QStringLiteral("New Space"),
                 QStringLiteral("Pick the app you want another copy of. Your original is never touched.")};
     case NewSpaceStep::customize:
-        return {QStringLiteral("Make it yours"),
-                QStringLiteral("A name and a colour follow the copy everywhere: Dock, windows and alerts.")};
+        return {
+            QStringLiteral("Make it yours"),
+            QStringLiteral("A name and a colour follow the copy everywhere: taskbar, windows and alerts.")};
     case NewSpaceStep::building:
         break;
     }

@@ -54,7 +54,7 @@ NewSpaceView::NewSpaceView(NewSpaceContext context, NewSpaceRequest request, QWi
     m_customize->setWidgetResizable(true);
     m_customize->setFrameShape(QFrame::NoFrame);
     m_customize->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_customize->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_customize->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_build = new BuildPages(m_context.state, m_sheet);
     m_steps = new QStackedWidget;
     m_steps->addWidget(m_picker);

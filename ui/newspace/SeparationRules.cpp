@@ -10,11 +10,11 @@ std::vector<SummaryRow> summaryRows(AppEngine engine, const IsolationOptions& op
         {QStringLiteral("Cache, local storage and settings"),
          QStringLiteral("Kept in its own folder, deleted with the Space.")},
         {QStringLiteral("Its own identity"),
-         QStringLiteral("A separate Dock icon, app switcher entry and notification settings.")},
+         QStringLiteral("A separate taskbar icon, app switcher entry and notification settings.")},
     };
     if (engine == AppEngine::Native)
         rows.push_back(
-            {QStringLiteral("A private Library and Keychain items"),
+            {QStringLiteral("Private settings folders and keyring items"),
              QStringLiteral("Preferences, app data and saved passwords never mix with the original.")});
     if (options.separateCommandLineTools)
         rows.push_back({QStringLiteral("Command-line logins"),
@@ -30,14 +30,14 @@ std::vector<Switch> switches(AppEngine engine, const IsolationOptions& options)
     };
     const bool native = engine == AppEngine::Native;
     if (native) {
-        result.push_back({Option::separateKeychain, QStringLiteral("Separate Keychain items")});
+        result.push_back({Option::separateKeychain, QStringLiteral("Separate keyring items")});
     } else {
         result.push_back({Option::skipKeychainPrompts,
-                          QStringLiteral("Keep saved logins out of the Keychain (no Keychain prompts)")});
+                          QStringLiteral("Keep saved logins out of the keyring (no keyring prompts)")});
         result.push_back({Option::privateHomeFolder, QStringLiteral("Private home folder too (strict)")});
     }
     result.push_back({Option::shareUserFolders,
-                      QStringLiteral("Share Desktop, Documents and Downloads with your Mac"),
+                      QStringLiteral("Share Desktop, Documents and Downloads with your own home folder"),
                       native || options.privateHomeFolder});
     return result;
 }

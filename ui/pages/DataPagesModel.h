@@ -33,7 +33,7 @@ inline const QString kPrivacyNote = QStringLiteral(
     "A backup holds this Space\u2019s logins. Keep it somewhere private: anyone with the file can "
     "open the Space signed in as you.");
 inline const QString kRestoreNote = QStringLiteral(
-    "To restore, double-click a .ombrix file in Finder, drop it on this window, or use Restore "
+    "To restore, double-click a .ombrix file in the file manager, drop it on this window, or use Restore "
     "from Backup above. It comes back as a new Space, signed in.");
 
 // "Counting data…" before the first measurement, then the size of the data.

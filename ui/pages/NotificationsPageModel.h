@@ -28,7 +28,7 @@ inline const QString kLabelledSection = QStringLiteral("How alerts are labelled"
 inline const QString kBannersCallout = QStringLiteral(
     "Banners from a copy carry its name, like \u201CClaude \u00B7 Work\u201D, and its badged icon. Each copy "
     "keeps "
-    "its own badge count in the Dock and its own entry in System Settings \u203A Notifications.");
+    "its own badge count in the taskbar and its own entry in the desktop\u2019s notification settings.");
 inline const QString kMutingCallout = QStringLiteral(
     "Muting quiets one Space until the time you pick (\u201CUntil Tomorrow\u201D ends at 8:00). The "
     "original app and your other Spaces keep alerting you.");

@@ -113,8 +113,8 @@ QWidget* ShortcutsPage::makeBody()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(page_parts::plainText(page::kSwitcherTitle, 14, QFont::Bold, Palette::text()));
-    texts->addWidget(
-        page_parts::plainText(page::kSwitcherText, 12, QFont::Normal, Palette::secondaryText(), true));
+    texts->addWidget(page_parts::plainText(page::switcherText(model.switcherShortcut), 12, QFont::Normal,
+                                           Palette::secondaryText(), true));
     switcherRow->addLayout(texts, 1);
     switcherRow->addSpacing(8);
     auto* tryIt = new QPushButton(page::kTryIt);
@@ -139,7 +139,7 @@ QWidget* ShortcutsPage::makeBody()
     shortcutRow->addContent(switcherRecorder);
     settings->addContent(shortcutRow);
     auto* everySpaceRow = new CardRow(false);
-    everySpaceRow->addContent(new RowText(page::kEverySpaceTitle, page::kEverySpaceDetail), 1);
+    everySpaceRow->addContent(new RowText(page::kEverySpaceTitle, page::everySpaceDetail()), 1);
     auto* everySpace = new Switch(page::kEverySpaceTitle);
     everySpace->setObjectName(QStringLiteral("spaceShortcutsEnabled"));
     everySpace->setChecked(model.spaceShortcutsEnabled);

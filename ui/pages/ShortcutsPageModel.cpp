@@ -4,6 +4,7 @@
 #include "services/HotKeyCenter.h"
 #include "state/AppState.h"
 #include "state/SpaceOrdering.h"
+#include "ui/foundation/KeyNames.h"
 
 #include <algorithm>
 
@@ -26,6 +27,28 @@ std::optional<QString> spaceHolding(const KeyCombo& combo, const std::vector<Spa
 }
 
 } // namespace
+
+QString switcherText(const std::optional<KeyCombo>& switcherShortcut)
+{
+    const QString hold = switcherShortcut
+                             ? QStringLiteral("Hold %1 and tap %2")
+                                   .arg(keys::modifiers(switcherShortcut->carbonModifiers),
+                                        QString::fromStdString(KeyCombo::keyName(switcherShortcut->keyLabel)))
+                             : QStringLiteral("Hold the shortcut\u2019s modifier keys and tap its key");
+    return hold +
+           QStringLiteral(" to step through your Spaces, then let go to jump. Or type to filter, %1 to "
+                          "open, %2 to quit.")
+               .arg(keys::text(0, "\u21A9"), keys::text(keys::alt, "\u21A9"));
+}
+
+QString everySpaceDetail()
+{
+    const auto numbered = [](std::size_t position) {
+        return QString::fromStdString(AppState::numberedHotKey(position).value_or(KeyCombo{}).text());
+    };
+    return QStringLiteral("%1, %2 and so on, in the order below. Opens the Space, or brings it forward.")
+        .arg(numbered(0), numbered(1));
+}
 
 QString setTitle(const SpaceSet& set)
 {

@@ -18,15 +18,15 @@ class AppState;
 namespace shortcuts_page {
 
 inline const QString kSwitcherTitle = QStringLiteral("The Space switcher");
-inline const QString kSwitcherText = QStringLiteral(
-    "Hold \u2325\u2318 and tap the key to step through your Spaces, then let go to jump. Or type "
-    "to filter, \u21A9 to open, \u2325\u21A9 to quit.");
+// How the switcher is used, with the keys of its shortcut as its keycaps name them
+// ("Hold Ctrl+Alt and tap 0 …").
+QString switcherText(const std::optional<KeyCombo>& switcherShortcut);
 inline const QString kTryIt = QStringLiteral("Try It");
 inline const QString kSwitcherShortcutTitle = QStringLiteral("Switcher shortcut");
 inline const QString kSwitcherShortcutDetail = QStringLiteral("Works from any app.");
 inline const QString kEverySpaceTitle = QStringLiteral("Shortcuts for every Space");
-inline const QString kEverySpaceDetail = QStringLiteral(
-    "\u2325\u23181, \u2325\u23182 and so on, in the order below. Opens the Space, or brings it forward.");
+// The keys "Number Them in Order" gives, as their keycaps name them.
+QString everySpaceDetail();
 inline const QString kYourSpaces = QStringLiteral("Your Spaces");
 inline const QString kNumberInOrder = QStringLiteral("Number Them in Order");
 inline const QString kNoSpaces = QStringLiteral("Your Spaces show up here once you make one.");

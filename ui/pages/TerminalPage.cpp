@@ -52,7 +52,7 @@ QWidget* examplesBox()
         lines->addWidget(exampleText(QStringLiteral("# ") + example.description, QColor(0x8A, 0x7B, 0x7E)));
         auto* commandLine = new QHBoxLayout;
         commandLine->setSpacing(8);
-        commandLine->addWidget(exampleText(QStringLiteral("%"), QColor(0x8F, 0xB8, 0xFF)));
+        commandLine->addWidget(exampleText(QStringLiteral("$"), QColor(0x8F, 0xB8, 0xFF)));
         QLabel* command = exampleText(example.command, QColor(0xE9, 0xDF, 0xE1));
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         commandLine->addWidget(command, 1);

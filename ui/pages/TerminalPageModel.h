@@ -32,7 +32,7 @@ inline const QString kCopyCommand = QStringLiteral("Copy Command");
 inline const QString kOpenTerminal = QStringLiteral("Open Terminal");
 inline const QString kAdded = QStringLiteral("Added. Open a new Terminal window to use ombrix.");
 inline const QString kFootnote = QStringLiteral(
-    "Tabs get the Space\u2019s name as their title everywhere, and its colour in iTerm2 and WezTerm. Each "
+    "Tabs get the Space\u2019s name as their title everywhere, and its colour in WezTerm. Each "
     "Space keeps its config, keys and history in ~/.ombrix/<space>.");
 
 struct Example {

@@ -59,10 +59,7 @@ FocusFilterDialog::FocusFilterDialog(AppState& state, QWidget* parent)
     column->addWidget(title);
     // The desktop has no named focus modes: its do-not-disturb is the one focus there is.
     QLabel* explanation = textLabel(
-        qs(kFocusFilterDescription) +
-            QStringLiteral(
-                " Here, the Focus is the desktop\u2019s Do Not Disturb: choose the Set it focuses on."),
-        12, QFont::Normal);
+        qs(kFocusFilterDescription) + QStringLiteral(" Choose the Set it focuses on."), 12, QFont::Normal);
     explanation->setWordWrap(true);
     setTextColor(explanation, Palette::secondaryText());
     column->addWidget(explanation);

@@ -17,7 +17,8 @@ class AppState;
 // How the focus filter is offered, to the desktop and in Ombrivel's own window.
 inline constexpr std::string_view kFocusFilterTitle = "Focus on a Space Set";
 inline constexpr std::string_view kFocusFilterDescription =
-    "While this Focus is on, Ombrivel opens the Set\u2019s Spaces and mutes or quits the others, as the Set "
+    "While Do Not Disturb is on, Ombrivel opens the Set\u2019s Spaces and mutes or quits the others, as the "
+    "Set "
     "says. When it ends, they can alert you again.";
 
 // One choice of the focus filter: no Set, or one Set.

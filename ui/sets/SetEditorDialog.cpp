@@ -127,7 +127,7 @@ SetEditorDialog::SetEditorDialog(const SetActions& actions, SetEditRequest reque
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new ScrollContent(scroll);
     auto* sections = new QVBoxLayout(content);
@@ -183,7 +183,7 @@ QWidget* SetEditorDialog::makeHeader()
     m_title = plainLabel({}, 20, QFont::Bold, Palette::text(), header);
     texts->addWidget(m_title);
     QLabel* subtitle = plainLabel(
-        QStringLiteral("Spaces you use together. Focus on them with one click, one key or a macOS Focus."),
+        QStringLiteral("Spaces you use together. Focus on them with one click, one key or Do Not Disturb."),
         12, QFont::Normal, Palette::secondaryText(), header);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);

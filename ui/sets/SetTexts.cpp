@@ -47,7 +47,7 @@ std::string barStatus(const AppState& state, const SpaceSet& set, const platform
     if (focus && focus->setID == set.id) {
         text += "focused since " + shortTime(focus->since, calendar);
         if (focus->source == SetFocus::Source::FocusMode)
-            text += " by a macOS Focus";
+            text += " by Do Not Disturb";
         return text;
     }
     switch (set.others) {
@@ -92,7 +92,7 @@ std::string bannerDetail(const SetFocus& focus, std::size_t stillMuted,
                          const platform::CalendarSettings& calendar)
 {
     std::string text = "Since " + shortTime(focus.since, calendar);
-    text += focus.source == SetFocus::Source::FocusMode ? ", turned on by a macOS Focus." : ".";
+    text += focus.source == SetFocus::Source::FocusMode ? ", turned on by Do Not Disturb." : ".";
     if (stillMuted >= 1)
         text += " " + std::to_string(stillMuted) + " other Space" + (stillMuted == 1 ? " is" : "s are") +
                 " muted until you stop.";

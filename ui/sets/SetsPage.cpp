@@ -74,10 +74,10 @@ struct Step {
 };
 
 constexpr std::array<Step, 3> kFocusFilterSteps = {{
-    {"Open Focus settings", "In System Settings \u203A Focus, pick a Focus, like Work."},
-    {"Add Ombrivel", "Under Focus Filters, choose Add Filter \u203A Ombrivel, then pick a Set."},
+    {"Pick a Set", "Under Do Not Disturb Settings below, pick the Set it focuses on, like Work."},
+    {"Turn on Do Not Disturb", "Where your desktop shows its notifications, as you always do."},
     {"That\u2019s it",
-     "When the Focus turns on, the Set opens and the rest go quiet. When it ends, they\u2019re "
+     "When Do Not Disturb turns on, the Set opens and the rest go quiet. When it ends, they\u2019re "
      "back."},
 }};
 
@@ -313,7 +313,7 @@ void SetsPage::makeSuggestions(QVBoxLayout* into)
 
 void SetsPage::makeFocusFilterHelp(QVBoxLayout* into)
 {
-    into->addWidget(new SectionLabel(QStringLiteral("Let a macOS Focus switch Sets"), this));
+    into->addWidget(new SectionLabel(QStringLiteral("Let Do Not Disturb switch Sets"), this));
 
     auto* steps = new QWidget(this);
     auto* stepRow = new QHBoxLayout(steps);
@@ -329,7 +329,7 @@ void SetsPage::makeFocusFilterHelp(QVBoxLayout* into)
     auto* buttonRow = new QWidget(this);
     auto* buttons = new QHBoxLayout(buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_focusSettings = new QPushButton(QStringLiteral("Open Focus Settings"), buttonRow);
+    m_focusSettings = new QPushButton(QStringLiteral("Do Not Disturb Settings\u2026"), buttonRow);
     AccentButtonStyle::apply(m_focusSettings, false);
     m_focusSettings->setAutoDefault(false);
     connect(m_focusSettings, &QPushButton::clicked, this, [this] {
@@ -348,9 +348,9 @@ void SetsPage::makeFocusFilterHelp(QVBoxLayout* into)
 
     auto* calloutText = m_calloutText = textLabel(
         QStringLiteral(
-            "Shortcuts, Raycast and scripts can use Sets too: Focus on Space Set, Open Space Set and "
-            "Quit Space Set are actions in the Shortcuts app, and ombrivel://set/<name> focuses on a "
-            "Set from anywhere."),
+            "Scripts and your desktop\u2019s keyboard shortcuts can use Sets too: FocusOnSpaceSet, "
+            "OpenSpaceSet and QuitSpaceSet are D-Bus methods of com.quillfen.Ombrivel (gdbus call), and "
+            "xdg-open ombrivel://set/<name> focuses on a Set from anywhere."),
         12, QFont::Normal);
     calloutText->setWordWrap(true);
     into->addWidget(new Callout(QStringLiteral("square.stack.3d.forward.dottedline.fill"),

@@ -55,12 +55,12 @@ AboutView::AboutView(std::function<void(SupportDraft)> showSupport, QWidget* par
     m_version->setObjectName(QStringLiteral("version"));
     column->addWidget(m_version, 0, Qt::AlignHCenter);
     column->addSpacing(4);
-    column->addWidget(m_labels.make(QStringLiteral("Run multiple copies of any app on your Mac."), 13,
+    column->addWidget(m_labels.make(QStringLiteral("Run multiple copies of any app on your computer."), 13,
                                     QFont::Normal, &Palette::text),
                       0, Qt::AlignHCenter);
     column->addWidget(
         symbolLabel("checkmark.shield",
-                    QStringLiteral("No account. No analytics. Your logins never leave this Mac."), 11.5,
+                    QStringLiteral("No account. No analytics. Your logins never leave this computer."), 11.5,
                     QFont::Normal, Palette::green()),
         0, Qt::AlignHCenter);
 

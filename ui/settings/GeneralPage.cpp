@@ -61,9 +61,10 @@ void GeneralPage::build(QVBoxLayout& column)
     column.addWidget(helpCard());
 
     column.addSpacing(4);
-    column.addWidget(symbolLabel(
-        "checkmark.shield", QStringLiteral("No account, no analytics. Your logins never leave this Mac."),
-        11.5, QFont::Normal, Palette::green()));
+    column.addWidget(
+        symbolLabel("checkmark.shield",
+                    QStringLiteral("No account, no analytics. Your logins never leave this computer."), 11.5,
+                    QFont::Normal, Palette::green()));
 }
 
 QWidget* GeneralPage::presenceCard()
@@ -76,15 +77,14 @@ QWidget* GeneralPage::presenceCard()
         QStringLiteral("Open Ombrivel at login"), loginItemDetail(m_loginControl.status()), m_loginItem,
         [this](bool on) { setLoginItem(on); }, true));
     card->addContent(switchRow(
-        QStringLiteral("Show in the Dock"), std::nullopt, prefs.showInDock(),
+        QStringLiteral("Show in the taskbar"), std::nullopt, prefs.showInDock(),
         [&prefs](bool on) { prefs.setShowInDock(on); }, true));
     card->addContent(switchRow(
-        QStringLiteral("Show in the menu bar"), QStringLiteral("Every Space, one click away."),
+        QStringLiteral("Show in the tray"), QStringLiteral("Every Space, one click away."),
         prefs.showInMenuBar(), [&prefs](bool on) { prefs.setShowInMenuBar(on); }, true));
     CardRow* count = switchRow(
-        QStringLiteral("Show how many Spaces are open"),
-        QStringLiteral("A number next to the menu bar icon."), prefs.menuBarShowsCount(),
-        [&prefs](bool on) { prefs.setMenuBarShowsCount(on); }, false);
+        QStringLiteral("Show how many Spaces are open"), QStringLiteral("A number next to the tray icon."),
+        prefs.menuBarShowsCount(), [&prefs](bool on) { prefs.setMenuBarShowsCount(on); }, false);
     count->findChild<Switch*>()->setEnabled(prefs.showInMenuBar());
     card->addContent(count);
     return card;

@@ -38,7 +38,7 @@ bool setLoginItem(const LoginItemControl& control, bool on)
 QString loginItemDetail(LoginItemStatus status)
 {
     if (status == LoginItemStatus::requiresApproval)
-        return QStringLiteral("Waiting for your OK in System Settings \u203A Login Items.");
+        return QStringLiteral("Switched off in your desktop\u2019s startup apps: switch it on there.");
     return QStringLiteral("Needed for Spaces that open at login.");
 }
 

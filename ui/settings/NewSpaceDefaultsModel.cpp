@@ -16,9 +16,9 @@ std::vector<ToggleRow> defaultToggles()
         {&IsolationOptions::bringOverSettings, "square.and.arrow.down.on.square.fill", "8A6BE0",
          "Your settings brought over",
          "Skills, theme, extensions and preferences from the original app. Never logins."},
-        {&IsolationOptions::skipKeychainPrompts, "key.fill", "D9A21F", "Logins kept out of the Keychain",
-         "Electron apps and browsers: no Keychain prompts."},
-        {&IsolationOptions::separateKeychain, "lock.fill", "3B7FD9", "Separate Keychain items",
+        {&IsolationOptions::skipKeychainPrompts, "key.fill", "D9A21F", "Logins kept out of the keyring",
+         "Electron apps and browsers: no keyring prompts."},
+        {&IsolationOptions::separateKeychain, "lock.fill", "3B7FD9", "Separate keyring items",
          "Native apps keep their passwords apart from the original\u2019s."},
         {&IsolationOptions::shareUserFolders, "folder.fill", "2FA37A",
          "Your Desktop, Documents and Downloads shared", "When a Space has a private home folder."},
@@ -43,8 +43,8 @@ std::filesystem::path spacesDataFolder()
 std::vector<FolderRow> whereThingsLive()
 {
     return {
-        {"Copies", "~/Applications/Ombrivel \u00B7 found by Spotlight and Launchpad", &applicationsFolderURL,
-         false},
+        {"Copies", "~/Applications/Ombrivel \u00B7 found by the app menu and app search",
+         &applicationsFolderURL, false},
         {"Data", "~/Library/Application Support/Ombrivel/Spaces", &spacesDataFolder, true},
         {"Command-line logins", "~/.ombrix", &commandLineRootURL, true},
     };

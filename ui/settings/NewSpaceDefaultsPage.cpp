@@ -85,7 +85,7 @@ void NewSpaceDefaultsPage::build(QVBoxLayout& column)
         auto* text = new RowText(place.title, place.pathText);
         text->setDetailColor(Palette::secondaryText());
         row->addContent(text, 1);
-        auto* button = new QPushButton(QStringLiteral("Show in Finder"));
+        auto* button = new QPushButton(QStringLiteral("Show in Files"));
         button->setObjectName(place.title);
         connect(button, &QPushButton::clicked, this,
                 [this, place] { showInFileManager(place, m_openFolder); });

@@ -216,11 +216,11 @@ QWidget* SupportView::makeDetailsCard()
     m_detailsRow->setObjectName(QStringLiteral("detailsRow"));
     m_detailsText = selectable(m_labels.make(QString(), 11, QFont::Normal, &Palette::secondaryText, true));
     m_detailsText->setObjectName(QStringLiteral("detailsText"));
-    m_detailsRow->addContent(titledStack(m_labels.make(QStringLiteral("Include app and Mac details"), 13,
+    m_detailsRow->addContent(titledStack(m_labels.make(QStringLiteral("Include app and system details"), 13,
                                                        QFont::Medium, &Palette::text),
                                          m_detailsText, 2),
                              1);
-    m_detailsSwitch = new Switch(QStringLiteral("Include app and Mac details"));
+    m_detailsSwitch = new Switch(QStringLiteral("Include app and system details"));
     connect(m_detailsSwitch, &QAbstractButton::toggled, this, [this](bool on) {
         if (m_syncing)
             return;
@@ -259,7 +259,7 @@ QWidget* SupportView::makeDetailsCard()
     logStack->addLayout(logTitle);
     logStack->addWidget(m_labels.make(
         QStringLiteral(
-            "What Ombrivel did while making the copy. It shows folder paths on this Mac, never logins."),
+            "What Ombrivel did while making the copy. It shows folder paths on this computer, never logins."),
         11, QFont::Normal, &Palette::secondaryText, true));
     m_logText = new QPlainTextEdit;
     m_logText->setObjectName(QStringLiteral("logText"));
@@ -267,7 +267,7 @@ QWidget* SupportView::makeDetailsCard()
     m_logText->setFrameShape(QFrame::NoFrame);
     m_logText->setFont(Drawing::monospacedFont(10.5));
     m_logText->setFixedHeight(110);
-    m_logText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logText->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_logText->document()->setDocumentMargin(6);
     logStack->addWidget(m_logText);
     m_logRow->addContent(logColumn, 1);

@@ -41,15 +41,14 @@ std::optional<QString> releaseNotes(const AppRelease& release)
 DownloadNote minimumOSNote(const AppRelease& release, const QString& runningSystem)
 {
     DownloadNote note{
-        QStringLiteral(
-            "Download %1, quit Ombrivel, then drag the new one into Applications to replace this one.")
+        QStringLiteral("Download %1, quit Ombrivel, then install the new one in place of this one.")
             .arg(release.version),
         QStringLiteral(
             "Your Spaces, their logins and your settings stay exactly as they are, and open Spaces keep "
             "running."),
         std::nullopt};
     if (release.minimumOS && isNewerVersion(*release.minimumOS, runningSystem))
-        note.needsNewerSystem = QStringLiteral("It needs macOS %1 or later; this Mac has %2.")
+        note.needsNewerSystem = QStringLiteral("It needs system version %1 or later; this computer has %2.")
                                     .arg(*release.minimumOS, runningSystem);
     return note;
 }

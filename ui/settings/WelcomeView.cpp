@@ -74,11 +74,11 @@ const std::array<WelcomeView::Step, 3>& WelcomeView::steps()
     static const std::array<Step, 3> table{{
         {"square.and.arrow.down.on.square", QStringLiteral("Pick an app"),
          QStringLiteral(
-             "Drop Claude, Codex, Slack or any app onto Ombrivel, or use Finder \u203A Services \u203A "
-             "Clone with Ombrivel. Your original stays exactly as it is.")},
+             "Drop Claude, Codex, Slack or any app onto Ombrivel, or pick it from the apps installed on "
+             "this computer. Your original stays exactly as it is.")},
         {"square.stack.3d.up.fill", QStringLiteral("Make as many copies as you need"),
          QStringLiteral("Name each copy (Work, Personal, Client) and give it a colour. The colour follows it "
-                        "everywhere: Dock, windows and alerts.")},
+                        "everywhere: taskbar, windows and alerts.")},
         {"person.2.fill", QStringLiteral("Sign in once in each copy"),
          QStringLiteral(
              "Every copy opens fresh, like it has never seen you. Sign in with a different account in "
@@ -136,7 +136,7 @@ QWidget* WelcomeView::makeHeader()
     QLabel* text = m_labels.make(
         QStringLiteral(
             "Run multiple copies of the same app, each signed in to its own account. Work, Personal, "
-            "Client: as many as you need, side by side. No logging out, no second Mac user."),
+            "Client: as many as you need, side by side. No logging out, no second user account."),
         13.5, QFont::Normal, &Palette::secondaryText, true);
     text->setAlignment(Qt::AlignHCenter);
     text->setFixedWidth(480);

@@ -11,6 +11,7 @@
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/IconTile.h"
+#include "ui/foundation/KeyNames.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
@@ -97,7 +98,7 @@ SidebarFooter::SidebarFooter(const SidebarContext& context, QWidget* parent) : Q
     auto* newSpace = new QPushButton(QStringLiteral("New Space"));
     newSpace->setObjectName(QStringLiteral("sidebarNewSpaceButton"));
     newSpace->setIcon(symbolIcon("plus", Qt::white));
-    newSpace->setToolTip(QStringLiteral("Make another copy of an app (\u2318N)"));
+    newSpace->setToolTip(QStringLiteral("Make another copy of an app (%1)").arg(keys::newSpace()));
     newSpace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     newSpace->setFocusPolicy(Qt::NoFocus);
     AccentButtonStyle::apply(newSpace, true, false);

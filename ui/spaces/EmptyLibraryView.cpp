@@ -146,10 +146,10 @@ const std::vector<EmptyLibraryView::Step>& EmptyLibraryView::steps()
 {
     static const std::vector<Step> steps{
         {1, QStringLiteral("Pick an app"),
-         QStringLiteral("Drop it here, or right-click it in Finder › Services › Clone with Ombrivel.")},
+         QStringLiteral("Drop it here, or pick it from the apps installed on this computer.")},
         {2, QStringLiteral("Make as many copies as you need"),
          QStringLiteral(
-             "Work, Personal, Client. Each copy gets its own colour, in the Dock and on every window.")},
+             "Work, Personal, Client. Each copy gets its own colour, in the taskbar and on every window.")},
         {3, QStringLiteral("Sign in once in each"),
          QStringLiteral("Every copy opens fresh. Sign in with a different account in each, and they all stay "
                         "signed in.")},
@@ -170,7 +170,7 @@ EmptyLibraryView::EmptyLibraryView(SpaceActions actions, QWidget* parent)
     setObjectName(QStringLiteral("emptyLibrary"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* page = new WarmBackground;

@@ -23,7 +23,7 @@ SpaceGridView::SpaceGridView(SpaceListProxy& spaces, MainUIState& ui, SpaceActio
 {
     setObjectName(QStringLiteral("spaceGrid"));
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_canvas->setObjectName(QStringLiteral("gridBackground"));

@@ -115,7 +115,7 @@ std::vector<MenuEntry> spaceMenuEntries(const Space& space, const SpaceActions& 
                                           [context, space] { bringOverSettingsAction(context, space); }));
     }
     entries.push_back(
-        MenuEntry::item(QStringLiteral("Show Copy in Finder"), [space] { showCopyInFinderAction(space); }));
+        MenuEntry::item(QStringLiteral("Show Copy in Files"), [space] { showCopyInFinderAction(space); }));
     entries.push_back(MenuEntry::item(QStringLiteral("Show Data Folder"),
                                       [context, space] { showDataFolderAction(context, space); }));
     MenuEntry rebuild = MenuEntry::item(QStringLiteral("Rebuild Copy"), [&state, id] { state.rebuild(id); });
@@ -177,7 +177,7 @@ QString lockHelpText(SpaceLock::Method method)
     case SpaceLock::Method::System:
         return QStringLiteral("Locks with your login password");
     case SpaceLock::Method::TouchID:
-        return QStringLiteral("Locks with Touch ID");
+        return QStringLiteral("Locks with your fingerprint");
     case SpaceLock::Method::Pin:
         return QStringLiteral("Locks with a PIN");
     case SpaceLock::Method::Passcode:

@@ -63,11 +63,9 @@ protected:
     }
 };
 
-struct ColumnWidth {
-    int minimum;
-    int ideal;
-};
-constexpr ColumnWidth columnWidths[] = {{160, 200}, {100, 130}, {64, 80}, {54, 66}, {80, 104}};
+// The columns' widths as the table opens; the Space column takes what is left. Status
+// has room for "Running · 1.2 GB", the shortcut for three key caps.
+constexpr int columnWidths[] = {200, 170, 100, 72, 110};
 
 // Paints each cell of a row from the list's data: the icon and names, the running
 // dot and status, key caps, the texts, and the play/stop button.
@@ -249,6 +247,9 @@ SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceAct
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setHorizontalHeader(new CaptionHeader(this));
+    // One stop in the window's Tab order, as list views on the desktop are: the arrow
+    // keys move inside.
+    setTabKeyNavigation(false);
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -261,7 +262,7 @@ SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceAct
     header->setMinimumSectionSize(36);
     for (int column = 0; column < SpaceTableModel::PlayStopColumn; ++column) {
         header->setSectionResizeMode(column, QHeaderView::Interactive);
-        header->resizeSection(column, columnWidths[column].ideal);
+        header->resizeSection(column, columnWidths[column]);
     }
     header->setSectionResizeMode(SpaceTableModel::SpaceColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(SpaceTableModel::PlayStopColumn, QHeaderView::Fixed);

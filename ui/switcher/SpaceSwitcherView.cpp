@@ -1,6 +1,7 @@
 #include "ui/switcher/SpaceSwitcherView.h"
 
 #include "ui/foundation/HexColor.h"
+#include "ui/foundation/KeyNames.h"
 #include "ui/foundation/Palette.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/switcher/SpaceSwitcherModel.h"
@@ -42,7 +43,7 @@ QString keyHint(int position, const std::optional<KeyCombo>& hotKey)
     if (hotKey)
         return QString::fromStdString(hotKey->text());
     if (position >= 0 && position < 9)
-        return QStringLiteral("Ctrl+%1").arg(position + 1);
+        return keys::text(keys::ctrl, std::to_string(position + 1));
     return QStringLiteral(" ");
 }
 
@@ -53,7 +54,11 @@ QString emptyText(const QString& query)
 
 std::vector<FooterHint> footerHints()
 {
-    return {{"↩", "open"}, {"Alt+↩", "quit"}, {"Ctrl+1–9", "jump"}, {"esc", "close"}};
+    const std::string enter = "\u21A9";
+    return {{keys::text(0, enter), QStringLiteral("open")},
+            {keys::text(keys::alt, enter), QStringLiteral("quit")},
+            {keys::text(keys::ctrl, "1\u20139"), QStringLiteral("jump")},
+            {keys::text(0, "\u238B"), QStringLiteral("close")}};
 }
 
 namespace {

@@ -84,20 +84,20 @@ private slots:
                              << QStringLiteral("Delete \u201cClaude \u00b7 Work\u201d?")
                              << QStringLiteral(
                                     "Its copy and its whole folder, including any logins saved in it, are "
-                                    "removed from this Mac. Your original Claude isn\u2019t touched.");
+                                    "removed from this computer. Your original Claude isn\u2019t touched.");
         QTest::newRow("three of two apps")
             << std::vector<Space>{test::sampleSpace("A", "Slack"), test::sampleSpace("B", "Claude"),
                                   test::sampleSpace("C", "Slack")}
             << QStringLiteral("Delete 3 Spaces?")
             << QStringLiteral(
                    "Their copies and folders, including any logins saved in them, are removed from this "
-                   "Mac. Your original Claude and Slack isn\u2019t touched.");
+                   "computer. Your original Claude and Slack isn\u2019t touched.");
         QTest::newRow("two of one app")
             << std::vector<Space>{test::sampleSpace("A", "Slack"), test::sampleSpace("B", "Slack")}
             << QStringLiteral("Delete 2 Spaces?")
             << QStringLiteral(
                    "Their copies and folders, including any logins saved in them, are removed from this "
-                   "Mac. Your original Slack isn\u2019t touched.");
+                   "computer. Your original Slack isn\u2019t touched.");
         // Plain character order: upper-case letters before lower-case ones.
         QTest::newRow("three apps")
             << std::vector<Space>{test::sampleSpace("A", "codex"), test::sampleSpace("B", "Slack"),
@@ -105,7 +105,7 @@ private slots:
             << QStringLiteral("Delete 3 Spaces?")
             << QStringLiteral(
                    "Their copies and folders, including any logins saved in them, are removed from this "
-                   "Mac. Your original Claude and Slack and codex isn\u2019t touched.");
+                   "computer. Your original Claude and Slack and codex isn\u2019t touched.");
     }
 
     void theConfirmationNamesTheSpacesAndTheirApps()

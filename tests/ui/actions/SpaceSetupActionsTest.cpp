@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(
             m_dialogs->alerts[6].informativeText,
             QStringLiteral("No skills, settings or extensions from Claude Code, Codex and gh were found on "
-                           "this Mac."));
+                           "this computer."));
 
         // Deleted while the question was up: no note.
         m_state->setSpaces({});
@@ -244,7 +244,7 @@ private slots:
         m_env->writeFile(spaceFolderURL(work), "in the way");
         openTerminalAction(context(), work, std::string("claude"));
         QVERIFY(m_state->alert());
-        QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t open Terminal"));
+        QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t open a terminal"));
         QVERIFY2(m_state->alert()->message.find(spaceFolderURL(work).string()) != std::string::npos,
                  m_state->alert()->message.c_str());
     }
@@ -276,10 +276,10 @@ private slots:
         launchAtLoginAction(context(), work, true);
         QVERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Allow Ombrivel to open at login"));
-        QCOMPARE(
-            m_state->alert()->message,
-            std::string("macOS needs your OK. Switch Ombrivel on in System Settings \u203a General \u203a "
-                        "Login Items, so your Spaces can open when you log in."));
+        QCOMPARE(m_state->alert()->message,
+                 std::string(
+                     "Ombrivel is switched off in your desktop\u2019s startup apps. Switch it on there, so "
+                     "your Spaces can open when you log in."));
         QCOMPARE(m_loginSettingsOpened, 1);
         QCOMPARE(platform::Autostart::status(fs::read_symlink("/proc/self/exe")),
                  platform::Autostart::Status::SwitchedOff);

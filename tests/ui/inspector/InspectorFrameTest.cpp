@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(inspector.nameField()->text(), QStringLiteral("Work"));
         QCOMPARE(inspector.inspectorState().argumentsText(), QStringLiteral("--one --two"));
         QTRY_VERIFY(m_state->storage().count(work.id) == 1);
-        QCOMPARE(inspector.subtitleLabel()->text(), QStringLiteral("Slack 1.0 \u00B7 Native Mac app"));
+        QCOMPARE(inspector.subtitleLabel()->text(), QStringLiteral("Slack 1.0 \u00B7 Native Linux app"));
         QCOMPARE(inspector.runStateLabel()->text(), QStringLiteral("Not running"));
         QCOMPARE(inspector.openQuitButton()->text(), QStringLiteral("Open"));
         QCOMPARE(inspector.moreButton()->accessibleName(), QStringLiteral("More actions"));

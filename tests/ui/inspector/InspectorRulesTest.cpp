@@ -162,7 +162,7 @@ private slots:
         space.source.version = "4.41";
         for (const auto& [engine, label] : {std::pair{AppEngine::Electron, "Electron app"},
                                             std::pair{AppEngine::Chromium, "Chromium browser"},
-                                            std::pair{AppEngine::Native, "Native Mac app"}}) {
+                                            std::pair{AppEngine::Native, "Native Linux app"}}) {
             space.engine = engine;
             QCOMPARE(subtitle(space), QStringLiteral("Slack 4.41 \u00B7 ") + QString::fromUtf8(label));
         }

@@ -200,8 +200,9 @@ private slots:
         QTest::addColumn<QString>("changeTitle"); // empty: no secret controls
         QTest::addColumn<QString>("note");        // the no-Touch-ID note, or empty
 
-        const QString never = ". Never the Mac password.";
-        const QString system = "Its windows stay covered until you use Touch ID or your Mac password.";
+        const QString never = ". Never the login password.";
+        const QString system =
+            "Its windows stay covered until you use your fingerprint or your login password.";
         SpaceLock blankQuestion = lockOf(Method::Question);
         blankQuestion.question = "  \n";
 
@@ -228,13 +229,15 @@ private slots:
             << std::optional(lockOf(Method::Pin)) << false << false
             << "Its windows stay covered until you enter its PIN" + never << "circle.grid.3x3.fill" << true
             << false << false << QString::fromUtf8("Change PIN\u2026")
-            << "No Touch ID on this Mac right now, so if you forget the PIN, your Mac password can reset it.";
+            << "No fingerprint reader on this computer right now, so if you forget the PIN, your login "
+               "password can reset it.";
         // Touch ID can still be turned off; a reader that cannot be read proves no change.
         QTest::newRow("PIN, no reader, Touch ID allowed")
             << std::optional(lockOf(Method::Pin, true, "old")) << false << true
             << "Its windows stay covered until you enter its PIN" + never << "circle.grid.3x3.fill" << true
             << true << false << QString::fromUtf8("Change PIN\u2026")
-            << "No Touch ID on this Mac right now, so if you forget the PIN, your Mac password can reset it.";
+            << "No fingerprint reader on this computer right now, so if you forget the PIN, your login "
+               "password can reset it.";
         QTest::newRow("password, Touch ID allowed, fingers changed")
             << std::optional(lockOf(Method::Passcode, true, "old")) << true << true
             << "Its windows stay covered until you enter its password" + never << "character.cursor.ibeam"
@@ -248,7 +251,8 @@ private slots:
             << std::optional(lockOf(Method::Question)) << false << false
             << "Its windows stay covered until you answer its question" + never << "questionmark.bubble"
             << true << false << false << QString::fromUtf8("Change Question\u2026")
-            << "No Touch ID on this Mac right now, so if you forget the answer, your Mac password can reset "
+            << "No fingerprint reader on this computer right now, so if you forget the answer, your login "
+               "password can reset "
                "it.";
     }
     void textsAndVisibilityFollowTheLock()
@@ -280,10 +284,10 @@ private slots:
         QCOMPARE(look.changeSecretTitle, changeTitle);
         QCOMPARE(look.noTouchIDNote.value_or(QString()), note);
         if (look.ownSecret)
-            QCOMPARE(look.forgotHelp, available
-                                          ? QString("Reset it with Touch ID")
-                                          : QString::fromUtf8("This Mac can\u2019t use Touch ID now, so "
-                                                              "its password resets it"));
+            QCOMPARE(look.forgotHelp,
+                     available ? QString("Reset it with your fingerprint")
+                               : QString::fromUtf8("This computer can\u2019t read fingerprints now, "
+                                                   "so its login password resets it"));
     }
 
     void lockNowRowFollowsTheCopy()
@@ -428,7 +432,7 @@ private slots:
         QVERIFY(!shown(card.fingerprintWarning()));
         QVERIFY(!shown(card.noTouchIDNote()));
         QCOMPARE(card.changeSecretButton()->text(), QString::fromUtf8("Change PIN\u2026"));
-        QCOMPARE(card.forgotButton()->toolTip(), QString("Reset it with Touch ID"));
+        QCOMPARE(card.forgotButton()->toolTip(), QString("Reset it with your fingerprint"));
         QCOMPARE(card.timingPicker()->currentText(), QString("After 15 minutes away"));
         QVERIFY(!card.onSleepToggle()->isChecked());
         QVERIFY(card.hideAlertsToggle()->isChecked());
@@ -472,7 +476,7 @@ private slots:
             << "hideAlerts"
             << QString::fromUtf8("show the alerts of ") + work + QString::fromUtf8(" while it\u2019s locked");
         QTest::newRow("no lock on sleep") << "onSleep"
-                                          << "keep " + work + " open when the Mac sleeps";
+                                          << "keep " + work + " open when this computer sleeps";
         QTest::newRow("longer") << "longer"
                                 << "let " + work + " stay open longer";
         QTest::newRow("by hand only") << "byHand"
@@ -573,7 +577,8 @@ private slots:
         QVERIFY(!shown(card.fingerprintWarning()) && !shown(card.allowFingerprintsButton()));
         QVERIFY(card.touchIDToggle()->isEnabled() && card.touchIDToggle()->isChecked());
         QCOMPARE(card.forgotButton()->toolTip(),
-                 QString::fromUtf8("This Mac can\u2019t use Touch ID now, so its password resets it"));
+                 QString::fromUtf8(
+                     "This computer can\u2019t read fingerprints now, so its login password resets it"));
         shoot(card, "no-reader");
     }
 

@@ -45,8 +45,8 @@ Space savedSpace()
 }
 
 const QString kCommandLine = QStringLiteral("Separate command-line logins");
-const QString kKeychain = QStringLiteral("Separate Keychain items");
-const QString kSkipKeychain = QStringLiteral("Keep logins out of the Keychain");
+const QString kKeychain = QStringLiteral("Separate keyring items");
+const QString kSkipKeychain = QStringLiteral("Keep logins out of the keyring");
 const QString kPrivateHome = QStringLiteral("Private home folder (strict)");
 const QString kShareFolders = QStringLiteral("Share your folders");
 
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(field->isVisibleTo(&card));
         QCOMPARE(field->text(), QStringLiteral("--old"));
         QCOMPARE(harness.find<QLabel>("caption")->text(),
-                 QStringLiteral("Passed to Code every time it opens. Press Return to save."));
+                 QStringLiteral("Passed to Code every time it opens. Press Enter to save."));
 
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());

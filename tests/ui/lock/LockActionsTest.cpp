@@ -215,7 +215,7 @@ private slots:
         m_auth->fingers = "fingers";
         m_sheets->unlocks = true;
         run(setTouchIDAllowedAction(context(), m_work, true));
-        QCOMPARE(m_sheets->unlocked.at(0).reason, std::string("let Touch ID open Slack \u00b7 Work"));
+        QCOMPARE(m_sheets->unlocked.at(0).reason, std::string("let your fingerprint open Slack \u00b7 Work"));
         QVERIFY(!m_sheets->unlocked.at(0).space.lock->passcodeAllowsTouchID);
         QVERIFY(stored()->passcodeAllowsTouchID);
         QCOMPARE(stored()->touchIDEpoch, std::optional<std::string>("fingers"));
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(m_sheets->unlocked.empty());
         run(trustCurrentFingerprintsAction(context(), m_work));
         const auto& asked = m_sheets->unlocked.at(0);
-        QCOMPARE(asked.reason, std::string("let the fingerprints on this Mac open Slack \u00b7 Work"));
+        QCOMPARE(asked.reason, std::string("let the fingerprints on this computer open Slack \u00b7 Work"));
         QCOMPARE(asked.space.lock->touchIDEpoch, std::optional<std::string>("untrusted"));
         QVERIFY(Uuid::parse(stored()->touchIDEpoch.value_or(""))); // unreadable here: never matches
     }

@@ -63,10 +63,11 @@ private slots:
         QTest::newRow("off") << false << 5 << true << "Opens without asking";
         QTest::newRow("by hand only")
             << true << -1 << false
-            << QString::fromUtf8("Touch ID or Mac password \u00b7 only when you lock it");
+            << QString::fromUtf8("Fingerprint or login password \u00b7 only when you lock it");
         QTest::newRow("an hour and on sleep")
             << true << 60 << true
-            << QString::fromUtf8("Touch ID or Mac password \u00b7 after 1 hour away and when the Mac sleeps");
+            << QString::fromUtf8(
+                   "Fingerprint or login password \u00b7 after 1 hour away and when this computer sleeps");
     }
     void rowSubtitlesSayHowAndWhenItLocks()
     {

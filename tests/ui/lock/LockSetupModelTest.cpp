@@ -174,7 +174,7 @@ private slots:
     {
         LockSetupModel model(kName, Method::TouchID, true, true);
         QVERIFY(!model.showsTouchIDCheckbox());
-        QVERIFY(model.subtitle().startsWith("Touch ID opens " + kName));
+        QVERIFY(model.subtitle().startsWith("Your fingerprint opens " + kName));
         auto result = enterTwice(model, "2580", "2580");
         QVERIFY(result && result->allowsTouchID);
     }

@@ -125,7 +125,7 @@ private slots:
         QTRY_VERIFY(entryView());
         QVERIFY(m_auth->prompts.empty());
         QVERIFY(entryView()->touchIDButton()->isHidden());
-        QVERIFY(entryView()->messageLabel()->text().startsWith("Fingerprints on this Mac changed"));
+        QVERIFY(entryView()->messageLabel()->text().startsWith("Fingerprints on this computer changed"));
         entryView()->cancel();
         QTRY_COMPARE(changed->value_or(true), false);
 

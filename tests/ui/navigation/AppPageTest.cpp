@@ -43,10 +43,14 @@ TEST(AppPageTest, CatalogueInDeclaredOrderWithItsTexts)
     EXPECT_EQ(symbol(AppPage::terminal), "apple.terminal.fill");
     EXPECT_EQ(colorHex(AppPage::automation), "D9A21F");
     EXPECT_EQ(subtitle(AppPage::storage),
-              "Copies are APFS clones, so they share disk space with the originals. "
+              "Copies share disk space with the originals where the file system makes reflinks. "
               "Only each Space\u2019s data counts.");
     EXPECT_EQ(keywords(AppPage::lock).size(), 16u);
-    EXPECT_EQ(keywords(AppPage::general).size(), 15u);
+    EXPECT_EQ(keywords(AppPage::general).size(), 17u);
+    for (const auto& [page, linuxWord] :
+         {std::pair{AppPage::general, "tray"}, std::pair{AppPage::general, "taskbar"},
+          std::pair{AppPage::spaces, "keyring"}})
+        EXPECT_TRUE(matches(page, linuxWord)) << linuxWord;
     EXPECT_EQ(keywords(AppPage::spaces).back(), "isolation");
 }
 

@@ -214,7 +214,7 @@ private slots:
             QCOMPARE(rows[i].mark, Row::Mark::done);
         QCOMPARE(rows[3].mark, Row::Mark::running);
         QVERIFY(rows[3].semibold && !rows[3].secondary);
-        QCOMPARE(rows[3].text, QStringLiteral("Painting its Dock icon"));
+        QCOMPARE(rows[3].text, QStringLiteral("Painting its taskbar icon"));
         for (std::size_t i = 4; i < 6; ++i)
             QVERIFY(rows[i].mark == Row::Mark::waiting && rows[i].secondary);
         QCOMPARE(progress(atIcon, false), 4.0 / 6);
@@ -311,13 +311,15 @@ private slots:
         const AppInfo chromium = app("Chromium", "chromium", SupportLevel::ready(), AppEngine::Chromium);
         QCOMPARE(headerCaption(chromium),
                  QStringLiteral("/Applications/Chromium.app \u00B7 2.1 (210) \u00B7 Chromium browser"));
-        QVERIFY(headerCaption(app("Tool", "t")).endsWith(QStringLiteral("Native Mac app")));
-        QCOMPARE(nameCaption(chromium, {}),
-                 QStringLiteral(
-                     "It shows as \u201CChromium \u00B7 Work\u201D in the Dock, Spotlight and on alerts."));
-        QCOMPARE(nameCaption(chromium, QStringLiteral("  ")),
-                 QStringLiteral(
-                     "It shows as \u201CChromium \u00B7   \u201D in the Dock, Spotlight and on alerts."));
+        QVERIFY(headerCaption(app("Tool", "t")).endsWith(QStringLiteral("Native Linux app")));
+        QCOMPARE(
+            nameCaption(chromium, {}),
+            QStringLiteral(
+                "It shows as \u201CChromium \u00B7 Work\u201D in the taskbar, the app menu and on alerts."));
+        QCOMPARE(
+            nameCaption(chromium, QStringLiteral("  ")),
+            QStringLiteral(
+                "It shows as \u201CChromium \u00B7   \u201D in the taskbar, the app menu and on alerts."));
         QCOMPARE(previewName({}), QStringLiteral("Work"));
         QVERIFY(isChipSelected(QStringLiteral("Personal"), {"Personal", "3B8FD9"}));
         QVERIFY(!isChipSelected(QStringLiteral("personal"), {"Personal", "3B8FD9"}));
@@ -357,7 +359,7 @@ private slots:
                               "Its own identity", "Command-line logins"}));
         QCOMPARE(summaryRows(AppEngine::Native, options).size(), std::size_t(5));
         QCOMPARE(summaryRows(AppEngine::Native, options)[3].title,
-                 QStringLiteral("A private Library and Keychain items"));
+                 QStringLiteral("Private settings folders and keyring items"));
         options.separateCommandLineTools = false;
         QCOMPARE(summaryRows(AppEngine::Native, options).size(), std::size_t(4));
 
@@ -365,14 +367,14 @@ private slots:
         const std::vector<Switch> electron = switches(AppEngine::Electron, options);
         QCOMPARE(electron.size(), std::size_t(4));
         QCOMPARE(electron[1].label,
-                 QStringLiteral("Keep saved logins out of the Keychain (no Keychain prompts)"));
+                 QStringLiteral("Keep saved logins out of the keyring (no keyring prompts)"));
         QCOMPARE(electron[2].label, QStringLiteral("Private home folder too (strict)"));
         QCOMPARE(electron[3].option, Option::shareUserFolders);
         QVERIFY(electron[0].enabled && electron[1].enabled && electron[2].enabled && !electron[3].enabled);
 
         const std::vector<Switch> native = switches(AppEngine::Native, options);
         QCOMPARE(native.size(), std::size_t(3));
-        QCOMPARE(native[1].label, QStringLiteral("Separate Keychain items"));
+        QCOMPARE(native[1].label, QStringLiteral("Separate keyring items"));
         QVERIFY(native[0].enabled && native[1].enabled && native[2].enabled);
 
         setValue(options, Option::privateHomeFolder, true);

@@ -496,7 +496,11 @@ private slots:
         sheet.chooseAnotherApp();
         QVERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("That isn\u2019t an app"));
-        QCOMPARE(m_state->alert()->message, std::string("\u201CDocuments\u201D isn\u2019t a Mac app."));
+        QCOMPARE(
+            m_state->alert()->message,
+            std::string(
+                "\u201CDocuments\u201D isn\u2019t an app Ombrivel can copy. Pick an installed app in New "
+                "Space, or drop an app folder (.app) that holds its Info.plist."));
         QCOMPARE(sheet.sheet().step(), NewSpaceStep::pick);
 
         given =
@@ -538,9 +542,9 @@ private slots:
             QVERIFY(!chip->isSelected());
 
         page->nameField()->clear();
-        QCOMPARE(
-            page->nameCaption()->text(),
-            QStringLiteral("It shows as \u201CChat \u00B7 Work\u201D in the Dock, Spotlight and on alerts."));
+        QCOMPARE(page->nameCaption()->text(),
+                 QStringLiteral(
+                     "It shows as \u201CChat \u00B7 Work\u201D in the taskbar, the app menu and on alerts."));
         QCOMPARE(page->preview()->alertSpaceText(), QStringLiteral("\u00B7 Work"));
 
         page->colorPicker()->swatches()[0]->click();
@@ -550,7 +554,7 @@ private slots:
         // command-line option that the summary switches.
         const QStringList always{"Separate data folder",
                                  "Show Space name in title bar",
-                                 "Colour ring on the Dock icon",
+                                 "Colour ring on the taskbar icon",
                                  "Open at login",
                                  "Lock it",
                                  "Open it when it\u2019s ready"};

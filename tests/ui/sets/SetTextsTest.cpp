@@ -78,7 +78,7 @@ private slots:
         QVERIFY(copy);
         m_state->setSetFocus(SetFocus{set.id, SetFocus::Source::FocusMode, nineFortyOne(), {}});
         QCOMPARE(setTexts::barStatus(*m_state, set, utcEnglish),
-                 std::string("3 Spaces \u00B7 1 open \u00B7 focused since 9:41\u202FAM by a macOS Focus"));
+                 std::string("3 Spaces \u00B7 1 open \u00B7 focused since 9:41\u202FAM by Do Not Disturb"));
         m_state->setSetFocus(SetFocus{set.id, SetFocus::Source::Manual, nineFortyOne(), {}});
         QCOMPARE(setTexts::barStatus(*m_state, set, utcEnglish),
                  std::string("3 Spaces \u00B7 1 open \u00B7 focused since 9:41\u202FAM"));
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(
             setTexts::bannerDetail(byFilter, 3, utcEnglish),
             std::string(
-                "Since 9:41\u202FAM, turned on by a macOS Focus. 3 other Spaces are muted until you stop."));
+                "Since 9:41\u202FAM, turned on by Do Not Disturb. 3 other Spaces are muted until you stop."));
         QCOMPARE(setTexts::bannerDetail(byHand, 1, utcEnglish),
                  std::string("Since 9:41\u202FAM. 1 other Space is muted until you stop."));
         QCOMPARE(setTexts::bannerDetail(byHand, 0, utcEnglish), std::string("Since 9:41\u202FAM."));

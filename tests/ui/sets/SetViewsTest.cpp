@@ -321,7 +321,7 @@ private slots:
         // Focused by hand: "Focused", since when, and Stop Focusing, here and first in the menu.
         QCoro::waitFor(m_state->focusSet(empty.id, SetFocus::Source::Manual));
         QTRY_VERIFY(emptyBar.statusText().contains(QStringLiteral("focused since ")));
-        QVERIFY(!emptyBar.statusText().contains(QStringLiteral("by a macOS Focus")));
+        QVERIFY(!emptyBar.statusText().contains(QStringLiteral("by Do Not Disturb")));
         QVERIFY(!emptyBar.titleRow()->focusedPill()->isHidden());
         QVERIFY(!emptyBar.stopButton()->isHidden());
         QVERIFY(emptyBar.focusButton()->isHidden());

@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(page->bannerTitle()->text(), QStringLiteral("Focused on \U0001F4BC Work"));
         QVERIFY(page->bannerDetail()->text().startsWith(QStringLiteral("Since ")));
         QVERIFY(page->bannerDetail()->text().endsWith(
-            QStringLiteral(", turned on by a macOS Focus. 4 other Spaces are muted until you stop.")));
+            QStringLiteral(", turned on by Do Not Disturb. 4 other Spaces are muted until you stop.")));
         // The user unmutes some: the banner counts only those still quiet.
         for (std::size_t i = 0; i < 3; ++i)
             m_state->setMuted(others[i].id, std::nullopt);

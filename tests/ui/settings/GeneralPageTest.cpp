@@ -134,7 +134,7 @@ private slots:
         item.afterOn = LoginItemStatus::requiresApproval;
         GeneralPage page(*m_state, *m_ui, actions(), item.control());
         QCOMPARE(detailOf(page, "Open Ombrivel at login"),
-                 "Waiting for your OK in System Settings \u203A Login Items.");
+                 "Switched off in your desktop\u2019s startup apps: switch it on there.");
         QVERIFY(!page.loginItem());
 
         switchNamed(page, "Open Ombrivel at login")->click();
@@ -170,13 +170,13 @@ private slots:
         GeneralPage page(*m_state, *m_ui, actions(), FakeLoginItem{}.control());
         QVERIFY(switchNamed(page, "Show how many Spaces are open")->isEnabled());
 
-        switchNamed(page, "Show in the menu bar")->click();
+        switchNamed(page, "Show in the tray")->click();
         QVERIFY(!prefs.showInMenuBar());
         QTRY_VERIFY(!switchNamed(page, "Show how many Spaces are open")->isEnabled());
         QVERIFY(prefs.menuBarShowsCount());
         QVERIFY(switchNamed(page, "Show how many Spaces are open")->isChecked());
 
-        switchNamed(page, "Show in the menu bar")->click();
+        switchNamed(page, "Show in the tray")->click();
         QTRY_VERIFY(switchNamed(page, "Show how many Spaces are open")->isEnabled());
         QVERIFY(switchNamed(page, "Show how many Spaces are open")->isChecked());
     }
@@ -187,7 +187,7 @@ private slots:
         GeneralPage page(*m_state, *m_ui, actions(), FakeLoginItem{}.control());
         const bool dock = prefs.showInDock();
         const bool confirm = prefs.confirmBeforeDeleting();
-        switchNamed(page, "Show in the Dock")->click();
+        switchNamed(page, "Show in the taskbar")->click();
         QCOMPARE(prefs.showInDock(), !dock);
         QTRY_VERIFY(switchNamed(page, "Ask before deleting a Space"));
         switchNamed(page, "Ask before deleting a Space")->click();

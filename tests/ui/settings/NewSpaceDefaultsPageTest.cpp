@@ -59,8 +59,8 @@ private slots:
             {"The Space shown in title bars", &IsolationOptions::showInTitleBar},
             {"Separate command-line logins", &IsolationOptions::separateCommandLineTools},
             {"Your settings brought over", &IsolationOptions::bringOverSettings},
-            {"Logins kept out of the Keychain", &IsolationOptions::skipKeychainPrompts},
-            {"Separate Keychain items", &IsolationOptions::separateKeychain},
+            {"Logins kept out of the keyring", &IsolationOptions::skipKeychainPrompts},
+            {"Separate keyring items", &IsolationOptions::separateKeychain},
             {"Your Desktop, Documents and Downloads shared", &IsolationOptions::shareUserFolders},
         };
         QCOMPARE(page->findChildren<Switch*>().size(), 6);
@@ -90,7 +90,7 @@ private slots:
         for (const RowText* text : page->findChild<QWidget*>("whereThingsLive")->findChildren<RowText*>())
             paths << text->detail().value_or(QString());
         // The texts name the usual places whatever the root.
-        QCOMPARE(paths, QStringList({"~/Applications/Ombrivel \u00B7 found by Spotlight and Launchpad",
+        QCOMPARE(paths, QStringList({"~/Applications/Ombrivel \u00B7 found by the app menu and app search",
                                      "~/Library/Application Support/Ombrivel/Spaces", "~/.ombrix"}));
 
         const fs::path data = supportRootURL() / "Spaces";

@@ -165,7 +165,7 @@ private slots:
         form.message = " It crashed ";
         form.log = "step one\nstep two";
         const QString about = "Slack 4.2 (electron, com.example.slack) \u00B7 Space \u201CWork\u201D";
-        const SupportRequest::Diagnostics details{"1.0", "1", "12.4", "PC", "en_US"};
+        const SupportRequest::Diagnostics details{"1.0", "1", "12.4", "PC", "en_US", ""};
 
         SupportRequest request = form.request(about, details);
         QCOMPARE(request.product, "ombrivel");
@@ -249,7 +249,7 @@ private slots:
         QVERIFY(!named<QPlainTextEdit>(view, "logText")->isHidden());
         QCOMPARE(named<QPlainTextEdit>(view, "logText")->toPlainText(), "line 1\nline 2");
 
-        named<Switch>(view, "Include app and Mac details")->click();
+        named<Switch>(view, "Include app and system details")->click();
         QCOMPARE(named<QLabel>(view, "detailsText")->text(), "Only your email and message are sent.");
 
         // A blank log shows no log row.
@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), "OMB-7");
 
         // A new draft brings the form back with the address and the details switch kept.
-        named<Switch>(view, "Include app and Mac details")->setChecked(false);
+        named<Switch>(view, "Include app and system details")->setChecked(false);
         hand({SupportRequest::Kind::idea, "", "More themes", std::nullopt, std::nullopt});
         QVERIFY(!view.showsSent());
         QCOMPARE(email->text(), "  ada@example.com  ");
@@ -345,7 +345,7 @@ private slots:
         QCOMPARE(named<QPlainTextEdit>(view, "message")->toPlainText(), "a&b=c#d+e%");
 
         test::OpenedLinks links;
-        named<Switch>(view, "Include app and Mac details")->click();
+        named<Switch>(view, "Include app and system details")->click();
         buttonTitled(view, "Email Us Instead")->click();
         QCOMPARE(links.links.size(), 1);
         const QUrl mail = links.links[0];

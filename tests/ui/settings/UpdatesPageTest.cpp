@@ -111,8 +111,7 @@ private slots:
 
     void downloadNoteWarnsOnlyWhenTheSystemIsOlder()
     {
-        const QString steps =
-            "Download 2.0, quit Ombrivel, then drag the new one into Applications to replace this one.";
+        const QString steps = "Download 2.0, quit Ombrivel, then install the new one in place of this one.";
         const DownloadNote twoLines = minimumOSNote(release("2.0"), "14.2.5");
         QCOMPARE(twoLines.steps, steps);
         QCOMPARE(twoLines.keepsEverything,
@@ -128,8 +127,8 @@ private slots:
         const Case cases[] = {
             // The whole running version counts: 14.2.5 meets a minimum of 14.2.1.
             {"14.2.1", "14.2.5", std::nullopt},
-            {"14.2.1", "14.2", "It needs macOS 14.2.1 or later; this Mac has 14.2."},
-            {"15", "14.7.1", "It needs macOS 15 or later; this Mac has 14.7.1."},
+            {"14.2.1", "14.2", "It needs system version 14.2.1 or later; this computer has 14.2."},
+            {"15", "14.7.1", "It needs system version 15 or later; this computer has 14.7.1."},
             {"12.0", "12.0", std::nullopt},
         };
         for (const Case& c : cases)
@@ -249,7 +248,7 @@ private slots:
         QCOMPARE(notes->textFormat(), Qt::PlainText);
         QCOMPARE(page.findChild<QPushButton*>("download")->text(), "Download 99.0");
         QVERIFY(page.findChild<QWidget*>("downloadNote"));
-        QVERIFY(!labelTexts(page).join('\n').contains("It needs macOS"));
+        QVERIFY(!labelTexts(page).join('\n').contains("It needs system version"));
     }
 
     void switchesWriteThePreferences()

@@ -177,7 +177,8 @@ private slots:
         QCOMPARE(look.lock, SpaceCardLook::LockMark::lockSymbol);
         QCOMPARE(look.lockHelp, QStringLiteral("Locks with a PIN"));
         space.lock->method = SpaceLock::Method::TouchID;
-        QCOMPARE(SpaceCardLook::of(space, status, now).lockHelp, QStringLiteral("Locks with Touch ID"));
+        QCOMPARE(SpaceCardLook::of(space, status, now).lockHelp,
+                 QStringLiteral("Locks with your fingerprint"));
         space.lock->method = SpaceLock::Method::Pattern;
         QCOMPARE(SpaceCardLook::of(space, status, now).lockHelp, QStringLiteral("Locks with a pattern"));
 
@@ -409,7 +410,7 @@ private slots:
                                    "Duplicate",
                                    "Back Up…",
                                    "Copy Data To…",
-                                   "Show Copy in Finder",
+                                   "Show Copy in Files",
                                    "Show Data Folder",
                                    "Rebuild Copy",
                                    "-",
@@ -511,7 +512,7 @@ private slots:
         const QStringList outline = menuOutline(spaceMenuEntries(native, actions(), now));
         const auto at = outline.indexOf("Bring Over Settings from Claude Code, Codex and gh…");
         QVERIFY2(at == outline.indexOf("Copy Data To…") + 1, qPrintable(outline.join('|')));
-        QCOMPARE(at + 1, outline.indexOf("Show Copy in Finder"));
+        QCOMPARE(at + 1, outline.indexOf("Show Copy in Files"));
     }
 
     void menusOfSeveralSpaces()

@@ -10,7 +10,9 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "ui/foundation/Dialogs.h"
+#include "ui/foundation/Drawing.h"
 #include "ui/foundation/PlayStopButton.h"
+#include "ui/foundation/RunningDot.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceListProxy.h"
 #include "ui/navigation/MainUIState.h"
@@ -290,6 +292,19 @@ private slots:
         m_ui->setSearch("");
         QTRY_COMPARE(table.selectedIDs(), (std::set<Uuid>{a.id, c.id}));
 
+        // The table is one Tab stop; the arrow keys move inside it.
+        table.setCurrentIndex(table.model()->index(0, 0));
+        QTest::keyClick(&table, Qt::Key_Down);
+        QCOMPARE(table.currentIndex().row(), 1);
+        const QModelIndex current = table.currentIndex();
+        QTest::keyClick(&table, Qt::Key_Tab); // leaves the table rather than walking its cells
+        QCOMPARE(table.currentIndex(), current);
+
+        // The status shows whole.
+        const QFontMetrics metrics(Drawing::systemFont(12, QFont::Normal));
+        QVERIFY(table.columnWidth(SpaceTableModel::StatusColumn) >
+                metrics.horizontalAdvance(QStringLiteral("Running \u00b7 1.2 GB")) + RunningDot::kSide + 17);
+
         // The headers do not sort.
         QVERIFY(!table.isSortingEnabled());
         QVERIFY(!table.horizontalHeader()->sectionsClickable());
@@ -353,6 +368,27 @@ private slots:
         grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
         QTRY_VERIFY(grid.cardFor(spaces.back().id));
         QVERIFY(!grid.cardFor(spaces.front().id));
+    }
+
+    void scrollBarsShowOnlyWhenThereIsSomethingToScroll()
+    {
+        m_state->setSpaces({test::sampleSpace("A", "Slack", 0), test::sampleSpace("B", "Slack", 1),
+                            test::sampleSpace("C", "Slack", 2)});
+        const auto content = makeContent();
+        QTRY_VERIFY(content->grid() && !content->grid()->cards().empty());
+        QVERIFY(!content->grid()->verticalScrollBar()->isVisible());
+
+        std::vector<Space> many;
+        for (int i = 0; i < 60; ++i)
+            many.push_back(test::sampleSpace("Space " + std::to_string(i), "Slack", i));
+        m_state->setSpaces(many);
+        QTRY_VERIFY(content->grid()->verticalScrollBar()->isVisible());
+
+        EmptyLibraryView page(actions());
+        page.resize(900, 4000);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!page.verticalScrollBar()->isVisible());
     }
 
     void gridClicksSelectAndTheBackgroundClears()

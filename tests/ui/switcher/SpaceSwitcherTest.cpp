@@ -162,7 +162,7 @@ private slots:
         QStringList footer;
         for (const auto& hint : Layout::footerHints())
             footer << hint.key + " " + hint.label;
-        QCOMPARE(footer, (QStringList{"↩ open", "Alt+↩ quit", "Ctrl+1–9 jump", "esc close"}));
+        QCOMPARE(footer, (QStringList{"Enter open", "Alt+Enter quit", "Ctrl+1–9 jump", "Esc close"}));
     }
 
     void keyTable_data()

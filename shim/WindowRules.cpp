@@ -85,6 +85,15 @@ std::string copyEntryID(std::string_view shortID)
     return "com.quillfen.Ombrivel.space." + std::string(shortID);
 }
 
+std::string lockedTitle(std::string_view appName, std::string_view spaceName)
+{
+    if (appName.empty() || appName == spaceName)
+        return std::string(spaceName);
+    if (spaceName.empty())
+        return std::string(appName);
+    return std::string(appName) + titleTag(spaceName);
+}
+
 std::optional<std::string> latin1From(std::string_view utf8)
 {
     if (!isValidUtf8(utf8))

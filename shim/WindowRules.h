@@ -55,6 +55,10 @@ std::string notificationAppName(std::string_view given, std::string_view appName
 // identifier, made of the Space's short id.
 std::string copyEntryID(std::string_view shortID);
 
+// What a locked copy's windows are titled instead of their own titles, which may name
+// the documents behind the cover: the app's name and the Space's, or the one there is.
+std::string lockedTitle(std::string_view appName, std::string_view spaceName);
+
 // UTF-8 text as Latin-1 bytes, for WM_NAME; nothing when a character is outside Latin-1
 // or the text is not UTF-8.
 std::optional<std::string> latin1From(std::string_view utf8);

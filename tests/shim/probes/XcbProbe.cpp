@@ -4,8 +4,9 @@
 // toolkits on libxcb do.
 //
 //   ovl_probe_xcb KIND:WIDTHxHEIGHT[:TITLE] ...
-//   KIND: normal, dialog, utility, sheet (modal dialog of the first window), menu,
-//         tooltip (override-redirect helpers)
+//   KIND: normal, panes (a normal window drawn by a child window of its own, as many
+//         toolkits' are), dialog, utility, sheet (modal dialog of the first window),
+//         menu, tooltip (override-redirect helpers)
 //
 // Every window carries what toolkits set: a class ("probe", "Probe"), an icon of one
 // black pixel, and the application ids GTK and KDE programs give.
@@ -130,6 +131,14 @@ int main(int argc, char** argv)
             static constexpr char id[] = "com.example.Probe";
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, idProperty), utf8, 8, sizeof id - 1,
                                 id);
+        }
+        if (request.kind == "panes") {
+            const xcb_window_t pane = xcb_generate_id(c);
+            const uint32_t white[] = {screen->white_pixel};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, pane, window, 0, 0, uint16_t(request.width),
+                              uint16_t(request.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                              XCB_CW_BACK_PIXEL, white);
+            xcb_map_window(c, pane);
         }
         xcb_map_window(c, window);
         windows.emplace_back(request.kind, window);

@@ -457,6 +457,9 @@ private:
     // What the sources of these Spaces look like now; reads files, any thread.
     static std::vector<SourceCheck> checkSources(const std::map<Uuid, SourceApp>& sources);
     void launchCopy(const Space& space);
+    // Whether a report from the Space's running copy would be heard, so that its
+    // silence means its library is not there.
+    bool couldHearLibraryOf(const Uuid& id) const;
     // Whether the process is the copy of the Space, judged from what no process
     // chooses for itself: it runs a program of the Space's installed copy, or it is
     // (or descends from) a launcher Ombrivel started for the Space.

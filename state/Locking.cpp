@@ -138,7 +138,8 @@ void AppState::expectLibraryAnswer(const Uuid& id)
         if (waiting == self->m_libraryWaits.end() || waiting->second != wait)
             return;
         self->m_libraryWaits.erase(waiting);
-        if (self->m_running->isRunning(id) && self->m_unprotectedCopies.insert(id).second)
+        if (self->m_running->isRunning(id) && self->couldHearLibraryOf(id) &&
+            self->m_unprotectedCopies.insert(id).second)
             emit self->copyProblemsChanged();
     });
 }
@@ -157,6 +158,22 @@ void AppState::forgetLibrary(const Uuid& id)
     m_libraryWaits.erase(id);
     if (m_unprotectedCopies.erase(id) != 0)
         emit copyProblemsChanged();
+}
+
+bool AppState::couldHearLibraryOf(const Uuid& id) const
+{
+    // Only a copy whose reports would count can be judged by its silence. One started
+    // elsewhere, whose program lies outside its bundle, is not heard even when its
+    // library works, so its silence says nothing.
+    if (m_launchedCopies.count(id))
+        return true;
+    const auto space = spaceWithID(id);
+    if (!space)
+        return false;
+    for (const auto& app : m_running->runningApps(id))
+        if (isCopyProcess(*space, app.identity.pid))
+            return true;
+    return false;
 }
 
 bool AppState::isCopyProcess(const Space& space, pid_t pid) const

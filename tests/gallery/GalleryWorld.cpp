@@ -5,6 +5,7 @@
 
 #include "builder/AppCatalog.h"
 #include "model/preferences/Preferences.h"
+#include "services/RunningMonitor.h"
 #include "ui/main/MainView.h"
 
 #include <QBuffer>
@@ -120,6 +121,19 @@ World::World()
     m_window.resize(kWindowSize);
     m_window.show();
     waitForCatalogue();
+    m_runningCopy = std::make_unique<test::ChildProcess>(std::vector<std::string>{"sleep", "120"},
+                                                         test::copyVariables(m_spaces[0]));
+    waitForRunningCopy();
+}
+
+void World::waitForRunningCopy()
+{
+    RunningMonitor& running = m_state->running();
+    const QDeadlineTimer deadline(20000);
+    while (!running.isRunning(m_spaces[0].id) && !deadline.hasExpired()) {
+        running.refresh();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
 }
 
 void World::waitForCatalogue()
@@ -135,6 +149,7 @@ World::~World()
 {
     // The window's views hold on to the state: they go first.
     delete m_window.takeCentralWidget();
+    m_runningCopy.reset();
 }
 
 void World::resetMainWindow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "TestEnvironment.h"
 
 #include "model/Space.h"
@@ -36,7 +37,7 @@ public:
     const test::TestEnvironment& environment() const { return m_env; }
 
     // The sample Spaces in their order: Work and Home of one app, then one each of
-    // three other apps.
+    // three other apps. Work runs.
     const std::vector<Space>& spaces() const { return m_spaces; }
     const Space& space(std::size_t index) const { return m_spaces.at(index); }
     const SpaceSet& set() const { return m_set; }
@@ -48,6 +49,8 @@ public:
 private:
     // Until the catalogue has found the sample apps (at most a few seconds).
     void waitForCatalogue();
+    // Until the running monitor sees the stand-in for the first Space's copy.
+    void waitForRunningCopy();
 
     test::TestEnvironment m_env;
     std::vector<Space> m_spaces;
@@ -56,6 +59,9 @@ private:
     MainUIState m_ui;
     QMainWindow m_window;
     MainView* m_view = nullptr;
+    // A process standing for the first Space's running copy, so the windows show a
+    // Space that runs.
+    std::unique_ptr<test::ChildProcess> m_runningCopy;
 };
 
 } // namespace ovl::gallery

@@ -89,7 +89,7 @@ std::vector<Shot> mainWindowShots(World& world)
 std::vector<Shot> allShots(World& world)
 {
     std::vector<Shot> shots = mainWindowShots(world);
-    for (auto* part : {&sheetShots})
+    for (auto* part : {&sheetShots, &windowShots})
         for (Shot& shot : part(world))
             shots.push_back(std::move(shot));
     return shots;

@@ -3,6 +3,7 @@
 #include "builder/AppCatalog.h"
 #include "platform/DefaultsStore.h"
 #include "ui/actions/DeleteActions.h"
+#include "ui/actions/LockActions.h"
 #include "ui/foundation/DesktopAuthenticator.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/lock/LockSheet.h"
@@ -118,7 +119,7 @@ Shot lockEntry(World& world, std::shared_ptr<LockSheets> sheets, QString name, Q
                     if (method == Method::Question)
                         lock.question = "Name of your first pet?";
                     space.lock = lock;
-                    (void)sheets->sheet.unlock(space, "Unlock Personal to open it.");
+                    (void)sheets->sheet.unlock(space, turnOffReason(space));
                     return sheets->sheet.currentPanel() ? &world.window() : nullptr;
                 },
                 [sheets] { sheets->close(); }};

@@ -24,6 +24,12 @@ HeaderTexts headerTexts(NewSpaceStep step, bool isReady)
                        "system makes reflinks.")};
 }
 
+HeaderTexts failedBuildHeaderTexts()
+{
+    return {QStringLiteral("Your Space wasn\u2019t made"),
+            QStringLiteral("Your original app is untouched. Try again, or close and delete the Space.")};
+}
+
 int stepNumber(NewSpaceStep step)
 {
     return static_cast<int>(step) + 1;

@@ -330,8 +330,18 @@ void SidebarView::select(const SidebarItem& item)
 
 void SidebarView::scrollToSelection()
 {
-    if (SidebarRow* row = rowFor(m_context.ui.sidebar()))
-        m_list->ensureWidgetVisible(row, 0, 8);
+    SidebarRow* row = rowFor(m_context.ui.sidebar());
+    if (!row)
+        return;
+    // The first row of a section brings its section's title along, so a revealed row
+    // never sits under a title cut in half.
+    for (const Section& section : m_shown) {
+        if (!section.rows.empty() && section.rows.front() == row) {
+            m_list->ensureWidgetVisible(section.header, 0, 0);
+            break;
+        }
+    }
+    m_list->ensureWidgetVisible(row, 0, 8);
 }
 
 void SidebarView::clearSections()

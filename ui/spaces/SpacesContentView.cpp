@@ -3,6 +3,7 @@
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
 #include "ui/foundation/AccentButtonStyle.h"
+#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
@@ -225,11 +226,24 @@ void SpacesContentView::refreshSetBar()
     m_strip->insertWidget(0, m_setBar);
 }
 
-void SpacesContentView::refresh()
+void SpacesContentView::changeEvent(QEvent* event)
+{
+    // Setting the colours is one more such change, which finds nothing new.
+    if (isColorSchemeChange(*event))
+        applyColors();
+    QWidget::changeEvent(event);
+}
+
+void SpacesContentView::applyColors()
 {
     QPalette colors = palette();
     colors.setColor(QPalette::Window, Palette::windowBackground());
     setPalette(colors);
+}
+
+void SpacesContentView::refresh()
+{
+    applyColors();
     refreshSetBar();
 
     AppState& state = m_actions.state();

@@ -73,8 +73,12 @@ public:
     // The Set header shown now; none.
     QWidget* setBar() const { return m_setBar; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
+    void applyColors();
     void applySidebar();
     void applyScope();
     void showEmptyState();

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -83,6 +84,21 @@ private slots:
         m_ui.reset();
         m_state.reset();
         m_env.reset();
+    }
+
+    void aSelectionRevealedFromBelowBringsItsSectionTitle()
+    {
+        const auto view = makeView();
+        view->resize(SidebarView::kIdealWidth, 300); // room for a few rows only
+        m_ui->setSidebar(SidebarItem::page(AppPage::updates));
+        QScrollBar* bar = view->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->value() > 0);
+
+        m_ui->setSidebar(SidebarItem::all());
+        SidebarHeader* library = view->header(QStringLiteral("Library"));
+        QVERIFY(library);
+        const QPoint top = library->mapTo(view->list()->viewport(), QPoint(0, 0));
+        QVERIFY2(top.y() >= 0, std::to_string(top.y()).c_str());
     }
 
     void sectionsFollowTheStateAndTheSearch()

@@ -9,8 +9,10 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/foundation/Appearance.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/PlayStopButton.h"
 #include "ui/foundation/RunningDot.h"
 #include "ui/models/SpaceListModel.h"
@@ -389,6 +391,18 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QVERIFY(!page.verticalScrollBar()->isVisible());
+    }
+
+    void theBackgroundFollowsASwitchToDark()
+    {
+        m_state->setSpaces({test::sampleSpace("A", "Slack", 0)});
+        const auto content = makeContent();
+        QTRY_VERIFY(content->grid());
+        applyAppearance(AppearanceMode::Dark);
+        const QColor dark = Palette::windowBackground();
+        QTRY_COMPARE(content->palette().color(QPalette::Window), dark);
+        applyAppearance(AppearanceMode::Light);
+        QTRY_VERIFY(content->palette().color(QPalette::Window) != dark);
     }
 
     void gridClicksSelectAndTheBackgroundClears()

@@ -121,7 +121,9 @@ TEST_F(StorageReportTest, MeasuresEachKindOnAFixtureProfile)
 
 TEST_F(StorageReportTest, TheCopyIsMeasuredWhenItsLastBuildCouldNotShareItsBlocks)
 {
-    m_space.build = BuildInfo{.bundlePath = m_env.makeFolder("apps/Chrome Work.app").string()};
+    BuildInfo built;
+    built.bundlePath = m_env.makeFolder("apps/Chrome Work.app").string();
+    m_space.build = built;
     const std::int64_t bundle =
         blocksOf(m_env.writeFile("apps/Chrome Work.app/Contents/MacOS/chrome", std::string(200000, 'x')));
     const auto logWith = [&](const std::string& lines) {

@@ -22,6 +22,8 @@ packages=(
   sway xwayland grim qt6-wayland gnome-settings-daemon-common
   locales xfsprogs
   xdg-utils libglib2.0-bin x11-xserver-utils
+  # a desktop's launcher, run by tests as users run it
+  libgtk-3-bin
   # runtime library test bench (probe programs)
   libglib2.0-dev libnotify-dev
   zsh libarchive-tools

@@ -6,8 +6,6 @@
 #include "platform/DefaultHandlers.h"
 #include "platform/DesktopEntry.h"
 
-#include <thread>
-
 namespace fs = std::filesystem;
 using namespace ovl;
 
@@ -85,23 +83,43 @@ TEST_F(AppRegistrationTest, RegisteredCopyIsAValidEntryThatStartsTheCopy)
     ASSERT_TRUE(icon.has_value());
     EXPECT_EQ(test::readFile(*icon).substr(1, 3), "PNG");
 
-    // The desktop's own launcher runs exactly the copy's executable with the URL.
-    const auto launched = test::runCommand({"gio", "launch", file.string(), "slack://open?team=T1"});
-    EXPECT_EQ(launched.status, 0) << launched.output;
-    // The copy's shell makes the file before it writes the line: wait for the whole line.
-    const fs::path ran = app / "ran.txt";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto written = [&ran] { return fs::exists(ran) && test::readFile(ran).ends_with('\n'); };
-    while (!written() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(test::readFile(ran), "slack://open?team=T1\n");
-    EXPECT_FALSE(fs::exists(m_env.root() / "pwned"));
-    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+    // One plain word and the field code: the simplest launchers start it as well as
+    // the desktops do (CopyLaunchersTest starts it through each).
+    const auto exec = entry.value("Desktop Entry", "Exec").value_or("");
+    ASSERT_TRUE(exec.ends_with(" %U")) << exec;
+    const std::string program = exec.substr(0, exec.size() - 3);
+    EXPECT_EQ(program.find_first_of(" \t\"'\\$`*?[]~#;&|<>()%"), std::string::npos) << program;
+    EXPECT_EQ(platform::DesktopEntry::execArguments(exec), std::vector<std::string>{program});
+}
 
-    // The generic desktop tools find the entry too, though the copy's path has blanks.
-    platform::DefaultHandlers::setHandlerForScheme("slack", "com.quillfen.Ombrivel.space.ab12cd34.desktop");
-    const auto handler = test::runCommand({"xdg-mime", "query", "default", "x-scheme-handler/slack"});
-    EXPECT_EQ(handler.output, "com.quillfen.Ombrivel.space.ab12cd34.desktop\n");
+TEST_F(AppRegistrationTest, NamesLoseControlCharactersAndDirectionMarks)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Slack \u00b7 line\nExec=/bin/false", "Slack \u00b7 line Exec=/bin/false"},
+        {"Slack \u00b7 Wo\x01rk\x1b[31m\x7f\u0085", "Slack \u00b7 Work[31m "},
+        {"Slack \u00b7 \u202Ekrow\u202C\u2066x\u2069\u200E\u200F\u061C", "Slack \u00b7 krowx"},
+        {"Slack \u00b7 \U0001F468\u200D\U0001F469 tab\there",
+         "Slack \u00b7 \U0001F468\u200D\U0001F469 tab here"},
+        {"\u202E\n\x01", "Sample"},
+    };
+    int n = 0;
+    for (const auto& [name, shown] : cases) {
+        const std::string id = "com.quillfen.Ombrivel.space.0000000" + std::to_string(++n);
+        test::FixtureBundle bundle;
+        bundle.bundleName = "Sample";
+        bundle.bundleID = id;
+        bundle.displayName = name;
+        bundle.format = test::FixtureBundle::PlistFormat::Binary;
+        const fs::path app = bundle.write(m_env.makeFolder("copies/" + std::to_string(n) + " \u202E folder"));
+        ASSERT_EQ(platform::registerApplication(app), 0) << name;
+
+        const fs::path file = platform::desktopEntryFileFor(id);
+        const auto validation = test::runCommand({"desktop-file-validate", file.string()});
+        EXPECT_EQ(validation.status, 0) << name << "\n" << validation.output;
+        const auto entry = *platform::DesktopEntry::load(file);
+        EXPECT_EQ(entry.value("Desktop Entry", "Name"), shown) << name;
+        EXPECT_EQ(platform::registeredBundlePath(file), app) << "the bundle's path is kept as it is";
+    }
 }
 
 TEST_F(AppRegistrationTest, UnregisterRemovesOnlyTheEntriesNamingThatPath)
@@ -112,7 +130,17 @@ TEST_F(AppRegistrationTest, UnregisterRemovesOnlyTheEntriesNamingThatPath)
     ASSERT_EQ(platform::registerApplication(home), 0);
 
     const fs::path icons = m_env.dataHome() / "icons/ombrivel";
+    const auto launcherOf = [](const std::string& id) {
+        auto entry = platform::DesktopEntry::load(platform::desktopEntryFileFor(id));
+        return fs::path(
+            platform::DesktopEntry::execArguments(*entry->value("Desktop Entry", "Exec")).front());
+    };
+    const fs::path workLauncher = launcherOf("com.quillfen.Ombrivel.space.11111111");
+    const fs::path homeLauncher = launcherOf("com.quillfen.Ombrivel.space.22222222");
+    ASSERT_TRUE(fs::exists(workLauncher));
     platform::unregisterApplication(work / "." / "");
+    EXPECT_FALSE(fs::exists(workLauncher));
+    EXPECT_TRUE(fs::exists(homeLauncher));
     EXPECT_FALSE(fs::exists(platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.11111111")));
     EXPECT_TRUE(fs::exists(platform::desktopEntryFileFor("com.quillfen.Ombrivel.space.22222222")));
     EXPECT_FALSE(fs::exists(icons / "com.quillfen.Ombrivel.space.11111111.png"));
@@ -123,6 +151,7 @@ TEST_F(AppRegistrationTest, UnregisterRemovesOnlyTheEntriesNamingThatPath)
     // The last copy takes the icon folder with it; an icon put there by anyone else keeps it.
     platform::unregisterApplication(home);
     EXPECT_FALSE(fs::exists(icons));
+    EXPECT_FALSE(fs::exists(homeLauncher.parent_path())) << "the last copy takes the launchers' folder too";
     ASSERT_EQ(platform::registerApplication(work), 0);
     m_env.writeFile(icons.lexically_relative(m_env.root()) / "other.png", "png");
     platform::unregisterApplication(work);

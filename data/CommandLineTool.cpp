@@ -467,8 +467,8 @@ std::string CommandLineTool::terminalCommandText(const Space& space, const std::
     return text + "\n";
 }
 
-void CommandLineTool::openTerminal(const Space& space, const std::vector<Space>& spaces, TerminalApp app,
-                                   const std::vector<std::string>& command)
+void CommandLineTool::openTerminal(const Space& space, const std::vector<Space>& spaces,
+                                   const TerminalApp& app, const std::vector<std::string>& command)
 {
     refresh(spaces);
     constexpr const char* name = "Terminal.command";
@@ -476,22 +476,26 @@ void CommandLineTool::openTerminal(const Space& space, const std::vector<Space>&
     platform::writeFileAtomicallyWithMode(folder, name, terminalCommandText(space, command), 0755);
     const fs::path file = folder.path() / name;
 
-    std::optional<fs::path> terminal = appURL(app);
+    const std::optional<platform::TerminalEmulator> terminal = terminalFor(app);
     if (!terminal)
-        terminal = appURL(TerminalApp::Terminal);
-    if (!terminal)
-        throw platform::FileError(ENOENT, "Couldn\u2019t find a terminal app to open", file);
+        throw NoTerminalError("No terminal was found on this computer. Install one, for example with "
+                              "\u201Csudo apt install " +
+                              platform::suggestedTerminalPackage() + "\u201D, then try again.");
     platform::openInTerminal(*terminal, file);
 }
 
-std::string_view CommandLineTool::bundleID(TerminalApp app)
+std::optional<platform::TerminalEmulator> CommandLineTool::terminalFor(const TerminalApp& app)
 {
-    return app == TerminalApp::ITerm ? "com.googlecode.iterm2" : "com.apple.Terminal";
-}
-
-std::optional<fs::path> CommandLineTool::appURL(TerminalApp app)
-{
-    return platform::terminalAppLocation(bundleID(app));
+    const std::vector<platform::TerminalEmulator> installed = platform::installedTerminals();
+    const auto chosen = std::find_if(installed.begin(), installed.end(),
+                                     [&](const auto& terminal) { return terminal.id == app.id; });
+    if (chosen != installed.end())
+        return *chosen;
+    // A choice that has since been uninstalled falls back to what is there, the
+    // standard terminal first.
+    if (installed.empty())
+        return std::nullopt;
+    return installed.front();
 }
 
 } // namespace ovl

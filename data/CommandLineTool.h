@@ -2,15 +2,23 @@
 
 #include "model/Space.h"
 #include "model/TerminalApp.h"
+#include "platform/TerminalLauncher.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ovl {
+
+// No terminal emulator is installed; what() says which to install.
+class NoTerminalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The ombrix command: a shell script that runs command-line tools (and shells) as one
 // of the user's Spaces, each tool pointed at the Space's own configuration folder.
@@ -92,15 +100,15 @@ public:
     // The Space's Terminal.command: runs the script as the Space, with the command's
     // words, each reaching the script as one argument.
     static std::string terminalCommandText(const Space& space, const std::vector<std::string>& command);
-    // Refreshes the command files, writes the Space's Terminal.command and opens it in
-    // a new window of the chosen terminal (else the standard one). Throws
-    // platform::FileError, with ENOENT when no terminal is installed.
-    static void openTerminal(const Space& space, const std::vector<Space>& spaces, TerminalApp app,
+    // Refreshes the command files, writes the Space's command file and opens it in a
+    // new window of the chosen terminal (else the first one installed). Throws
+    // platform::FileError, and NoTerminalError when no terminal is installed.
+    static void openTerminal(const Space& space, const std::vector<Space>& spaces, const TerminalApp& app,
                              const std::vector<std::string>& command = {});
 
-    // The bundle identifier of each terminal app, and where it is installed.
-    static std::string_view bundleID(TerminalApp app);
-    static std::optional<std::filesystem::path> appURL(TerminalApp app);
+    // The installed terminal a choice opens: the chosen one, else the first of
+    // platform::installedTerminals(); nothing when there is none.
+    static std::optional<platform::TerminalEmulator> terminalFor(const TerminalApp& app);
 };
 
 } // namespace ovl

@@ -5,6 +5,7 @@
 #include "platform/ContainedName.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
+#include "platform/ShownName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -117,7 +118,7 @@ bool isPlainFolderName(std::string_view name)
 
 std::string safeFileName(std::string_view text)
 {
-    std::string name(text);
+    std::string name = platform::shownName(text);
     // ";" too: the loader splits the library path of a copy at ":" and ";", and a
     // copy whose folder holds one would start without its runtime library (and
     // without its lock).

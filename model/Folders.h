@@ -53,7 +53,8 @@ std::string slug(std::string_view text);
 // no "/"), no longer than a file name may be, without control characters.
 bool isPlainFolderName(std::string_view name);
 
-// A name for files and folders made from user text: no "/", ":" or ";", no surrounding
+// A name for files and folders made from user text: no control characters, line breaks
+// or marks that turn the direction of text (platform::shownName), no "/", ":" or ";", no surrounding
 // white space, no leading dots, at most 120 user-perceived characters, and short
 // enough in UTF-8 that the name with ".app" fits a file name; "Space" when empty.
 std::string safeFileName(std::string_view text);

@@ -1,29 +1,33 @@
 #pragma once
 
-#include "model/lock/RawValue.h"
-
-#include <array>
-#include <optional>
+#include <string>
 #include <string_view>
 
 namespace ovl {
 
-// The terminal app that opens a Space's command line. Declared here because the
-// preferences store it; the command-line tool is its user.
-enum class TerminalApp { Terminal, ITerm };
+// The terminal emulator that opens a Space's command line, as the preferences store
+// it. "terminal" names the distribution's standard terminal (x-terminal-emulator);
+// "iterm", which earlier versions also wrote, names a terminal that does not exist
+// here and reads as the standard one. A chosen emulator is stored by its desktop id
+// ("org.gnome.Terminal.desktop") or as "$TERMINAL": earlier versions read any value
+// they do not know as the standard terminal, so going back loses nothing but the choice.
+struct TerminalApp {
+    static constexpr std::string_view standardID = "terminal";
+    static constexpr std::string_view environmentID = "$TERMINAL";
 
-inline constexpr std::array<TerminalApp, 2> allTerminalApps = {TerminalApp::Terminal, TerminalApp::ITerm};
+    std::string id{standardID};
 
-inline constexpr std::array<std::string_view, 2> terminalAppTexts = {"terminal", "iterm"};
+    static TerminalApp standard() { return {}; }
+    static TerminalApp fromRawValue(std::string_view text)
+    {
+        if (text.empty() || text == "iterm")
+            return standard();
+        return {std::string(text)};
+    }
+    std::string_view rawValue() const { return id; }
+    bool isStandard() const { return id == standardID; }
 
-inline std::string_view rawValue(TerminalApp app)
-{
-    return terminalAppTexts[std::size_t(app)];
-}
-
-inline std::optional<TerminalApp> terminalAppFromRawValue(std::string_view text)
-{
-    return enumFromRawValue<TerminalApp>(terminalAppTexts, text);
-}
+    friend bool operator==(const TerminalApp&, const TerminalApp&) = default;
+};
 
 } // namespace ovl

@@ -8,8 +8,10 @@ namespace ovl::platform {
 
 // Makes an app bundle known to the desktop, the way the system's application
 // database knows installed apps: a desktop entry named after the bundle identifier
-// in ${XDG_DATA_HOME}/applications, starting the bundle's executable, declaring its
-// URL schemes and showing its icon, with X-Ombrivel-BundlePath naming the bundle.
+// in ${XDG_DATA_HOME}/applications, starting the bundle's executable (through a
+// launcher of its own at a plain path when the bundle's path is not plain, so every
+// kind of launcher starts it), declaring its URL schemes unless it is a Space's copy,
+// and showing its icon, with X-Ombrivel-BundlePath naming the bundle.
 
 // Registers (or re-registers) the bundle. Returns 0, or the error number of what
 // failed; never throws.

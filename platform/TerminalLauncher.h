@@ -2,18 +2,43 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ovl::platform {
 
-// Terminal apps, found by the bundle identifier a user's choice names. This system's
-// terminal is the one the distribution's alternatives name x-terminal-emulator
-// (standing in for "com.apple.Terminal"); iTerm2 ("com.googlecode.iterm2") does not
-// exist here. Nothing when the app is not installed.
-std::optional<std::filesystem::path> terminalAppLocation(std::string_view bundleID);
+// A terminal emulator installed on this computer.
+struct TerminalEmulator {
+    // How a choice of it is stored: a desktop id ("org.gnome.Terminal.desktop"),
+    // "terminal" for the distribution's x-terminal-emulator, "$TERMINAL" for the
+    // user's TERMINAL variable.
+    std::string id;
+    // What a user reads: the desktop entry's name, else the program's.
+    std::string name;
+    std::filesystem::path program;
 
-// Opens a new window of the terminal at `terminal` that runs the executable file
-// `script`. Not awaited: the terminal is started detached and its fate is its own.
-void openInTerminal(const std::filesystem::path& terminal, const std::filesystem::path& script);
+    friend bool operator==(const TerminalEmulator&, const TerminalEmulator&) = default;
+};
+
+// The terminals installed here, each once: x-terminal-emulator when it is on PATH,
+// the program TERMINAL names when it is set, then the desktop entries of the
+// TerminalEmulator category whose program is installed, by name.
+std::vector<TerminalEmulator> installedTerminals();
+
+// The arguments that make `program` open a new window running the executable file
+// `script`, each terminal in its own way (GNOME Terminal "--", Xfce Terminal "-x",
+// kitty none, WezTerm "start --", …); "-e", which Debian asks of every
+// x-terminal-emulator, for the rest.
+std::vector<std::string> terminalArguments(const std::filesystem::path& program,
+                                           const std::filesystem::path& script);
+
+// Opens a new window of the terminal that runs `script`. Not awaited: the terminal is
+// started detached and its fate is its own.
+void openInTerminal(const TerminalEmulator& terminal, const std::filesystem::path& script);
+
+// The package a user of this desktop (XDG_CURRENT_DESKTOP) would install to get a
+// terminal: its own desktop's, else xterm.
+std::string suggestedTerminalPackage();
 
 } // namespace ovl::platform

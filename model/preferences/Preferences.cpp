@@ -147,7 +147,7 @@ Preferences::Preferences(platform::DefaultsStore defaults, QObject* parent)
     m_autoUpdateSpaces = storedBoolean(stored(autoUpdateSpacesKey), true);
     if (const auto minutes = stored(linkRouteMinutesKey); minutes && minutes->as<std::int64_t>())
         m_linkRouteMinutes = *minutes->as<std::int64_t>();
-    m_terminalApp = text(terminalAppKey) == "iterm" ? TerminalApp::ITerm : TerminalApp::Terminal;
+    m_terminalApp = TerminalApp::fromRawValue(text(terminalAppKey));
     m_confirmBeforeDeleting = storedBoolean(stored(confirmBeforeDeletingKey), true);
     m_checkForUpdates = storedBoolean(stored(checkForUpdatesKey), true);
     m_hasSeenWelcome = lenientBoolean(stored(hasSeenWelcomeKey));
@@ -228,9 +228,9 @@ void Preferences::setLinkRouteMinutes(std::int64_t value)
     assign(m_linkRouteMinutes, value, linkRouteMinutesKey, value, &Preferences::linkRouteMinutesChanged);
 }
 
-void Preferences::setTerminalApp(TerminalApp value)
+void Preferences::setTerminalApp(const TerminalApp& value)
 {
-    assign(m_terminalApp, value, terminalAppKey, std::string(rawValue(value)),
+    assign(m_terminalApp, value, terminalAppKey, std::string(value.rawValue()),
            &Preferences::terminalAppChanged);
 }
 

@@ -58,7 +58,7 @@ public:
     const std::optional<KeyCombo>& switcherShortcut() const { return m_switcherShortcut; }
     bool autoUpdateSpaces() const { return m_autoUpdateSpaces; }
     std::int64_t linkRouteMinutes() const { return m_linkRouteMinutes; }
-    TerminalApp terminalApp() const { return m_terminalApp; }
+    const TerminalApp& terminalApp() const { return m_terminalApp; }
     bool confirmBeforeDeleting() const { return m_confirmBeforeDeleting; }
     bool checkForUpdates() const { return m_checkForUpdates; }
     bool hasSeenWelcome() const { return m_hasSeenWelcome; }
@@ -77,7 +77,7 @@ public:
     void setSwitcherShortcut(const std::optional<KeyCombo>& value);
     void setAutoUpdateSpaces(bool value);
     void setLinkRouteMinutes(std::int64_t value);
-    void setTerminalApp(TerminalApp value);
+    void setTerminalApp(const TerminalApp& value);
     void setConfirmBeforeDeleting(bool value);
     void setCheckForUpdates(bool value);
     void setHasSeenWelcome(bool value);
@@ -131,7 +131,7 @@ private:
     std::optional<KeyCombo> m_switcherShortcut;
     bool m_autoUpdateSpaces = true;
     std::int64_t m_linkRouteMinutes = 10;
-    TerminalApp m_terminalApp = TerminalApp::Terminal;
+    TerminalApp m_terminalApp;
     bool m_confirmBeforeDeleting = true;
     bool m_checkForUpdates = true;
     bool m_hasSeenWelcome = false;

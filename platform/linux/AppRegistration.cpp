@@ -7,10 +7,14 @@
 #include "platform/FileContents.h"
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
+#include "platform/ShownName.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -30,6 +34,34 @@ fs::path applicationsFolder()
 fs::path iconsFolder()
 {
     return xdgDataHome() / "icons" / "ombrivel";
+}
+// In the support root unless OVL_ROOT moves that, and private like it.
+fs::path launchersFolder()
+{
+    return xdgDataHome() / "Ombrivel" / "Launchers";
+}
+fs::path launcherFileFor(const std::string& bundleIdentifier)
+{
+    return launchersFolder() / bundleIdentifier;
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A path every launcher takes as one word without quoting: the simplest ones split
+// Exec at blanks, expand "*" and "?" in it, or read "\" and quotes as the shell does.
+bool isPlainProgramPath(const std::string& path)
+{
+    return !path.empty() && shownName(path) == path && std::all_of(path.begin(), path.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || std::isalnum(byte) ||
+               std::string_view("/._-+,@=").find(c) != std::string_view::npos;
+    });
 }
 
 std::optional<PropertyDictionary> readInfo(const fs::path& bundle)
@@ -66,6 +98,12 @@ std::vector<std::string> urlSchemes(const PropertyDictionary& info)
                 schemes.push_back(*s);
     }
     return schemes;
+}
+
+// A Space's copy: its Info.plist names the Space it belongs to.
+bool isCopyOfAnApp(const PropertyDictionary& info)
+{
+    return info.contains("OVLSpaceID");
 }
 
 uint32_t bigEndian32(const std::string& bytes, size_t at)
@@ -116,29 +154,60 @@ void refreshDesktopDatabase()
     posix_spawn_file_actions_destroy(&actions);
 }
 
-std::string entryText(const fs::path& bundle, const PropertyDictionary& info, const fs::path& icon)
+// The name the desktop shows: the first of the bundle's names that is something once
+// control characters and direction marks are left out.
+std::string shownBundleName(const fs::path& bundle, const PropertyDictionary& info)
 {
-    std::string name = stringValue(info, "CFBundleDisplayName");
-    if (name.empty())
-        name = stringValue(info, "CFBundleName");
-    if (name.empty())
-        name = bundle.stem().string();
-    const fs::path executable = bundle / "Contents/MacOS" / stringValue(info, "CFBundleExecutable");
+    for (const std::string& candidate : {stringValue(info, "CFBundleDisplayName"),
+                                         stringValue(info, "CFBundleName"), bundle.stem().string()}) {
+        std::string name = shownName(candidate);
+        if (name.find_first_not_of(' ') != std::string::npos)
+            return name;
+    }
+    return "App";
+}
 
+// The program a desktop entry starts for the bundle. Copies live in folders with
+// blanks ("Slack · Work.app"), which the simplest launchers cannot start (the generic
+// mode of xdg-open, menus that hand Exec to a shell); such a bundle is started
+// through a small script of its own at a plain path, which replaces itself with the
+// bundle's executable.
+fs::path startingProgram(const std::string& id, const fs::path& executable)
+{
+    const fs::path launcher = launcherFileFor(id);
+    std::error_code ignored;
+    if (isPlainProgramPath(executable.string())) {
+        fs::remove(launcher, ignored);
+        return executable;
+    }
+    for (const fs::path& folder : {launchersFolder().parent_path(), launchersFolder()})
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            throw FileError(errno, "Couldn\u2019t create the folder", folder);
+    writeFileAtomicallyWithMode(
+        launcher,
+        "#!/bin/sh\n"
+        "# Starts an Ombrivel copy for the desktop; rewritten whenever the copy is registered.\n"
+        "exec " +
+            shellQuoted(executable.string()) + " \"$@\"\n",
+        0755);
+    return launcher;
+}
+
+std::string entryText(const fs::path& bundle, const PropertyDictionary& info, const fs::path& program,
+                      const fs::path& icon)
+{
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\n";
-    text += "Name=" + DesktopEntry::escapeValue(name) + "\n";
-    // Desktops split Exec properly, but the generic fallback of xdg-utils takes its
-    // first blank-separated word as the program; copies live in folders with blanks
-    // ("Slack · Work.app"), so such a path is started through env.
-    std::vector<std::string> command{executable.string()};
-    if (executable.string().find_first_of(" \t") != std::string::npos)
-        command.insert(command.begin(), "env");
-    text += "Exec=" + DesktopEntry::execValue(command, "%U") + "\n";
+    text += "Name=" + DesktopEntry::escapeValue(shownBundleName(bundle, info)) + "\n";
+    text += "Exec=" + DesktopEntry::execValue({program.string()}, "%U") + "\n";
     if (!icon.empty())
         text += "Icon=" + DesktopEntry::escapeValue(icon.string()) + "\n";
+    // A copy declares no link or file type: the desktop would pick it, the newest entry,
+    // as the handler of its original's links (a browser's web links, say) as soon as it
+    // exists. It handles links only where the user sends them, as a default handler.
     std::string mime;
-    for (const auto& scheme : urlSchemes(info))
-        mime += "x-scheme-handler/" + scheme + ";";
+    if (!isCopyOfAnApp(info))
+        for (const auto& scheme : urlSchemes(info))
+            mime += "x-scheme-handler/" + scheme + ";";
     if (!mime.empty())
         text += "MimeType=" + DesktopEntry::escapeValue(mime) + "\n";
     text += "StartupNotify=true\n";
@@ -198,7 +267,9 @@ int registerApplication(const fs::path& bundle)
                     writeFileAtomically(icon, *png, 0644);
             }
         }
-        writeFileAtomically(desktopEntryFileFor(id), entryText(bundle, *info, icon), 0644);
+        const fs::path executable = bundle / "Contents/MacOS" / stringValue(*info, "CFBundleExecutable");
+        const fs::path program = startingProgram(id, executable);
+        writeFileAtomically(desktopEntryFileFor(id), entryText(bundle, *info, program, icon), 0644);
     } catch (const FileError& error) {
         return error.code();
     }
@@ -220,13 +291,15 @@ void unregisterApplication(const fs::path& bundle)
     for (const auto& file : naming) {
         std::error_code ignored;
         fs::remove(iconsFolder() / (file.stem().string() + ".png"), ignored);
+        fs::remove(launcherFileFor(file.stem().string()), ignored);
         fs::remove(file, ignored);
     }
     if (!naming.empty()) {
-        // The folder is made for the copies' icons; with the last one it goes too,
-        // and removing a folder that still holds something fails harmlessly.
+        // The folders are made for the copies' icons and launchers; with the last one
+        // they go too, and removing a folder that still holds something fails harmlessly.
         std::error_code ignored;
         fs::remove(iconsFolder(), ignored);
+        fs::remove(launchersFolder(), ignored);
         refreshDesktopDatabase();
     }
 }

@@ -208,9 +208,14 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->value("Desktop Entry", "Name"), "Sample \u00B7 Work");
     EXPECT_EQ(entry->value("Desktop Entry", "X-Ombrivel-BundlePath"), copy.string());
-    EXPECT_EQ(platform::DesktopEntry::execArguments(*entry->value("Desktop Entry", "Exec")),
-              (std::vector<std::string>{"env", (copy / "Contents/MacOS/OVLLauncher").string()}))
-        << "a path with blanks is started through env";
+    // The copy's path has blanks: the entry starts a launcher at a plain path that
+    // hands over to the copy's own.
+    const auto exec = platform::DesktopEntry::execArguments(*entry->value("Desktop Entry", "Exec"));
+    ASSERT_EQ(exec.size(), 1u);
+    EXPECT_EQ(exec.front().find(' '), std::string::npos) << exec.front();
+    EXPECT_NE(readFile(exec.front()).find("'" + (copy / "Contents/MacOS/OVLLauncher").string() + "' \"$@\""),
+              std::string::npos)
+        << readFile(exec.front());
 
     // The log, line for line.
     const auto texts = logTexts(space);

@@ -242,8 +242,8 @@ TEST_F(CommandInstallTest, TerminalRunsTheCommandAsTheSpace)
                                       "mv \"$TERMINAL_OUTPUT.part\" \"$TERMINAL_OUTPUT\"\n");
     executable("gh", "printf '%s|' \"$@\"; printf '%s\\n' \"$GH_CONFIG_DIR\"\n");
 
-    // iTerm2 does not exist here: the standard terminal opens instead.
-    CommandLineTool::openTerminal(work, {work}, TerminalApp::ITerm, {"gh", "auth", "login"});
+    // A chosen terminal that is no longer installed: the standard one opens instead.
+    CommandLineTool::openTerminal(work, {work}, TerminalApp{"gone.desktop"}, {"gh", "auth", "login"});
     const fs::path commandFile = spaceFolderURL(work) / "Terminal.command";
     struct stat info {};
     ASSERT_EQ(::stat(commandFile.c_str(), &info), 0);
@@ -256,19 +256,20 @@ TEST_F(CommandInstallTest, TerminalRunsTheCommandAsTheSpace)
         << ran;
 }
 
-TEST_F(CommandInstallTest, WithoutATerminalNothingOpensButTheFileIsWritten)
+TEST_F(CommandInstallTest, WithoutATerminalTheMessageSaysWhichToInstall)
 {
     const Space work = test::makeSpace("Slack", "Work");
     m_env.setVariable("PATH", m_bin.string());
-    EXPECT_FALSE(CommandLineTool::appURL(TerminalApp::Terminal));
-    EXPECT_FALSE(CommandLineTool::appURL(TerminalApp::ITerm));
+    m_env.setVariable("TERMINAL", std::nullopt);
+    m_env.setVariable("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_FALSE(CommandLineTool::terminalFor(TerminalApp::standard()));
     try {
-        CommandLineTool::openTerminal(work, {work}, TerminalApp::Terminal);
+        CommandLineTool::openTerminal(work, {work}, TerminalApp::standard());
         FAIL() << "no terminal is installed";
-    } catch (const platform::FileError& error) {
-        EXPECT_EQ(error.code(), ENOENT);
+    } catch (const NoTerminalError& error) {
+        EXPECT_STREQ(error.what(), "No terminal was found on this computer. Install one, for example with "
+                                   "\u201Csudo apt install konsole\u201D, then try again.");
     }
-    EXPECT_TRUE(fs::exists(spaceFolderURL(work) / "Terminal.command"));
     EXPECT_TRUE(fs::exists(CommandLineTool::scriptURL())) << "the command files are refreshed first";
 }
 

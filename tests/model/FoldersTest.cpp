@@ -119,6 +119,11 @@ TEST(NameRulesTest, SafeFileName)
         {"   ", "Space"},
         {". x", " x"},
         {"\n..a\t", "a"},
+        {"line\nbreak\ttab", "line break tab"},
+        {"Wo\x01rk\x7f\xc2\x9b", "Work"},
+        {"\u202Egnp.exe\u200E\u2067x", "gnp.exex"},
+        {"\u202E\u2066", "Space"},
+        {"bad \xff\xc0\xaf utf-8", "bad  utf-8"},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(safeFileName(input), expected) << input;

@@ -46,7 +46,7 @@ private slots:
         QVERIFY(prefs.spaceShortcutsEnabled() && prefs.autoUpdateSpaces());
         QVERIFY(prefs.switcherShortcut() == (KeyCombo{29, 0x900, "0"}));
         QCOMPARE(prefs.linkRouteMinutes(), 10);
-        QCOMPARE(prefs.terminalApp(), TerminalApp::Terminal);
+        QCOMPARE(prefs.terminalApp(), TerminalApp::standard());
         QVERIFY(prefs.confirmBeforeDeleting() && prefs.checkForUpdates());
         QVERIFY(!prefs.hasSeenWelcome());
         QCOMPARE(prefs.viewMode(), SpaceViewMode::Grid);
@@ -66,7 +66,7 @@ private slots:
             prefs.setShowInDock(false);
             prefs.setSwitcherShortcut(KeyCombo{96, 0x200, "F5"});
             prefs.setLinkRouteMinutes(-3);
-            prefs.setTerminalApp(TerminalApp::ITerm);
+            prefs.setTerminalApp(TerminalApp{"org.gnome.Terminal.desktop"});
             prefs.setHasSeenWelcome(true);
             prefs.setViewMode(SpaceViewMode::List);
             prefs.setSort(SpaceSort::Recent);
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(text(*stored.value("switcherShortcut")),
                  std::string(R"({"keyCode":96,"carbonModifiers":512,"keyLabel":"F5"})"));
         QCOMPARE(*stored.value("linkRouteMinutes"), PropertyValue(std::int64_t{-3}));
-        QCOMPARE(*stored.value("terminalApp"), PropertyValue("iterm"));
+        QCOMPARE(*stored.value("terminalApp"), PropertyValue("org.gnome.Terminal.desktop"));
         QCOMPARE(*stored.value("sort"), PropertyValue("recent"));
         QVERIFY(text(*stored.value("defaultOptions"))
                     .find(R"("extraArguments":["--a"],"bringOverSettings":false)") != std::string::npos);
@@ -91,7 +91,7 @@ private slots:
         QVERIFY(!again.showInDock());
         QVERIFY(again.switcherShortcut() == (KeyCombo{96, 0x200, "F5"}));
         QCOMPARE(again.linkRouteMinutes(), -3);
-        QCOMPARE(again.terminalApp(), TerminalApp::ITerm);
+        QCOMPARE(again.terminalApp(), TerminalApp{"org.gnome.Terminal.desktop"});
         QVERIFY(again.hasSeenWelcome());
         QCOMPARE(again.viewMode(), SpaceViewMode::List);
         QCOMPARE(again.sort(), SpaceSort::Recent);
@@ -118,7 +118,8 @@ private slots:
         QTest::newRow("appearance other case") << "appearanceMode" << 0 << "Dark";
         QTest::newRow("Boolean as text") << "showInDock" << 0 << "false";
         QTest::newRow("minutes as text") << "linkRouteMinutes" << 0 << "5";
-        QTest::newRow("unknown terminal") << "terminalApp" << 0 << "kitty";
+        // Any text names a terminal, installed or not; what is not text does not.
+        QTest::newRow("terminal as integer") << "terminalApp" << 2 << "1";
         QTest::newRow("unknown sort") << "sort" << 0 << "Name";
         QTest::newRow("unknown view") << "viewMode" << 0 << "LIST";
         QTest::newRow("options not JSON") << "defaultOptions" << 1 << "{nope";
@@ -140,10 +141,23 @@ private slots:
         QCOMPARE(prefs.appearanceMode(), AppearanceMode::System);
         QVERIFY(prefs.showInDock());
         QCOMPARE(prefs.linkRouteMinutes(), 10);
-        QCOMPARE(prefs.terminalApp(), TerminalApp::Terminal);
+        QCOMPARE(prefs.terminalApp(), TerminalApp::standard());
         QCOMPARE(prefs.sort(), SpaceSort::Manual);
         QCOMPARE(prefs.viewMode(), SpaceViewMode::Grid);
         QVERIFY(prefs.defaultOptions() == IsolationOptions());
+    }
+
+    // Earlier versions wrote "terminal" and "iterm"; both open the standard terminal,
+    // and choosing it writes "terminal" again, which they read as before.
+    void storedTerminalValuesOfEarlierVersionsMeanTheStandardTerminal()
+    {
+        for (const char* earlier : {"terminal", "iterm"}) {
+            store().setValue("terminalApp", PropertyValue(earlier));
+            Preferences prefs(store());
+            QCOMPARE(prefs.terminalApp(), TerminalApp::standard());
+            prefs.setTerminalApp(TerminalApp::standard());
+            QCOMPARE(*store().value("terminalApp"), PropertyValue("terminal"));
+        }
     }
 
     void storedDefaultOptionsBringSettingsOverUnlessTheySayNot()
@@ -238,7 +252,7 @@ private slots:
         prefs.setSwitcherShortcut(std::nullopt);
         prefs.setAutoUpdateSpaces(false);
         prefs.setLinkRouteMinutes(30);
-        prefs.setTerminalApp(TerminalApp::ITerm);
+        prefs.setTerminalApp(TerminalApp{"kitty.desktop"});
         prefs.setConfirmBeforeDeleting(false);
         prefs.setCheckForUpdates(false);
         prefs.setHasSeenWelcome(true);

@@ -22,6 +22,12 @@ HeaderTexts headerTexts(NewSpaceStep step, bool isReady)
             QStringLiteral("This takes a few seconds and no extra disk space.")};
 }
 
+HeaderTexts failedBuildHeaderTexts()
+{
+    return {QStringLiteral("Your Space wasn\u2019t made"),
+            QStringLiteral("Your original app is untouched. Try again, or close and delete the Space.")};
+}
+
 int stepNumber(NewSpaceStep step)
 {
     return static_cast<int>(step) + 1;

@@ -20,6 +20,8 @@ struct HeaderTexts {
 };
 
 HeaderTexts headerTexts(NewSpaceStep step, bool isReady);
+// The header over a build that failed: no promise of a few seconds above the failure.
+HeaderTexts failedBuildHeaderTexts();
 
 // The step's number, 1 to 3.
 int stepNumber(NewSpaceStep step);

@@ -260,16 +260,18 @@ void NewSpaceView::showStep(bool animated)
 
 void NewSpaceView::refreshHeader()
 {
-    const auto texts = NewSpaceSheetRules::headerTexts(
-        m_sheet.step(), NewSpaceSheetRules::isReady(m_sheet.createdID(), m_context.state));
-    m_title->setText(texts.title);
-    m_subtitle->setText(texts.subtitle);
-    // The sheet is a window of its own here: its title says where it is, in the
-    // window list too, a failed build included.
     const bool failed =
         m_sheet.step() == Step::building &&
         BuildProgressRules::page(true, NewSpaceSheetRules::buildStateOf(m_sheet.createdID(), m_context.state),
                                  false) == BuildProgressRules::Page::failure;
+    const auto texts =
+        failed ? NewSpaceSheetRules::failedBuildHeaderTexts()
+               : NewSpaceSheetRules::headerTexts(
+                     m_sheet.step(), NewSpaceSheetRules::isReady(m_sheet.createdID(), m_context.state));
+    m_title->setText(texts.title);
+    m_subtitle->setText(texts.subtitle);
+    // The sheet is a window of its own here: its title says where it is, in the
+    // window list too, a failed build included.
     setWindowTitle(failed ? BuildProgressRules::failureTitle() : texts.title);
 }
 

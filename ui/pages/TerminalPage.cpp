@@ -1,6 +1,8 @@
 #include "ui/pages/TerminalPage.h"
 
+#include "data/CommandLineTool.h"
 #include "model/preferences/Preferences.h"
+#include "platform/TerminalLauncher.h"
 #include "state/AppState.h"
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/Card.h"
@@ -127,12 +129,19 @@ QWidget* TerminalPage::makeBody()
     auto* terminal = new QComboBox;
     terminal->setObjectName(QStringLiteral("terminalApp"));
     terminal->setAccessibleName(page::kTerminalTitle);
-    terminal->setFixedWidth(130);
-    terminal->addItem(QStringLiteral("Terminal"), static_cast<int>(TerminalApp::Terminal));
-    terminal->addItem(QStringLiteral("iTerm"), static_cast<int>(TerminalApp::ITerm));
-    terminal->setCurrentIndex(terminal->findData(static_cast<int>(state.prefs().terminalApp())));
+    terminal->setMinimumWidth(130);
+    terminal->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const platform::TerminalEmulator& installed : platform::installedTerminals())
+        terminal->addItem(QString::fromStdString(installed.name), QString::fromStdString(installed.id));
+    if (terminal->count() == 0) {
+        terminal->addItem(page::kNoTerminal);
+        terminal->setEnabled(false);
+    } else if (const auto opened = CommandLineTool::terminalFor(state.prefs().terminalApp())) {
+        // The one that opens: an uninstalled choice shows what stands in for it.
+        terminal->setCurrentIndex(terminal->findData(QString::fromStdString(opened->id)));
+    }
     connect(terminal, &QComboBox::activated, this, [&state, terminal](int index) {
-        state.prefs().setTerminalApp(static_cast<TerminalApp>(terminal->itemData(index).toInt()));
+        state.prefs().setTerminalApp(TerminalApp{terminal->itemData(index).toString().toStdString()});
     });
     terminalRow->addContent(terminal);
     tool->addContent(terminalRow);

@@ -23,9 +23,10 @@ inline const QString kInstall = QStringLiteral("Install");
 inline const QString kRemove = QStringLiteral("Remove");
 inline const QString kPathWarningTitle = QStringLiteral("~/.local/bin isn\u2019t on your PATH");
 inline const QString kAddToPath = QStringLiteral("Add to PATH");
-inline const QString kTerminalTitle = QStringLiteral("Open Terminal tabs in");
+inline const QString kTerminalTitle = QStringLiteral("Open terminal windows in");
 inline const QString kTerminalDetail =
     QStringLiteral("For \u201COpen Terminal as \u2026\u201D on each Space.");
+inline const QString kNoTerminal = QStringLiteral("No terminal found");
 inline const QString kHowToUse = QStringLiteral("How to use it");
 inline const QString kOpenAs = QStringLiteral("Open a Terminal as");
 inline const QString kCopyCommand = QStringLiteral("Copy Command");

@@ -160,7 +160,7 @@ protected:
         // The catalogue may still be publishing its first scan: a try that finds no
         // tile leaves the sheet on its first page, and the next sheet starts afresh.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            key({"alt", "Right", "Down", "Return"});
+            key({"alt", "Down", "Return"});
             ASSERT_TRUE(windowShows("New Space"));
             type("chrom");
             key({"Tab", "space"});

@@ -335,7 +335,9 @@ private slots:
                  QStringLiteral("The copy couldn\u2019t be written: no room left."));
         QVERIFY(!pages->copyDetailsButton()->isHidden());
         QCOMPARE(texts(sheet->footerButtons()), (QStringList{"Delete This Space", "Close", "Try Again"}));
-        QCOMPARE(sheet->title(), QStringLiteral("Making your Space"));
+        // The header no longer promises a build of a few seconds.
+        QTRY_COMPARE(sheet->title(), QStringLiteral("Your Space wasn\u2019t made"));
+        QVERIFY(!sheet->subtitle().contains(QStringLiteral("few seconds")));
 
         // The page starts at "Try Again", and the footer keeps the focus where it is
         // while the state around it changes.
@@ -352,6 +354,7 @@ private slots:
         m_builds->held = true;
         sheet->footerButton("Try Again")->click();
         QVERIFY(waitUntil([&] { return pages->page() == BuildProgressRules::Page::steps; }));
+        QTRY_COMPARE(sheet->title(), QStringLiteral("Making your Space"));
         m_builds->held = false;
         m_builds->gate.release();
         QVERIFY(waitUntil([&] { return pages->page() == BuildProgressRules::Page::ready; }));

@@ -82,6 +82,43 @@ private slots:
         QCOMPARE(page::examples().back().command, "eval \"$(ombrix env work)\"");
     }
 
+    // The choice lists the terminals installed here; what is chosen is stored by its
+    // desktop id, and a stored value of an earlier version shows the standard terminal.
+    void theTerminalChoiceOffersTheInstalledTerminals()
+    {
+        OVL_QREQUIRE_DISPLAY();
+        const fs::path bin = m_env->makeFolder("bin");
+        m_env->setVariable("PATH", bin.string());
+        m_env->setVariable("TERMINAL", std::nullopt);
+        {
+            auto* shown = new TerminalPage(ActionContext{*m_state, *m_dialogs});
+            test::PageHost host(AppPage::terminal, shown);
+            auto* terminal = shown->body()->findChild<QComboBox*>("terminalApp");
+            QCOMPARE(terminal->count(), 1);
+            QCOMPARE(terminal->currentText(), page::kNoTerminal);
+            QVERIFY(!terminal->isEnabled());
+        }
+
+        for (const char* program : {"x-terminal-emulator", "konsole"}) {
+            m_env->writeFile(bin / program, "#!/bin/sh\n");
+            fs::permissions(bin / program, fs::perms::owner_all);
+        }
+        m_env->writeFile(m_env->systemDataFolder() / "applications/org.kde.konsole.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Konsole\nExec=konsole\n"
+                         "Categories=Qt;KDE;System;TerminalEmulator;\n");
+        m_state->prefs().setTerminalApp(TerminalApp::fromRawValue("iterm"));
+        auto* shown = new TerminalPage(ActionContext{*m_state, *m_dialogs});
+        test::PageHost host(AppPage::terminal, shown);
+        auto* terminal = shown->body()->findChild<QComboBox*>("terminalApp");
+        QCOMPARE(terminal->count(), 2);
+        QCOMPARE(terminal->itemText(0), "Standard terminal (x-terminal-emulator)");
+        QCOMPARE(terminal->itemText(1), "Konsole");
+        QCOMPARE(terminal->currentIndex(), 0);
+        terminal->setCurrentIndex(1);
+        emit terminal->activated(1);
+        QCOMPARE(m_state->prefs().terminalApp(), TerminalApp{"org.kde.konsole.desktop"});
+    }
+
     // Install, the PATH check, Add to PATH and Remove, as a bash user meets them.
     void installingAndAddingToPathWorkForBash()
     {
@@ -91,9 +128,6 @@ private slots:
         test::PageHost host(AppPage::terminal, shown);
         QVERIFY(button(*shown, "install"));
         QVERIFY(!shown->body()->findChild<QWidget*>("pathWarning"));
-        const auto* terminal = shown->body()->findChild<QComboBox*>("terminalApp");
-        QCOMPARE(terminal->itemText(0), "Terminal");
-        QCOMPARE(terminal->itemText(1), "iTerm");
         QCOMPARE(shown->body()->findChildren<QWidget*>("spaceRow").size(), 1);
 
         button(*shown, "install")->click();

@@ -10,8 +10,8 @@ namespace ovl::platform {
 // database knows installed apps: a desktop entry named after the bundle identifier
 // in ${XDG_DATA_HOME}/applications, starting the bundle's executable (through a
 // launcher of its own at a plain path when the bundle's path is not plain, so every
-// kind of launcher starts it), declaring its URL schemes and showing its icon, with
-// X-Ombrivel-BundlePath naming the bundle.
+// kind of launcher starts it), declaring its URL schemes unless it is a Space's copy,
+// and showing its icon, with X-Ombrivel-BundlePath naming the bundle.
 
 // Registers (or re-registers) the bundle. Returns 0, or the error number of what
 // failed; never throws.

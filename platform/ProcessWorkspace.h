@@ -50,11 +50,12 @@ public:
     // for the copy at the next poll. With `outputLog`, the copy's standard output and
     // error are kept there (see OutputLog), else they go where Ombrivel's go. The
     // launcher stays Ombrivel's child, so `onEnd` learns how it ended, once the log
-    // holds all it wrote. Throws std::system_error when it cannot be started.
-    void openApplication(const std::filesystem::path& launcher,
-                         const std::vector<std::string>& arguments = {},
-                         const std::optional<std::filesystem::path>& outputLog = std::nullopt,
-                         EndHandler onEnd = {});
+    // holds all it wrote. Throws std::system_error when it cannot be started. Gives
+    // back the launcher's process, which the app's program replaces or descends from.
+    ProcessIdentity openApplication(const std::filesystem::path& launcher,
+                                    const std::vector<std::string>& arguments = {},
+                                    const std::optional<std::filesystem::path>& outputLog = std::nullopt,
+                                    EndHandler onEnd = {});
 
     // Brings a copy's window to the front (and out of hiding); false when the copy
     // has no window on this display or there is no window system.

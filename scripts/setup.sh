@@ -14,7 +14,7 @@ packages=(
   gsettings-desktop-schemas
   # runtime library (loaded on demand inside copies)
   libcairo2-dev libpango1.0-dev libpam0g-dev libdbus-1-dev libsystemd-dev libsecret-1-dev
-  libxcb-shape0-dev libxcb-res0-dev
+  libxcb-shape0-dev libxcb-res0-dev libxcb-composite0-dev
   # tests
   libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool xclip x11-utils imagemagick trayer gnome-keyring
   # a Wayland desktop, headless, with Xwayland: sway (its bar hosts tray items), its
@@ -22,8 +22,8 @@ packages=(
   sway xwayland grim qt6-wayland gnome-settings-daemon-common
   locales xfsprogs
   xdg-utils libglib2.0-bin x11-xserver-utils
-  # a desktop's launcher, run by tests as users run it
-  libgtk-3-bin
+  # a desktop's launcher and a keyring client, run by tests as users and apps run them
+  libgtk-3-bin libsecret-tools
   # runtime library test bench (probe programs)
   libglib2.0-dev libnotify-dev
   zsh libarchive-tools

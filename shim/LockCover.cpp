@@ -548,6 +548,11 @@ xcb_connection_t* gPaintedOn = nullptr;
 
 } // namespace
 
+std::string appName()
+{
+    return OVLAppName();
+}
+
 std::string title()
 {
     return OVLAppName() + " is locked";

@@ -14,6 +14,8 @@ namespace ovl::shim::LockCover {
 
 enum class Pointer { Press, Motion, Release };
 
+// The app as its copy names it, else the Space's name.
+std::string appName();
 // The cover's title, which also names the cover window: "<app> is locked".
 std::string title();
 

@@ -72,6 +72,15 @@ std::optional<std::string> taggedTitle(std::string_view title, std::string_view 
     return std::string(title) + tag;
 }
 
+std::string lockedTitle(std::string_view appName, std::string_view spaceName)
+{
+    if (appName.empty() || appName == spaceName)
+        return std::string(spaceName);
+    if (spaceName.empty())
+        return std::string(appName);
+    return std::string(appName) + titleTag(spaceName);
+}
+
 std::optional<std::string> latin1From(std::string_view utf8)
 {
     if (!isValidUtf8(utf8))

@@ -47,6 +47,10 @@ std::string titleTag(std::string_view spaceName);
 // already ends with the tag, the title is empty or the name is empty.
 std::optional<std::string> taggedTitle(std::string_view title, std::string_view spaceName);
 
+// What a locked copy's windows are titled instead of their own titles, which may name
+// the documents behind the cover: the app's name and the Space's, or the one there is.
+std::string lockedTitle(std::string_view appName, std::string_view spaceName);
+
 // UTF-8 text as Latin-1 bytes, for WM_NAME; nothing when a character is outside Latin-1
 // or the text is not UTF-8.
 std::optional<std::string> latin1From(std::string_view utf8);

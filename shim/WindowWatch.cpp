@@ -7,6 +7,7 @@
 #include "WindowRules.h"
 #include "XcbCalls.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr std::uint32_t kTopLevelEvents =
     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::uint32_t kRootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::uint32_t kRootChildEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 constexpr std::uint32_t kCoverEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                        XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 constexpr auto kSecondDecoration = std::chrono::milliseconds(1500);
@@ -37,14 +40,22 @@ enum Atom : std::size_t {
     NetWmWindowType,
     NetWmState,
     NetWmStateModal,
+    NetWmIconName,
     AtomCount
 };
 constexpr std::array<const char*, AtomCount> kAtomNames = {
-    "_NET_WM_PID", "_NET_CLIENT_LIST",    "_NET_ACTIVE_WINDOW", "_NET_WM_NAME",
-    "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",      "_NET_WM_STATE_MODAL"};
+    "_NET_WM_PID",         "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW",  "_NET_WM_NAME",     "UTF8_STRING",
+    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",    "_NET_WM_STATE_MODAL", "_NET_WM_ICON_NAME"};
 constexpr std::array<const char*, 14> kTypeNames = {
     "NORMAL",  "UTILITY",      "TOOLBAR", "DIALOG", "MENU",   "POPUP_MENU", "DROPDOWN_MENU",
     "TOOLTIP", "NOTIFICATION", "COMBO",   "DND",    "SPLASH", "DOCK",       "DESKTOP"};
+
+// A title property as the app wrote it, kept to be written back.
+struct OwnTitle {
+    xcb_atom_t type = 0;
+    std::string bytes;
+    friend bool operator==(const OwnTitle&, const OwnTitle&) = default;
+};
 
 // A window of another client that may be one of the copy's top-levels.
 struct TopLevel {
@@ -57,6 +68,17 @@ struct TopLevel {
     xcb_colormap_t colormap = 0; // made for a visual other than the screen's
     xcb_window_t strip = 0;
     xcb_window_t cover = 0;
+    // While locked the window itself is kept off the screen, so that nothing it draws
+    // shows whatever becomes of its cover; the cover's picture is drawn in its place,
+    // on the window it sits in (a window manager's frame, or the root).
+    bool blanked = false;
+    bool blankRefused = false; // another client already keeps it off the screen
+    xcb_window_t parent = 0;
+    std::int16_t x = 0, y = 0;                     // of its inside, in the parent
+    std::map<xcb_window_t, std::uint32_t> exposed; // watched for exposures → our events before
+    // While locked the titles name the app and the Space only; the app's own wait here.
+    bool titlesHidden = false;
+    std::map<xcb_atom_t, OwnTitle> ownTitles;
 };
 
 struct Watch {
@@ -70,6 +92,7 @@ struct Watch {
     bool launched = false;
     bool active = false;
     bool hasShape = false;
+    bool hasComposite = false;
     std::uint32_t pid = std::uint32_t(getpid());
 };
 
@@ -280,6 +303,79 @@ void tagTitle(Watch& w, TopLevel& top)
     }
 }
 
+std::optional<OwnTitle> rawTitle(Watch& w, xcb_window_t window, xcb_atom_t atom)
+{
+    auto reply = property(w, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 4096);
+    if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto* bytes = static_cast<const char*>(w.x->xcb_get_property_value(reply.get()));
+    return OwnTitle{reply->type,
+                    std::string(bytes, std::size_t(w.x->xcb_get_property_value_length(reply.get())))};
+}
+
+// The titles of every kind: window and icon names, in their EWMH and their old forms.
+std::array<xcb_atom_t, 4> titleAtoms(const Watch& w)
+{
+    return {w.atoms[NetWmName], XCB_ATOM_WM_NAME, w.atoms[NetWmIconName], XCB_ATOM_WM_ICON_NAME};
+}
+
+bool isTitleAtom(const Watch& w, xcb_atom_t atom)
+{
+    const auto atoms = titleAtoms(w);
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+// The locked title as written to a property: the old forms take Latin-1 where it fits.
+OwnTitle lockedTitleFor(const Watch& w, xcb_atom_t atom)
+{
+    const std::string title = lockedTitle(LockCover::appName(), gSpaceName);
+    if (atom == XCB_ATOM_WM_NAME || atom == XCB_ATOM_WM_ICON_NAME)
+        if (auto latin1 = latin1From(title))
+            return {XCB_ATOM_STRING, *latin1};
+    return {w.atoms[Utf8String], title};
+}
+
+// One title of a locked copy's window: the app's (just set, or there since before the
+// lock) is kept and replaced. A title the window does not have is not added.
+void hideTitle(Watch& w, TopLevel& top, xcb_atom_t atom)
+{
+    auto current = rawTitle(w, top.window, atom);
+    if (!current) {
+        top.ownTitles.erase(atom);
+        return;
+    }
+    const OwnTitle hidden = lockedTitleFor(w, atom);
+    if (*current == hidden)
+        return;
+    top.ownTitles[atom] = std::move(*current);
+    w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, atom, hidden.type, 8,
+                             std::uint32_t(hidden.bytes.size()), hidden.bytes.data());
+}
+
+void hideTitles(Watch& w, TopLevel& top)
+{
+    if (!gLocked.load() || !top.ours || top.titlesHidden)
+        return;
+    top.titlesHidden = true;
+    for (xcb_atom_t atom : titleAtoms(w))
+        hideTitle(w, top, atom);
+}
+
+// The app's own titles back, unless it has none of that kind any more.
+void restoreTitles(Watch& w, TopLevel& top)
+{
+    if (!top.titlesHidden)
+        return;
+    for (const auto& [atom, own] : top.ownTitles) {
+        auto current = rawTitle(w, top.window, atom);
+        if (current && *current == lockedTitleFor(w, atom))
+            w.x->xcb_change_property(w.connection, XCB_PROP_MODE_REPLACE, top.window, atom, own.type, 8,
+                                     std::uint32_t(own.bytes.size()), own.bytes.data());
+    }
+    top.ownTitles.clear();
+    top.titlesHidden = false;
+}
+
 // The strip and the title tag of one window (the original platform's decorate step).
 void decorate(Watch& w, TopLevel& top)
 {
@@ -312,7 +408,142 @@ void decorate(Watch& w, TopLevel& top)
                 raise(w, top.strip);
         }
     }
-    tagTitle(w, top);
+    if (!top.titlesHidden)
+        tagTitle(w, top);
+}
+
+// Where the window's inside lies in the window it sits in.
+void readPlace(Watch& w, TopLevel& top)
+{
+    auto tree =
+        own(w.x->xcb_query_tree_reply(w.connection, w.x->xcb_query_tree(w.connection, top.window), nullptr));
+    auto geometry = own(
+        w.x->xcb_get_geometry_reply(w.connection, w.x->xcb_get_geometry(w.connection, top.window), nullptr));
+    if (!tree || !geometry)
+        return;
+    top.parent = tree->parent;
+    top.x = std::int16_t(geometry->x + geometry->border_width);
+    top.y = std::int16_t(geometry->y + geometry->border_width);
+}
+
+bool watchedByAnother(Watch& w, const TopLevel& top, xcb_window_t window)
+{
+    for (const auto& [id, other] : w.windows)
+        if (&other != &top && other.exposed.count(window))
+            return true;
+    return false;
+}
+
+void unwatchExposures(Watch& w, TopLevel& top)
+{
+    for (const auto& [window, before] : top.exposed)
+        if (!watchedByAnother(w, top, window))
+            w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &before);
+    top.exposed.clear();
+}
+
+// Whether a sibling in the parent lies (partly) where the window is.
+bool overlaps(Watch& w, xcb_window_t sibling, const TopLevel& top)
+{
+    auto geometry =
+        own(w.x->xcb_get_geometry_reply(w.connection, w.x->xcb_get_geometry(w.connection, sibling), nullptr));
+    if (!geometry)
+        return false;
+    const int right = geometry->x + geometry->width + 2 * geometry->border_width;
+    const int bottom = geometry->y + geometry->height + 2 * geometry->border_width;
+    return geometry->x < top.x + top.facts.width && top.x < right && geometry->y < top.y + top.facts.height &&
+           top.y < bottom;
+}
+
+// The stand-in picture is drawn again whenever the place it lies in is exposed: the
+// parent, and the windows a window manager keeps in its frame under the app's.
+void watchExposures(Watch& w, TopLevel& top)
+{
+    unwatchExposures(w, top);
+    if (!top.parent)
+        return;
+    auto tree =
+        own(w.x->xcb_query_tree_reply(w.connection, w.x->xcb_query_tree(w.connection, top.parent), nullptr));
+    if (!tree)
+        return;
+    std::map<xcb_window_t, std::uint32_t> watched;
+    if (top.parent == w.screen->root) {
+        watched[top.parent] = kRootEvents;
+    } else {
+        watched[top.parent] =
+            tree->parent == w.screen->root ? kRootChildEvents : std::uint32_t(XCB_EVENT_MASK_NO_EVENT);
+        const xcb_window_t* children = w.x->xcb_query_tree_children(tree.get());
+        for (int i = 0; i < w.x->xcb_query_tree_children_length(tree.get()); ++i)
+            if (children[i] != top.window && overlaps(w, children[i], top))
+                watched[children[i]] = XCB_EVENT_MASK_NO_EVENT;
+    }
+    for (const auto& [window, before] : watched) {
+        const std::uint32_t events = before | XCB_EVENT_MASK_EXPOSURE;
+        w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &events);
+    }
+    top.exposed = std::move(watched);
+}
+
+// The cover's picture where the window would show, drawn on the parent over whatever
+// lies there (a frame's own windows included), never over windows stacked above.
+void paintStandIn(Watch& w, const TopLevel& top)
+{
+    if (!top.blanked || !top.parent)
+        return;
+    auto attributes = own(w.x->xcb_get_window_attributes_reply(
+        w.connection, w.x->xcb_get_window_attributes(w.connection, top.parent), nullptr));
+    auto geometry = own(
+        w.x->xcb_get_geometry_reply(w.connection, w.x->xcb_get_geometry(w.connection, top.parent), nullptr));
+    if (!attributes || !geometry || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+        return;
+    xcb_visualtype_t* visual = visualType(w, attributes->visual);
+    const int width = std::max(top.facts.width, 1), height = std::max(top.facts.height, 1);
+    if (!visual)
+        return;
+    const xcb_pixmap_t picture = w.x->xcb_generate_id(w.connection);
+    w.x->xcb_create_pixmap(w.connection, geometry->depth, picture, top.parent, std::uint16_t(width),
+                           std::uint16_t(height));
+    LockCover::paint(w.connection, picture, visual, width, height);
+    const xcb_gcontext_t gc = w.x->xcb_generate_id(w.connection);
+    // On the root, windows above are its children too: only a frame's are drawn over.
+    const std::uint32_t mode = top.parent == w.screen->root ? XCB_SUBWINDOW_MODE_CLIP_BY_CHILDREN
+                                                            : XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    const std::uint32_t values[] = {mode, 0};
+    w.x->xcb_create_gc(w.connection, gc, top.parent, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES,
+                       values);
+    w.x->xcb_copy_area(w.connection, picture, top.parent, gc, 0, 0, top.x, top.y, std::uint16_t(width),
+                       std::uint16_t(height));
+    w.x->xcb_free_gc(w.connection, gc);
+    w.x->xcb_free_pixmap(w.connection, picture);
+}
+
+// Kept off the screen by the server itself (redirected, and drawn by no one), a window
+// shows nothing of what its app draws, also while another client takes its cover away.
+void blank(Watch& w, TopLevel& top)
+{
+    if (top.blanked || top.blankRefused || !w.hasComposite || !top.cover)
+        return;
+    auto refused = own(w.x->xcb_request_check(
+        w.connection,
+        w.x->xcb_composite_redirect_window_checked(w.connection, top.window, XCB_COMPOSITE_REDIRECT_MANUAL)));
+    if (refused) {
+        top.blankRefused = true;
+        return;
+    }
+    top.blanked = true;
+    readPlace(w, top);
+    watchExposures(w, top);
+}
+
+void unblank(Watch& w, TopLevel& top)
+{
+    top.blankRefused = false;
+    if (!top.blanked)
+        return;
+    unwatchExposures(w, top);
+    // The server then exposes the window, and the app draws it again.
+    w.x->xcb_composite_unredirect_window(w.connection, top.window, XCB_COMPOSITE_REDIRECT_MANUAL);
+    top.blanked = false;
 }
 
 // Named like its title, so the cover tells assistive tools what it is.
@@ -343,10 +574,12 @@ void cover(Watch& w, TopLevel& top)
     }
     spread(w, top.cover, top);
     raise(w, top.cover);
+    blank(w, top);
 }
 
 void uncover(Watch& w, TopLevel& top)
 {
+    unblank(w, top);
     if (!top.cover)
         return;
     w.coverHosts.erase(top.cover);
@@ -357,6 +590,7 @@ void uncover(Watch& w, TopLevel& top)
 void paintCover(Watch& w, const TopLevel& top)
 {
     LockCover::paint(w.connection, top.cover, visualType(w, top.visual), top.facts.width, top.facts.height);
+    paintStandIn(w, top);
 }
 
 // Any client may unmap, move, restack, reparent or destroy another's window. While the
@@ -417,6 +651,7 @@ void examine(Watch& w, xcb_window_t window)
         const std::uint32_t events = kTopLevelEvents;
         w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &events);
     }
+    hideTitles(w, top);
     cover(w, top);
     decorate(w, top);
     if (top.mapped && !w.launched) {
@@ -445,6 +680,15 @@ void readKeymap(Watch& w)
     gFirstKeycode = setup->min_keycode;
     gKeysymsPerCode = reply->keysyms_per_keycode;
     gKeysyms.assign(keysyms, keysyms + std::size_t(count) * reply->keysyms_per_keycode);
+}
+
+// Asked first: a request of an extension the server lacks would end the connection.
+bool hasExtension(Watch& w, const std::string& name)
+{
+    auto reply = own(w.x->xcb_query_extension_reply(
+        w.connection, w.x->xcb_query_extension(w.connection, std::uint16_t(name.size()), name.data()),
+        nullptr));
+    return reply && reply->present;
 }
 
 void readInputOpcode(Watch& w)
@@ -487,8 +731,7 @@ void scanRootChildren(Watch& w)
     const int count = w.x->xcb_query_tree_children_length(tree.get());
     std::vector<xcb_window_t> windows(children, children + count);
     for (xcb_window_t window : windows) {
-        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-        w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &events);
+        w.x->xcb_change_window_attributes(w.connection, window, XCB_CW_EVENT_MASK, &kRootChildEvents);
         examine(w, window);
     }
 }
@@ -521,8 +764,11 @@ void onProperty(Watch& w, const xcb_property_notify_event_t& event)
             examine(w, event.window);
         return;
     }
-    if (event.atom == w.atoms[NetWmName] || event.atom == XCB_ATOM_WM_NAME) {
-        if (gTitlebar && top->mapped && getsLabel(top->facts))
+    if (isTitleAtom(w, event.atom)) {
+        if (top->titlesHidden)
+            hideTitle(w, *top, event.atom);
+        else if (gTitlebar && top->mapped && getsLabel(top->facts) &&
+                 (event.atom == w.atoms[NetWmName] || event.atom == XCB_ATOM_WM_NAME))
             tagTitle(w, *top);
     } else if (event.atom == w.atoms[NetWmWindowType] || event.atom == w.atoms[NetWmState] ||
                event.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
@@ -536,8 +782,8 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
     case XCB_CREATE_NOTIFY: {
         const auto& created = *reinterpret_cast<xcb_create_notify_event_t*>(event);
         if (created.parent == w.screen->root) {
-            const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-            w.x->xcb_change_window_attributes(w.connection, created.window, XCB_CW_EVENT_MASK, &events);
+            w.x->xcb_change_window_attributes(w.connection, created.window, XCB_CW_EVENT_MASK,
+                                              &kRootChildEvents);
             examine(w, created.window);
         } else if (TopLevel* top = ourWindow(w, created.parent)) {
             // The app added a child: keep the strip and the cover above it.
@@ -568,8 +814,13 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
     }
     case XCB_REPARENT_NOTIFY: {
         const auto& reparented = *reinterpret_cast<xcb_reparent_notify_event_t*>(event);
-        if (TopLevel* covered = coveredBy(w, reparented.window);
-            covered && reparented.parent != covered->window)
+        if (TopLevel* top = ourWindow(w, reparented.window); top && top->blanked) {
+            // Framed by the window manager: the stand-in goes where the window now is.
+            readPlace(w, *top);
+            watchExposures(w, *top);
+            paintStandIn(w, *top);
+        } else if (TopLevel* covered = coveredBy(w, reparented.window);
+                   covered && reparented.parent != covered->window)
             loseCover(w, *covered, false);
         break;
     }
@@ -578,12 +829,19 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
         if (TopLevel* top = ourWindow(w, configured.window); top && configured.event == configured.window) {
             const bool sizeChanged =
                 top->facts.width != configured.width || top->facts.height != configured.height;
+            const auto x = std::int16_t(configured.x + configured.border_width);
+            const auto y = std::int16_t(configured.y + configured.border_width);
+            const bool moved = x != top->x || y != top->y;
             top->facts.width = configured.width;
             top->facts.height = configured.height;
+            top->x = x;
+            top->y = y;
             if (sizeChanged) {
                 cover(w, *top);
                 decorate(w, *top);
             }
+            if (top->cover && (sizeChanged || moved))
+                paintCover(w, *top);
         } else if (TopLevel* parent = ourWindow(w, configured.event);
                    parent && configured.window == parent->cover) {
             keepCoverInPlace(w, *parent, configured);
@@ -600,6 +858,7 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
         if (destroyed.event == destroyed.window || destroyed.event == w.screen->root) {
             auto found = w.windows.find(destroyed.window);
             if (found != w.windows.end()) {
+                unwatchExposures(w, found->second);
                 w.coverHosts.erase(found->second.cover);
                 if (found->second.colormap)
                     w.x->xcb_free_colormap(w.connection, found->second.colormap);
@@ -615,10 +874,17 @@ void onEvent(Watch& w, xcb_generic_event_t* event)
         break;
     case XCB_EXPOSE: {
         const auto& exposed = *reinterpret_cast<xcb_expose_event_t*>(event);
+        if (exposed.count != 0)
+            break;
         auto host = w.coverHosts.find(exposed.window);
-        if (host != w.coverHosts.end() && exposed.count == 0)
+        if (host != w.coverHosts.end()) {
             if (TopLevel* top = ourWindow(w, host->second))
                 paintCover(w, *top);
+            break;
+        }
+        for (auto& [window, top] : w.windows)
+            if (top.exposed.count(exposed.window))
+                paintStandIn(w, top);
         break;
     }
     case XCB_BUTTON_PRESS:
@@ -700,10 +966,14 @@ void attach(Watch& w)
             w.connection, x->xcb_shape_query_version(w.connection), nullptr));
         w.hasShape = version != nullptr;
     }
+    if (x->hasComposite && hasExtension(w, "Composite")) {
+        auto version = own(x->xcb_composite_query_version_reply(
+            w.connection, x->xcb_composite_query_version(w.connection, 0, 4), nullptr));
+        w.hasComposite = version != nullptr;
+    }
     readKeymap(w);
     readInputOpcode(w);
-    const std::uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    x->xcb_change_window_attributes(w.connection, w.screen->root, XCB_CW_EVENT_MASK, &rootEvents);
+    x->xcb_change_window_attributes(w.connection, w.screen->root, XCB_CW_EVENT_MASK, &kRootEvents);
     scanRootChildren(w);
     scanClients(w);
     readActive(w);
@@ -752,6 +1022,7 @@ bool coverAll()
     if (!gWatch || gWatch->x->xcb_connection_has_error(gWatch->connection))
         return false;
     for (auto& [window, top] : gWatch->windows) {
+        hideTitles(*gWatch, top);
         cover(*gWatch, top);
         if (top.cover)
             paintCover(*gWatch, top);
@@ -766,6 +1037,7 @@ void removeCovers()
         return;
     for (auto& [window, top] : gWatch->windows) {
         uncover(*gWatch, top);
+        restoreTitles(*gWatch, top);
         decorate(*gWatch, top);
     }
     gWatch->x->xcb_flush(gWatch->connection);

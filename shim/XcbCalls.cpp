@@ -37,8 +37,16 @@ XcbCalls* load()
         OVL_XCB_RES_FUNCTIONS(OVL_XCB_FIND_RES)
         calls->hasRes = resComplete;
     }
+    if (void* composite = dlopen("libxcb-composite.so.0", RTLD_NOW | RTLD_LOCAL)) {
+        bool compositeComplete = true;
+#define OVL_XCB_FIND_COMPOSITE(name)                                                                         \
+    compositeComplete = find(composite, #name, calls->name) && compositeComplete;
+        OVL_XCB_COMPOSITE_FUNCTIONS(OVL_XCB_FIND_COMPOSITE)
+        calls->hasComposite = compositeComplete;
+    }
     return calls;
 #undef OVL_XCB_FIND
+#undef OVL_XCB_FIND_COMPOSITE
 #undef OVL_XCB_FIND_SHAPE
 #undef OVL_XCB_FIND_RES
 }

@@ -5,6 +5,7 @@
 // clicks from a locked app), so its own calls must never go through those names:
 // every call here goes to libxcb's own definitions, reached through dlopen.
 
+#include <xcb/composite.h>
 #include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -55,7 +56,13 @@ namespace ovl::shim {
     X(xcb_get_keyboard_mapping_reply)     \
     X(xcb_get_keyboard_mapping_keysyms)   \
     X(xcb_query_extension)                \
-    X(xcb_query_extension_reply)
+    X(xcb_query_extension_reply)          \
+    X(xcb_request_check)                  \
+    X(xcb_create_pixmap)                  \
+    X(xcb_free_pixmap)                    \
+    X(xcb_create_gc)                      \
+    X(xcb_free_gc)                        \
+    X(xcb_copy_area)
 
 #define OVL_XCB_SHAPE_FUNCTIONS(X)   \
     X(xcb_shape_rectangles)          \
@@ -69,6 +76,12 @@ namespace ovl::shim {
     X(xcb_res_client_id_value_next)             \
     X(xcb_res_client_id_value_value)            \
     X(xcb_res_client_id_value_value_length)
+
+#define OVL_XCB_COMPOSITE_FUNCTIONS(X)          \
+    X(xcb_composite_query_version)              \
+    X(xcb_composite_query_version_reply)        \
+    X(xcb_composite_redirect_window_checked)    \
+    X(xcb_composite_unredirect_window)
 // clang-format on
 
 struct XcbCalls {
@@ -76,9 +89,11 @@ struct XcbCalls {
     OVL_XCB_FUNCTIONS(OVL_XCB_MEMBER)
     OVL_XCB_SHAPE_FUNCTIONS(OVL_XCB_MEMBER)
     OVL_XCB_RES_FUNCTIONS(OVL_XCB_MEMBER)
+    OVL_XCB_COMPOSITE_FUNCTIONS(OVL_XCB_MEMBER)
 #undef OVL_XCB_MEMBER
-    bool hasShape = false; // input regions, which let clicks pass through the strip
-    bool hasRes = false;   // the server's answer to which process made a window
+    bool hasShape = false;     // input regions, which let clicks pass through the strip
+    bool hasRes = false;       // the server's answer to which process made a window
+    bool hasComposite = false; // windows kept off the screen while the copy is locked
 };
 
 // libxcb's functions, or nothing when libxcb cannot be opened. Found once.

@@ -72,6 +72,9 @@ AppState::AppState(QObject* parent)
       m_builds(std::make_unique<QThreadPool>())
 {
     load();
+    // Copies opened from the app menu or at login read their lock without Ombrivel:
+    // each file is put back as the registry has it once Ombrivel runs.
+    rewriteLockFiles();
     followSaves();
     QPointer<AppState> self(this);
     m_running->setCopyTest([this](const platform::SpaceProcess& process) { return isOwnCopy(process); });

@@ -5,6 +5,7 @@
 #include "model/KeyCombo.h"
 #include "model/Space.h"
 #include "model/SpaceSet.h"
+#include "platform/ProcessTable.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -95,7 +96,7 @@ public:
     // asks the copies already running for theirs.
     void observeLockState();
     // One report as heard on the bus: counted only when it is well formed and its
-    // sender is a running copy of the Space it names.
+    // sender is the copy of the Space it names (see isCopyProcess).
     void handleLockStateReport(const QString& state, std::optional<pid_t> sender);
     // What locking every copy would cover now: in stored order, the Spaces whose lock
     // is on (any method), whose copy runs and that have not reported themselves locked.
@@ -294,6 +295,8 @@ private:
     std::set<Uuid> m_lockedSpaces;
     // Spaces whose lock file could not be written with their current lock.
     std::set<Uuid> m_staleLockFiles;
+    // The launchers started for each Space that have not ended yet.
+    std::map<Uuid, std::vector<platform::ProcessIdentity>> m_launchedCopies;
     std::map<std::string, std::string> m_sourceStamps;
     std::set<Uuid> m_missingSources;
     std::map<Uuid, StorageReport> m_storage;
@@ -434,10 +437,17 @@ private:
     // What the sources of these Spaces look like now; reads files, any thread.
     static std::vector<SourceCheck> checkSources(const std::map<Uuid, SourceApp>& sources);
     void launchCopy(const Space& space);
+    // Whether the process is the copy of the Space, judged from what no process
+    // chooses for itself: it runs a program of the Space's installed copy, or it is
+    // (or descends from) a launcher Ombrivel started for the Space.
+    bool isCopyProcess(const Space& space, pid_t pid) const;
+    void forgetEndedLaunches(const Uuid& id);
     // Writes the Space's lock file; false (and the Space marked stale) on failure,
     // with the error's text in `error`.
     bool writeLockFile(const Space& space, std::string* error = nullptr);
     void rewriteStaleLockFiles();
+    // At start: the file of every Space with a lock, from the registry.
+    void rewriteLockFiles();
     void copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
 
     Builder m_builder;

@@ -3,8 +3,10 @@
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "platform/ProcessTable.h"
-#include "platform/SpaceProcesses.h"
 #include "services/LockMessage.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace ovl {
 
@@ -13,6 +15,27 @@ namespace {
 std::string lockFileAlertTitle(const Space& space)
 {
     return "Couldn\u2019t update the lock of " + space.displayName();
+}
+
+// Whole components of the resolved paths, so that "Sample.app2" is not inside "Sample.app".
+bool liesWithin(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const auto resolvedFolder = std::filesystem::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const auto resolvedPath = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return false;
+    auto inside = resolvedPath.begin();
+    for (const auto& part : resolvedFolder) {
+        if (part.empty())
+            continue;
+        if (inside == resolvedPath.end() || *inside != part)
+            return false;
+        ++inside;
+    }
+    return inside != resolvedPath.end();
 }
 
 } // namespace
@@ -42,6 +65,13 @@ void AppState::rewriteStaleLockFiles()
         else
             m_staleLockFiles.erase(id);
     }
+}
+
+void AppState::rewriteLockFiles()
+{
+    for (const Space& space : m_spaces)
+        if (space.lock)
+            writeLockFile(space);
 }
 
 void AppState::setLock(const Uuid& id, std::optional<SpaceLock> lock)
@@ -78,21 +108,44 @@ void AppState::handleLockStateReport(const QString& state, std::optional<pid_t> 
     const auto report = SpaceLock::parseLockState(state.toStdString());
     if (!report || !sender)
         return;
-    // Any program of the user's may speak on the session bus; only the copy itself
-    // may say whether it is covered, or a forged "locked" would hide an open copy.
-    const auto spaceID = platform::processEnvironmentValue(*sender, platform::spaceIdVariable);
-    const auto senderSpace = spaceID ? Uuid::parse(*spaceID) : std::nullopt;
-    if (!senderSpace || *senderSpace != report->spaceID)
+    // Any program of the user's may speak on the session bus, with any environment it
+    // likes; only the copy itself may say whether it is covered, or a forged "locked"
+    // would hide an open copy.
+    const auto space = spaceWithID(report->spaceID);
+    if (!space || !isCopyProcess(*space, *sender))
         return;
-    if (spaceWithID(report->spaceID)) {
-        platform::SpaceProcess process;
-        process.spaceId = *spaceID;
-        process.spaceRoot =
-            platform::processEnvironmentValue(*sender, platform::spaceRootVariable).value_or("");
-        if (!isOwnCopy(process))
-            return;
-    }
     applyLockState(report->spaceID, report->locked);
+}
+
+bool AppState::isCopyProcess(const Space& space, pid_t pid) const
+{
+    if (space.build && isInApplicationsFolder(space.build->bundlePath)) {
+        const auto program = platform::processExecutable(pid);
+        if (program && liesWithin(*program, space.build->bundlePath))
+            return true;
+    }
+    // The app's program is often installed elsewhere: the launcher execs it, or a
+    // wrapper of the app starts it. Either way it is of the launcher's family.
+    const auto launched = m_launchedCopies.find(space.id);
+    if (launched == m_launchedCopies.end())
+        return false;
+    const auto table = platform::ProcessTable::current();
+    for (const platform::ProcessIdentity& launcher : launched->second) {
+        const auto family = table.family(launcher);
+        if (std::find(family.begin(), family.end(), pid) != family.end())
+            return true;
+    }
+    return false;
+}
+
+void AppState::forgetEndedLaunches(const Uuid& id)
+{
+    auto launched = m_launchedCopies.find(id);
+    if (launched == m_launchedCopies.end())
+        return;
+    std::erase_if(launched->second, [](const auto& launcher) { return !platform::isAlive(launcher); });
+    if (launched->second.empty())
+        m_launchedCopies.erase(launched);
 }
 
 } // namespace ovl

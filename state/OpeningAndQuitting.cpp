@@ -41,10 +41,12 @@ bool isBlank(const std::string& line)
 
 void AppState::launchCopy(const Space& space)
 {
-    // A copy reads its lock as it starts: one whose file could not be written gets
-    // another try first.
-    if (hasStaleLockFile(space.id))
-        writeLockFile(space);
+    // A copy reads its lock as it starts, from its own file, which anyone may have
+    // changed or deleted since: it is written from the registry first. A locked Space
+    // whose file cannot be written stays closed rather than open uncovered.
+    std::string lockError;
+    if (!writeLockFile(space, &lockError) && space.lock && space.lock->enabled)
+        throw std::runtime_error("Its lock couldn\u2019t be written, so it stays closed. " + lockError);
     // The bundle path comes from the registry: only a copy in the applications
     // folder is started, and only the launcher its own Info.plist names.
     const fs::path bundle = space.build->bundlePath;
@@ -57,12 +59,13 @@ void AppState::launchCopy(const Space& space)
     const fs::path log = copyOutputLogFile(space.id);
     createFolder(log.parent_path());
     QPointer<AppState> self(this);
-    m_workspace->openApplication(
+    const platform::ProcessIdentity launched = m_workspace->openApplication(
         bundle / "Contents" / "MacOS" / *executable, {}, log,
         [self, id = space.id](const platform::ProcessExit& exit, std::chrono::milliseconds ranFor) {
             if (self)
                 self->copyEnded(id, exit, ranFor);
         });
+    m_launchedCopies[space.id].push_back(launched);
 }
 
 bool AppState::isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor)
@@ -85,6 +88,7 @@ void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std:
 {
     // A copy that never got as far as being seen no longer counts as starting.
     m_running->endLaunching(id);
+    forgetEndedLaunches(id);
     const auto space = spaceWithID(id);
     if (!space || !isOpenFailure(exit, ranFor) || m_running->stopping().count(space->copyBundleID()))
         return;

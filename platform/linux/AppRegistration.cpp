@@ -100,6 +100,12 @@ std::vector<std::string> urlSchemes(const PropertyDictionary& info)
     return schemes;
 }
 
+// A Space's copy: its Info.plist names the Space it belongs to.
+bool isCopyOfAnApp(const PropertyDictionary& info)
+{
+    return info.contains("OVLSpaceID");
+}
+
 uint32_t bigEndian32(const std::string& bytes, size_t at)
 {
     uint32_t v = 0;
@@ -195,9 +201,13 @@ std::string entryText(const fs::path& bundle, const PropertyDictionary& info, co
     text += "Exec=" + DesktopEntry::execValue({program.string()}, "%U") + "\n";
     if (!icon.empty())
         text += "Icon=" + DesktopEntry::escapeValue(icon.string()) + "\n";
+    // A copy declares no link or file type: the desktop would pick it, the newest entry,
+    // as the handler of its original's links (a browser's web links, say) as soon as it
+    // exists. It handles links only where the user sends them, as a default handler.
     std::string mime;
-    for (const auto& scheme : urlSchemes(info))
-        mime += "x-scheme-handler/" + scheme + ";";
+    if (!isCopyOfAnApp(info))
+        for (const auto& scheme : urlSchemes(info))
+            mime += "x-scheme-handler/" + scheme + ";";
     if (!mime.empty())
         text += "MimeType=" + DesktopEntry::escapeValue(mime) + "\n";
     text += "StartupNotify=true\n";

@@ -172,10 +172,10 @@ void retire(std::unique_ptr<QSocketNotifier> notifier)
 
 } // namespace
 
-void ProcessWorkspace::openApplication(const std::filesystem::path& launcher,
-                                       const std::vector<std::string>& arguments,
-                                       const std::optional<std::filesystem::path>& outputLog,
-                                       EndHandler onEnd)
+ProcessIdentity ProcessWorkspace::openApplication(const std::filesystem::path& launcher,
+                                                  const std::vector<std::string>& arguments,
+                                                  const std::optional<std::filesystem::path>& outputLog,
+                                                  EndHandler onEnd)
 {
     OutputStart output = outputLog ? startOutputLog(*outputLog) : OutputStart{};
     pid_t pid = 0;
@@ -208,9 +208,11 @@ void ProcessWorkspace::openApplication(const std::filesystem::path& launcher,
     } else {
         opened->relayEnded = true;
     }
+    const ProcessIdentity launched = opened->child.identity();
     m_opened.push_back(std::move(opened));
     // The launcher sets the Space's id when it runs the app, shortly after; the
     // next poll finds it.
+    return launched;
 }
 
 ProcessWorkspace::Opened* ProcessWorkspace::opened(std::uint64_t id) const

@@ -5,6 +5,7 @@
 #include "platform/AppRegistration.h"
 #include "platform/DefaultHandlers.h"
 #include "platform/DesktopEntry.h"
+#include "platform/SchemeDefaults.h"
 
 namespace fs = std::filesystem;
 using namespace ovl;
@@ -59,6 +60,7 @@ protected:
         bundle.iconName = "OmbrivelIcon";
         bundle.iconPng = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
         bundle.scriptBody = "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/../../ran.txt\"\n";
+        bundle.extraKeys["OVLSpaceID"] = "AB12CD34-0000-0000-0000-000000000000";
         return bundle.write(m_env.makeFolder("Applications/Ombrivel/" + name + " folder"));
     }
 };
@@ -76,8 +78,7 @@ TEST_F(AppRegistrationTest, RegisteredCopyIsAValidEntryThatStartsTheCopy)
 
     const auto entry = *platform::DesktopEntry::load(file);
     EXPECT_EQ(entry.value("Desktop Entry", "Name"), name);
-    EXPECT_EQ(entry.value("Desktop Entry", "MimeType"), "x-scheme-handler/slack;")
-        << "a scheme with a blank is left out";
+    EXPECT_EQ(entry.value("Desktop Entry", "MimeType"), std::nullopt) << "a copy handles no links of its own";
     EXPECT_EQ(platform::registeredBundlePath(file), app);
     const auto icon = entry.value("Desktop Entry", "Icon");
     ASSERT_TRUE(icon.has_value());
@@ -120,6 +121,63 @@ TEST_F(AppRegistrationTest, NamesLoseControlCharactersAndDirectionMarks)
         EXPECT_EQ(entry.value("Desktop Entry", "Name"), shown) << name;
         EXPECT_EQ(platform::registeredBundlePath(file), app) << "the bundle's path is kept as it is";
     }
+}
+
+// What the desktop's own tools answer, under this test's folders.
+std::string defaultHandler(const std::string& type)
+{
+    return test::runCommand({"xdg-mime", "query", "default", type}).output;
+}
+std::string gioHandlers(const std::string& type)
+{
+    return test::runCommand({"gio", "mime", type}).output;
+}
+
+TEST_F(AppRegistrationTest, ACopyBecomesNoHandlerByMerelyExisting)
+{
+    // A browser installed for the whole system, as its package leaves it.
+    const fs::path system = m_env.systemDataFolder() / "applications";
+    m_env.writeFile(
+        (system / "browser.desktop").lexically_relative(m_env.root()),
+        "[Desktop Entry]\nType=Application\nName=Browser\nExec=/bin/true %U\n"
+        "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n");
+    ASSERT_EQ(test::runCommand({"update-desktop-database", system.string()}).status, 0);
+
+    test::FixtureBundle browserCopy;
+    browserCopy.bundleName = "Browser \u00b7 Work";
+    browserCopy.bundleID = "com.quillfen.Ombrivel.space.ab12cd34";
+    browserCopy.urlSchemes = {"http", "https", "mailto", "browserlogin"};
+    browserCopy.extraKeys["OVLSpaceID"] = "AB12CD34-0000-0000-0000-000000000000";
+    const fs::path copy = browserCopy.write(m_env.makeFolder("Applications/Ombrivel"));
+    ASSERT_EQ(platform::registerApplication(copy), 0);
+
+    const std::string copyEntry = "com.quillfen.Ombrivel.space.ab12cd34.desktop";
+    for (const char* type : {"x-scheme-handler/https", "x-scheme-handler/http", "x-scheme-handler/mailto"}) {
+        EXPECT_EQ(defaultHandler(type), "browser.desktop\n") << type;
+        const std::string handlers = gioHandlers(type);
+        EXPECT_NE(handlers.find("browser.desktop"), std::string::npos) << handlers;
+        EXPECT_EQ(handlers.find(copyEntry), std::string::npos) << handlers;
+    }
+    EXPECT_EQ(defaultHandler("x-scheme-handler/browserlogin"), "");
+
+    // Sent there by the user (the sign-in link lending), the copy takes its links.
+    platform::SchemeDefaults::setDefaultApplication(copy, "browserlogin");
+    EXPECT_EQ(defaultHandler("x-scheme-handler/browserlogin"), copyEntry + "\n");
+    EXPECT_NE(gioHandlers("x-scheme-handler/browserlogin")
+                  .find("\u201cx-scheme-handler/browserlogin\u201d: " + copyEntry),
+              std::string::npos)
+        << gioHandlers("x-scheme-handler/browserlogin");
+    EXPECT_EQ(defaultHandler("x-scheme-handler/https"), "browser.desktop\n");
+
+    // An app that is no Space's copy declares its schemes as it always did.
+    test::FixtureBundle app;
+    app.bundleID = "com.example.chat";
+    app.urlSchemes = {"chat", "bad scheme"};
+    ASSERT_EQ(platform::registerApplication(app.write(m_env.makeFolder("Applications"))), 0);
+    EXPECT_EQ(platform::DesktopEntry::load(platform::desktopEntryFileFor("com.example.chat"))
+                  ->value("Desktop Entry", "MimeType"),
+              "x-scheme-handler/chat;")
+        << "a scheme with a blank is left out";
 }
 
 TEST_F(AppRegistrationTest, UnregisterRemovesOnlyTheEntriesNamingThatPath)

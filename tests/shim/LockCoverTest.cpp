@@ -53,14 +53,15 @@ protected:
     }
 
     // Starts the probe with one 600 × 500 window and makes that window the focus.
-    void open()
+    void open(const std::string& kind = "normal")
     {
-        probe = copy->start(OVL_XCB_PROBE, {"normal:600x500:Notes"});
+        probe = copy->start(OVL_XCB_PROBE, {kind + ":600x500:Notes"});
         ASSERT_TRUE(eventually([&] {
             unsigned id = 0;
-            const auto at = probe->output().find("window normal 0x");
+            const std::string line = "window " + kind + " 0x";
+            const auto at = probe->output().find(line);
             if (at == std::string::npos ||
-                std::sscanf(probe->output().c_str() + at, "window normal 0x%x", &id) != 1)
+                std::sscanf(probe->output().c_str() + at + line.size(), "%x", &id) != 1)
                 return false;
             window = id;
             return true;
@@ -151,6 +152,40 @@ TEST_F(LockCoverTest, CoverTitleNamesTheAppAsItsInfoPlistDoes)
     ASSERT_TRUE(eventually([this] { return covered(); }));
     const auto named = runCommand({"xdotool", "search", "--name", "^Notes Pro is locked$"});
     EXPECT_EQ(named.status, 0) << named.output;
+}
+
+// Taskbars and window switchers show a locked copy's titles: they name the app and the
+// Space only, whatever the app calls its windows meanwhile, and the app's own titles
+// come back when it is unlocked.
+TEST_F(LockCoverTest, LockedWindowsAreTitledWithTheAppAndSpaceOnly)
+{
+    copy->extraEnvironment["OVL_APP_NAME"] = "Notes Pro";
+    copy->space.options.showInTitleBar = true;
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open();
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    const std::string locked = "Notes Pro \u00b7 Work";
+    auto titled = [&](const std::string& name, const std::string& icon) {
+        return windowText(window, "_NET_WM_NAME") == name && windowText(window, "WM_NAME") == name &&
+               (icon.empty() || (windowText(window, "_NET_WM_ICON_NAME") == icon &&
+                                 windowText(window, "WM_ICON_NAME") == icon));
+    };
+    EXPECT_TRUE(eventually([&] { return titled(locked, ""); }))
+        << windowText(window, "_NET_WM_NAME").value_or("");
+
+    ASSERT_EQ(xdotool({"set_window", "--name", "Secret plans.txt", "--icon-name", "Secret plans.txt",
+                       std::to_string(window)}),
+              0);
+    EXPECT_TRUE(eventually([&] { return titled(locked, locked); }))
+        << "a title the app sets while locked is hidden too: "
+        << windowText(window, "_NET_WM_NAME").value_or("");
+
+    type("1234");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return uncovered(); }));
+    EXPECT_TRUE(eventually([&] { return titled("Secret plans.txt \u00b7 Work", "Secret plans.txt"); }))
+        << "its latest own titles come back, tagged as before: "
+        << windowText(window, "_NET_WM_NAME").value_or("");
 }
 
 TEST_F(LockCoverTest, PinOfItsFullLengthSubmitsByItself)
@@ -612,6 +647,32 @@ TEST_F(LockCoverTest, AnotherClientCannotTakeTheCoverAway)
     EXPECT_FALSE(probeGotKeys());
 }
 
+// A client that takes the cover away faster than it can come back still sees nothing
+// of the app: while locked, the window itself stays off the screen.
+TEST_F(LockCoverTest, NoFrameShowsTheAppWhileAnotherClientFightsTheCover)
+{
+    copy->space.options.showInTitleBar = true;
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
+    open("panes");
+    ASSERT_TRUE(eventually([&] { return covered(); }));
+    const auto fight = runCommand({OVL_COVER_FIGHT, std::to_string(window), "3"});
+    ASSERT_EQ(fight.status, 0) << fight.output;
+    auto count = [&](const std::string& name) {
+        const auto at = fight.output.find(name + " ");
+        return at == std::string::npos ? -1 : std::atoi(fight.output.c_str() + at + name.size() + 1);
+    };
+    for (const char* kind : {"unmap", "move", "lower", "reparent"})
+        EXPECT_GE(count(std::string("attacks ") + kind), 10) << "the cover was fought over\n" << fight.output;
+    EXPECT_GE(count("samples"), 100) << fight.output;
+    EXPECT_EQ(count("content"), 0) << fight.output;
+
+    EXPECT_TRUE(eventually([&] { return covered(); })) << "the cover shows once the fight ends";
+    type("1234");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return uncovered(); })) << "and the app shows again when unlocked";
+    EXPECT_FALSE(probeGotKeys());
+}
+
 TEST_F(LockCoverTest, ALockedCopyWhoseConnectionIsKilledEnds)
 {
     copy->setLock(lockFile(SpaceLock::Method::Pin, "1234"));
@@ -651,7 +712,8 @@ TEST_F(LockCoverTest, AnXtProgramIsCoveredThoughItsWindowsNameNoProcess)
     probe = copy->start("/usr/bin/xmessage", {"-title", "Xt Notes", "-geometry", "600x500+40+40", "-bg",
                                               "white", "-fg", "white", "nothing here may show while locked"});
     ASSERT_TRUE(eventually([&] {
-        const auto found = runCommand({"xdotool", "search", "--name", "^Xt Notes"});
+        // Found by its class: while locked its title names the Space, not the app's text.
+        const auto found = runCommand({"xdotool", "search", "--class", "^xmessage$"});
         unsigned id = 0;
         if (std::sscanf(found.output.c_str(), "%u", &id) != 1)
             return false;
@@ -663,7 +725,7 @@ TEST_F(LockCoverTest, AnXtProgramIsCoveredThoughItsWindowsNameNoProcess)
     };
     ASSERT_NE(property("_NET_WM_PID").find("not found"), std::string::npos) << "the toolkit leaves it out";
     EXPECT_TRUE(eventually([&] { return covered(); }));
-    EXPECT_NE(property("WM_NAME").find(" Work\""), std::string::npos) << "its title names the Space";
+    EXPECT_EQ(windowText(window, "WM_NAME"), "Work") << "its title names the Space alone";
 }
 
 TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)

@@ -176,6 +176,9 @@ TEST(WindowRulesTest, TitleTagIsAddedOnce)
     EXPECT_EQ(taggedTitle("Inbox \u00b7 Work", "Work"), std::nullopt);
     EXPECT_EQ(taggedTitle("Inbox", ""), std::nullopt);
     EXPECT_EQ(taggedTitle("", "Work"), std::nullopt);
+    EXPECT_EQ(lockedTitle("Notes", "Work"), "Notes \u00b7 Work");
+    EXPECT_EQ(lockedTitle("Work", "Work"), "Work") << "a copy that names no app shows the Space once";
+    EXPECT_EQ(lockedTitle("Notes", ""), "Notes");
     EXPECT_EQ(latin1From("Caf\u00e9 \u00b7 Work"), "Caf\xe9 \xb7 Work");
     EXPECT_EQ(latin1From("\u65e5\u672c"), std::nullopt);
     EXPECT_EQ(utf8FromLatin1("Caf\xe9"), "Caf\u00e9");

@@ -59,6 +59,16 @@ fs::path SpaceCopy::spaceFolder() const
     return spaceFolderURL(space);
 }
 
+fs::path SpaceCopy::holdProgram(const fs::path& program)
+{
+    const fs::path held = m_launcherFolder / program.filename();
+    fs::copy_file(program, held, fs::copy_options::overwrite_existing);
+    BuildInfo build;
+    build.bundlePath = installedAppURL(space).string();
+    space.build = build;
+    return held;
+}
+
 void SpaceCopy::setMutedUntil(const std::string& contents) const
 {
     platform::writeFileAtomically(muteFile(), contents);

@@ -39,6 +39,11 @@ public:
     const std::filesystem::path& launcherFolder() const { return m_launcherFolder; }
     const std::filesystem::path& frameworks() const { return m_frameworks; }
 
+    // Puts a copy of the program into the copy's MacOS folder and records the copy as
+    // built: started from there, the program is the Space's copy as Ombrivel judges
+    // it (by its program, not by the variables it carries). Returns the copy's path.
+    std::filesystem::path holdProgram(const std::filesystem::path& program);
+
     void setMutedUntil(const std::string& contents) const;
     void setLock(const std::string& json) const;
 

@@ -1,6 +1,7 @@
 // Sends one lock-state report on the session bus, as a copy's runtime library does,
 // says "sent", and stays connected until it is ended, so the receiver can still ask
-// the bus which process sent it.
+// the bus which process sent it. Without an argument it reports its Space (the
+// OVL_SPACE_ID it was started with) locked, as the app of a locked copy would.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,12 +13,14 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
+    if (argc > 2)
         return 2;
+    const QString state =
+        argc == 2 ? QString::fromUtf8(argv[1]) : qEnvironmentVariable("OVL_SPACE_ID") + "|locked";
     QDBusMessage signal =
         QDBusMessage::createSignal(QStringLiteral("/com/quillfen/Ombrivel"),
                                    QStringLiteral("com.quillfen.Ombrivel"), QStringLiteral("lockState"));
-    signal << QString::fromUtf8(argv[1]);
+    signal << state;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.send(signal))
         return 1;

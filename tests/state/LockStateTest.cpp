@@ -1,12 +1,17 @@
 #include "ChildProcess.h"
+#include "FixtureBundle.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
 #include "model/Folders.h"
 #include "model/lock/SpaceLock.h"
+#include "model/preferences/Preferences.h"
+#include "platform/ProcessWorkspace.h"
+#include "platform/SpaceProcesses.h"
 #include "services/LockMessage.h"
 #include "state/AppState.h"
 
+#include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QSignalSpy>
 
@@ -46,10 +51,32 @@ class LockStateTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TestEnvironment> m_env;
+    std::vector<Uuid> m_spaceIDs; // of the Spaces whose copies a test may open
+
+    // A Space of an app installed in its own folder (`folder` under the test's root),
+    // to be built by the real builder.
+    Space spaceOf(test::FixtureBundle app, const std::string& folder, const std::string& name)
+    {
+        const fs::path source = app.write(m_env->makeFolder(folder));
+        Space space = test::sampleSpace(name, app.bundleName);
+        space.source.bundleID = app.bundleID;
+        space.source.path = source.string();
+        m_spaceIDs.push_back(space.id);
+        return space;
+    }
 
 private slots:
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }
-    void cleanup() { m_env.reset(); }
+    void cleanup()
+    {
+        // No copy of a test outlives it.
+        for (auto& process : platform::scanSpaceProcesses())
+            for (const Uuid& id : m_spaceIDs)
+                if (process.spaceId == id.toString())
+                    platform::ProcessWorkspace::forceTerminate(process);
+        m_spaceIDs.clear();
+        m_env.reset();
+    }
 
     void reportsChangeTheSetOnlyWhenTheyChangeIt()
     {
@@ -67,35 +94,55 @@ private slots:
     }
 
     // Only the Space's own copy may say it is covered: a forged "locked" would make the
-    // page show an open copy as locked and turn "Lock All Now" off.
+    // page show an open copy as locked and turn "Lock All Now" off. The copy is known by
+    // what no process chooses for itself, never by the variables it carries.
     void onlyTheCopyItselfCanReportItsLockState()
     {
         QVERIFY(QDBusConnection::sessionBus().isConnected());
-        const Space work = test::sampleSpace("Work");
-        const Space home = test::sampleSpace("Home");
+        // Work's app is a program of its own, kept inside its copy; Home's is installed
+        // elsewhere and started by its launcher, as a desktop app's program is.
+        test::FixtureBundle inside;
+        inside.programFile = OVL_LOCK_STATE_SENDER;
+        const Space work = spaceOf(inside, "apps/work", "Work");
+        test::FixtureBundle elsewhere;
+        elsewhere.bundleName = "Other";
+        elsewhere.bundleID = "com.example.other";
+        elsewhere.scriptBody = std::string("exec '") + OVL_LOCK_STATE_SENDER + "'\n";
+        const Space home = spaceOf(elsewhere, "apps/home", "Home");
         AppState state;
+        state.prefs().setAutoUpdateSpaces(false);
         state.setSpaces({work, home});
+        QCoro::waitFor(state.buildSpace(work.id));
+        QVERIFY(state.spaceWithID(work.id)->build);
         QSignalSpy changes(&state, &AppState::lockedSpacesChanged);
-        const std::string locked = work.id.toString() + "|locked";
 
         // Sent one after another, so heard in this order.
-        std::vector<std::unique_ptr<test::ChildProcess>> senders;
-        senders.push_back(reportFrom(locked, {}));                        // any program of the user's
-        senders.push_back(reportFrom(locked, test::copyVariables(home))); // the copy of another Space
+        const std::string workLocked = work.id.toString() + "|locked";
         auto otherRoot = test::copyVariables(work); // the id, but not this install's folder
         otherRoot["OVL_SPACE_ROOT"] = "/tmp/elsewhere";
-        senders.push_back(reportFrom(locked, otherRoot));
-        senders.push_back(reportFrom(work.id.toString() + "|Locked", test::copyVariables(work))); // malformed
-        // The copy's own report, sent last, is heard; every one before it was dropped.
-        senders.push_back(reportFrom(work.id.toString() + "||locked", test::copyVariables(work)));
-        for (const auto& sender : senders)
+        std::vector<std::unique_ptr<test::ChildProcess>> forged;
+        forged.push_back(reportFrom(workLocked, {})); // any program of the user's
+        forged.push_back(
+            reportFrom(workLocked, test::copyVariables(work))); // with every variable of the copy
+        forged.push_back(reportFrom(workLocked, otherRoot));
+        forged.push_back(reportFrom(workLocked, test::copyVariables(home)));
+        for (const auto& sender : forged)
             QVERIFY(sender);
-        QTRY_COMPARE(state.lockedSpaces(), std::set<Uuid>{work.id});
+        // Home's copy, opened by Ombrivel, reports last: it alone is heard.
+        QCoro::waitFor(state.openSpace(home.id));
+        QVERIFY2(!state.alert(), state.alert() ? state.alert()->message.c_str() : "");
+        QTRY_COMPARE(state.lockedSpaces(), std::set<Uuid>{home.id});
         QCOMPARE(changes.count(), 1);
 
-        auto unlocked = reportFrom(work.id.toString() + "|unlocked", test::copyVariables(work));
-        QVERIFY(unlocked);
-        QTRY_VERIFY(state.lockedSpaces().empty());
+        // The program inside Work's copy is its copy, whoever started it.
+        const fs::path program =
+            fs::path(state.spaceWithID(work.id)->build->bundlePath) / "Contents/MacOS/sample";
+        auto malformed = reportFrom(work.id.toString() + "|Locked", {});
+        QVERIFY(malformed);
+        test::ChildProcess copy({program.string(), workLocked});
+        QTRY_COMPARE(state.lockedSpaces(), (std::set<Uuid>{work.id, home.id}));
+        QCOMPARE(changes.count(), 2);
+        QCoro::waitFor(state.quitSpace(home.id, AppState::quitTimeout));
     }
 
     void theStateAsksTheRunningCopiesOnceItListens()
@@ -137,6 +184,34 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0600u);
     }
 
+    // A copy reads its lock from its own file as it starts. The file follows the
+    // registry, so one deleted meanwhile cannot open a locked Space uncovered.
+    void theLockFileFollowsTheRegistryAtStartAndAtEveryOpening()
+    {
+        const fs::path seen = m_env->root() / "seen-lock.json";
+        test::FixtureBundle app;
+        app.scriptBody = "cat \"$OVL_SPACE_ROOT/lock.json\" > '" + seen.string() + "'\nexec sleep 600\n";
+        const Space work = spaceOf(app, "apps", "Work");
+        SpaceLock lock;
+        lock.setSecret("2580", SpaceLock::Method::Pin, std::nullopt);
+        const fs::path file = spaceFolderURL(work) / "lock.json";
+        {
+            AppState state;
+            state.setSpaces({work});
+            state.setLock(work.id, lock);
+        }
+        QVERIFY(fs::remove(file));
+
+        AppState state;
+        QCOMPARE(contents(file), SpaceLock::lockFileData(lock)); // Ombrivel started: written again
+        QVERIFY(fs::remove(file));
+        state.prefs().setAutoUpdateSpaces(false);
+        QCoro::waitFor(state.openSpace(work.id));
+        QVERIFY2(!state.alert(), state.alert() ? state.alert()->message.c_str() : "");
+        QTRY_COMPARE(contents(seen), SpaceLock::lockFileData(lock)); // and before the copy starts
+        QCoro::waitFor(state.quitSpace(work.id, AppState::quitTimeout));
+    }
+
     void removingALockLeavesTheFileOfADisabledLock()
     {
         Space work = test::sampleSpace("Work");
@@ -153,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LockStateTest)
+QTEST_MAIN(LockStateTest)
 #include "LockStateTest.moc"

@@ -4,8 +4,9 @@
 // toolkits on libxcb do.
 //
 //   ovl_probe_xcb KIND:WIDTHxHEIGHT[:TITLE] ...
-//   KIND: normal, dialog, utility, sheet (modal dialog of the first window), menu,
-//         tooltip (override-redirect helpers)
+//   KIND: normal, panes (a normal window drawn by a child window of its own, as many
+//         toolkits' are), dialog, utility, sheet (modal dialog of the first window),
+//         menu, tooltip (override-redirect helpers)
 //
 // Prints "window KIND 0xID" for each window once all are mapped, then "key CODE" and
 // "button WINDOW X Y" as events arrive.
@@ -116,6 +117,14 @@ int main(int argc, char** argv)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
                                 32, 1, &windows.front().second);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1, &modal);
+        }
+        if (request.kind == "panes") {
+            const xcb_window_t pane = xcb_generate_id(c);
+            const uint32_t white[] = {screen->white_pixel};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, pane, window, 0, 0, uint16_t(request.width),
+                              uint16_t(request.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                              XCB_CW_BACK_PIXEL, white);
+            xcb_map_window(c, pane);
         }
         xcb_map_window(c, window);
         windows.emplace_back(request.kind, window);

@@ -100,6 +100,8 @@ private slots:
         QFETCH(QString, secret);
         test::TestEnvironment env;
         test::SpaceCopy copy(kSpaceID);
+        // Run from inside the copy, the probe is the copy whose lock reports count.
+        const auto probeProgram = copy.holdProgram(OVL_XCB_PROBE);
         AppState state;
         state.setSpaces({copy.space});
         test::ScriptedDialogs dialogs;
@@ -139,7 +141,7 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0600u);
 
         // The copy starts covered and says so; the right secret opens it.
-        auto probe = copy.start(OVL_XCB_PROBE, {"normal:600x500:Notes"});
+        auto probe = copy.start(probeProgram, {"normal:600x500:Notes"});
         QVERIFY(test::eventually([&] {
             const auto at = probe->output().find("window normal 0x");
             return at != std::string::npos &&

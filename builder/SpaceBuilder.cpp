@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clone.h"
 #include "platform/ContainedName.h"
+#include "platform/FileContents.h"
 #include "platform/FileError.h"
 #include "platform/FileHashes.h"
 #include "platform/InfoPlist.h"
@@ -22,6 +23,7 @@
 #include <ctime>
 #include <future>
 #include <memory>
+#include <sstream>
 
 namespace ovl {
 
@@ -121,10 +123,10 @@ void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog,
     const platform::CloneOutcome outcome = platform::cloneItem(plan.source.url, staged, &hashes);
     if (outcome.cloned) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-        log(buildLog, "Copied as a reflink in " + secondsText(elapsed.count()) + " s");
+        log(buildLog, std::string(reflinkLogLine) + secondsText(elapsed.count()) + " s");
     } else {
-        log(buildLog, "No reflink on this file system (" + platform::errorText(outcome.cloneErrno) +
-                          "); copying instead");
+        log(buildLog,
+            std::string(plainCopyLogLine) + platform::errorText(outcome.cloneErrno) + "); copying instead");
     }
 
     const Shell::Result cleared = tools.runSynchronously(SystemTool::xattr, {"-cr", staged.string()});
@@ -250,6 +252,26 @@ fs::path buildingFolder()
 fs::path logFile(const Uuid& spaceID)
 {
     return supportRootURL() / "Logs" / (Space::shortIDOf(spaceID) + ".log");
+}
+
+std::optional<CopyMethod> lastCopyMethod(const Uuid& spaceID)
+{
+    const auto contents = platform::readFileContents(logFile(spaceID));
+    if (!contents)
+        return std::nullopt;
+    std::istringstream lines(*contents);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // Past the "[HH:MM:SS] " stamp.
+        const auto stamp = line.find("] ");
+        const std::string_view text =
+            stamp == std::string::npos ? std::string_view() : std::string_view(line).substr(stamp + 2);
+        if (text.starts_with(reflinkLogLine))
+            return CopyMethod::reflink;
+        if (text.starts_with(plainCopyLogLine))
+            return CopyMethod::plainCopy;
+    }
+    return std::nullopt;
 }
 
 void log(BuildLog& buildLog, const std::string& text)

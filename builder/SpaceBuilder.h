@@ -15,6 +15,7 @@
 #include <optional>
 #include <QImage>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,17 @@ void log(BuildLog& buildLog, const std::string& text);
 // Writes Logs/<short id>.log in the support root. Throws platform::FileError.
 void writeLog(const Uuid& spaceID, const std::vector<std::string>& lines);
 std::filesystem::path logFile(const Uuid& spaceID);
+
+// How a build copied the app, as its log records it in the line of the copy step.
+enum class CopyMethod {
+    reflink,   // the copy shares its blocks with the original
+    plainCopy, // the file system makes no reflinks: the copy takes room of its own
+};
+inline constexpr std::string_view reflinkLogLine = "Copied as a reflink in ";
+inline constexpr std::string_view plainCopyLogLine = "No reflink on this file system (";
+// How the last build of the Space copied its app, from its log file; nothing when
+// there is no log or that build ended before it copied.
+std::optional<CopyMethod> lastCopyMethod(const Uuid& spaceID);
 // The support root's "Building" folder: staged copies and copies moved aside.
 std::filesystem::path buildingFolder();
 

@@ -186,6 +186,9 @@ StorageReport StorageReport::measure(const Space& space)
     tally(folder / "Home" / "Library", Kind::other, 1, report.sizes);
     if (!space.cliSlug.empty())
         report.commandLine = allocatedSize(commandLineRootURL() / space.cliSlug);
+    report.copyMethod = SpaceBuilder::lastCopyMethod(space.id);
+    if (report.copyMethod == SpaceBuilder::CopyMethod::plainCopy && space.build)
+        report.plainCopy = allocatedSize(space.build->bundlePath);
     return report;
 }
 

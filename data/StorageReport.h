@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/SpaceBuilder.h"
 #include "model/Space.h"
 
 #include <array>
@@ -28,13 +29,19 @@ struct StorageReport {
     Sizes sizes;
     // Bytes on disk of the Space's command-line folder.
     std::int64_t commandLine = 0;
+    // How the Space's last build copied the app; nothing when no build log says.
+    std::optional<SpaceBuilder::CopyMethod> copyMethod;
+    // Bytes on disk of a plain copy of the app, which the file system does not share
+    // with the original; 0 for a reflink. Not part of total(), which is the data.
+    std::int64_t plainCopy = 0;
 
     bool operator==(const StorageReport&) const = default;
 
     std::int64_t total() const;
 
     // Measures the Space's Data folder (browser engines only), its home folder's
-    // Library and its command-line folder.
+    // Library and its command-line folder, and its installed copy when its last build
+    // made a plain copy.
     static StorageReport measure(const Space& space);
     // Removes the caches of the Space's Data folder (browser engines only) and the
     // entries of its home Library that are cache (its Caches folder).

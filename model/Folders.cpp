@@ -52,6 +52,20 @@ fs::path commandLineRootURL()
     return platform::homeFolder() / ".ombrix";
 }
 
+std::string homeRelativePath(const fs::path& path)
+{
+    const std::string home = platform::homeFolder().lexically_normal().string();
+    const std::string text = path.string();
+    if (home == "/" || home.empty())
+        return text;
+    const std::string prefix = home.ends_with('/') ? home : home + '/';
+    if (text == prefix.substr(0, prefix.size() - 1))
+        return "~";
+    if (text.starts_with(prefix))
+        return "~/" + text.substr(prefix.size());
+    return text;
+}
+
 fs::path installedAppURL(const Space& space)
 {
     return applicationsFolderURL() / (safeFileName(space.displayName()) + ".app");

@@ -25,6 +25,10 @@ std::filesystem::path supportRootURL();
 // ~/.ombrix, or OVL_ROOT/ombrix.
 std::filesystem::path commandLineRootURL();
 
+// A path as people read it: under the home folder it starts with "~"; elsewhere it
+// is left whole.
+std::string homeRelativePath(const std::filesystem::path& path);
+
 // Where a Space's copy is installed: the applications folder, then the safe file
 // name of its display name with ".app".
 std::filesystem::path installedAppURL(const Space& space);

@@ -9,8 +9,7 @@ namespace ovl::platform {
 // What the running system says about itself, for support diagnostics.
 
 // The version of the installed operating system: VERSION_ID of os-release(5),
-// read from /etc/os-release, else /usr/lib/os-release. Nothing when neither file
-// names one.
+// read from systemOsReleaseFile(). Nothing when the file names none.
 std::optional<std::string> operatingSystemVersionID();
 // VERSION_ID of one os-release file.
 std::optional<std::string> operatingSystemVersionID(const std::filesystem::path& osRelease);
@@ -21,10 +20,29 @@ std::optional<std::string> operatingSystemVersionID(const std::filesystem::path&
 std::optional<std::string> operatingSystemName();
 std::optional<std::string> operatingSystemName(const std::filesystem::path& osRelease);
 
-// The machine's model name as its firmware gives it (DMI product name), as raw
-// bytes up to the first zero byte, without the trailing line break. Nothing when
-// it cannot be read or is empty.
-std::optional<std::string> hardwareModelName();
-std::optional<std::string> hardwareModelName(const std::filesystem::path& productNameFile);
+// The os-release file that describes this system: /etc/os-release, else the
+// vendor's /usr/lib/os-release.
+std::filesystem::path systemOsReleaseFile();
+// Where the firmware's description of the machine (DMI) is published.
+inline constexpr const char* systemDMIFolder = "/sys/class/dmi/id";
+
+// The machine's model as its firmware gives it: the maker (sys_vendor) and the
+// product name (product_name) of a DMI folder, the maker left out when the product
+// name starts with it. Each file is read up to its first zero byte, without the
+// trailing line break. Nothing when there is no product name.
+std::optional<std::string> hardwareModelName(const std::filesystem::path& dmiFolder = systemDMIFolder);
+
+// The running kernel as uname(2) names it ("Linux 6.1.0-18-amd64").
+std::string kernelName();
+
+// The graphical session this process runs in, from its environment.
+struct DesktopSession {
+    // XDG_CURRENT_DESKTOP as set ("GNOME", "KDE", "ubuntu:GNOME"); empty outside one.
+    std::string desktop;
+    // "Wayland" or "X11": XDG_SESSION_TYPE, else the display a program would reach
+    // (WAYLAND_DISPLAY before DISPLAY); empty when neither says.
+    std::string displayServer;
+};
+DesktopSession desktopSession();
 
 } // namespace ovl::platform

@@ -22,8 +22,8 @@ packages=(
   sway xwayland grim qt6-wayland gnome-settings-daemon-common
   locales xfsprogs
   xdg-utils libglib2.0-bin x11-xserver-utils
-  # a desktop's launcher, run by tests as users run it
-  libgtk-3-bin
+  # a desktop's launcher and a keyring client, run by tests as users and apps run them
+  libgtk-3-bin libsecret-tools
   # runtime library test bench (probe programs)
   libglib2.0-dev libnotify-dev
   zsh libarchive-tools

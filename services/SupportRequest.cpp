@@ -1,6 +1,5 @@
 #include "services/SupportRequest.h"
 
-#include "platform/SystemInfo.h"
 #include "services/AppIdentity.h"
 
 #include <QJsonDocument>
@@ -36,22 +35,30 @@ std::optional<SupportRequest::Kind> SupportRequest::kindFromRawValue(QStringView
     return std::nullopt;
 }
 
-SupportRequest::Diagnostics SupportRequest::Diagnostics::current()
+SupportRequest::Diagnostics SupportRequest::Diagnostics::current(const std::filesystem::path& osRelease,
+                                                                 const std::filesystem::path& dmiFolder)
 {
-    const auto versionID = platform::operatingSystemVersionID();
+    const auto versionID = platform::operatingSystemVersionID(osRelease);
     return {ovl::appVersion(),
             appBuild(),
             osVersionText(QString::fromStdString(versionID.value_or(""))),
-            hardwareModel(),
+            hardwareModel(dmiFolder),
             QLocale::system().name(),
-            QString::fromStdString(platform::operatingSystemName().value_or(""))};
+            QString::fromStdString(platform::operatingSystemName(osRelease).value_or("")),
+            QString::fromStdString(platform::kernelName()),
+            sessionText(platform::desktopSession())};
 }
 
 QString SupportRequest::Diagnostics::summary() const
 {
-    return QStringList{QStringLiteral("Ombrivel %1 (%2)").arg(appVersion, build),
-                       osName.isEmpty() ? QStringLiteral("Linux ") + osVersion : osName, model, locale}
-        .join(QStringLiteral(" \u00B7 "));
+    QStringList parts{QStringLiteral("Ombrivel %1 (%2)").arg(appVersion, build),
+                      osName.isEmpty() ? QStringLiteral("Linux ") + osVersion : osName,
+                      kernel,
+                      session,
+                      model,
+                      locale};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 QJsonObject SupportRequest::Diagnostics::toJson() const
@@ -91,11 +98,20 @@ QString osVersionText(QStringView versionID)
     return text;
 }
 
-QString hardwareModel()
+QString hardwareModel(const std::filesystem::path& dmiFolder)
 {
-    if (auto name = platform::hardwareModelName())
+    if (auto name = platform::hardwareModelName(dmiFolder))
         return QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size()));
     return QStringLiteral("Unknown model");
+}
+
+QString sessionText(const platform::DesktopSession& session)
+{
+    const QString desktop = QString::fromStdString(session.desktop);
+    const QString server = QString::fromStdString(session.displayServer);
+    if (desktop.isEmpty() || server.isEmpty())
+        return desktop.isEmpty() ? server : desktop;
+    return QStringLiteral("%1 on %2").arg(desktop, server);
 }
 
 } // namespace ovl

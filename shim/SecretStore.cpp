@@ -1,7 +1,9 @@
 // Keychain separation on the Secret Service. Every password the copy stores gets the
-// Space's suffix on its service key; every lookup, search and removal reaches only the
-// copy's own items; attributes handed back to the app lose the suffix again. The
-// original app's items are never seen or touched by the copy.
+// Space's suffix on each of its attributes and on its schema's name, so no lookup of
+// the original app or of another Space finds it by the attributes the app uses; every
+// lookup, search and removal of the copy reaches only the copy's own items; attributes
+// handed back to the app lose the suffix again. The original app's items are never
+// seen or touched by the copy.
 //
 // The entry points are libsecret's vector functions: its variadic and synchronous
 // forms call them through the library's own linkage table, so one replacement serves
@@ -66,62 +68,26 @@ bool suffixRulesApply()
     return gActive && gKeychain && available();
 }
 
-// Where an item keeps its service: an attribute of that name, or, for schemas with
-// neither a service nor a server, the schema's own name.
-struct ServiceKey {
-    enum class Kind { Attribute, SchemaName, NotGiven } kind = Kind::NotGiven;
-    const char* attribute = nullptr;
-};
-
-bool schemaDeclares(const SecretSchema* schema, const char* attribute)
+bool isEmpty(GHashTable* attributes)
 {
-    for (const auto& entry : schema->attributes) {
-        if (!entry.name)
-            break;
-        if (std::strcmp(entry.name, attribute) == 0 && entry.type == SECRET_SCHEMA_ATTRIBUTE_STRING)
-            return true;
-    }
-    return false;
+    GHashTableIter iter;
+    real_g_hash_table_iter_init.get()(&iter, attributes);
+    return !real_g_hash_table_iter_next.get()(&iter, nullptr, nullptr);
 }
 
-bool hasAttribute(GHashTable* attributes, const char* name)
-{
-    return attributes && real_g_hash_table_contains.get()(attributes, name);
-}
-
-const char* attributeValue(GHashTable* attributes, const char* name)
-{
-    return attributes ? static_cast<const char*>(real_g_hash_table_lookup.get()(attributes, name)) : nullptr;
-}
-
-ServiceKey OVLServiceKey(const SecretSchema* schema, GHashTable* attributes)
-{
-    using Kind = ServiceKey::Kind;
-    if (schema) {
-        for (const char* name : {kServiceAttribute, kServerAttribute})
-            if (schemaDeclares(schema, name))
-                return {Kind::Attribute, name};
-        return {Kind::SchemaName, nullptr};
-    }
-    for (const char* name : {kServiceAttribute, kServerAttribute})
-        if (hasAttribute(attributes, name))
-            return {Kind::Attribute, name};
-    return {};
-}
-
-bool namesService(const ServiceKey& key, GHashTable* attributes)
-{
-    return key.kind == ServiceKey::Kind::SchemaName ||
-           (key.kind == ServiceKey::Kind::Attribute && hasAttribute(attributes, key.attribute));
-}
-
-// An item of the copy: the value of its service key ends with the Space's suffix.
+// An item of the copy: every attribute it has, its schema's name included, ends with
+// the Space's suffix.
 bool isOwnItem(GHashTable* attributes)
 {
-    for (const char* name : {kServiceAttribute, kServerAttribute, kSchemaAttribute})
-        if (const char* value = attributeValue(attributes, name))
-            return endsWith(value, gSuffix);
-    return false;
+    if (!attributes || isEmpty(attributes))
+        return false;
+    GHashTableIter iter;
+    gpointer value = nullptr;
+    real_g_hash_table_iter_init.get()(&iter, attributes);
+    while (real_g_hash_table_iter_next.get()(&iter, nullptr, &value))
+        if (!endsWith(static_cast<const char*>(value), gSuffix))
+            return false;
+    return true;
 }
 
 // The value with the Space's suffix, never twice.
@@ -131,18 +97,18 @@ std::string OVLAddSuffix(std::string_view value)
 }
 
 // libsecret keeps the schema of a pending call by address, so a suffixed schema must
-// outlive every call; one copy per distinct schema is made and kept for good.
+// outlive every call; one copy per distinct schema is made and kept for good. Its
+// name takes part in every match, and every attribute is a text, as the suffixed
+// values of numbers and Booleans are.
 const SecretSchema* suffixedSchema(const SecretSchema* schema)
 {
-    if (!schema->name || endsWith(schema->name, gSuffix))
-        return schema;
-    std::string key = OVLAddSuffix(schema->name);
+    std::string key = OVLAddSuffix(schema->name ? schema->name : "");
     key.push_back('\n');
     key += std::to_string(schema->flags);
     for (const auto& entry : schema->attributes) {
         if (!entry.name)
             break;
-        key.append("\n").append(entry.name).append(":").append(std::to_string(entry.type));
+        key.append("\n").append(entry.name);
     }
     static std::mutex mutex;
     static auto* copies = new std::map<std::string, SecretSchema*>();
@@ -150,26 +116,34 @@ const SecretSchema* suffixedSchema(const SecretSchema* schema)
     auto& copy = (*copies)[key];
     if (!copy) {
         copy = new SecretSchema(*schema);
-        copy->name = (new std::string(OVLAddSuffix(schema->name)))->c_str();
-        // The name now carries the suffix, so it must take part in every match.
+        copy->name = (new std::string(OVLAddSuffix(schema->name ? schema->name : "")))->c_str();
         copy->flags = static_cast<SecretSchemaFlags>(copy->flags & ~SECRET_SCHEMA_DONT_MATCH_NAME);
+        for (auto& entry : copy->attributes)
+            entry.type = SECRET_SCHEMA_ATTRIBUTE_STRING;
         copy->reserved = 0; // a static schema for libsecret: never reference-counted
     }
     return copy;
 }
 
-// The schema and attributes of a call with the service key moved into the Space.
+// The schema and attributes of a call as the copy makes it: every value, and the
+// schema's name, carry the Space's suffix. So an item of the copy matches no query of
+// the original app or of another Space by any of the attributes the app uses, and a
+// query of the copy matches only the copy's items.
 class SuffixedCall {
 public:
-    SuffixedCall(const SecretSchema* schema, GHashTable* attributes, const ServiceKey& key)
-        : m_schema(schema), m_attributes(copyTextTable(attributes))
+    SuffixedCall(const SecretSchema* schema, GHashTable* attributes, bool storing)
+        : m_schema(schema ? suffixedSchema(schema) : nullptr), m_attributes(newTextTable())
     {
-        if (key.kind == ServiceKey::Kind::SchemaName) {
-            m_schema = suffixedSchema(schema);
-        } else if (key.kind == ServiceKey::Kind::Attribute) {
-            const char* current = attributeValue(m_attributes, key.attribute);
-            insertText(m_attributes, key.attribute, OVLAddSuffix(current ? current : "").c_str());
-        }
+        GHashTableIter iter;
+        gpointer key = nullptr;
+        gpointer value = nullptr;
+        real_g_hash_table_iter_init.get()(&iter, attributes);
+        while (real_g_hash_table_iter_next.get()(&iter, &key, &value))
+            insertText(m_attributes, static_cast<const char*>(key),
+                       OVLAddSuffix(static_cast<const char*>(value)).c_str());
+        // An item stored with nothing to tell it apart is stored under the suffix alone.
+        if (storing && !m_schema && isEmpty(m_attributes))
+            insertText(m_attributes, kServiceAttribute, std::string(gSuffix).c_str());
     }
     ~SuffixedCall() { real_g_hash_table_unref.get()(m_attributes); }
     SuffixedCall(const SuffixedCall&) = delete;
@@ -210,16 +184,11 @@ GList* keepOwnItems(GList* items)
     return items;
 }
 
-// Attributes as the app may see them: the suffix taken off every service key.
+// Attributes as the app may see them: the suffix taken off every value; a service,
+// server or schema name that was the suffix alone is left out.
 GHashTable* OVLCleanAttributes(GHashTable* attributes)
 {
-    if (!attributes || tReadingStoredAttributes)
-        return attributes;
-    bool suffixed = false;
-    for (const char* name : {kServiceAttribute, kServerAttribute, kSchemaAttribute})
-        if (const char* value = attributeValue(attributes, name); value && endsWith(value, gSuffix))
-            suffixed = true;
-    if (!suffixed)
+    if (!attributes || tReadingStoredAttributes || !isOwnItem(attributes))
         return attributes;
     // The table may be shared with the item itself, so the cleaned one is a copy.
     GHashTable* cleaned = newTextTable();
@@ -229,11 +198,10 @@ GHashTable* OVLCleanAttributes(GHashTable* attributes)
     real_g_hash_table_iter_init.get()(&iter, attributes);
     while (real_g_hash_table_iter_next.get()(&iter, &key, &value)) {
         const auto* name = static_cast<const char*>(key);
-        const std::string_view text(static_cast<const char*>(value));
+        const std::string_view kept = withoutSuffix(static_cast<const char*>(value), gSuffix);
         const bool serviceKey = std::strcmp(name, kServiceAttribute) == 0 ||
                                 std::strcmp(name, kServerAttribute) == 0 ||
                                 std::strcmp(name, kSchemaAttribute) == 0;
-        const std::string_view kept = serviceKey ? withoutSuffix(text, gSuffix) : text;
         if (serviceKey && kept.empty())
             continue;
         insertText(cleaned, name, std::string(kept).c_str());
@@ -381,24 +349,20 @@ void clearOwnItems(GObject*, GAsyncResult* result, gpointer data)
     delete call;
 }
 
-// Makes a call of the app with its service key moved into the Space when the suffix
-// rules apply. A call that must store always names its service (an item stored
-// without one is stored under the suffix alone); any other call that names none goes
-// to `overAllItems` instead.
+// Makes a call of the app in the copy's own form when the suffix rules apply. A
+// query that names nothing (no attribute, no schema) would match every item in the
+// keyring: it goes to `overAllItems` instead, which reaches the copy's items alone.
 template <typename Call, typename OverAllItems>
 void callInSpace(const SecretSchema* schema, GHashTable* attributes, bool storing, Call call,
                  OverAllItems overAllItems)
 {
     try {
         if (suffixRulesApply() && attributes) {
-            ServiceKey key = OVLServiceKey(schema, attributes);
-            if (storing && key.kind == ServiceKey::Kind::NotGiven)
-                key = {ServiceKey::Kind::Attribute, kServiceAttribute};
-            if (storing || namesService(key, attributes)) {
-                SuffixedCall suffixed(schema, attributes, key);
-                call(suffixed.schema(), suffixed.attributes());
-            } else {
+            if (!storing && !schema && isEmpty(attributes)) {
                 overAllItems();
+            } else {
+                SuffixedCall suffixed(schema, attributes, storing);
+                call(suffixed.schema(), suffixed.attributes());
             }
             return;
         }

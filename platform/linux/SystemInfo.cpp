@@ -1,7 +1,11 @@
 #include "platform/SystemInfo.h"
 
 #include "FileReading.h"
+#include "platform/Environment.h"
 
+#include <sys/utsname.h>
+
+#include <cctype>
 #include <sstream>
 
 namespace ovl::platform {
@@ -44,15 +48,42 @@ std::optional<std::string> osReleaseValue(const std::filesystem::path& osRelease
     return value;
 }
 
-// The file in /etc takes precedence; /usr/lib holds the vendor's copy.
-std::optional<std::filesystem::path> osReleaseFile()
+// A DMI attribute file up to its first zero byte, without the line break after it.
+std::optional<std::string> dmiValue(const std::filesystem::path& file)
 {
-    for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
-        std::error_code error;
-        if (std::filesystem::exists(file, error))
-            return file;
-    }
-    return std::nullopt;
+    auto contents = readFileContents(file);
+    if (!contents)
+        return std::nullopt;
+    std::string value = contents->substr(0, contents->find('\0'));
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' '))
+        value.pop_back();
+    if (value.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string lowercased(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The display server a session type names; "tty" and "unspecified" name none.
+std::string displayServerOfSessionType(const std::string& type)
+{
+    const std::string lower = lowercased(type);
+    if (lower == "wayland")
+        return "Wayland";
+    if (lower == "x11")
+        return "X11";
+    return {};
+}
+
+bool isSet(const char* variable)
+{
+    const auto value = environmentValue(variable);
+    return value && !value->empty();
 }
 
 } // namespace
@@ -62,10 +93,17 @@ std::optional<std::string> operatingSystemVersionID(const std::filesystem::path&
     return osReleaseValue(osRelease, "VERSION_ID");
 }
 
+std::filesystem::path systemOsReleaseFile()
+{
+    std::error_code error;
+    if (std::filesystem::exists("/etc/os-release", error))
+        return "/etc/os-release";
+    return "/usr/lib/os-release";
+}
+
 std::optional<std::string> operatingSystemVersionID()
 {
-    const auto file = osReleaseFile();
-    return file ? operatingSystemVersionID(*file) : std::nullopt;
+    return operatingSystemVersionID(systemOsReleaseFile());
 }
 
 std::optional<std::string> operatingSystemName(const std::filesystem::path& osRelease)
@@ -77,26 +115,40 @@ std::optional<std::string> operatingSystemName(const std::filesystem::path& osRe
 
 std::optional<std::string> operatingSystemName()
 {
-    const auto file = osReleaseFile();
-    return file ? operatingSystemName(*file) : std::nullopt;
+    return operatingSystemName(systemOsReleaseFile());
 }
 
-std::optional<std::string> hardwareModelName(const std::filesystem::path& productNameFile)
+std::optional<std::string> hardwareModelName(const std::filesystem::path& dmiFolder)
 {
-    auto contents = readFileContents(productNameFile);
-    if (!contents)
+    auto product = dmiValue(dmiFolder / "product_name");
+    if (!product)
         return std::nullopt;
-    std::string name = contents->substr(0, contents->find('\0'));
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
-        name.pop_back();
-    if (name.empty())
-        return std::nullopt;
-    return name;
+    const auto vendor = dmiValue(dmiFolder / "sys_vendor");
+    if (!vendor || lowercased(*product).starts_with(lowercased(*vendor)))
+        return product;
+    return *vendor + " " + *product;
 }
 
-std::optional<std::string> hardwareModelName()
+std::string kernelName()
 {
-    return hardwareModelName("/sys/class/dmi/id/product_name");
+    utsname names{};
+    if (::uname(&names) != 0)
+        return "Linux";
+    return std::string(names.sysname) + " " + names.release;
+}
+
+DesktopSession desktopSession()
+{
+    DesktopSession session;
+    session.desktop = environmentValue("XDG_CURRENT_DESKTOP").value_or("");
+    session.displayServer = displayServerOfSessionType(environmentValue("XDG_SESSION_TYPE").value_or(""));
+    if (session.displayServer.empty()) {
+        if (isSet("WAYLAND_DISPLAY"))
+            session.displayServer = "Wayland";
+        else if (isSet("DISPLAY"))
+            session.displayServer = "X11";
+    }
+    return session;
 }
 
 } // namespace ovl::platform

@@ -226,6 +226,10 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     EXPECT_TRUE(texts[2].starts_with("Copied as a reflink in ") ||
                 texts[2] == "No reflink on this file system (Operation not supported); copying instead")
         << texts[2];
+    // The Storage page reads back from the log how the copy was made.
+    EXPECT_EQ(SpaceBuilder::lastCopyMethod(space.id), texts[2].starts_with("Copied as a reflink")
+                                                          ? SpaceBuilder::CopyMethod::reflink
+                                                          : SpaceBuilder::CopyMethod::plainCopy);
     EXPECT_EQ(texts[3], "codesign: ok");
     EXPECT_EQ(texts[4], "Installed at " + copy.string());
     EXPECT_EQ(texts[5], "Registered with the desktop (status 0)");

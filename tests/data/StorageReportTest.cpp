@@ -119,6 +119,34 @@ TEST_F(StorageReportTest, MeasuresEachKindOnAFixtureProfile)
     EXPECT_FALSE(nativeReport.sizes.count(Kind::sessions));
 }
 
+TEST_F(StorageReportTest, TheCopyIsMeasuredWhenItsLastBuildCouldNotShareItsBlocks)
+{
+    BuildInfo built;
+    built.bundlePath = m_env.makeFolder("apps/Chrome Work.app").string();
+    m_space.build = built;
+    const std::int64_t bundle =
+        blocksOf(m_env.writeFile("apps/Chrome Work.app/Contents/MacOS/chrome", std::string(200000, 'x')));
+    const auto logWith = [&](const std::string& lines) {
+        m_env.writeFile(SpaceBuilder::logFile(m_space.id), lines);
+        return StorageReport::measure(m_space);
+    };
+
+    EXPECT_FALSE(StorageReport::measure(m_space).copyMethod) << "no log";
+    StorageReport report = logWith("[10:00:00] Building\n[10:00:01] No reflink on this file system "
+                                   "(Operation not supported); copying instead\n[10:00:03] Installed\n");
+    EXPECT_EQ(report.copyMethod, SpaceBuilder::CopyMethod::plainCopy);
+    EXPECT_EQ(report.plainCopy, bundle);
+    EXPECT_EQ(report.total(), 0) << "the copy is not the Space's data";
+
+    report = logWith("[10:00:00] Building\n[10:00:01] Copied as a reflink in 0.2 s\n");
+    EXPECT_EQ(report.copyMethod, SpaceBuilder::CopyMethod::reflink);
+    EXPECT_EQ(report.plainCopy, 0);
+
+    // A build that failed before it copied says nothing of the copy, and neither does
+    // the text of a line that only mentions a reflink.
+    EXPECT_FALSE(logWith("[10:00:00] Building\n[10:00:00] Failed: Copied as a reflink in 1 s\n").copyMethod);
+}
+
 TEST_F(StorageReportTest, SpaceWithoutFoldersMeasuresNothing)
 {
     const StorageReport report = StorageReport::measure(m_space);

@@ -47,6 +47,28 @@ TEST_F(FoldersTest, WithoutUsableOvlRootTheUsersFoldersAreUsed)
     EXPECT_EQ(supportRootURL(), m_env.root() / "data/Ombrivel") << "read afresh at every call";
 }
 
+TEST_F(FoldersTest, PathsUnderTheHomeFolderAreShownWithATilde)
+{
+    const std::string home = m_env.home().string();
+    const struct {
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {home, "~"},
+        {home + "/.ombrix", "~/.ombrix"},
+        {home + "/.local/share/Ombrivel/Spaces", "~/.local/share/Ombrivel/Spaces"},
+        // A sibling whose name starts like the home folder is not inside it.
+        {home + "-other/x", home + "-other/x"},
+        {"/opt/Ombrivel", "/opt/Ombrivel"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(homeRelativePath(c.path), c.shown) << c.path;
+    m_env.setVariable("HOME", home + "/");
+    EXPECT_EQ(homeRelativePath(home + "/.ombrix"), "~/.ombrix") << "a home folder written with a slash";
+    m_env.setVariable("HOME", "/");
+    EXPECT_EQ(homeRelativePath("/etc"), "/etc") << "a home folder at the root names nothing";
+}
+
 TEST_F(FoldersTest, CreateFolder)
 {
     const fs::path folder = m_env.root() / "a/b/c";

@@ -213,7 +213,8 @@ private slots:
 
         request.name = "Ada";
         request.subject = "Moving";
-        request.diagnostics = SupportRequest::Diagnostics{"1.4", "27", "14.5", "Mac14,2", "en_US", ""};
+        request.diagnostics =
+            SupportRequest::Diagnostics{"1.4", "27", "14.5", "Mac14,2", "en_US", "", "", ""};
         const QJsonObject object = QJsonDocument::fromJson(request.encoded()).object();
         QCOMPARE(object.keys(),
                  (QStringList{"diagnostics", "email", "kind", "message", "name", "product", "subject"}));
@@ -227,12 +228,27 @@ private slots:
 
     void diagnosticsDescribeThisMachine()
     {
-        const SupportRequest::Diagnostics example{"1.4",         "27",    "12.0",
-                                                  "ThinkPad X1", "en_US", "Debian GNU/Linux 12 (bookworm)"};
+        const SupportRequest::Diagnostics example{
+            "1.4", "27", "12.0", "ThinkPad X1", "en_US", "Debian GNU/Linux 12 (bookworm)", "", ""};
         QCOMPARE(example.summary(),
                  "Ombrivel 1.4 (27) \u00B7 Debian GNU/Linux 12 (bookworm) \u00B7 ThinkPad X1 \u00B7 en_US");
-        const SupportRequest::Diagnostics unnamed{"1.4", "27", "12.0", "ThinkPad X1", "en_US", ""};
+        const SupportRequest::Diagnostics unnamed{"1.4", "27", "12.0", "ThinkPad X1", "en_US", "", "", ""};
         QCOMPARE(unnamed.summary(), "Ombrivel 1.4 (27) \u00B7 Linux 12.0 \u00B7 ThinkPad X1 \u00B7 en_US");
+        const SupportRequest::Diagnostics full{"1.4",
+                                               "27",
+                                               "12.0",
+                                               "LENOVO ThinkPad X1",
+                                               "en_US",
+                                               "Debian GNU/Linux 12 (bookworm)",
+                                               "Linux 6.1.0-18-amd64",
+                                               "GNOME on Wayland"};
+        QCOMPARE(full.summary(),
+                 "Ombrivel 1.4 (27) \u00B7 Debian GNU/Linux 12 (bookworm) \u00B7 Linux 6.1.0-18-amd64 "
+                 "\u00B7 GNOME on Wayland \u00B7 LENOVO ThinkPad X1 \u00B7 en_US");
+        QCOMPARE(sessionText({"KDE", "X11"}), "KDE on X11");
+        QCOMPARE(sessionText({"", "X11"}), "X11");
+        QCOMPARE(sessionText({"GNOME", ""}), "GNOME");
+        QCOMPARE(sessionText({"", ""}), "");
 
         QCOMPARE(osVersionText(u"15.0.0"), "15.0");
         QCOMPARE(osVersionText(u"14.5.1"), "14.5.1");
@@ -245,7 +261,44 @@ private slots:
         QVERIFY(!current.build.isEmpty());
         QVERIFY(current.osVersion.contains('.'));
         QVERIFY(!current.model.isEmpty());
+        QVERIFY(current.kernel.startsWith("Linux "));
         QCOMPARE(current.locale, QLocale::system().name());
+    }
+
+    void diagnosticsReadTheSystemFilesGiven()
+    {
+        test::TestEnvironment env;
+        const auto osRelease = env.writeFile(
+            "etc/os-release", "NAME=\"Fedora Linux\"\nVERSION_ID=40\nPRETTY_NAME=\"Fedora Linux 40 "
+                              "(Workstation Edition)\"\n");
+        const auto dmi = env.makeFolder("dmi");
+        env.writeFile(dmi / "sys_vendor", "Framework\n");
+        env.writeFile(dmi / "product_name", "Laptop 13 (AMD Ryzen 7040Series)\n");
+        env.setVariable("XDG_CURRENT_DESKTOP", "KDE");
+        env.setVariable("XDG_SESSION_TYPE", "wayland");
+
+        const auto details = SupportRequest::Diagnostics::current(osRelease, dmi);
+        QCOMPARE(details.osName, "Fedora Linux 40 (Workstation Edition)");
+        QCOMPARE(details.osVersion, "40.0");
+        QCOMPARE(details.model, "Framework Laptop 13 (AMD Ryzen 7040Series)");
+        QCOMPARE(details.session, "KDE on Wayland");
+        QVERIFY(details.summary().contains(" \u00B7 Fedora Linux 40 (Workstation Edition) \u00B7 " +
+                                           details.kernel +
+                                           " \u00B7 KDE on Wayland \u00B7 Framework Laptop 13"));
+
+        // A machine whose system and firmware say nothing.
+        env.setVariable("XDG_CURRENT_DESKTOP", std::nullopt);
+        env.setVariable("XDG_SESSION_TYPE", std::nullopt);
+        env.setVariable("WAYLAND_DISPLAY", std::nullopt);
+        env.setVariable("DISPLAY", std::nullopt);
+        const auto bare =
+            SupportRequest::Diagnostics::current(env.root() / "none", env.makeFolder("empty-dmi"));
+        QCOMPARE(bare.osName, "");
+        QCOMPARE(bare.model, "Unknown model");
+        QCOMPARE(bare.session, "");
+        QCOMPARE(bare.summary(), QStringList({"Ombrivel " + bare.appVersion + " (" + bare.build + ")",
+                                              "Linux 0.0", bare.kernel, "Unknown model", bare.locale})
+                                     .join(" \u00B7 "));
     }
 
     void mailLinkKeepsTheTexts()

@@ -32,20 +32,48 @@ protected:
     SpaceCopy m_copy;
 };
 
-TEST_F(KeychainSeparationTest, TheCopysSecretsLandSuffixedBesideTheOriginals)
+TEST_F(KeychainSeparationTest, TheOriginalFindsNoneOfTheCopysSecretsByItsAttributes)
 {
     ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
     ASSERT_EQ(copy({"store", kService, "alice", "copy-secret"}), "stored\n");
 
-    EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n")
-        << "the original item is unchanged";
-    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "found copy-secret\n");
+    // Every way the unchanged app asks: by service and account, by account alone, all.
+    EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
+    EXPECT_EQ(original({"lookup-any", "alice"}), "found original-secret\n");
+    EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\nitems 1\n");
     EXPECT_EQ(copy({"lookup", kService, "alice"}), "found copy-secret\n");
     EXPECT_EQ(copy({"lookup", kSuffixed, "alice"}), "found copy-secret\n") << "never suffixed twice";
 
+    // Neither side's removal reaches the other's item.
+    ASSERT_EQ(original({"clear-any", "alice"}), "cleared 1\n");
+    EXPECT_EQ(copy({"lookup", kService, "alice"}), "found copy-secret\n");
+    ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
     ASSERT_EQ(copy({"clear", kService, "alice"}), "cleared 1\n");
     EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
-    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "none\n");
+    EXPECT_EQ(copy({"lookup", kService, "alice"}), "none\n");
+}
+
+// A program that keeps its secrets under attributes of its own, with no schema, as
+// the keyring's command-line client does.
+TEST_F(KeychainSeparationTest, SecretsUnderAttributesWithoutASchemaAreSeparatedBothWays)
+{
+    const std::string tool = "/usr/bin/secret-tool";
+    const auto storing = [&](const std::string& secret) {
+        return "printf %s " + secret + " | " + tool + " store --label=probe probe orig";
+    };
+    const std::vector<std::string> lookup{"lookup", "probe", "orig"};
+    // The copy's program is started through a shell, as wrappers start apps.
+    m_copy.executableNamed = tool;
+
+    ASSERT_EQ(runCommand({"/bin/sh", "-c", storing("original-secret")}).status, 0);
+    ASSERT_EQ(m_copy.run("/bin/sh", {"-c", storing("copy-secret")}).status, 0);
+    EXPECT_EQ(runCommand({tool, "lookup", "probe", "orig"}).output, "original-secret");
+    EXPECT_EQ(m_copy.run(tool, lookup).output, "copy-secret");
+
+    SpaceCopy other("0A1B2C3D-0000-0000-0000-000000000000", "Home");
+    EXPECT_EQ(other.run(tool, lookup).output, "") << "another Space finds nothing";
+    ASSERT_EQ(runCommand({tool, "clear", "probe", "orig"}).status, 0);
+    EXPECT_EQ(m_copy.run(tool, lookup).output, "copy-secret");
 }
 
 TEST_F(KeychainSeparationTest, TheCopyNeverSeesTheOriginalsItems)
@@ -66,9 +94,7 @@ TEST_F(KeychainSeparationTest, SearchesWithoutAServiceSeeOnlyTheCopysItemsCleane
 
     EXPECT_EQ(copy({"search", "alice"}),
               "item Claude Safe Storage copy-one\nitem Other App copy-two\nitems 2\n");
-    EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\n"
-                                             "item Claude Safe Storage#ovl-3f2504e0 copy-one\n"
-                                             "item Other App#ovl-3f2504e0 copy-two\nitems 3\n");
+    EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\nitems 1\n");
     const std::string found = copy({"lookup-any", "alice"});
     EXPECT_TRUE(found == "found copy-one\n" || found == "found copy-two\n") << found;
 
@@ -84,17 +110,17 @@ TEST_F(KeychainSeparationTest, TheServiceLevelFunctionsAreSeparatedToo)
     EXPECT_EQ(copy({"service-lookup-any", "alice"}), "none\n");
     EXPECT_EQ(copy({"service-search", "alice"}), "items 0\n");
     ASSERT_EQ(copy({"service-store", kService, "alice", "copy-secret"}), "stored\n");
-    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "found copy-secret\n");
+    EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\nitems 1\n");
     EXPECT_EQ(copy({"service-lookup-any", "alice"}), "found copy-secret\n");
     EXPECT_EQ(copy({"service-search", "alice"}), "item Claude Safe Storage copy-secret\nitems 1\n");
 
     // New attributes without the suffix still leave the item with the copy.
     ASSERT_EQ(copy({"service-rename", kService, "alice", "bob"}), "renamed\nitems 1\n");
-    EXPECT_EQ(original({"lookup", kSuffixed, "bob"}), "found copy-secret\n");
+    EXPECT_EQ(original({"lookup-any", "bob"}), "none\n");
     EXPECT_EQ(copy({"lookup", kService, "bob"}), "found copy-secret\n");
 
     ASSERT_EQ(copy({"service-clear-any", "bob"}), "cleared 1\n");
-    EXPECT_EQ(original({"search", "bob"}), "items 0\n");
+    EXPECT_EQ(copy({"service-search", "bob"}), "items 0\n");
     EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
 }
 
@@ -115,7 +141,10 @@ TEST_F(KeychainSeparationTest, EverySpaceHasItsOwnSecrets)
     EXPECT_EQ(other.run(kProbe, {"lookup", kService, "alice"}).output, "none\n");
     ASSERT_EQ(other.run(kProbe, {"store", kService, "alice", "home-secret"}).output, "stored\n");
     EXPECT_EQ(copy({"lookup", kService, "alice"}), "found work-secret\n");
-    EXPECT_EQ(original({"lookup", "Claude Safe Storage#ovl-0a1b2c3d", "alice"}), "found home-secret\n");
+    EXPECT_EQ(other.run(kProbe, {"lookup-any", "alice"}).output, "found home-secret\n");
+    EXPECT_EQ(other.run(kProbe, {"search", "alice"}).output,
+              "item Claude Safe Storage home-secret\nitems 1\n");
+    EXPECT_EQ(original({"lookup-any", "alice"}), "none\n");
 }
 
 TEST_F(KeychainSeparationTest, CopiesWithoutKeychainSeparationShareTheOriginalsItems)
@@ -133,8 +162,9 @@ TEST_F(KeychainSeparationTest, ALibsecretOpenedAtRunTimeIsSeparatedToo)
     ASSERT_EQ(original({"store", kService, "alice", "original-secret"}), "stored\n");
     EXPECT_EQ(m_copy.run(kQtProbe, {"lookup", kService, "alice"}).output, "none\n");
     ASSERT_EQ(m_copy.run(kQtProbe, {"store", kService, "alice", "qt-secret"}).output, "stored\n");
-    EXPECT_EQ(original({"lookup", kSuffixed, "alice"}), "found qt-secret\n");
+    EXPECT_EQ(m_copy.run(kQtProbe, {"lookup", kService, "alice"}).output, "found qt-secret\n");
     EXPECT_EQ(original({"lookup", kService, "alice"}), "found original-secret\n");
+    EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\nitems 1\n");
 }
 
 } // namespace

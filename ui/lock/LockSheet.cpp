@@ -1,5 +1,6 @@
 #include "ui/lock/LockSheet.h"
 
+#include "ui/foundation/SheetPresentation.h"
 #include "ui/foundation/SystemAuthenticator.h"
 #include "ui/lock/LockSetupView.h"
 #include "ui/lock/UnlockAttempts.h"
@@ -8,7 +9,6 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QtConcurrent>
 #include <QVBoxLayout>
 
@@ -111,15 +111,11 @@ QCoro::Task<Result> LockSheet::present(std::function<QWidget*(std::function<void
             guard->done(QDialog::Accepted);
     };
     *view = makeView(finish);
+    presentAsSheet(*panel, host);
     panel->setView(*view);
     panel->adjustSize();
     m_panel = panel;
 
-    if (host) {
-        panel->move(host->geometry().center() - QPoint(panel->width() / 2, host->height() / 2 - 40));
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        panel->move(screen->availableGeometry().center() - panel->rect().center());
-    }
     panel->show();
     panel->raise();
     panel->activateWindow();

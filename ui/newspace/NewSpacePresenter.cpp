@@ -1,5 +1,7 @@
 #include "ui/newspace/NewSpacePresenter.h"
 
+#include "ui/foundation/SheetPresentation.h"
+
 namespace ovl {
 
 NewSpacePresenter::NewSpacePresenter(NewSpaceContext context, MainUIState& ui, QWidget* host, QObject* parent)
@@ -30,7 +32,7 @@ void NewSpacePresenter::present()
     if (!request)
         return;
     auto* sheet = new NewSpaceView(m_context, *request, m_host ? m_host->window() : nullptr);
-    sheet->setWindowModality(Qt::WindowModal);
+    presentAsSheet(*sheet, m_host);
     const Uuid id = request->id;
     connect(sheet, &QDialog::finished, this, [this, sheet, id] {
         if (m_sheet == sheet)

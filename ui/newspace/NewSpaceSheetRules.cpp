@@ -18,8 +18,10 @@ HeaderTexts headerTexts(NewSpaceStep step, bool isReady)
     if (isReady)
         return {QStringLiteral("Ready"),
                 QStringLiteral("Sign in with your other account. Both copies stay signed in.")};
-    return {QStringLiteral("Making your Space"),
-            QStringLiteral("This takes a few seconds and no extra disk space.")};
+    return {
+        QStringLiteral("Making your Space"),
+        QStringLiteral("This takes a few seconds. The copy shares the app\u2019s disk space where the file "
+                       "system makes reflinks.")};
 }
 
 HeaderTexts failedBuildHeaderTexts()

@@ -48,14 +48,44 @@ Model makeModel(const std::vector<Space>& spaces, SpaceSort sort,
 
 namespace storage_page {
 
+QString copiesText(const std::vector<Space>& spaces, const std::map<Uuid, StorageReport>& storage)
+{
+    int reflinks = 0;
+    int plainCopies = 0;
+    std::int64_t plainBytes = 0;
+    for (const Space& space : spaces) {
+        const std::optional<StorageReport> report = reportOf(storage, space.id);
+        if (!report || !report->copyMethod)
+            continue;
+        if (*report->copyMethod == SpaceBuilder::CopyMethod::reflink) {
+            ++reflinks;
+        } else {
+            ++plainCopies;
+            plainBytes += report->plainCopy;
+        }
+    }
+    if (plainCopies == 0)
+        return reflinks == 0
+                   ? QString()
+                   : QStringLiteral("The copies are reflinks: they share disk space with the originals.");
+    if (reflinks == 0)
+        return QStringLiteral("The copies take %1 of their own: this file system makes no reflinks.")
+            .arg(fileSizeText(plainBytes));
+    return QStringLiteral("The copies take %1 of their own; those made as reflinks share disk space with the "
+                          "originals.")
+        .arg(fileSizeText(plainBytes));
+}
+
 Model makeModel(const std::vector<Space>& spaces, SpaceSort sort,
                 const std::map<Uuid, StorageReport>& storage, std::int64_t totalStorage)
 {
     Model model;
     model.total = totalStorage >= 1 ? fileSizeText(totalStorage) : QStringLiteral("No data yet");
-    model.usedBy = QStringLiteral("used by %1 Space%2. The copies themselves take no extra room.")
+    model.usedBy = QStringLiteral("used by %1 Space%2.")
                        .arg(spaces.size())
                        .arg(spaces.size() == 1 ? QString() : QStringLiteral("s"));
+    if (const QString copies = copiesText(spaces, storage); !copies.isEmpty())
+        model.usedBy += QLatin1Char(' ') + copies;
     model.showsNoSpaces = spaces.empty();
     for (const Space& space : sortSpaces(spaces, sort)) {
         Row row;

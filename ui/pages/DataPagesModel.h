@@ -80,13 +80,18 @@ struct Row {
 
 struct Model {
     QString total;  // the sum, or "No data yet"
-    QString usedBy; // "used by N Spaces. …"
+    QString usedBy; // "used by N Spaces.", then copiesText when it says something
     bool showsNoSpaces = false;
     std::vector<Row> rows; // in list order
 };
 
 Model makeModel(const std::vector<Space>& spaces, SpaceSort sort,
                 const std::map<Uuid, StorageReport>& storage, std::int64_t totalStorage);
+
+// What the Spaces' copies take on disk, as their last builds made them: reflinks
+// share the originals' blocks, plain copies take their own. Empty while no report
+// says how a copy was made.
+QString copiesText(const std::vector<Space>& spaces, const std::map<Uuid, StorageReport>& storage);
 
 // Clearing the cache quits the copy: asked first while it runs, since the user may
 // have work open in it.

@@ -1,5 +1,6 @@
 #include "ui/sets/SetEditorPresenter.h"
 
+#include "ui/foundation/SheetPresentation.h"
 #include "ui/navigation/MainUIState.h"
 #include "ui/sets/SetEditorDialog.h"
 
@@ -35,6 +36,7 @@ void SetEditorPresenter::follow()
     m_shownID = request->id;
     m_sheet = new SetEditorDialog(m_actions, *request, &m_host);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    presentAsSheet(*m_sheet, &m_host);
     m_sheet->open();
 }
 

@@ -42,12 +42,14 @@ std::filesystem::path spacesDataFolder()
 
 std::vector<FolderRow> whereThingsLive()
 {
-    return {
-        {"Copies", "~/Applications/Ombrivel \u00B7 found by the app menu and app search",
-         &applicationsFolderURL, false},
-        {"Data", "~/Library/Application Support/Ombrivel/Spaces", &spacesDataFolder, true},
-        {"Command-line logins", "~/.ombrix", &commandLineRootURL, true},
+    std::vector<FolderRow> rows = {
+        {"Copies", {}, &applicationsFolderURL, false},
+        {"Data", {}, &spacesDataFolder, true},
+        {"Command-line logins", {}, &commandLineRootURL, true},
     };
+    for (FolderRow& row : rows)
+        row.pathText = QString::fromStdString(homeRelativePath(row.folder()));
+    return rows;
 }
 
 void showInFileManager(const FolderRow& row, const std::function<void(const std::filesystem::path&)>& open)

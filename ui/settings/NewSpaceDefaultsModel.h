@@ -26,8 +26,8 @@ std::vector<ToggleRow> defaultToggles();
 // `options` with one field changed; every other field, shown or not, kept.
 IsolationOptions withField(IsolationOptions options, bool IsolationOptions::*field, bool on);
 
-// One of the folders Ombrivel keeps. The path text always names the default place;
-// `folder` follows OVL_ROOT, computed when asked.
+// One of the folders Ombrivel keeps. The path text is the folder as it was when the
+// rows were made, "~" for the home folder; `folder` is computed afresh when asked.
 struct FolderRow {
     QString title;
     QString pathText;

@@ -2,6 +2,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "ui/foundation/SheetPresentation.h"
 #include "ui/navigation/MainUIState.h"
 #include "ui/settings/WelcomeView.h"
 
@@ -31,7 +32,7 @@ void WelcomePresenter::present()
     if (m_sheet)
         return;
     auto* sheet = new WelcomeView(m_state, m_newSpace, m_host ? m_host->window() : nullptr);
-    sheet->setWindowModality(Qt::WindowModal);
+    presentAsSheet(*sheet, m_host);
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_sheet == sheet)
             m_sheet.clear();

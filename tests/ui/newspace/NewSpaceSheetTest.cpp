@@ -18,6 +18,7 @@
 #include "ui/foundation/ColorSwatchPicker.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Keycaps.h"
+#include "ui/foundation/SheetPresentation.h"
 #include "ui/newspace/AppPicker.h"
 #include "ui/newspace/AppTile.h"
 #include "ui/newspace/BuildPages.h"
@@ -652,7 +653,9 @@ private slots:
         QVERIFY(first && first->isVisible());
         QCOMPARE(first->windowModality(), Qt::WindowModal);
         QCOMPARE(first->parentWidget(), &window);
-        QCOMPARE(first->size(), NewSpaceView::kSize);
+        // Its content keeps the sheet's size inside the frame the presentation adds.
+        QCOMPARE(first->contentsRect().size(), NewSpaceView::kSize);
+        QVERIFY(sheetDimmer(window));
 
         // A new request replaces the open sheet with a fresh one.
         ui.setNewSpace(NewSpaceRequest{Uuid::random(), std::nullopt, std::nullopt, std::nullopt});

@@ -91,12 +91,11 @@ private slots:
         namespace page = storage_page;
         const page::Model empty = page::makeModel({}, SpaceSort::Manual, {}, 0);
         QCOMPARE(empty.total, "No data yet");
-        QCOMPARE(empty.usedBy, "used by 0 Spaces. The copies themselves take no extra room.");
+        QCOMPARE(empty.usedBy, "used by 0 Spaces.");
         QVERIFY(empty.showsNoSpaces);
 
         const Space one = test::sampleSpace("One", "Mail", 0);
-        QCOMPARE(page::makeModel({one}, SpaceSort::Manual, {}, 0).usedBy,
-                 "used by 1 Space. The copies themselves take no extra room.");
+        QCOMPARE(page::makeModel({one}, SpaceSort::Manual, {}, 0).usedBy, "used by 1 Space.");
 
         const Space unmeasured = test::sampleSpace("Unmeasured", "Mail", 0);
         const Space noCache = test::sampleSpace("NoCache", "Mail", 1);
@@ -106,7 +105,7 @@ private slots:
         const page::Model model =
             page::makeModel({cached, unmeasured, noCache}, SpaceSort::Manual, storage, 8'000'000'000);
         QCOMPARE(model.total, "8 GB");
-        QCOMPARE(model.usedBy, "used by 3 Spaces. The copies themselves take no extra room.");
+        QCOMPARE(model.usedBy, "used by 3 Spaces.");
         QCOMPARE(model.rows[0].title, "Mail \u00B7 Unmeasured");
         QCOMPARE(model.rows[0].total, "\u2026");
         QVERIFY(!model.rows[0].detail);
@@ -118,6 +117,42 @@ private slots:
         QCOMPARE(model.rows[2].total, "3 MB");
         QVERIFY(model.rows[2].canClearCache);
         QCOMPARE(model.rows[2].folderLabel, "Show Mail \u00B7 Cached data folder");
+    }
+
+    // What the copies take is what their last builds did on this file system.
+    void storageSummarySaysHowTheCopiesWereMade()
+    {
+        using Method = SpaceBuilder::CopyMethod;
+        const Space a = test::sampleSpace("A", "Mail", 0);
+        const Space b = test::sampleSpace("B", "Mail", 1);
+        const auto made = [](std::optional<Method> method, std::int64_t plainCopy) {
+            StorageReport measured;
+            measured.copyMethod = method;
+            measured.plainCopy = plainCopy;
+            return measured;
+        };
+        const struct {
+            std::map<Uuid, StorageReport> storage;
+            QString text;
+        } cases[] = {
+            {{}, ""},
+            {{{a.id, made(std::nullopt, 0)}}, ""},
+            {{{a.id, made(Method::reflink, 0)}, {b.id, made(Method::reflink, 0)}},
+             "The copies are reflinks: they share disk space with the originals."},
+            {{{a.id, made(Method::plainCopy, 300'000'000)}, {b.id, made(Method::plainCopy, 200'000'000)}},
+             "The copies take 500 MB of their own: this file system makes no reflinks."},
+            {{{a.id, made(Method::plainCopy, 300'000'000)}, {b.id, made(Method::reflink, 0)}},
+             "The copies take 300 MB of their own; those made as reflinks share disk space with the "
+             "originals."},
+            // A report of a Space that is gone counts no more.
+            {{{a.id, made(Method::reflink, 0)}, {Uuid::random(), made(Method::plainCopy, 100)}},
+             "The copies are reflinks: they share disk space with the originals."},
+        };
+        for (const auto& c : cases) {
+            QCOMPARE(storage_page::copiesText({a, b}, c.storage), c.text);
+            const QString usedBy = storage_page::makeModel({a, b}, SpaceSort::Manual, c.storage, 0).usedBy;
+            QCOMPARE(usedBy, c.text.isEmpty() ? QString("used by 2 Spaces.") : "used by 2 Spaces. " + c.text);
+        }
     }
 
     // Clearing quits the copy: asked first while it runs, and a No keeps the cache.
@@ -186,8 +221,7 @@ private slots:
         QTRY_VERIFY(total() != "No data yet");
         QTRY_VERIFY(clearEnabled(0));
         QVERIFY(!clearEnabled(1));
-        QCOMPARE(page->body()->findChild<QLabel*>("usedBy")->text(),
-                 "used by 2 Spaces. The copies themselves take no extra room.");
+        QCOMPARE(page->body()->findChild<QLabel*>("usedBy")->text(), "used by 2 Spaces.");
         host.shoot("storage");
 
         page->body()->findChildren<QWidget*>("spaceRow")[0]->findChild<QPushButton*>("clearCache")->click();

@@ -30,6 +30,14 @@ class NewSpaceDefaultsPageTest : public QObject {
             *m_prefs, [this](const fs::path& folder) { m_opened.push_back(folder); });
     }
 
+    static QStringList shownPaths(QWidget& page)
+    {
+        QStringList paths;
+        for (const RowText* text : page.findChild<QWidget*>("whereThingsLive")->findChildren<RowText*>())
+            paths << text->detail().value_or(QString());
+        return paths;
+    }
+
 private slots:
     void init()
     {
@@ -86,12 +94,10 @@ private slots:
     void folderButtonsMakeAndOpenTheFoldersUnderTheRoot()
     {
         auto page = makePage();
-        QStringList paths;
-        for (const RowText* text : page->findChild<QWidget*>("whereThingsLive")->findChildren<RowText*>())
-            paths << text->detail().value_or(QString());
-        // The texts name the usual places whatever the root.
-        QCOMPARE(paths, QStringList({"~/Applications/Ombrivel \u00B7 found by the app menu and app search",
-                                     "~/Library/Application Support/Ombrivel/Spaces", "~/.ombrix"}));
+        // The texts name the folders the buttons open, here under the test's root.
+        const QString ovlRoot = QString::fromStdString(m_env->ovlRoot().string());
+        QCOMPARE(shownPaths(*page),
+                 QStringList({ovlRoot + "/Applications", ovlRoot + "/Support/Spaces", ovlRoot + "/ombrix"}));
 
         const fs::path data = supportRootURL() / "Spaces";
         QVERIFY(!fs::exists(supportRootURL()));
@@ -110,6 +116,16 @@ private slots:
         const fs::path root = m_env->root();
         for (const fs::path& folder : m_opened)
             QVERIFY2(folder.string().starts_with(root.string()), folder.c_str());
+    }
+
+    void withoutARootTheTextsNameTheUsersFolders()
+    {
+        m_env->setVariable("OVL_ROOT", std::nullopt);
+        QCOMPARE(shownPaths(*makePage()),
+                 QStringList({"~/Applications/Ombrivel", "~/.local/share/Ombrivel/Spaces", "~/.ombrix"}));
+        const fs::path data = m_env->root() / "data";
+        m_env->setVariable("XDG_DATA_HOME", data.string());
+        QCOMPARE(shownPaths(*makePage())[1], QString::fromStdString((data / "Ombrivel/Spaces").string()));
     }
 };
 

@@ -165,7 +165,7 @@ private slots:
         form.message = " It crashed ";
         form.log = "step one\nstep two";
         const QString about = "Slack 4.2 (electron, com.example.slack) \u00B7 Space \u201CWork\u201D";
-        const SupportRequest::Diagnostics details{"1.0", "1", "12.4", "PC", "en_US", ""};
+        const SupportRequest::Diagnostics details{"1.0", "1", "12.4", "PC", "en_US", "", "", ""};
 
         SupportRequest request = form.request(about, details);
         QCOMPARE(request.product, "ombrivel");

@@ -35,14 +35,15 @@ std::optional<std::string> hardwareModelName(const std::filesystem::path& dmiFol
 // The running kernel as uname(2) names it ("Linux 6.1.0-18-amd64").
 std::string kernelName();
 
-// The graphical session this process runs in, from its environment.
-struct DesktopSession {
+// The graphical session this process runs in, from its environment, as a person reads
+// it (the hot keys ask WindowSystem.h for theirs).
+struct SessionDisplay {
     // XDG_CURRENT_DESKTOP as set ("GNOME", "KDE", "ubuntu:GNOME"); empty outside one.
     std::string desktop;
     // "Wayland" or "X11": XDG_SESSION_TYPE, else the display a program would reach
     // (WAYLAND_DISPLAY before DISPLAY); empty when neither says.
     std::string displayServer;
 };
-DesktopSession desktopSession();
+SessionDisplay desktopSession();
 
 } // namespace ovl::platform

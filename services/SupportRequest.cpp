@@ -105,7 +105,7 @@ QString hardwareModel(const std::filesystem::path& dmiFolder)
     return QStringLiteral("Unknown model");
 }
 
-QString sessionText(const platform::DesktopSession& session)
+QString sessionText(const platform::SessionDisplay& session)
 {
     const QString desktop = QString::fromStdString(session.desktop);
     const QString server = QString::fromStdString(session.displayServer);

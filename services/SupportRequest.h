@@ -72,6 +72,6 @@ QString osVersionText(QStringView versionID);
 QString hardwareModel(const std::filesystem::path& dmiFolder = platform::systemDMIFolder);
 
 // "<desktop> on <display server>", or whichever of the two is known.
-QString sessionText(const platform::DesktopSession& session);
+QString sessionText(const platform::SessionDisplay& session);
 
 } // namespace ovl

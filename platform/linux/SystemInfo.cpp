@@ -137,9 +137,9 @@ std::string kernelName()
     return std::string(names.sysname) + " " + names.release;
 }
 
-DesktopSession desktopSession()
+SessionDisplay desktopSession()
 {
-    DesktopSession session;
+    SessionDisplay session;
     session.desktop = environmentValue("XDG_CURRENT_DESKTOP").value_or("");
     session.displayServer = displayServerOfSessionType(environmentValue("XDG_SESSION_TYPE").value_or(""));
     if (session.displayServer.empty()) {

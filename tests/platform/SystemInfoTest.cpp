@@ -105,7 +105,7 @@ TEST_F(SystemInfoTest, DesktopSessionComesFromTheSessionEnvironment)
         m_env.setVariable("XDG_SESSION_TYPE", c.sessionType);
         m_env.setVariable("WAYLAND_DISPLAY", c.waylandDisplay);
         m_env.setVariable("DISPLAY", c.display);
-        const DesktopSession session = desktopSession();
+        const SessionDisplay session = desktopSession();
         EXPECT_EQ(session.desktop, c.desktop) << c.currentDesktop.value_or("-");
         EXPECT_EQ(session.displayServer, c.server) << c.sessionType.value_or("-");
     }

@@ -242,9 +242,10 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
         EXPECT_EQ(probe.environment[variable], value) << variable;
     EXPECT_EQ(probe.environment["OVL_EXEC"], (copy / "Contents/MacOS/sample").string());
     EXPECT_EQ(probe.environment["OVL_APP_NAME"], "Sample") << "the app as its Info.plist names it";
-    // Loaded into the program, and gone from what its own children inherit.
+    // Loaded into the program, and handed on to what it starts, where it only names
+    // the Space and mutes with it.
     EXPECT_TRUE(probe.libraryMapped);
-    EXPECT_EQ(probe.environment["LD_PRELOAD"].find("libOVLShim"), std::string::npos);
+    EXPECT_NE(probe.environment["LD_PRELOAD"].find("libOVLShim"), std::string::npos);
 }
 
 TEST_F(SpaceBuildTest, SettingsComeOverOnRequestAndNeverFailTheBuild)

@@ -269,8 +269,9 @@ def mute(journey):
         return output.read_text().count("notified id=") if output.exists() else 0
 
     def received():
-        return {int(line.rsplit("|ping", 1)[1]) for line in journey.notifications.read_text().splitlines()
-                if "|ping" in line}
+        # A line reads "<app>|ping<n>|<desktop entry>".
+        return {int(line.rsplit("|ping", 1)[1].split("|")[0])
+                for line in journey.notifications.read_text().splitlines() if "|ping" in line}
 
     wait_until(lambda: received(), 10, "the copy's notifications to reach the desktop")
 

@@ -712,8 +712,10 @@ TEST_F(LockCoverTest, AnXtProgramIsCoveredThoughItsWindowsNameNoProcess)
     probe = copy->start("/usr/bin/xmessage", {"-title", "Xt Notes", "-geometry", "600x500+40+40", "-bg",
                                               "white", "-fg", "white", "nothing here may show while locked"});
     ASSERT_TRUE(eventually([&] {
-        // Found by its class: while locked its title names the Space, not the app's text.
-        const auto found = runCommand({"xdotool", "search", "--class", "^xmessage$"});
+        // Found by its class, which the library makes the copy's own: while locked its
+        // title names the Space, not the app's text.
+        const auto found =
+            runCommand({"xdotool", "search", "--class", "^" + copy->space.copyBundleID() + "$"});
         unsigned id = 0;
         if (std::sscanf(found.output.c_str(), "%u", &id) != 1)
             return false;

@@ -41,12 +41,16 @@ private slots:
         // The library never loads into this one, as in a program that clears its
         // environment or is linked statically.
         bare.extraEnvironment["LD_PRELOAD"] = "";
+        // Run from inside their copies, the probes are the copies whose reports count,
+        // so silence means something.
+        const auto guardedProgram = guarded.holdProgram(OVL_XCB_PROBE);
+        const auto bareProgram = bare.holdProgram(OVL_XCB_PROBE);
 
         AppState state;
         state.setLibraryAnswerTime(std::chrono::seconds(3));
         state.setSpaces({guarded.space, bare.space});
-        auto withLibrary = guarded.start(OVL_XCB_PROBE, {"normal:300x200:Guarded"});
-        auto without = bare.start(OVL_XCB_PROBE, {"normal:300x200:Bare"});
+        auto withLibrary = guarded.start(guardedProgram, {"normal:300x200:Guarded"});
+        auto without = bare.start(bareProgram, {"normal:300x200:Bare"});
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(guarded.space.id) &&
                                                                  state.running().isRunning(bare.space.id)),
                                  10000);
@@ -67,8 +71,11 @@ private slots:
             InspectorRules::statusCard(bare.space, InspectorRules::statusInputs(bare.space, state));
         QVERIFY(card);
         QCOMPARE(card->kind, InspectorRules::StatusKind::unprotected);
-        QVERIFY(
-            !InspectorRules::statusCard(guarded.space, InspectorRules::statusInputs(guarded.space, state)));
+        // The guarded copy, built from a program held in its copy, may have other things
+        // to say, but never this.
+        const auto guardedCard =
+            InspectorRules::statusCard(guarded.space, InspectorRules::statusInputs(guarded.space, state));
+        QVERIFY(!guardedCard || guardedCard->kind != InspectorRules::StatusKind::unprotected);
 
         // Once it quits, nothing is left to say about it.
         without.reset();

@@ -453,7 +453,12 @@ class World:
 
     def __init__(self, name):
         self.name = name
-        self.root = Path(tempfile.mkdtemp(prefix=f"ovl-journey-{name}-"))
+        # In memory where the machine offers it: the journeys' limit on how long the
+        # event loop may be held measures Ombrivel, not how long a disk shared with the
+        # rest of the suite takes to flush a save.
+        memory = Path("/dev/shm")
+        where = memory if memory.is_dir() and os.access(memory, os.W_OK) else None
+        self.root = Path(tempfile.mkdtemp(prefix=f"ovl-journey-{name}-", dir=where))
         self.home = self.root / "home"
         self.system_share = self.root / "share"
         self.app_folder = self.root / "opt" / "jotter"

@@ -637,8 +637,10 @@ TEST_F(LockCoverTest, AnotherClientCannotTakeTheCoverAway)
     };
     for (const auto& attack : attacks) {
         SCOPED_TRACE(attack.front());
-        const auto cover = libraryChild(true);
-        ASSERT_TRUE(cover);
+        // The cover that came back may be a new window, made a moment after the old
+        // one showed again.
+        decltype(libraryChild(true)) cover;
+        ASSERT_TRUE(eventually([&] { return (cover = libraryChild(true)).has_value(); }));
         std::vector<std::string> command = {attack.front(), std::to_string(*cover)};
         command.insert(command.end(), attack.begin() + 1, attack.end());
         ASSERT_EQ(xdotool(command), 0);

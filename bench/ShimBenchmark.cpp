@@ -1,8 +1,11 @@
-// What the runtime library costs a copy: the start-up time of a small program with and
-// without the library, the time of a Secret Service lookup through the library against
-// the plain call, and the resident memory the library adds. Each figure is compared
-// with the plain run of the same program in the same run. Runs in a session bus and
-// keyring of its own.
+// What the runtime library costs a copy: the start-up time of `true`, of an X client that
+// opens the display and makes one round trip, and of a GLib program, each with and
+// without the library (wall and processor time, in rounds: the medians of each round,
+// then the median and the spread of the rounds); the time of a Secret Service lookup
+// through the library against the plain call; and the resident memory the library
+// adds to a small program and to a GTK and an Xt window. Each figure is compared with
+// the plain run of the same program in the same run. Runs in a session bus and keyring
+// of its own; needs a display (bench/run.sh brings one). OVL_BENCH_RUNS sets the rounds.
 
 #include "Figures.h"
 

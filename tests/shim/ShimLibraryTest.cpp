@@ -53,6 +53,7 @@ const std::vector<std::string> kExported = {
     "secret_retrievable_get_attributes",
     "secret_service_clear",
     "secret_service_lookup",
+    "secret_service_lookup_finish",
     "secret_service_search",
     "secret_service_search_finish",
     "secret_service_search_sync",

@@ -1,10 +1,10 @@
 #include "platform/SingleInstance.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusArgument>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>

@@ -24,6 +24,8 @@ std::vector<std::string> lines(const std::string& text)
 const std::vector<std::string> kExported = {
     "OVLShimStart",
     "adw_application_new",
+    "bind",
+    "connect",
     "dbus_connection_send",
     "dbus_connection_send_with_reply",
     "dbus_connection_send_with_reply_and_block",
@@ -58,6 +60,7 @@ const std::vector<std::string> kExported = {
     "secret_service_search_finish",
     "secret_service_search_sync",
     "secret_service_store",
+    "unlink",
     "xcb_poll_for_event",
     "xcb_poll_for_queued_event",
     "xcb_wait_for_event",

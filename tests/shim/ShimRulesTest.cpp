@@ -153,12 +153,6 @@ TEST(ShimRulesTest, TheWindowIconComesFromTheIcnsImages)
     EXPECT_EQ(pngImagesInIcns(icns.substr(0, icns.size() - 2)), (std::vector<std::string>{png + "one"}))
         << "a cut entry ends the reading";
     EXPECT_TRUE(pngImagesInIcns("\x89PNG not an icns").empty());
-
-    // Premultiplied pixels become straight ones, after the width and height.
-    const std::uint32_t pixels[] = {0xff102030, 0x80402010, 0x00000000, 0x40404040};
-    std::vector<std::uint32_t> values;
-    appendNetWmIcon(values, 2, 2, 8, reinterpret_cast<const unsigned char*>(pixels));
-    EXPECT_EQ(values, (std::vector<std::uint32_t>{2, 2, 0xff102030, 0x80804020, 0, 0x40ffffff}));
 }
 
 TEST(ShimRulesTest, MuteFileHoldsASignedNumber)

@@ -77,7 +77,7 @@ thread_local bool tAskingBus = false;
 
 bool appliesHere()
 {
-    return !tAskingBus && gActive && gNative && !gShortID.empty();
+    return !tAskingBus && separatesBusNames();
 }
 
 // The names this process knows as its app's own in the Space: those it claimed or
@@ -157,7 +157,7 @@ bool hasOwner(DBusConnection* connection, const std::string& name)
     return owned;
 }
 
-std::string programName(pid_t pid)
+std::string programNameOf(pid_t pid)
 {
     char link[PATH_MAX];
     const std::string path = "/proc/" + std::to_string(pid) + "/exe";
@@ -183,9 +183,9 @@ bool heldBySameProgram(DBusConnection* connection, const std::string& name)
         pid = 0;
     real_dbus_error_free.get()(&error);
     real_dbus_message_unref.get()(reply);
-    static const std::string ownProgram = programName(getpid());
+    static const std::string ownProgram = programNameOf(getpid());
     return pid != 0 && static_cast<pid_t>(pid) != getpid() && !ownProgram.empty() &&
-           programName(static_cast<pid_t>(pid)) == ownProgram;
+           programNameOf(static_cast<pid_t>(pid)) == ownProgram;
 }
 
 // Whether a question about the app's `name` is asked in the Space's form `spaced`: a
@@ -275,6 +275,26 @@ DBusMessage* callToBusInSpace(DBusConnection* connection, DBusMessage* message)
 } // namespace
 
 namespace ovl::shim {
+
+void rememberAppBusName(const std::string& name)
+{
+    appNames().add(name);
+}
+
+bool isAppBusName(const std::string& name)
+{
+    return appNames().contains(name);
+}
+
+bool separatesBusNames()
+{
+    return gActive && gNative && !gShortID.empty();
+}
+
+std::string programName(int pid)
+{
+    return programNameOf(pid);
+}
 
 DBusMessage* withSpaceBusNames(DBusConnection* connection, DBusMessage* message)
 {

@@ -4,7 +4,9 @@
 #include "ShimState.h"
 #include "ShimText.h"
 
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -82,22 +84,37 @@ bool appliesHere()
 
 // The names this process knows as its app's own in the Space: those it claimed or
 // asked about in the Space's form, and those it saw listed in it.
+// Names found to be none of the app's are not asked about again for a while.
 class AppNames {
 public:
     void add(const std::string& name)
     {
         std::lock_guard lock(m_mutex);
         m_names.insert(name);
+        m_shared.erase(name);
     }
     bool contains(const std::string& name)
     {
         std::lock_guard lock(m_mutex);
         return m_names.count(name) != 0;
     }
+    void foundShared(const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        m_shared[name] = std::chrono::steady_clock::now();
+    }
+    bool recentlyFoundShared(const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_shared.find(name);
+        return found != m_shared.end() && std::chrono::steady_clock::now() - found->second < kSharedFor;
+    }
 
 private:
+    static constexpr auto kSharedFor = std::chrono::seconds(10);
     std::mutex m_mutex;
     std::set<std::string> m_names;
+    std::map<std::string, std::chrono::steady_clock::time_point> m_shared;
 };
 
 AppNames& appNames()
@@ -202,6 +219,23 @@ bool askedInSpace(DBusConnection* connection, const std::string& name, const std
     return false;
 }
 
+// Whether a message to the well-known name `name` goes to its Space's form `spaced`:
+// for the app's own names, also those it calls before it claims or asks about them
+// (a second start handing a link to the running instance), found as for questions.
+bool calledInSpace(DBusConnection* connection, DBusMessage* message, const std::string& name,
+                   const std::string& spaced)
+{
+    if (appNames().contains(name))
+        return true;
+    if (real_dbus_message_get_type.get()(message) != DBUS_MESSAGE_TYPE_METHOD_CALL ||
+        appNames().recentlyFoundShared(name))
+        return false;
+    if (askedInSpace(connection, name, spaced))
+        return true;
+    appNames().foundShared(name);
+    return false;
+}
+
 // The first argument of a call to the bus, when it is a bus name.
 const char* firstName(DBusMessage* message)
 {
@@ -286,6 +320,16 @@ bool isAppBusName(const std::string& name)
     return appNames().contains(name);
 }
 
+void rememberSharedBusName(const std::string& name)
+{
+    appNames().foundShared(name);
+}
+
+bool isRecentlySharedBusName(const std::string& name)
+{
+    return appNames().recentlyFoundShared(name);
+}
+
 bool separatesBusNames()
 {
     return gActive && gNative && !gShortID.empty();
@@ -303,9 +347,11 @@ DBusMessage* withSpaceBusNames(DBusConnection* connection, DBusMessage* message)
     if (isCallToBus(message))
         return callToBusInSpace(connection, message);
     const char* destination = real_dbus_message_get_destination.get()(message);
-    if (!destination || !appNames().contains(destination))
+    if (!destination)
         return nullptr;
     const std::string spaced = spaceBusName(destination, gShortID);
+    if (spaced.empty() || !calledInSpace(connection, message, destination, spaced))
+        return nullptr;
     DBusMessage* copy = spaced.empty() ? nullptr : real_dbus_message_copy.get()(message);
     if (copy && !real_dbus_message_set_destination.get()(copy, spaced.c_str())) {
         real_dbus_message_unref.get()(copy);

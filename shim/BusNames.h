@@ -31,6 +31,9 @@ DBusMessage* namesForCopy(DBusConnection* connection, DBusMessage* reply);
 // and GDBus sides: those it claimed, asked about in the Space's form or saw listed in it.
 void rememberAppBusName(const std::string& name);
 bool isAppBusName(const std::string& name);
+// Names found to be none of the app's, not asked about again for a while.
+void rememberSharedBusName(const std::string& name);
+bool isRecentlySharedBusName(const std::string& name);
 // Whether the bus names of this process follow the Space's form.
 bool separatesBusNames();
 // The program a process runs, by the name of its file; empty when unknown.

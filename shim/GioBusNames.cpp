@@ -147,14 +147,23 @@ std::optional<std::string> busQuestionName(GDBusConnection* connection, const gc
 
 namespace ovl::shim {
 
-// Used by the GDBus call entry points (GioNotifications.cpp).
-const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage)
+// Used by the GDBus call entry points (GioNotifications.cpp). With a connection, a
+// name the app calls before it claims or asks about it is looked into as a question.
+const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage, GDBusConnection* connection)
 {
     try {
         if (auto spaced = calledName(busName)) {
             storage = std::move(*spaced);
             return storage.c_str();
         }
+        if (!connection || !busName || !separatesBusNames() || !canEditBusCalls() ||
+            spaceBusName(busName, gShortID).empty() || isRecentlySharedBusName(busName))
+            return busName;
+        if (auto spaced = busQuestionName(connection, "NameHasOwner", busName)) {
+            storage = std::move(*spaced);
+            return storage.c_str();
+        }
+        rememberSharedBusName(busName);
     } catch (...) {
     }
     return busName;
@@ -274,8 +283,8 @@ g_dbus_proxy_new(GDBusConnection* connection, GDBusProxyFlags flags, GDBusInterf
     if (!real)
         return;
     std::string storage;
-    real(connection, flags, info, gioBusNameForCopy(name, storage), object_path, interface_name, cancellable,
-         callback, user_data);
+    real(connection, flags, info, gioBusNameForCopy(name, storage, connection), object_path, interface_name,
+         cancellable, callback, user_data);
 }
 
 __attribute__((visibility("default"))) GDBusProxy*
@@ -287,8 +296,8 @@ g_dbus_proxy_new_sync(GDBusConnection* connection, GDBusProxyFlags flags, GDBusI
     if (!real)
         return nullptr;
     std::string storage;
-    return real(connection, flags, info, gioBusNameForCopy(name, storage), object_path, interface_name,
-                cancellable, error);
+    return real(connection, flags, info, gioBusNameForCopy(name, storage, connection), object_path,
+                interface_name, cancellable, error);
 }
 
 __attribute__((visibility("default"))) void
@@ -300,8 +309,8 @@ g_dbus_proxy_new_for_bus(GBusType bus_type, GDBusProxyFlags flags, GDBusInterfac
     if (!real)
         return;
     std::string storage;
-    real(bus_type, flags, info, gioBusNameForCopy(name, storage), object_path, interface_name, cancellable,
-         callback, user_data);
+    real(bus_type, flags, info, gioBusNameForCopy(name, storage, nullptr), object_path, interface_name,
+         cancellable, callback, user_data);
 }
 
 __attribute__((visibility("default"))) GDBusProxy*
@@ -313,7 +322,7 @@ g_dbus_proxy_new_for_bus_sync(GBusType bus_type, GDBusProxyFlags flags, GDBusInt
     if (!real)
         return nullptr;
     std::string storage;
-    return real(bus_type, flags, info, gioBusNameForCopy(name, storage), object_path, interface_name,
+    return real(bus_type, flags, info, gioBusNameForCopy(name, storage, nullptr), object_path, interface_name,
                 cancellable, error);
 }
 

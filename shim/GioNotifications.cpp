@@ -15,7 +15,7 @@ using namespace ovl::shim::glib;
 
 namespace ovl::shim {
 // The copy's single-instance bus names on calls (GioBusNames.cpp).
-const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage);
+const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage, GDBusConnection* connection);
 GVariant* gioBusParametersForCopy(GDBusConnection* connection, const gchar* busName, const gchar* method,
                                   GVariant* parameters);
 } // namespace ovl::shim
@@ -218,7 +218,8 @@ g_dbus_connection_call_sync(GDBusConnection* connection, const gchar* bus_name, 
     } catch (...) {
     }
     std::string busName;
-    return real(connection, gioBusNameForCopy(bus_name, busName), object_path, interface_name, method_name,
+    return real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path, interface_name,
+                method_name,
                 gioBusParametersForCopy(connection, bus_name, method_name,
                                         parametersToSend(interface_name, method_name, parameters)),
                 reply_type, flags, timeout_msec, cancellable, error);
@@ -243,7 +244,8 @@ g_dbus_connection_call(GDBusConnection* connection, const gchar* bus_name, const
     } catch (...) {
     }
     std::string busName;
-    real(connection, gioBusNameForCopy(bus_name, busName), object_path, interface_name, method_name,
+    real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path, interface_name,
+         method_name,
          gioBusParametersForCopy(connection, bus_name, method_name,
                                  parametersToSend(interface_name, method_name, parameters)),
          reply_type, flags, timeout_msec, cancellable, callback, user_data);

@@ -67,6 +67,22 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
         EXPECT_EQ(work.run(kind.program, args("from-work")).output, "handed from-work\n");
         EXPECT_EQ(home.run(kind.program, args("from-home")).output, "handed from-home\n");
 
+        if (kind.command == "bus") {
+            // A link handed straight to the fixed name, with no claim first, reaches the
+            // instance of its own side; a Space with none running finds none.
+            std::vector<std::string> handing{kind.program, "hand", kind.name, "link-from-original"};
+            EXPECT_EQ(runCommand(handing).output, "handed link-from-original\n");
+            EXPECT_EQ(work.run(kind.program, {"hand", kind.name, "link-from-work"}).output,
+                      "handed link-from-work\n");
+            SpaceCopy empty("5E5E5E5E-0000-0000-0000-000000000000", "Empty");
+            EXPECT_TRUE(
+                empty.run(kind.program, {"hand", kind.name, "link-from-empty"}).output.starts_with("failed"));
+            EXPECT_TRUE(eventually(
+                [&] { return original.output().find("opened link-from-original") != std::string::npos; }));
+            EXPECT_TRUE(eventually(
+                [&] { return workCopy->output().find("opened link-from-work") != std::string::npos; }));
+        }
+
         const std::vector<std::pair<ChildProcess*, std::string>> instances{
             {&original, "from-original"}, {workCopy.get(), "from-work"}, {homeCopy.get(), "from-home"}};
         for (const auto& [process, file] : instances)

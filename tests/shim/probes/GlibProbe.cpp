@@ -18,6 +18,7 @@
 //   bus NAME FILE                                  owns a fixed bus name through GDBus and
 //                                                  prints files handed to it; without the
 //                                                  name, hands FILE to its owner
+//   hand NAME FILE                                 calls NAME with FILE at once
 //   children                                       what a shell, env and itself started by it see
 //   spawn COMMAND [ARGS…]                          runs itself with COMMAND as a child, waits
 //   idle SECONDS                                   prints "idle", then only sleeps
@@ -395,6 +396,18 @@ void nameLost(GDBusConnection* connection, const gchar*, gpointer data)
     g_main_loop_quit(fixed->loop);
 }
 
+int handTo(const char* name, const char* file)
+{
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    FixedName fixed{name, file, loop};
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    nameLost(bus, name, &fixed);
+    if (bus)
+        g_object_unref(bus);
+    g_main_loop_unref(loop);
+    return fixed.status;
+}
+
 int fixedBusName(const char* name, const char* file)
 {
     FixedName fixed{name, file, g_main_loop_new(nullptr, FALSE)};
@@ -500,6 +513,8 @@ int main(int argc, char** argv)
         return notifyGNotification(arg(1));
     if (command == "bus")
         return fixedBusName(arg(1), arg(2));
+    if (command == "hand")
+        return handTo(arg(1), arg(2));
     if (command == "app")
         return claimIdentity(arg(1), arg(2));
     if (command == "children")

@@ -6,6 +6,8 @@
 //   prefix PREFIX FILE  lists the bus's names and calls the first PREFIX-…; without
 //                       one, claims PREFIX-<process id>
 //   socket NAME FILE    connects to a local server of that name; without one, listens
+//   hand NAME FILE      calls NAME with the file at once, as a program handing a link
+//                       to its running instance does
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -130,6 +132,8 @@ int main(int argc, char** argv)
         return fixedName(app, args.value(1), args.value(2));
     if (command == QLatin1String("prefix"))
         return byPrefix(app, args.value(1), args.value(2));
+    if (command == QLatin1String("hand"))
+        return handTo(args.value(1), args.value(2));
     if (command == QLatin1String("socket"))
         return localSocket(app, args.value(1), args.value(2));
     std::fprintf(stderr, "unknown command\n");

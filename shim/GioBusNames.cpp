@@ -136,10 +136,15 @@ std::optional<std::string> busQuestionName(GDBusConnection* connection, const gc
     if (!isOneOf(method, {"NameHasOwner", "GetNameOwner", "StartServiceByName", "GetConnectionUnixProcessID",
                           "GetConnectionUnixUser", "GetConnectionCredentials"}))
         return std::nullopt;
-    if (isAppBusName(given) || hasOwner(connection, spaced) || heldBySameProgram(connection, given)) {
+    if (isAppBusName(given))
+        return spaced;
+    if (isRecentlySharedBusName(given))
+        return std::nullopt;
+    if (hasOwner(connection, spaced) || heldBySameProgram(connection, given)) {
         rememberAppBusName(given);
         return spaced;
     }
+    rememberSharedBusName(given);
     return std::nullopt;
 }
 
@@ -163,7 +168,6 @@ const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage, GDBus
             storage = std::move(*spaced);
             return storage.c_str();
         }
-        rememberSharedBusName(busName);
     } catch (...) {
     }
     return busName;

@@ -83,6 +83,15 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
                 [&] { return workCopy->output().find("opened link-from-work") != std::string::npos; }));
         }
 
+        if (kind.command == "socket") {
+            // A program the copy's app starts (not the app itself) reaches the app's socket.
+            EXPECT_EQ(work.run(kind.program, {"child", kind.command, kind.name, "from-helper"}).output,
+                      "handed from-helper\n");
+            EXPECT_TRUE(eventually([&] {
+                return workCopy->output().find("opened from-helper") != std::string::npos;
+            })) << workCopy->output();
+        }
+
         const std::vector<std::pair<ChildProcess*, std::string>> instances{
             {&original, "from-original"}, {workCopy.get(), "from-work"}, {homeCopy.get(), "from-home"}};
         for (const auto& [process, file] : instances)

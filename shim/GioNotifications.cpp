@@ -19,6 +19,11 @@ namespace ovl::shim {
 const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage, GDBusConnection* connection);
 GVariant* gioBusParametersForCopy(GDBusConnection* connection, const gchar* busName, const gchar* method,
                                   GVariant* parameters);
+bool gioListsBusNames(const gchar* busName, const gchar* method);
+GVariant* gioNamesForCopy(GDBusConnection* connection, GVariant* reply);
+void gioMarkListing(const gchar* busName, const gchar* method, GAsyncReadyCallback& callback,
+                    gpointer& userData);
+GVariant* gioFinishListing(GDBusConnection* connection, GAsyncResult* result, GVariant* reply);
 } // namespace ovl::shim
 
 namespace {
@@ -277,11 +282,12 @@ g_dbus_connection_call_sync(GDBusConnection* connection, const gchar* bus_name, 
     } catch (...) {
     }
     std::string busName;
-    return real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path, interface_name,
-                method_name,
-                gioBusParametersForCopy(connection, bus_name, method_name,
-                                        parametersToSend(interface_name, method_name, parameters)),
-                reply_type, flags, timeout_msec, cancellable, error);
+    GVariant* reply = real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path,
+                           interface_name, method_name,
+                           gioBusParametersForCopy(connection, bus_name, method_name,
+                                                   parametersToSend(interface_name, method_name, parameters)),
+                           reply_type, flags, timeout_msec, cancellable, error);
+    return gioListsBusNames(bus_name, method_name) ? gioNamesForCopy(connection, reply) : reply;
 }
 
 __attribute__((visibility("default"))) void
@@ -302,6 +308,7 @@ g_dbus_connection_call(GDBusConnection* connection, const gchar* bus_name, const
         }
     } catch (...) {
     }
+    gioMarkListing(bus_name, method_name, callback, user_data);
     std::string busName;
     real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path, interface_name,
          method_name,
@@ -317,7 +324,7 @@ g_dbus_connection_call_finish(GDBusConnection* connection, GAsyncResult* res, GE
     if (finishAnswered(connection, res, error, &reply))
         return reply;
     const auto real = real_g_dbus_connection_call_finish.get();
-    return real ? real(connection, res, error) : nullptr;
+    return real ? gioFinishListing(connection, res, real(connection, res, error)) : nullptr;
 }
 
 // GLib sends GNotification through its own internal calls, so it is caught here.

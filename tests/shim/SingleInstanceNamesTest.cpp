@@ -32,6 +32,8 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
          "claimed "},
         {"a fixed bus name owned through GLib's D-Bus", kGlibProbe, "bus", "org.example.Owned" + unique,
          "claimed "},
+        {"instances found by the start of their bus names, through GLib's D-Bus", kGlibProbe, "prefix",
+         "org.example.Listed" + unique, "claimed "},
         {"a fixed local socket", kQtProbe, "socket", "single-instance-" + unique, "listening "},
     };
     SpaceCopy work("3F2504E0-4F89-11D3-9A0C-0305E82C3301", "Work");

@@ -63,6 +63,12 @@ bool separatesSockets()
     return gActive && gNative && !gShortID.empty();
 }
 
+// Programs the copy's app starts reach the app's sockets in the Space's form too.
+bool findsSpaceSockets()
+{
+    return (gActive || gHelper) && gNative && !gShortID.empty();
+}
+
 // The part of `path` after one of the folders where apps keep their sockets; nothing
 // when it lies elsewhere.
 std::optional<std::string_view> insideSocketFolder(std::string_view path)
@@ -104,7 +110,7 @@ std::string_view addressOf(const sockaddr_un* address, socklen_t length)
 // The Space's form of an app's socket address, or nothing for addresses left alone.
 std::optional<std::string> spaceAddressFor(const sockaddr* address, socklen_t length)
 {
-    if (!address || address->sa_family != AF_UNIX || !separatesSockets())
+    if (!address || address->sa_family != AF_UNIX || !findsSpaceSockets())
         return std::nullopt;
     const std::string_view given = addressOf(reinterpret_cast<const sockaddr_un*>(address), length);
     if (given.empty())
@@ -205,7 +211,7 @@ __attribute__((visibility("default"))) int bind(int socket, const sockaddr* addr
         return -1;
     }
     try {
-        if (const auto spaced = spaceAddressFor(address, length)) {
+        if (const auto spaced = separatesSockets() ? spaceAddressFor(address, length) : std::nullopt) {
             const SpaceAddress made = socketAddress(*spaced);
             return real(socket, reinterpret_cast<const sockaddr*>(&made.address), made.length);
         }
@@ -215,7 +221,7 @@ __attribute__((visibility("default"))) int bind(int socket, const sockaddr* addr
 }
 
 // The Space's socket first; without one, the address as given, unless the original
-// app answers there.
+// app answers there (a program the app started may reach it: it is not the app).
 __attribute__((visibility("default"))) int connect(int socket, const sockaddr* address, socklen_t length)
 {
     const auto real = real_connect.get();
@@ -236,7 +242,7 @@ __attribute__((visibility("default"))) int connect(int socket, const sockaddr* a
         spaced.reset();
     }
     const int done = real(socket, address, length);
-    if (done == 0 && spaced && peerIsThisProgram(socket)) {
+    if (done == 0 && spaced && separatesSockets() && peerIsThisProgram(socket)) {
         disconnect(socket);
         errno = ECONNREFUSED;
         return -1;

@@ -8,6 +8,7 @@
 //   socket NAME FILE    connects to a local server of that name; without one, listens
 //   hand NAME FILE      calls NAME with the file at once, as a program handing a link
 //                       to its running instance does
+//   child ARGS…         runs itself with ARGS as a program it starts, prints its output
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -16,6 +17,7 @@
 #include <QDBusVirtualObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 
 #include <cstdio>
 #include <unistd.h>
@@ -132,6 +134,13 @@ int main(int argc, char** argv)
         return fixedName(app, args.value(1), args.value(2));
     if (command == QLatin1String("prefix"))
         return byPrefix(app, args.value(1), args.value(2));
+    if (command == QLatin1String("child")) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), args.mid(1));
+        child.waitForFinished(10000);
+        return child.exitCode();
+    }
     if (command == QLatin1String("hand"))
         return handTo(args.value(1), args.value(2));
     if (command == QLatin1String("socket"))

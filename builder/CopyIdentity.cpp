@@ -47,6 +47,25 @@ std::string oneLine(std::string text)
     return text;
 }
 
+// A start from the desktop (taskbar, app menu, a file opened with the copy) is handed
+// to the running Ombrivel, which starts this launcher again as its own child, so it
+// knows the copy as the Space's as when the Space is opened in it. The arguments go
+// as words of their own; "--" keeps one that looks like an option from being read as
+// one. When Ombrivel is not running, does not answer or refuses, the copy starts here.
+std::string handOffLines(const Space& space)
+{
+    std::string lines = "if [ -z \"${" + std::string(startedByOmbrivelVariable) +
+                        ":-}\" ] && command -v busctl >/dev/null 2>&1 &&\n";
+    lines +=
+        "  busctl --user --auto-start=no --timeout=10 -- call " + std::string(handOffService) + " " +
+        handOffObject + " " + handOffInterface + " " + handOffMethod + " sasss " +
+        shellQuoted(space.id.toString()) +
+        " \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" >/dev/null 2>&1; then\n";
+    lines += "  exit 0\nfi\n";
+    lines += "unset " + std::string(startedByOmbrivelVariable) + "\n";
+    return lines;
+}
+
 } // namespace
 
 PropertyListDocument editInfoPlist(PropertyListDocument info, const Space& space)
@@ -224,6 +243,7 @@ std::string launcherScript(const Space& space, const CopyProgram& program)
               oneLine(space.source.name) + ".\n";
     script += "# Generated: Ombrivel rewrites this file whenever the Space is rebuilt.\n";
     script += "HERE=\"$(cd \"$(dirname \"$0\")\" && pwd)\"\n";
+    script += handOffLines(space);
     for (const auto& [variable, value] : launcherEnvironment(space))
         script += "export " + variable + "=" + shellQuoted(value) + "\n";
     if (!program.appName.empty())

@@ -64,7 +64,7 @@ using EnvironmentPairs = std::vector<std::pair<std::string, std::string>>;
 namespace SpaceBuilder {
 
 // The recipe number written into every copy; a Space built by a lower one is outdated.
-inline constexpr std::int64_t recipe = 6;
+inline constexpr std::int64_t recipe = 7;
 
 // Builds the Space's copy from scratch and installs it in place of the previous one.
 // Blocking: runs on the caller's (background) thread, which is also where `progress`
@@ -160,6 +160,15 @@ struct PrependedVariable {
 
 // The launcher's process id, exported by the launcher for the runtime library.
 inline constexpr const char* launcherPidVariable = "OVL_LAUNCHER_PID";
+// Set by Ombrivel for the launchers it starts itself: such a start is not handed to
+// it again. It only decides that; it is no proof of who started the copy.
+inline constexpr const char* startedByOmbrivelVariable = "OVL_STARTED_BY_OMBRIVEL";
+// Where a launcher started from the desktop hands its start to the running Ombrivel:
+// the method OpenCopy(s space, as arguments, s startupID, s activationToken).
+inline constexpr const char* handOffService = "com.quillfen.Ombrivel";
+inline constexpr const char* handOffObject = "/com/quillfen/Ombrivel/Services";
+inline constexpr const char* handOffInterface = "com.quillfen.Ombrivel.Services";
+inline constexpr const char* handOffMethod = "OpenCopy";
 // The copy's badged icon, which the runtime library gives the copy's windows.
 inline constexpr const char* iconVariable = "OVL_ICON";
 

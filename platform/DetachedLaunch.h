@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ovl::platform {
@@ -15,13 +16,16 @@ namespace ovl::platform {
 // non-executable program among them).
 pid_t launchDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments = {});
 
+// Variables set for a started program on top of Ombrivel's own environment.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::string>>;
+
 // Starts a program as a child of this process, in a session of its own so that
 // nothing aimed at Ombrivel's terminal or process group reaches it, with every signal
-// in its default state. Its standard input is `input` (-1: empty); its standard
-// output and error go to `output` (-1: where Ombrivel's go), both descriptors of this
+// in its default state, and Ombrivel's environment with `changes` set. Its standard input is `input` (-1:
+// empty); its standard output and error go to `output` (-1: where Ombrivel's go), both descriptors of this
 // process. The caller must collect the child once it ends (see ProcessHandle).
 // Throws std::system_error with the reason when the program could not be started.
 pid_t spawnInSession(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                     int input, int output);
+                     int input, int output, const EnvironmentChanges& changes = {});
 
 } // namespace ovl::platform

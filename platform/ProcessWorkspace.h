@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetachedLaunch.h"
 #include "ProcessHandle.h"
 #include "SpaceProcesses.h"
 
@@ -52,10 +53,11 @@ public:
     // launcher stays Ombrivel's child, so `onEnd` learns how it ended, once the log
     // holds all it wrote. Throws std::system_error when it cannot be started. Gives
     // back the launcher's process, which the app's program replaces or descends from.
+    // `environment` is set for the launcher on top of Ombrivel's own.
     ProcessIdentity openApplication(const std::filesystem::path& launcher,
                                     const std::vector<std::string>& arguments = {},
                                     const std::optional<std::filesystem::path>& outputLog = std::nullopt,
-                                    EndHandler onEnd = {});
+                                    EndHandler onEnd = {}, const EnvironmentChanges& environment = {});
 
     // Brings a copy's window to the front (and out of hiding); false when the copy
     // has no window on this display or there is no window system.

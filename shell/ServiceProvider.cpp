@@ -59,6 +59,28 @@ QString ServiceProvider::CloneApplication(const QStringList& uris)
     return kChooseAnApp;
 }
 
+void ServiceProvider::OpenCopy(const QString& space, const QStringList& arguments, const QString& startupID,
+                               const QString& activationToken)
+{
+    const auto id = Uuid::parse(space.toStdString());
+    const auto found = id ? m_state.spaceWithID(*id) : std::nullopt;
+    if (!found || !found->build) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No Space has a copy with that id."));
+        return;
+    }
+    CopyStart start;
+    for (const QString& argument : arguments)
+        start.arguments.push_back(argument.toStdString());
+    // The desktop's token lets the copy's first window come to the front and ends
+    // the taskbar's busy cursor; a missing one is left out rather than set empty.
+    for (const auto& [variable, value] :
+         {std::pair{"DESKTOP_STARTUP_ID", startupID}, std::pair{"XDG_ACTIVATION_TOKEN", activationToken}})
+        if (!value.isEmpty())
+            start.environment.emplace_back(variable, value.toStdString());
+    m_state.openSpace(found->id, std::move(start)); // runs on by itself; failures end in the alert
+}
+
 void ServiceProvider::cloneFromFileManager(const QStringList& uris)
 {
     if (const auto app = chosenApp(uris)) {

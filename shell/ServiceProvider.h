@@ -19,6 +19,12 @@ class WindowManager;
 // of the running Ombrivel. The method answers "" when an app was taken; when none
 // was, a bus caller gets an InvalidArgs error whose message is for the user, and a
 // direct caller that message as the answer.
+//
+// OpenCopy(s space, as arguments, s startupID, s activationToken), at the same object,
+// is where a copy's launcher started from the desktop hands its start over: Ombrivel
+// opens the Space (named by its id) as its own, starting the launcher with the
+// arguments, each a word of its own, and the desktop's startup token. An unknown Space
+// gets an InvalidArgs error, and the launcher starts the copy itself.
 class ServiceProvider : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quillfen.Ombrivel.Services")
@@ -42,6 +48,8 @@ public:
 public slots:
     // The New Space sheet for the chosen app; the other files are ignored.
     Q_SCRIPTABLE QString CloneApplication(const QStringList& uris);
+    Q_SCRIPTABLE void OpenCopy(const QString& space, const QStringList& arguments, const QString& startupID,
+                               const QString& activationToken);
 
 private:
     // A desktop entry is looked up among the installed apps off the main thread

@@ -38,6 +38,13 @@ class RunningMonitor;
 class UpdateChecker;
 struct AppInfo;
 struct BuildPlan;
+
+// What a start handed over from the desktop brings along for the copy: the files or
+// links it was asked to open, and the desktop's startup token variables.
+struct CopyStart {
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
 struct HotKeyEntry;
 namespace platform {
 class ProcessWorkspace;
@@ -415,7 +422,9 @@ public:
     QCoro::Task<> changeSource(Uuid id, std::filesystem::path appBundle);
     QCoro::Task<> updateNow(Uuid id);
 
-    QCoro::Task<> openSpace(Uuid id);
+    // With files or links in `start`, a running copy's launcher is started again with
+    // them, as the desktop would, rather than only brought to the front.
+    QCoro::Task<> openSpace(Uuid id, CopyStart start = {});
     void openAllSpaces(std::optional<std::string> sourceBundleID = std::nullopt);
     void openLoginSpaces();
     QCoro::Task<> quitSpace(Uuid id, std::chrono::milliseconds timeout);
@@ -456,7 +465,7 @@ private:
     static std::map<std::string, AppInfo> findAppsByBundleID(const std::set<std::string>& bundleIDs);
     // What the sources of these Spaces look like now; reads files, any thread.
     static std::vector<SourceCheck> checkSources(const std::map<Uuid, SourceApp>& sources);
-    void launchCopy(const Space& space);
+    void launchCopy(const Space& space, const CopyStart& start = {});
     // Whether a report from the Space's running copy would be heard, so that its
     // silence means its library is not there.
     bool couldHearLibraryOf(const Uuid& id) const;

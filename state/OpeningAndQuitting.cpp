@@ -39,7 +39,7 @@ bool isBlank(const std::string& line)
 
 } // namespace
 
-void AppState::launchCopy(const Space& space)
+void AppState::launchCopy(const Space& space, const CopyStart& start)
 {
     // A copy reads its lock as it starts, from its own file, which anyone may have
     // changed or deleted since: it is written from the registry first. A locked Space
@@ -59,12 +59,16 @@ void AppState::launchCopy(const Space& space)
     const fs::path log = copyOutputLogFile(space.id);
     createFolder(log.parent_path());
     QPointer<AppState> self(this);
+    // The launcher started here runs the copy itself rather than handing it back.
+    platform::EnvironmentChanges environment = start.environment;
+    environment.emplace_back(SpaceBuilder::startedByOmbrivelVariable, "1");
     const platform::ProcessIdentity launched = m_workspace->openApplication(
-        bundle / "Contents" / "MacOS" / *executable, {}, log,
+        bundle / "Contents" / "MacOS" / *executable, start.arguments, log,
         [self, id = space.id](const platform::ProcessExit& exit, std::chrono::milliseconds ranFor) {
             if (self)
                 self->copyEnded(id, exit, ranFor);
-        });
+        },
+        environment);
     m_launchedCopies[space.id].push_back(launched);
 }
 
@@ -135,13 +139,15 @@ void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std:
               details.empty() ? std::nullopt : std::optional<std::string>(std::move(details)));
 }
 
-QCoro::Task<> AppState::openSpace(Uuid id)
+QCoro::Task<> AppState::openSpace(Uuid id, CopyStart start)
 {
     QPointer<AppState> self(this);
     auto space = spaceWithID(id);
     if (!space)
         co_return;
-    if (m_running->isRunning(id)) {
+    // A running copy is not rebuilt under itself: its files go to the copy as it is.
+    const bool running = m_running->isRunning(id);
+    if (running && start.arguments.empty()) {
         const auto apps = m_running->runningApps(id);
         if (apps.empty())
             co_return;
@@ -152,46 +158,47 @@ QCoro::Task<> AppState::openSpace(Uuid id)
         co_return;
     }
 
-    if (const auto state = m_buildStates.find(id);
-        state != m_buildStates.end() && state->second.isBuilding()) {
-        // The build under way is about to replace the copy on disk: wait for it and
-        // start what it makes, not the copy it moves aside.
-        while (self && self->m_buildStates.count(id) && self->m_buildStates.at(id).isBuilding())
-            co_await QCoro::sleepFor(buildWaitInterval);
-        if (!self)
-            co_return;
-        if (const auto ended = m_buildStates.find(id); ended != m_buildStates.end()) {
-            if (const auto current = spaceWithID(id))
-                showAlert(openFailedTitle(*current), ended->second.message, ended->second.log);
-            co_return;
-        }
-    } else {
-        std::error_code error;
-        const bool launchable = space->build && fs::exists(space->build->bundlePath, error) &&
-                                !isOutdated(*space) && !space->needsRebuild;
-        if (!launchable) {
-            try {
-                co_await buildSpace(id);
-            } catch (const BuildError& failure) {
-                if (self)
-                    showAlert(openFailedTitle(*space), failure.message(), failure.log());
-                co_return;
-            } catch (const std::exception& failure) {
-                if (self)
-                    showAlert(openFailedTitle(*space), failure.what());
-                co_return;
-            }
+    if (!running) {
+        if (const auto state = m_buildStates.find(id);
+            state != m_buildStates.end() && state->second.isBuilding()) {
+            // The build under way is about to replace the copy on disk: wait for it and
+            // start what it makes, not the copy it moves aside.
+            while (self && self->m_buildStates.count(id) && self->m_buildStates.at(id).isBuilding())
+                co_await QCoro::sleepFor(buildWaitInterval);
             if (!self)
                 co_return;
+            if (const auto ended = m_buildStates.find(id); ended != m_buildStates.end()) {
+                if (const auto current = spaceWithID(id))
+                    showAlert(openFailedTitle(*current), ended->second.message, ended->second.log);
+                co_return;
+            }
+        } else {
+            std::error_code error;
+            const bool launchable = space->build && fs::exists(space->build->bundlePath, error) &&
+                                    !isOutdated(*space) && !space->needsRebuild;
+            if (!launchable) {
+                try {
+                    co_await buildSpace(id);
+                } catch (const BuildError& failure) {
+                    if (self)
+                        showAlert(openFailedTitle(*space), failure.message(), failure.log());
+                    co_return;
+                } catch (const std::exception& failure) {
+                    if (self)
+                        showAlert(openFailedTitle(*space), failure.what());
+                    co_return;
+                }
+                if (!self)
+                    co_return;
+            }
         }
     }
-
     space = spaceWithID(id);
     if (!space || !space->build)
         co_return;
     setOpenFailure(id, std::nullopt);
     try {
-        launchCopy(*space);
+        launchCopy(*space, start);
     } catch (const std::exception& failure) {
         showAlert(openFailedTitle(*space), failure.what());
         co_return;

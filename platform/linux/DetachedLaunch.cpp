@@ -2,11 +2,13 @@
 
 #include "UniqueFd.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -48,6 +50,35 @@ public:
 private:
     std::vector<std::string> m_words;
     std::vector<char*> m_argv;
+};
+
+// Ombrivel's environment with `changes` set, each replacing the variable of its name.
+class ChangedEnvironment {
+public:
+    explicit ChangedEnvironment(const EnvironmentChanges& changes)
+    {
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            const std::string_view name = text.substr(0, text.find('='));
+            const bool changed = std::any_of(changes.begin(), changes.end(),
+                                             [&](const auto& change) { return change.first == name; });
+            if (!changed)
+                m_entries.emplace_back(text);
+        }
+        for (const auto& [name, value] : changes)
+            m_entries.push_back(name + "=" + value);
+        for (auto& entry : m_entries)
+            m_pointers.push_back(entry.data());
+        m_pointers.push_back(nullptr);
+    }
+    ChangedEnvironment(const ChangedEnvironment&) = delete;
+    ChangedEnvironment& operator=(const ChangedEnvironment&) = delete;
+
+    char** envp() { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_entries;
+    std::vector<char*> m_pointers;
 };
 
 std::system_error startFailure(int error, const std::string& program)
@@ -136,9 +167,10 @@ pid_t launchDetached(const std::filesystem::path& program, const std::vector<std
 }
 
 pid_t spawnInSession(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                     int input, int output)
+                     int input, int output, const EnvironmentChanges& changes)
 {
     ProgramWords words(program, arguments);
+    ChangedEnvironment environment(changes);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -162,7 +194,7 @@ pid_t spawnInSession(const std::filesystem::path& program, const std::vector<std
                                POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int error =
-        ::posix_spawn(&pid, words.program().c_str(), &actions, &attributes, words.argv(), environ);
+        ::posix_spawn(&pid, words.program().c_str(), &actions, &attributes, words.argv(), environment.envp());
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
     if (error != 0)

@@ -175,12 +175,12 @@ void retire(std::unique_ptr<QSocketNotifier> notifier)
 ProcessIdentity ProcessWorkspace::openApplication(const std::filesystem::path& launcher,
                                                   const std::vector<std::string>& arguments,
                                                   const std::optional<std::filesystem::path>& outputLog,
-                                                  EndHandler onEnd)
+                                                  EndHandler onEnd, const EnvironmentChanges& environment)
 {
     OutputStart output = outputLog ? startOutputLog(*outputLog) : OutputStart{};
     pid_t pid = 0;
     try {
-        pid = spawnInSession(launcher, arguments, -1, output.output.get());
+        pid = spawnInSession(launcher, arguments, -1, output.output.get(), environment);
     } catch (const std::system_error&) {
         // Its pipe closed, the log's program ends at once.
         output.output.reset();

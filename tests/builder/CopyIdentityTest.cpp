@@ -67,7 +67,7 @@ TEST_F(CopyIdentityTest, InfoPlistGetsTheSpaceIdentityAndLosesSystemWideServices
     EXPECT_EQ(edited.stringValue("OVLSpaceName"), "Work");
     EXPECT_EQ(edited.stringValue("OVLSourceBundleID"), "com.example.sample");
     EXPECT_EQ(edited.stringValue("OVLSourcePath"), "/Applications/Sample.app");
-    EXPECT_EQ(edited.value("OVLRecipe"), PropertyValue(std::int64_t{6}));
+    EXPECT_EQ(edited.value("OVLRecipe"), PropertyValue(std::int64_t{7}));
     // Existing keys keep their places.
     EXPECT_EQ(edited.keys().front(), "CFBundleName");
 }
@@ -182,7 +182,21 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
     EXPECT_EQ(script[1], "# Ombrivel launcher for the \u201CBob's\u201D Space of Slack.");
     EXPECT_EQ(script[2], "# Generated: Ombrivel rewrites this file whenever the Space is rebuilt.");
     EXPECT_EQ(script[3], "HERE=\"$(cd \"$(dirname \"$0\")\" && pwd)\"");
-    EXPECT_EQ(script[5], "export OVL_SPACE_NAME='Bob'\\''s'");
+    // Started by the desktop, the launcher first hands the start to a running Ombrivel.
+    const std::vector<std::string> handOff(script.begin() + 4, script.begin() + 9);
+    EXPECT_EQ(handOff,
+              (std::vector<std::string>{
+                  "if [ -z \"${OVL_STARTED_BY_OMBRIVEL:-}\" ] && command -v busctl >/dev/null 2>&1 &&",
+                  "  busctl --user --auto-start=no --timeout=10 -- call com.quillfen.Ombrivel "
+                  "/com/quillfen/Ombrivel/Services com.quillfen.Ombrivel.Services OpenCopy sasss '" +
+                      space.id.toString() +
+                      "' \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" "
+                      ">/dev/null 2>&1; then",
+                  "  exit 0",
+                  "fi",
+                  "unset OVL_STARTED_BY_OMBRIVEL",
+              }));
+    EXPECT_EQ(script[10], "export OVL_SPACE_NAME='Bob'\\''s'");
     EXPECT_EQ(script.back(), ""); // the script ends with one line feed
     const std::vector<std::string> tail(script.end() - 9, script.end() - 1);
     EXPECT_EQ(tail,

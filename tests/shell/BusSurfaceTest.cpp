@@ -149,6 +149,12 @@ private slots:
              {{{stringList({app})}, Answer::Reply},
               {{stringList({ghost})}, Answer::InvalidArgs},
               {{stringList({"not a url"})}, Answer::InvalidArgs}}},
+            // This Ombrivel has no Space: a copy's start is refused, and its launcher
+            // starts the copy itself (DesktopStartTest hands starts to a known Space).
+            {"com.quillfen.Ombrivel.Services.OpenCopy",
+             {{{someID, stringList({app}), QString(), QString()}, Answer::InvalidArgs},
+              {{QStringLiteral("work"), stringList({}), QString(), QString()}, Answer::InvalidArgs},
+              {{someID, app, QString(), QString()}, Answer::AnyError}}},
             {"com.quillfen.Ombrivel.Intents1.FocusOnSpaceSet",
              {{{someID}, Answer::Reply}, {{QStringLiteral("work")}, Answer::InvalidArgs}}},
             {"com.quillfen.Ombrivel.Intents1.StopFocusingOnSpaceSet",

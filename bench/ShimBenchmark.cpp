@@ -104,7 +104,7 @@ int benchmark(const fs::path& app, const fs::path& root)
     const fs::path space = root / "Space";
     fs::create_directories(frameworks);
     fs::create_directories(space / "Home");
-    fs::copy_file(ovl::platform::runtimeLibraryFile(), frameworks / "libOVLShim.dylib");
+    fs::copy_file(ovl::platform::runtimeLibraryFile(), frameworks / "libOVLShim.so");
     std::FILE* mute = std::fopen((space / "muted-until").c_str(), "w");
     if (mute)
         std::fclose(mute);
@@ -121,7 +121,7 @@ int benchmark(const fs::path& app, const fs::path& root)
         {"OVL_GROUPS", "1"},
         {"OVL_KEYCHAIN", "1"},
         {"OVL_EXEC", app.string()},
-        {"LD_PRELOAD", "libOVLShim.dylib"},
+        {"LD_PRELOAD", "libOVLShim.so"},
         {"LD_LIBRARY_PATH", frameworks.string()},
     };
 
@@ -131,7 +131,7 @@ int benchmark(const fs::path& app, const fs::path& root)
     // Frameworks folder first.
     std::map<std::string, std::string> libraryAlone = copy;
     libraryAlone.erase("LD_LIBRARY_PATH");
-    libraryAlone["LD_PRELOAD"] = (frameworks / "libOVLShim.dylib").string();
+    libraryAlone["LD_PRELOAD"] = (frameworks / "libOVLShim.so").string();
     struct Way {
         const char* name;
         const std::map<std::string, std::string>* environment;

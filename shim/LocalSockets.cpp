@@ -103,7 +103,11 @@ std::string_view addressOf(const sockaddr_un* address, socklen_t length)
         return {};
     std::string_view text(address->sun_path, length - offset);
     if (!text.empty() && text.front() != '\0')
-        text = text.substr(0, strnlen(text.data(), text.size()));
+        return text.substr(0, strnlen(text.data(), text.size()));
+    // Many programs give an abstract name the whole socket address, padded with zero
+    // bytes: the name is read without them, so that its Space's form still fits.
+    while (text.size() > 1 && text.back() == '\0')
+        text.remove_suffix(1);
     return text;
 }
 

@@ -35,6 +35,8 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
         {"instances found by the start of their bus names, through GLib's D-Bus", kGlibProbe, "prefix",
          "org.example.Listed" + unique, "claimed "},
         {"a fixed local socket", kQtProbe, "socket", "single-instance-" + unique, "listening "},
+        {"an abstract socket address padded with zeros to its full size", kQtProbe, "abstract",
+         "single-instance-abstract-" + unique, "listening "},
     };
     SpaceCopy work("3F2504E0-4F89-11D3-9A0C-0305E82C3301", "Work");
     SpaceCopy home("0A1B2C3D-0000-0000-0000-000000000000", "Home");

@@ -94,6 +94,9 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
             EXPECT_TRUE(eventually([&] {
                 return workCopy->output().find("opened from-helper") != std::string::npos;
             })) << workCopy->output();
+            // The app reaches a server that a program it started (the same program) listens on.
+            EXPECT_EQ(work.run(kind.program, {"to-child", kind.name + "-helper", "to-own-helper"}).output,
+                      "child opened to-own-helper\n");
         }
 
         const std::vector<std::pair<ChildProcess*, std::string>> instances{

@@ -4,7 +4,9 @@
 #include "ShimState.h"
 #include "ShimText.h"
 
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -77,27 +79,42 @@ thread_local bool tAskingBus = false;
 
 bool appliesHere()
 {
-    return !tAskingBus && gActive && gNative && !gShortID.empty();
+    return !tAskingBus && separatesBusNames();
 }
 
 // The names this process knows as its app's own in the Space: those it claimed or
 // asked about in the Space's form, and those it saw listed in it.
+// Names found to be none of the app's are not asked about again for a while.
 class AppNames {
 public:
     void add(const std::string& name)
     {
         std::lock_guard lock(m_mutex);
         m_names.insert(name);
+        m_shared.erase(name);
     }
     bool contains(const std::string& name)
     {
         std::lock_guard lock(m_mutex);
         return m_names.count(name) != 0;
     }
+    void foundShared(const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        m_shared[name] = std::chrono::steady_clock::now();
+    }
+    bool recentlyFoundShared(const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_shared.find(name);
+        return found != m_shared.end() && std::chrono::steady_clock::now() - found->second < kSharedFor;
+    }
 
 private:
+    static constexpr auto kSharedFor = std::chrono::seconds(10);
     std::mutex m_mutex;
     std::set<std::string> m_names;
+    std::map<std::string, std::chrono::steady_clock::time_point> m_shared;
 };
 
 AppNames& appNames()
@@ -157,7 +174,7 @@ bool hasOwner(DBusConnection* connection, const std::string& name)
     return owned;
 }
 
-std::string programName(pid_t pid)
+std::string programNameOf(pid_t pid)
 {
     char link[PATH_MAX];
     const std::string path = "/proc/" + std::to_string(pid) + "/exe";
@@ -183,9 +200,9 @@ bool heldBySameProgram(DBusConnection* connection, const std::string& name)
         pid = 0;
     real_dbus_error_free.get()(&error);
     real_dbus_message_unref.get()(reply);
-    static const std::string ownProgram = programName(getpid());
+    static const std::string ownProgram = programNameOf(getpid());
     return pid != 0 && static_cast<pid_t>(pid) != getpid() && !ownProgram.empty() &&
-           programName(static_cast<pid_t>(pid)) == ownProgram;
+           programNameOf(static_cast<pid_t>(pid)) == ownProgram;
 }
 
 // Whether a question about the app's `name` is asked in the Space's form `spaced`: a
@@ -195,11 +212,26 @@ bool askedInSpace(DBusConnection* connection, const std::string& name, const std
 {
     if (appNames().contains(name))
         return true;
+    if (appNames().recentlyFoundShared(name))
+        return false;
     if (hasOwner(connection, spaced) || heldBySameProgram(connection, name)) {
         appNames().add(name);
         return true;
     }
+    appNames().foundShared(name);
     return false;
+}
+
+// Whether a message to the well-known name `name` goes to its Space's form `spaced`:
+// for the app's own names, also those it calls before it claims or asks about them
+// (a second start handing a link to the running instance), found as for questions.
+bool calledInSpace(DBusConnection* connection, DBusMessage* message, const std::string& name,
+                   const std::string& spaced)
+{
+    if (appNames().contains(name))
+        return true;
+    return real_dbus_message_get_type.get()(message) == DBUS_MESSAGE_TYPE_METHOD_CALL &&
+           askedInSpace(connection, name, spaced);
 }
 
 // The first argument of a call to the bus, when it is a bus name.
@@ -276,6 +308,36 @@ DBusMessage* callToBusInSpace(DBusConnection* connection, DBusMessage* message)
 
 namespace ovl::shim {
 
+void rememberAppBusName(const std::string& name)
+{
+    appNames().add(name);
+}
+
+bool isAppBusName(const std::string& name)
+{
+    return appNames().contains(name);
+}
+
+void rememberSharedBusName(const std::string& name)
+{
+    appNames().foundShared(name);
+}
+
+bool isRecentlySharedBusName(const std::string& name)
+{
+    return appNames().recentlyFoundShared(name);
+}
+
+bool separatesBusNames()
+{
+    return gActive && gNative && !gShortID.empty();
+}
+
+std::string programName(int pid)
+{
+    return programNameOf(pid);
+}
+
 DBusMessage* withSpaceBusNames(DBusConnection* connection, DBusMessage* message)
 {
     if (!message || !appliesHere() || !available())
@@ -283,9 +345,11 @@ DBusMessage* withSpaceBusNames(DBusConnection* connection, DBusMessage* message)
     if (isCallToBus(message))
         return callToBusInSpace(connection, message);
     const char* destination = real_dbus_message_get_destination.get()(message);
-    if (!destination || !appNames().contains(destination))
+    if (!destination)
         return nullptr;
     const std::string spaced = spaceBusName(destination, gShortID);
+    if (spaced.empty() || !calledInSpace(connection, message, destination, spaced))
+        return nullptr;
     DBusMessage* copy = spaced.empty() ? nullptr : real_dbus_message_copy.get()(message);
     if (copy && !real_dbus_message_set_destination.get()(copy, spaced.c_str())) {
         real_dbus_message_unref.get()(copy);
@@ -319,8 +383,10 @@ DBusMessage* namesForCopy(DBusConnection* connection, DBusMessage* reply)
         std::string name(reading.appName);
         if (reading.space == BusNameSpace::This) {
             appNames().add(name);
-        } else if (!spaceBusName(name, gShortID).empty() && heldBySameProgram(connection, name)) {
-            continue;
+        } else if (!spaceBusName(name, gShortID).empty() && !appNames().recentlyFoundShared(name)) {
+            if (heldBySameProgram(connection, name))
+                continue;
+            appNames().foundShared(name);
         }
         names.push_back(std::move(name));
     }

@@ -10,6 +10,8 @@
 
 #include <dbus/dbus.h>
 
+#include <string>
+
 namespace ovl::shim {
 
 // A copy of `message` naming the Space's form of the app's bus names, owned by the
@@ -24,5 +26,17 @@ bool listsBusNames(DBusMessage* message);
 // without other Spaces' names or those the same program holds outside the Space. Takes
 // `reply` and returns the reply to hand over.
 DBusMessage* namesForCopy(DBusConnection* connection, DBusMessage* reply);
+
+// The names this process knows as its app's own in the Space, shared by the libdbus
+// and GDBus sides: those it claimed, asked about in the Space's form or saw listed in it.
+void rememberAppBusName(const std::string& name);
+bool isAppBusName(const std::string& name);
+// Names found to be none of the app's, not asked about again for a while.
+void rememberSharedBusName(const std::string& name);
+bool isRecentlySharedBusName(const std::string& name);
+// Whether the bus names of this process follow the Space's form.
+bool separatesBusNames();
+// The program a process runs, by the name of its file; empty when unknown.
+std::string programName(int pid);
 
 } // namespace ovl::shim

@@ -8,10 +8,12 @@
 // left alone before anything else is looked at, so the cost stays out of the copy's
 // start-up.
 
+#include "ProcessGate.h"
 #include "RealFunction.h"
 #include "ShimState.h"
 #include "ShimText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,12 @@ bool separatesSockets()
     return gActive && gNative && !gShortID.empty();
 }
 
+// Programs the copy's app starts reach the app's sockets in the Space's form too.
+bool findsSpaceSockets()
+{
+    return (gActive || gHelper) && gNative && !gShortID.empty();
+}
+
 // The part of `path` after one of the folders where apps keep their sockets; nothing
 // when it lies elsewhere.
 std::optional<std::string_view> insideSocketFolder(std::string_view path)
@@ -97,14 +105,18 @@ std::string_view addressOf(const sockaddr_un* address, socklen_t length)
         return {};
     std::string_view text(address->sun_path, length - offset);
     if (!text.empty() && text.front() != '\0')
-        text = text.substr(0, strnlen(text.data(), text.size()));
+        return text.substr(0, strnlen(text.data(), text.size()));
+    // Many programs give an abstract name the whole socket address, padded with zero
+    // bytes: the name is read without them, so that its Space's form still fits.
+    while (text.size() > 1 && text.back() == '\0')
+        text.remove_suffix(1);
     return text;
 }
 
 // The Space's form of an app's socket address, or nothing for addresses left alone.
 std::optional<std::string> spaceAddressFor(const sockaddr* address, socklen_t length)
 {
-    if (!address || address->sa_family != AF_UNIX || !separatesSockets())
+    if (!address || address->sa_family != AF_UNIX || !findsSpaceSockets())
         return std::nullopt;
     const std::string_view given = addressOf(reinterpret_cast<const sockaddr_un*>(address), length);
     if (given.empty())
@@ -155,8 +167,33 @@ std::string programOf(pid_t pid)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// Whether `pid` is a program this copy's app started: those keep the app's process id
+// in their environment, and bind the addresses as the app gave them.
+bool startedByThisApp(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    std::string environment;
+    char buffer[4096];
+    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;)
+        environment.append(buffer, static_cast<std::size_t>(got));
+    close(file);
+    const std::string entry = std::string(kAppPidVariable) + "=" + std::to_string(getpid());
+    const std::string_view all(environment);
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\0', at), all.size());
+        if (all.substr(at, end - at) == entry)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 // Whether the process at the other end of `socket` runs the same program outside the
-// Space: the original app, listening at the address as the app gave it.
+// Space: the original app, listening at the address as the app gave it (not a program
+// this copy's app started, which may be the same program).
 bool peerIsThisProgram(int socket)
 {
     ucred peer{};
@@ -165,7 +202,7 @@ bool peerIsThisProgram(int socket)
         peer.pid == getpid())
         return false;
     static const std::string ownProgram = programOf(getpid());
-    return !ownProgram.empty() && programOf(peer.pid) == ownProgram;
+    return !ownProgram.empty() && programOf(peer.pid) == ownProgram && !startedByThisApp(peer.pid);
 }
 
 // Leaves `socket` unconnected, as it was before the call, with its flags.
@@ -205,7 +242,7 @@ __attribute__((visibility("default"))) int bind(int socket, const sockaddr* addr
         return -1;
     }
     try {
-        if (const auto spaced = spaceAddressFor(address, length)) {
+        if (const auto spaced = separatesSockets() ? spaceAddressFor(address, length) : std::nullopt) {
             const SpaceAddress made = socketAddress(*spaced);
             return real(socket, reinterpret_cast<const sockaddr*>(&made.address), made.length);
         }
@@ -215,7 +252,7 @@ __attribute__((visibility("default"))) int bind(int socket, const sockaddr* addr
 }
 
 // The Space's socket first; without one, the address as given, unless the original
-// app answers there.
+// app answers there (a program the app started may reach it: it is not the app).
 __attribute__((visibility("default"))) int connect(int socket, const sockaddr* address, socklen_t length)
 {
     const auto real = real_connect.get();
@@ -236,7 +273,7 @@ __attribute__((visibility("default"))) int connect(int socket, const sockaddr* a
         spaced.reset();
     }
     const int done = real(socket, address, length);
-    if (done == 0 && spaced && peerIsThisProgram(socket)) {
+    if (done == 0 && spaced && separatesSockets() && peerIsThisProgram(socket)) {
         disconnect(socket);
         errno = ECONNREFUSED;
         return -1;

@@ -71,7 +71,7 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
         EXPECT_EQ(work.run(kind.program, args("from-work")).output, "handed from-work\n");
         EXPECT_EQ(home.run(kind.program, args("from-home")).output, "handed from-home\n");
 
-        if (kind.program == kQtProbe && (kind.command == "bus" || kind.command == "socket")) {
+        if (kind.command == "bus" || kind.command == "socket") {
             // The app reaches a name or server that a program it started serves, even when
             // that program is the app's own: only the original is kept out.
             EXPECT_EQ(

@@ -134,10 +134,15 @@ SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
 
     AppState& state = m_actions.state();
     const auto later = [this] { m_refresh->request(); };
+    // Only this Space's record is shown: a change to another one costs nothing here.
+    connect(&state, &AppState::spaceChanged, this, [this, later](const Uuid& id) {
+        if (id == this->spaceID())
+            later();
+    });
     for (auto signal :
-         {&AppState::spacesChanged, &AppState::buildStatesChanged, &AppState::missingSourcesChanged,
-          &AppState::storageChanged, &AppState::sourceStampsChanged, &AppState::lockedSpacesChanged,
-          &AppState::copyProblemsChanged, &AppState::setsChanged})
+         {&AppState::buildStatesChanged, &AppState::missingSourcesChanged, &AppState::storageChanged,
+          &AppState::sourceStampsChanged, &AppState::lockedSpacesChanged, &AppState::copyProblemsChanged,
+          &AppState::setsChanged})
         connect(&state, signal, this, later);
     connect(&state.catalog(), &AppCatalog::appsChanged, this, later);
     for (auto signal :

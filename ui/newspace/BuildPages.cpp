@@ -108,7 +108,11 @@ BuildPages::BuildPages(AppState& state, const NewSpaceState& sheet, QWidget* par
     column->addStretch(1);
 
     const auto request = [this] { m_refresh.request(); };
-    connect(&state, &AppState::spacesChanged, this, request);
+    // Only the Space being made is shown.
+    connect(&state, &AppState::spaceChanged, this, [this, request](const Uuid& id) {
+        if (m_sheet.createdID() == id)
+            request();
+    });
     connect(&state, &AppState::buildStatesChanged, this, request);
     connect(&state.running(), &RunningMonitor::runningChanged, this, request);
     connect(&state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, request);

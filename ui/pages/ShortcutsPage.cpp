@@ -159,7 +159,7 @@ QWidget* ShortcutsPage::makeBody()
         auto* number = new QPushButton(page::kNumberInOrder);
         number->setObjectName(QStringLiteral("numberInOrder"));
         number->setFont(Drawing::systemFont(11, QFont::Normal));
-        connect(number, &QPushButton::clicked, this, [this] { page::numberInOrder(m_state); });
+        connect(number, &QPushButton::clicked, this, [this] { m_state.numberHotKeysInOrder(); });
         header->addWidget(number, 0, Qt::AlignVCenter);
     }
     column->addLayout(header);
@@ -192,7 +192,7 @@ QWidget* ShortcutsPage::makeBody()
         });
         recorder->setCombo(row.space.hotKey);
         connect(recorder, &ShortcutRecorder::edited, this,
-                [this, id](std::optional<KeyCombo> combo) { page::setSpaceHotKey(m_state, id, combo); });
+                [this, id](std::optional<KeyCombo> combo) { m_state.setSpaceHotKey(id, combo); });
         cardRow->addContent(recorder);
         spaces->addContent(cardRow);
     }

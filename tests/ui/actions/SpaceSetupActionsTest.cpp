@@ -284,11 +284,12 @@ private slots:
         QCOMPARE(platform::Autostart::status(fs::read_symlink("/proc/self/exe")),
                  platform::Autostart::Status::SwitchedOff);
 
-        // A Space deleted meanwhile is not brought back, but the registry is saved.
+        // A Space deleted meanwhile is not brought back, and with nothing changed
+        // nothing is saved.
         QSignalSpy saved(m_state.get(), &AppState::saved);
         m_state->setSpaces({});
         launchAtLoginAction(context(), work, false);
-        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.count(), 0);
         QVERIFY(m_state->spaces().empty());
     }
 };

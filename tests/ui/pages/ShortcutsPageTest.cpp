@@ -162,7 +162,7 @@ private slots:
         m_state->setSets({set});
         m_state->prefs().setSpaceShortcutsEnabled(false);
 
-        page::numberInOrder(*m_state);
+        m_state->numberHotKeysInOrder();
 
         const std::vector<std::uint32_t> codes = {18, 19, 20, 21, 23, 22, 26, 28, 25};
         for (int index = 0; index < 12; ++index) {

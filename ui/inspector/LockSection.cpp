@@ -73,8 +73,8 @@ LockSection::LockSection(const InspectorContext& context, QWidget* parent)
     m_footnote = lockLabel({}, 11, QFont::Normal, true);
     column->addWidget(m_footnote);
 
-    AppState& state = m_context.state();
-    connect(&state, &AppState::lockedSpacesChanged, this, &LockSection::redraw);
+    // The frame hands the card the Space again when the locks change; what the lock card
+    // found out about the fingerprints is the inspector's.
     connect(&m_context.inspector, &SpaceInspectorState::changed, this, &LockSection::redraw);
     connect(&m_check, &QFutureWatcher<FingerprintCheck>::finished, this, [this] {
         const FingerprintCheck found = m_check.result();

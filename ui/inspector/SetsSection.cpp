@@ -102,10 +102,6 @@ SetsSection::SetsSection(const InspectorContext& context, QWidget* parent)
         SpaceActions::forWindow(m_context.actions, m_context.ui)
             .editSet(std::nullopt, {space->id}, space->name);
     });
-    // The frame redraws for the Space's own changes; the Sets and the focus are this card's.
-    AppState& state = context.state();
-    connect(&state, &AppState::setsChanged, this, &SetsSection::refresh);
-    connect(&state, &AppState::setFocusChanged, this, &SetsSection::refresh);
     refresh();
 }
 

@@ -1,6 +1,5 @@
 #include "ui/inspector/SpaceInspector.h"
 
-#include "builder/AppCatalog.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "ui/actions/SpaceSetupActions.h"
@@ -132,22 +131,7 @@ SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
     // The column's own background shows through; the scroll area would paint its own.
     body->setAutoFillBackground(false);
 
-    AppState& state = m_actions.state();
-    const auto later = [this] { m_refresh->request(); };
-    // Only this Space's record is shown: a change to another one costs nothing here.
-    connect(&state, &AppState::spaceChanged, this, [this, later](const Uuid& id) {
-        if (id == this->spaceID())
-            later();
-    });
-    for (auto signal :
-         {&AppState::buildStatesChanged, &AppState::missingSourcesChanged, &AppState::storageChanged,
-          &AppState::sourceStampsChanged, &AppState::lockedSpacesChanged, &AppState::copyProblemsChanged,
-          &AppState::setsChanged})
-        connect(&state, signal, this, later);
-    connect(&state.catalog(), &AppCatalog::appsChanged, this, later);
-    for (auto signal :
-         {&RunningMonitor::runningChanged, &RunningMonitor::memoryChanged, &RunningMonitor::launchingChanged})
-        connect(&state.running(), signal, this, later);
+    followInspectedSpace(m_actions.state(), spaceID, this, [this] { m_refresh->request(); });
     connect(m_inspector, &SpaceInspectorState::changed, this, [this] {
         if (m_name->text() != m_inspector->name())
             m_name->setText(m_inspector->name());

@@ -110,7 +110,7 @@ class LockSectionTest : public QObject {
     std::optional<SpaceLock> stored() const { return m_state->spaceWithID(m_work.id)->lock; }
 
     // The card as the inspector shows it: drawn again with the stored Space whenever
-    // the registry or the running copies change.
+    // the frame would draw it again.
     LockSection& showCard(std::optional<SpaceLock> lock)
     {
         m_card.reset();
@@ -125,8 +125,7 @@ class LockSectionTest : public QObject {
             if (const auto space = m_state->spaceWithID(m_work.id))
                 card->showSpace(*space);
         };
-        connect(m_state.get(), &AppState::spacesChanged, card, redraw);
-        connect(&m_state->running(), &RunningMonitor::runningChanged, card, redraw);
+        followInspectedSpace(*m_state, m_work.id, card, redraw);
         redraw();
         card->resize(320, card->sizeHint().height());
         card->show();

@@ -1,6 +1,7 @@
 #include "PageHost.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "shell/UrlCommands.h"
@@ -19,7 +20,7 @@
 using namespace ovl;
 
 // What "Try it" hands to the desktop, caught here in place of the program's own handler.
-class OpenedLinks : public QObject {
+class OpenedLinks : public test::StateTestCase {
     Q_OBJECT
 
 public:
@@ -34,28 +35,18 @@ public slots:
 class AutomationPageTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     OpenedLinks m_links;
 
     QList<QWidget*> rows(const RedrawnPage& shown) { return shown.body()->findChildren<QWidget*>("linkRow"); }
     QString linkOf(QWidget* row) { return row->findChild<QLabel*>("link")->toolTip(); }
     QString copyTitle(QWidget* row) { return row->findChild<QPushButton*>("copy")->text(); }
 
+protected:
+    void setUpCase() override { m_links.opened.clear(); }
+
 private slots:
     void initTestCase() { QDesktopServices::setUrlHandler("ombrivel", &m_links, "open"); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("ombrivel"); }
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_links.opened.clear();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
 
     void pickingCopyingAndTrying()
     {

@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 
 #include "builder/Shell.h"
 #include "data/CommandLineTool.h"
@@ -31,27 +32,16 @@ QPushButton* button(const RedrawnPage& shown, const char* name)
 
 // The Terminal page: what it shows for each state of the command, and its actions on
 // real files with a real login shell.
-class TerminalPageTest : public QObject {
+class TerminalPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_env->setVariable("SHELL", "/bin/bash");
-        m_state = std::make_unique<AppState>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void prepareEnvironment() override { m_env->setVariable("SHELL", "/bin/bash"); }
+    void setUpCase() override { m_dialogs = std::make_unique<test::ScriptedDialogs>(); }
 
+private slots:
     void theWarningShowsOnlyForAnInstalledCommandTheShellMisses()
     {
         struct Case {

@@ -8,15 +8,15 @@
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/RowText.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/lock/LockWidgets.h"
-#include "ui/pages/PageParts.h"
-#include "ui/settings/SettingsRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +45,7 @@ void showSymbol(QLabel* label, const char* symbol, qreal points, const QColor& c
 } // namespace
 
 LockSection::LockSection(const InspectorContext& context, QWidget* parent)
-    : InspectorCard(parent), m_context(context)
+    : SchemeColored<InspectorCard>(parent), m_context(context)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -309,13 +309,6 @@ void LockSection::applyColors()
     setLabelColor(m_noTouchID, Palette::secondaryText());
     setLabelColor(m_timingLabel, Palette::text());
     setLabelColor(m_footnote, Palette::secondaryText());
-}
-
-void LockSection::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    InspectorCard::changeEvent(event);
 }
 
 void LockSection::startFingerprintCheck(const std::optional<SpaceLock>& lock)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/LockSectionModel.h"
 
@@ -23,7 +24,7 @@ class Switch;
 // running copy. Every control shows the lock as stored; a control whose action ends
 // without storing shows its old value again. It checks the fingerprint reader when it
 // first shows a Space and whenever that Space's lock changes, away from the interface.
-class LockSection : public InspectorCard {
+class LockSection : public SchemeColored<InspectorCard> {
     Q_OBJECT
 
 public:
@@ -54,9 +55,6 @@ public:
     // Whether a fingerprint check is running.
     bool isChecking() const { return m_check.isRunning(); }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     QWidget* makeHeader();
     QWidget* makeMethodBox();
@@ -68,7 +66,7 @@ private:
     // stored value until an action stores another.
     void redraw();
     void draw(const Space& space);
-    void applyColors();
+    void applyColors() override;
     void startFingerprintCheck(const std::optional<SpaceLock>& lock);
     // Runs the lock action on the Space as stored now.
     template <class Action> void act(Action action);

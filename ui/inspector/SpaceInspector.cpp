@@ -6,15 +6,15 @@
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
+#include "ui/foundation/MenuEntry.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RefreshScheduler.h"
 #include "ui/foundation/RunningDot.h"
 #include "ui/foundation/SchemeAware.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorSection.h"
-#include "ui/newspace/TextLabels.h"
-#include "ui/spaces/MenuEntry.h"
 #include "ui/spaces/SpaceMenu.h"
 
 #include <QGraphicsDropShadowEffect>

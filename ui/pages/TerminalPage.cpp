@@ -9,13 +9,13 @@
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/IconTile.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/pages/OmbrixSetup.h"
-#include "ui/pages/PageParts.h"
 #include "ui/pages/TerminalPageModel.h"
 
 #include <QComboBox>
@@ -87,7 +87,8 @@ void TerminalPage::showEvent(QShowEvent* event)
     m_setup->checkPath();
     // Reading the desktop entries is slow: a terminal installed meanwhile shows when
     // the page is shown again.
-    if (std::vector<platform::TerminalEmulator> found = platform::installedTerminals(); found != m_terminals) {
+    if (std::vector<platform::TerminalEmulator> found = platform::installedTerminals();
+        found != m_terminals) {
         m_terminals = std::move(found);
         redraw();
     }

@@ -2,11 +2,11 @@
 #include "QtTestSupport.h"
 
 #include "state/Registry.h"
+#include "ui/foundation/DisclosureGroup.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Switch.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SeparationOptions.h"
-#include "ui/newspace/DisclosureGroup.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "services/LockMessage.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/Background.h"
 #include "ui/actions/LockActions.h"
 #include "ui/actions/LockSheets.h"
 #include "ui/foundation/ColorScheme.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
 namespace ovl {
@@ -76,10 +76,6 @@ LockSection::LockSection(const InspectorContext& context, QWidget* parent)
     // The frame hands the card the Space again when the locks change; what the lock card
     // found out about the fingerprints is the inspector's.
     connect(&m_context.inspector, &SpaceInspectorState::changed, this, &LockSection::redraw);
-    connect(&m_check, &QFutureWatcher<FingerprintCheck>::finished, this, [this] {
-        const FingerprintCheck found = m_check.result();
-        m_context.inspector.setFingerprintState(found.touchIDAvailable, found.fingersChanged);
-    });
 }
 
 QWidget* LockSection::makeHeader()
@@ -317,10 +313,19 @@ void LockSection::startFingerprintCheck(const std::optional<SpaceLock>& lock)
     if (!m_context.actions.lockSheets)
         return;
     // The reader is asked over the system bus and may take seconds to answer. The
-    // authenticator outlives every window; the watcher forgets a run it no longer
-    // waits for, so a later lock's answer is never overwritten by an earlier one's.
+    // authenticator outlives every window; an answer for a run no longer waited for is
+    // dropped, so a later lock's answer is never overwritten by an earlier one's.
     SystemAuthenticator* system = &m_context.actions.lockSheets->authenticator();
-    m_check.setFuture(QtConcurrent::run([system, lock] { return checkFingerprints(*system, lock); }));
+    const unsigned run = ++m_checkRun;
+    m_checking = true;
+    inBackground(
+        this, [system, lock] { return checkFingerprints(*system, lock); },
+        [this, run](FingerprintCheck found) {
+            if (run != m_checkRun)
+                return;
+            m_checking = false;
+            m_context.inspector.setFingerprintState(found.touchIDAvailable, found.fingersChanged);
+        });
 }
 
 template <class Action> void LockSection::act(Action action)

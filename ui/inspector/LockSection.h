@@ -4,8 +4,6 @@
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/LockSectionModel.h"
 
-#include <QFutureWatcher>
-
 #include <optional>
 
 class QCheckBox;
@@ -53,7 +51,7 @@ public:
     Pill* lockedMark() const { return m_locked; }
     QLabel* footnote() const { return m_footnote; }
     // Whether a fingerprint check is running.
-    bool isChecking() const { return m_check.isRunning(); }
+    bool isChecking() const { return m_checking; }
 
 private:
     QWidget* makeHeader();
@@ -77,7 +75,9 @@ private:
     std::optional<QString> m_colorHex;
     // The lock the last fingerprint check was started for; none before the first.
     std::optional<std::optional<SpaceLock>> m_checkedLock;
-    QFutureWatcher<FingerprintCheck> m_check;
+    // The fingerprint check under way, by number: only the latest one's answer counts.
+    unsigned m_checkRun = 0;
+    bool m_checking = false;
 
     QLabel* m_headerSymbol = nullptr;
     RowText* m_headerText = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/actions/ActionContext.h"
 #include "platform/TerminalLauncher.h"
+#include "ui/actions/ActionContext.h"
 #include "ui/pages/RedrawnPage.h"
 
 #include <vector>

@@ -22,7 +22,7 @@ using namespace ovl;
 namespace {
 
 // A notification server that can be inhibited, as KDE Plasma's is.
-class FakeNotificationServer : public test::StateTestCase {
+class FakeNotificationServer : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
     Q_PROPERTY(bool Inhibited READ inhibited SCRIPTABLE true)
@@ -61,7 +61,7 @@ void setBanners(bool on)
 
 } // namespace
 
-class FocusFilterTest : public QObject {
+class FocusFilterTest : public test::StateTestCase {
     Q_OBJECT
 
     Space m_member;

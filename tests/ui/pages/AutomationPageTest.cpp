@@ -20,7 +20,7 @@
 using namespace ovl;
 
 // What "Try it" hands to the desktop, caught here in place of the program's own handler.
-class OpenedLinks : public test::StateTestCase {
+class OpenedLinks : public QObject {
     Q_OBJECT
 
 public:
@@ -32,7 +32,7 @@ public slots:
 
 // The Automation page on screen: the picker, Copy and Try it, and the way to the
 // Terminal page.
-class AutomationPageTest : public QObject {
+class AutomationPageTest : public test::StateTestCase {
     Q_OBJECT
 
     OpenedLinks m_links;

@@ -26,6 +26,8 @@ struct DesktopApp {
     std::optional<std::filesystem::path> iconFile;
     std::string version; // the package's, when a package owns the program
     std::optional<std::string> unsupportedReason;
+    // What a Space of it cannot keep apart, for apps that can still be copied.
+    std::optional<std::string> limitedReason;
 
     bool operator==(const DesktopApp&) const = default;
 };
@@ -62,6 +64,8 @@ inline constexpr const char* kArgumentsKey = "OVLArguments";
 inline constexpr const char* kStartProgramKey = "OVLStartProgram";
 // The Info.plist key that marks an app Ombrivel cannot make Spaces of, with why.
 inline constexpr const char* kUnsupportedKey = "OVLUnsupportedReason";
+// The Info.plist key with what a Space of an app that can be copied cannot keep apart.
+inline constexpr const char* kLimitedKey = "OVLLimitedReason";
 
 } // namespace DesktopApps
 } // namespace ovl

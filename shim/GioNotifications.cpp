@@ -13,6 +13,13 @@
 using namespace ovl::shim;
 using namespace ovl::shim::glib;
 
+namespace ovl::shim {
+// The copy's single-instance bus names on calls (GioBusNames.cpp).
+const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage, GDBusConnection* connection);
+GVariant* gioBusParametersForCopy(GDBusConnection* connection, const gchar* busName, const gchar* method,
+                                  GVariant* parameters);
+} // namespace ovl::shim
+
 namespace {
 
 OVL_REAL_FUNCTION(g_dbus_proxy_call_sync, kGio);
@@ -210,9 +217,12 @@ g_dbus_connection_call_sync(GDBusConnection* connection, const gchar* bus_name, 
         }
     } catch (...) {
     }
-    return real(connection, bus_name, object_path, interface_name, method_name,
-                parametersToSend(interface_name, method_name, parameters), reply_type, flags, timeout_msec,
-                cancellable, error);
+    std::string busName;
+    return real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path, interface_name,
+                method_name,
+                gioBusParametersForCopy(connection, bus_name, method_name,
+                                        parametersToSend(interface_name, method_name, parameters)),
+                reply_type, flags, timeout_msec, cancellable, error);
 }
 
 __attribute__((visibility("default"))) void
@@ -233,9 +243,12 @@ g_dbus_connection_call(GDBusConnection* connection, const gchar* bus_name, const
         }
     } catch (...) {
     }
-    real(connection, bus_name, object_path, interface_name, method_name,
-         parametersToSend(interface_name, method_name, parameters), reply_type, flags, timeout_msec,
-         cancellable, callback, user_data);
+    std::string busName;
+    real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path, interface_name,
+         method_name,
+         gioBusParametersForCopy(connection, bus_name, method_name,
+                                 parametersToSend(interface_name, method_name, parameters)),
+         reply_type, flags, timeout_msec, cancellable, callback, user_data);
 }
 
 __attribute__((visibility("default"))) GVariant*

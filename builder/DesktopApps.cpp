@@ -461,12 +461,13 @@ bool leadsToProgram(const fs::path& start, const fs::path& executable)
     return !error && start.is_absolute() && isExecutableFile(start) && resolveRealProgram(start) == program;
 }
 
-void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& folder)
+std::map<std::string, fs::path> syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& folder)
 {
+    std::map<std::string, fs::path> bundles;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        return;
+        return bundles;
     std::set<std::string> used;
     for (const auto& app : apps) {
         std::string name = safeFileName(app.name);
@@ -476,6 +477,7 @@ void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& fold
         }
         try {
             writeBundle(app, folder / (name + ".app"));
+            bundles.emplace(app.id, folder / (name + ".app"));
         } catch (const std::exception&) {
             // One entry that cannot be laid out leaves the others listed.
         }
@@ -487,6 +489,27 @@ void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& fold
             fs::remove_all(it->path(), ignored);
         }
     }
+    return bundles;
+}
+
+std::optional<fs::path> sourceBundleForEntry(const fs::path& entryFile, const fs::path& folder)
+{
+    std::error_code error;
+    const fs::path chosen = fs::weakly_canonical(entryFile, error);
+    const std::vector<DesktopApp> apps = findInstalled();
+    const auto same = [&](const DesktopApp& app) {
+        std::error_code ignored;
+        return fs::weakly_canonical(app.entryFile, ignored) == chosen;
+    };
+    auto found = std::find_if(apps.begin(), apps.end(), same);
+    if (found == apps.end())
+        found = std::find_if(apps.begin(), apps.end(),
+                             [&](const DesktopApp& app) { return app.id == entryFile.stem().string(); });
+    if (found == apps.end())
+        return std::nullopt;
+    const auto bundles = syncSourceBundles(apps, folder);
+    const auto bundle = bundles.find(found->id);
+    return bundle == bundles.end() ? std::nullopt : std::optional<fs::path>(bundle->second);
 }
 
 } // namespace ovl::DesktopApps

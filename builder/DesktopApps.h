@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +53,16 @@ bool leadsToProgram(const std::filesystem::path& start, const std::filesystem::p
 // Brings `folder` in line with `apps`: makes or updates one bundle per app (files are
 // rewritten only when their contents change, so change stamps stay put) and removes
 // bundles of apps that are gone. Only bundles this layer made are ever removed.
-void syncSourceBundles(const std::vector<DesktopApp>& apps, const std::filesystem::path& folder);
+// Returns each app's bundle by the app's id.
+std::map<std::string, std::filesystem::path> syncSourceBundles(const std::vector<DesktopApp>& apps,
+                                                               const std::filesystem::path& folder);
+
+// The bundle of the installed app whose desktop entry file is `entryFile`, made with
+// the others in `folder`: the installed file itself, or a file of the same desktop id
+// elsewhere (such as a copy on the desktop). Nothing when no installed app has it.
+// Asks the package manager, so it blocks.
+std::optional<std::filesystem::path> sourceBundleForEntry(const std::filesystem::path& entryFile,
+                                                          const std::filesystem::path& folder);
 
 // The Info.plist key naming the desktop entry a source bundle was made from.
 inline constexpr const char* kDesktopEntryKey = "OVLDesktopEntry";

@@ -212,10 +212,13 @@ bool askedInSpace(DBusConnection* connection, const std::string& name, const std
 {
     if (appNames().contains(name))
         return true;
+    if (appNames().recentlyFoundShared(name))
+        return false;
     if (hasOwner(connection, spaced) || heldBySameProgram(connection, name)) {
         appNames().add(name);
         return true;
     }
+    appNames().foundShared(name);
     return false;
 }
 
@@ -227,13 +230,8 @@ bool calledInSpace(DBusConnection* connection, DBusMessage* message, const std::
 {
     if (appNames().contains(name))
         return true;
-    if (real_dbus_message_get_type.get()(message) != DBUS_MESSAGE_TYPE_METHOD_CALL ||
-        appNames().recentlyFoundShared(name))
-        return false;
-    if (askedInSpace(connection, name, spaced))
-        return true;
-    appNames().foundShared(name);
-    return false;
+    return real_dbus_message_get_type.get()(message) == DBUS_MESSAGE_TYPE_METHOD_CALL &&
+           askedInSpace(connection, name, spaced);
 }
 
 // The first argument of a call to the bus, when it is a bus name.
@@ -385,8 +383,10 @@ DBusMessage* namesForCopy(DBusConnection* connection, DBusMessage* reply)
         std::string name(reading.appName);
         if (reading.space == BusNameSpace::This) {
             appNames().add(name);
-        } else if (!spaceBusName(name, gShortID).empty() && heldBySameProgram(connection, name)) {
-            continue;
+        } else if (!spaceBusName(name, gShortID).empty() && !appNames().recentlyFoundShared(name)) {
+            if (heldBySameProgram(connection, name))
+                continue;
+            appNames().foundShared(name);
         }
         names.push_back(std::move(name));
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ OVL_REAL_FUNCTION(g_variant_get_child_value, kGLib);
 OVL_REAL_FUNCTION(g_variant_get_string, kGLib);
 OVL_REAL_FUNCTION(g_variant_get_uint32, kGLib);
 OVL_REAL_FUNCTION(g_variant_get_boolean, kGLib);
+OVL_REAL_FUNCTION(g_variant_n_children, kGLib);
+OVL_REAL_FUNCTION(g_variant_new_strv, kGLib);
+OVL_REAL_FUNCTION(g_variant_new_tuple, kGLib);
+OVL_REAL_FUNCTION(g_object_set_data, kGObject);
+OVL_REAL_FUNCTION(g_object_get_data, kGObject);
 
 constexpr const char* kBus = "org.freedesktop.DBus";
 
@@ -136,16 +142,113 @@ std::optional<std::string> busQuestionName(GDBusConnection* connection, const gc
     if (!isOneOf(method, {"NameHasOwner", "GetNameOwner", "StartServiceByName", "GetConnectionUnixProcessID",
                           "GetConnectionUnixUser", "GetConnectionCredentials"}))
         return std::nullopt;
-    if (isAppBusName(given) || hasOwner(connection, spaced) || heldBySameProgram(connection, given)) {
+    if (isAppBusName(given))
+        return spaced;
+    if (isRecentlySharedBusName(given))
+        return std::nullopt;
+    if (hasOwner(connection, spaced) || heldBySameProgram(connection, given)) {
         rememberAppBusName(given);
         return spaced;
     }
+    rememberSharedBusName(given);
     return std::nullopt;
+}
+
+constexpr const char* kListingConnection = "ovl-listing-connection";
+
+// A list of the bus's names on its way: its result is marked with the connection
+// before the caller hears of it, so that its finish can edit the list.
+struct MarkedListing {
+    GAsyncReadyCallback callback;
+    gpointer userData;
+};
+
+// Called by GLib: nothing may leave it.
+void markListingResult(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* listing = static_cast<MarkedListing*>(data);
+    real_g_object_set_data.get()(reinterpret_cast<GObject*>(result), kListingConnection, source);
+    const GAsyncReadyCallback callback = listing->callback;
+    const gpointer userData = listing->userData;
+    delete listing;
+    if (callback)
+        callback(source, result, userData);
 }
 
 } // namespace
 
 namespace ovl::shim {
+
+bool gioListsBusNames(const gchar* busName, const gchar* method)
+{
+    return busName && method && std::strcmp(busName, kBus) == 0 && std::strcmp(method, "ListNames") == 0 &&
+           separatesBusNames() && canEditBusCalls() && real_g_variant_n_children && real_g_variant_new_strv &&
+           real_g_variant_new_tuple && real_g_object_set_data && real_g_object_get_data;
+}
+
+// The list of names as the copy sees it (as on the libdbus side); takes `reply`.
+GVariant* gioNamesForCopy(GDBusConnection* connection, GVariant* reply)
+{
+    try {
+        if (!reply || !connection || !real_g_variant_is_of_type.get()(reply, typeOf("(as)")))
+            return reply;
+        GVariant* list = real_g_variant_get_child_value.get()(reply, 0);
+        const gsize count = real_g_variant_n_children.get()(list);
+        std::vector<std::string> names;
+        for (gsize i = 0; i < count; ++i) {
+            GVariant* item = real_g_variant_get_child_value.get()(list, i);
+            const std::string text = real_g_variant_get_string.get()(item, nullptr);
+            real_g_variant_unref.get()(item);
+            const BusNameReading reading = readBusName(text, gShortID);
+            if (reading.space == BusNameSpace::Other)
+                continue;
+            std::string name(reading.appName);
+            if (reading.space == BusNameSpace::This) {
+                rememberAppBusName(name);
+            } else if (!spaceBusName(name, gShortID).empty() && !isRecentlySharedBusName(name)) {
+                if (heldBySameProgram(connection, name))
+                    continue;
+                rememberSharedBusName(name);
+            }
+            names.push_back(std::move(name));
+        }
+        real_g_variant_unref.get()(list);
+        std::vector<const gchar*> texts;
+        for (const std::string& name : names)
+            texts.push_back(name.c_str());
+        GVariant* array = real_g_variant_new_strv.get()(texts.data(), static_cast<gssize>(texts.size()));
+        GVariant* edited = real_g_variant_ref_sink.get()(real_g_variant_new_tuple.get()(&array, 1));
+        real_g_variant_unref.get()(reply);
+        return edited;
+    } catch (...) {
+    }
+    return reply;
+}
+
+// The callback and data an asynchronous ListNames call is made with, so that its
+// result is marked; the caller's own when the call is none.
+void gioMarkListing(const gchar* busName, const gchar* method, GAsyncReadyCallback& callback,
+                    gpointer& userData)
+{
+    try {
+        if (!gioListsBusNames(busName, method))
+            return;
+        userData = new MarkedListing{callback, userData};
+        callback = markListingResult;
+    } catch (...) {
+    }
+}
+
+GVariant* gioFinishListing(GDBusConnection* connection, GAsyncResult* result, GVariant* reply)
+{
+    try {
+        if (reply && real_g_object_get_data &&
+            real_g_object_get_data.get()(reinterpret_cast<GObject*>(result), kListingConnection))
+            return gioNamesForCopy(connection, reply);
+    } catch (...) {
+    }
+    return reply;
+}
 
 // Used by the GDBus call entry points (GioNotifications.cpp). With a connection, a
 // name the app calls before it claims or asks about it is looked into as a question.
@@ -163,7 +266,6 @@ const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage, GDBus
             storage = std::move(*spaced);
             return storage.c_str();
         }
-        rememberSharedBusName(busName);
     } catch (...) {
     }
     return busName;

@@ -63,6 +63,12 @@ bool separatesSockets()
     return gActive && gNative && !gShortID.empty();
 }
 
+// Programs the copy's app starts reach the app's sockets in the Space's form too.
+bool findsSpaceSockets()
+{
+    return (gActive || gHelper) && gNative && !gShortID.empty();
+}
+
 // The part of `path` after one of the folders where apps keep their sockets; nothing
 // when it lies elsewhere.
 std::optional<std::string_view> insideSocketFolder(std::string_view path)
@@ -97,14 +103,18 @@ std::string_view addressOf(const sockaddr_un* address, socklen_t length)
         return {};
     std::string_view text(address->sun_path, length - offset);
     if (!text.empty() && text.front() != '\0')
-        text = text.substr(0, strnlen(text.data(), text.size()));
+        return text.substr(0, strnlen(text.data(), text.size()));
+    // Many programs give an abstract name the whole socket address, padded with zero
+    // bytes: the name is read without them, so that its Space's form still fits.
+    while (text.size() > 1 && text.back() == '\0')
+        text.remove_suffix(1);
     return text;
 }
 
 // The Space's form of an app's socket address, or nothing for addresses left alone.
 std::optional<std::string> spaceAddressFor(const sockaddr* address, socklen_t length)
 {
-    if (!address || address->sa_family != AF_UNIX || !separatesSockets())
+    if (!address || address->sa_family != AF_UNIX || !findsSpaceSockets())
         return std::nullopt;
     const std::string_view given = addressOf(reinterpret_cast<const sockaddr_un*>(address), length);
     if (given.empty())
@@ -205,7 +215,7 @@ __attribute__((visibility("default"))) int bind(int socket, const sockaddr* addr
         return -1;
     }
     try {
-        if (const auto spaced = spaceAddressFor(address, length)) {
+        if (const auto spaced = separatesSockets() ? spaceAddressFor(address, length) : std::nullopt) {
             const SpaceAddress made = socketAddress(*spaced);
             return real(socket, reinterpret_cast<const sockaddr*>(&made.address), made.length);
         }
@@ -215,7 +225,7 @@ __attribute__((visibility("default"))) int bind(int socket, const sockaddr* addr
 }
 
 // The Space's socket first; without one, the address as given, unless the original
-// app answers there.
+// app answers there (a program the app started may reach it: it is not the app).
 __attribute__((visibility("default"))) int connect(int socket, const sockaddr* address, socklen_t length)
 {
     const auto real = real_connect.get();
@@ -236,7 +246,7 @@ __attribute__((visibility("default"))) int connect(int socket, const sockaddr* a
         spaced.reset();
     }
     const int done = real(socket, address, length);
-    if (done == 0 && spaced && peerIsThisProgram(socket)) {
+    if (done == 0 && spaced && separatesSockets() && peerIsThisProgram(socket)) {
         disconnect(socket);
         errno = ECONNREFUSED;
         return -1;

@@ -181,6 +181,35 @@ TEST_F(DesktopAppsTest, SyncKeepsStampsAndRemovesOnlyItsOwnStaleBundles)
     EXPECT_TRUE(fs::exists(chromium));
 }
 
+// A desktop entry chosen in a file manager: the installed app it belongs to, by the
+// file or by its desktop id, else none.
+TEST_F(DesktopAppsTest, AChosenEntryLeadsToItsAppsBundle)
+{
+    const fs::path folder = DesktopApps::sourcesFolder();
+    const fs::path users = m_env.dataHome() / "applications";
+    const fs::path copyOnDesktop = m_env.writeFile("home/Desktop/chromium.desktop", "[Desktop Entry]\n");
+    const fs::path stray = m_env.writeFile("home/Desktop/stray.desktop", "[Desktop Entry]\nName=Stray\n");
+    struct Case {
+        fs::path entry;
+        std::optional<std::string> bundle;
+    };
+    for (const Case& c : std::vector<Case>{
+             {users / "chromium.desktop", "Chromium.app"},
+             {users / "vendor/tool.desktop", "Tool.app"},
+             {copyOnDesktop, "Chromium.app"},
+             {m_env.root() / "system-share/applications/chromium.desktop",
+              "Chromium.app"}, // hidden by the user's
+             {users / "hidden.desktop", std::nullopt},
+             {users / "missing.desktop", std::nullopt},
+             {stray, std::nullopt},
+         }) {
+        const auto bundle = DesktopApps::sourceBundleForEntry(c.entry, folder);
+        EXPECT_EQ(bundle ? std::optional(bundle->filename().string()) : std::nullopt, c.bundle) << c.entry;
+        if (bundle)
+            EXPECT_EQ(AppInspector::inspect(*bundle).name, fs::path(*c.bundle).stem().string()) << c.entry;
+    }
+}
+
 TEST_F(DesktopAppsTest, RealProgramResolution)
 {
     const fs::path root = m_env.root();

@@ -32,7 +32,11 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
          "claimed "},
         {"a fixed bus name owned through GLib's D-Bus", kGlibProbe, "bus", "org.example.Owned" + unique,
          "claimed "},
+        {"instances found by the start of their bus names, through GLib's D-Bus", kGlibProbe, "prefix",
+         "org.example.Listed" + unique, "claimed "},
         {"a fixed local socket", kQtProbe, "socket", "single-instance-" + unique, "listening "},
+        {"an abstract socket address padded with zeros to its full size", kQtProbe, "abstract",
+         "single-instance-abstract-" + unique, "listening "},
     };
     SpaceCopy work("3F2504E0-4F89-11D3-9A0C-0305E82C3301", "Work");
     SpaceCopy home("0A1B2C3D-0000-0000-0000-000000000000", "Home");
@@ -81,6 +85,15 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
                 [&] { return original.output().find("opened link-from-original") != std::string::npos; }));
             EXPECT_TRUE(eventually(
                 [&] { return workCopy->output().find("opened link-from-work") != std::string::npos; }));
+        }
+
+        if (kind.command == "socket") {
+            // A program the copy's app starts (not the app itself) reaches the app's socket.
+            EXPECT_EQ(work.run(kind.program, {"child", kind.command, kind.name, "from-helper"}).output,
+                      "handed from-helper\n");
+            EXPECT_TRUE(eventually([&] {
+                return workCopy->output().find("opened from-helper") != std::string::npos;
+            })) << workCopy->output();
         }
 
         const std::vector<std::pair<ChildProcess*, std::string>> instances{

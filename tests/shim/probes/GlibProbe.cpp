@@ -19,6 +19,9 @@
 //                                                  prints files handed to it; without the
 //                                                  name, hands FILE to its owner
 //   hand NAME FILE                                 calls NAME with FILE at once
+//   prefix PREFIX FILE                             lists the bus's names and hands FILE to
+//                                                  the first PREFIX-…; without one, owns
+//                                                  PREFIX-<process id>
 //   children                                       what a shell, env and itself started by it see
 //   spawn COMMAND [ARGS…]                          runs itself with COMMAND as a child, waits
 //   idle SECONDS                                   prints "idle", then only sleeps
@@ -418,6 +421,47 @@ int fixedBusName(const char* name, const char* file)
     return fixed.status;
 }
 
+// Lists the bus's names without blocking, as a GLib app's main loop does.
+void namesListed(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* fixed = static_cast<FixedName*>(data);
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    const std::string prefix = fixed->name + "-";
+    std::string found;
+    if (reply) {
+        GVariantIter* names = nullptr;
+        g_variant_get(reply, "(as)", &names);
+        for (const gchar* name = nullptr; found.empty() && g_variant_iter_next(names, "&s", &name);)
+            if (std::string(name).starts_with(prefix))
+                found = name;
+        g_variant_iter_free(names);
+        g_variant_unref(reply);
+    }
+    if (!found.empty()) {
+        fixed->name = found;
+        nameLost(G_DBUS_CONNECTION(source), found.c_str(), fixed);
+        return;
+    }
+    fixed->name = prefix + std::to_string(getpid());
+    g_bus_own_name_on_connection(G_DBUS_CONNECTION(source), fixed->name.c_str(),
+                                 G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nameAcquired, nameLost, fixed, nullptr);
+}
+
+int byPrefix(const char* prefix, const char* file)
+{
+    FixedName fixed{prefix, file, g_main_loop_new(nullptr, FALSE)};
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return 2;
+    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "ListNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           namesListed, &fixed);
+    g_main_loop_run(fixed.loop);
+    g_main_loop_unref(fixed.loop);
+    g_object_unref(bus);
+    return fixed.status;
+}
+
 int runChildren()
 {
     std::fflush(stdout);
@@ -515,6 +559,8 @@ int main(int argc, char** argv)
         return fixedBusName(arg(1), arg(2));
     if (command == "hand")
         return handTo(arg(1), arg(2));
+    if (command == "prefix")
+        return byPrefix(arg(1), arg(2));
     if (command == "app")
         return claimIdentity(arg(1), arg(2));
     if (command == "children")

@@ -13,7 +13,7 @@
 
 namespace ovl::shim {
 
-inline constexpr const char* kLibraryFileName = "libOVLShim.dylib";
+inline constexpr const char* kLibraryFileName = "libOVLShim.so";
 
 enum class ProcessRole { App, Helper };
 

@@ -64,7 +64,7 @@ using EnvironmentPairs = std::vector<std::pair<std::string, std::string>>;
 namespace SpaceBuilder {
 
 // The recipe number written into every copy; a Space built by a lower one is outdated.
-inline constexpr std::int64_t recipe = 6;
+inline constexpr std::int64_t recipe = 7;
 
 // Builds the Space's copy from scratch and installs it in place of the previous one.
 // Blocking: runs on the caller's (background) thread, which is also where `progress`

@@ -22,6 +22,9 @@ std::optional<std::filesystem::path> rootOverrideURL();
 std::filesystem::path applicationsFolderURL();
 // ${XDG_DATA_HOME:-~/.local/share}/Ombrivel, or OVL_ROOT/Support.
 std::filesystem::path supportRootURL();
+// Where copies' launchers leave a note as they start (see platform::LaunchNotes):
+// the support root's "Launches" folder.
+std::filesystem::path launchNotesFolderURL();
 // ~/.ombrix, or OVL_ROOT/ombrix.
 std::filesystem::path commandLineRootURL();
 

@@ -108,7 +108,6 @@ public:
     void refreshSources() override { AppState::shared().refreshSources(); }
     void setTerminating() override { WindowManager::shared().setTerminating(true); }
     void unregisterHotKeys() override { HotKeyCenter::shared().unregisterAll(); }
-    void flushSaves() override { AppState::shared().flushSaves(); }
     void openURLs(const QStringList& urls) override
     {
         prefs();
@@ -223,10 +222,8 @@ void AppDelegate::shouldTerminate()
 
 void AppDelegate::willTerminate()
 {
-    // The registry is saved at every change and running Spaces keep running; the
-    // last save may still be on its way to the disk.
+    // The registry is saved at every change and running Spaces keep running.
     m_steps.unregisterHotKeys();
-    m_steps.flushSaves();
 }
 
 void AppDelegate::trackPreferences()

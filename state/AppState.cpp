@@ -71,11 +71,8 @@ AppState::AppState(QObject* parent)
                                                                launchNotesFolderURL())),
       m_running(std::make_unique<RunningMonitor>(*m_workspace)), m_links(std::make_unique<LinkRouter>()),
       m_updates(std::make_unique<UpdateChecker>()), m_commandLineRefreshes(std::make_unique<QThreadPool>()),
-      m_registryWrites(std::make_unique<QThreadPool>()),
-      m_latestRegistryWrite(std::make_shared<std::atomic<std::uint64_t>>(0)),
       m_builds(std::make_unique<QThreadPool>())
 {
-    m_registryWrites->setMaxThreadCount(1);
     load();
     // Copies opened from the app menu or at login read their lock without Ombrivel:
     // each file is put back as the registry has it once Ombrivel runs.
@@ -83,11 +80,11 @@ AppState::AppState(QObject* parent)
     followSaves();
     QPointer<AppState> self(this);
     m_running->setCopyTest([this](const platform::SpaceProcess& process) { return isOwnCopy(process); });
-    m_workspace->setFollowedCopies(
-        [this](const platform::SpaceProcess& process) { return isOwnCopy(process); });
     // A Space added or removed changes which of the processes are its copies.
     connect(this, &AppState::spacesChanged, m_running.get(), &RunningMonitor::refresh);
     m_commandLineRefreshes->setMaxThreadCount(1);
+    m_workspace->setFollowedCopies(
+        [this](const platform::SpaceProcess& process) { return isOwnCopy(process); });
     m_running->setOnLaunch([self](const std::string& bundleID) {
         if (self)
             self->spaceDidLaunch(bundleID);
@@ -105,7 +102,6 @@ AppState::AppState(QObject* parent)
 AppState::~AppState()
 {
     m_commandLineRefreshes->waitForDone();
-    flushSaves();
 }
 
 void AppState::followSaves()
@@ -272,38 +268,16 @@ void AppState::moveAsideUnreadable(const fs::path& file)
                  error.message().c_str());
 }
 
-void AppState::writeRegistry()
+void AppState::writeRegistry() const
 {
-    std::string text;
     try {
-        text = encodeRegistry(Registry{1, m_spaces, m_sets, m_setFocus});
+        const fs::path file = registryFile();
+        createPrivateFolder(file.parent_path());
+        const std::string text = encodeRegistry(Registry{1, m_spaces, m_sets, m_setFocus});
+        platform::writeFileAtomicallyWithMode(file, text, 0600);
     } catch (const std::exception& error) {
         qWarning("Ombrivel: couldn\u2019t save Spaces: %s", error.what());
-        return;
     }
-    const std::uint64_t number = ++*m_latestRegistryWrite;
-    QPointer<AppState> self(this);
-    m_registryWrites->start([text = std::move(text), number, latest = m_latestRegistryWrite, self] {
-        if (latest->load() != number)
-            return; // a newer save follows
-        try {
-            const fs::path file = registryFile();
-            createPrivateFolder(file.parent_path());
-            platform::writeFileAtomicallyWithMode(file, text, 0600);
-        } catch (const std::exception& error) {
-            QMetaObject::invokeMethod(
-                self,
-                [message = std::string(error.what())] {
-                    qWarning("Ombrivel: couldn\u2019t save Spaces: %s", message.c_str());
-                },
-                Qt::QueuedConnection);
-        }
-    });
-}
-
-void AppState::flushSaves()
-{
-    m_registryWrites->waitForDone();
 }
 
 void AppState::save()

@@ -10,8 +10,6 @@
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QObject>
-
-#include <atomic>
 #include <QString>
 
 #include <sys/types.h>
@@ -138,12 +136,10 @@ public:
     // Changes the Space with `id` in place through `change`; false when there is none.
     template <class Change> bool updateSpace(const Uuid& id, Change&& change);
 
-    // The registry file (spaces.json). Saving announces saved(), on which hang the
-    // things derived from it (see followSaves), and writes the file in the background.
+    // The registry file (spaces.json). Saving writes it and announces saved(), on
+    // which hang the things derived from it (see followSaves).
     void load();
     void save();
-    // Waits for the registry writes asked for so far: at quit, nothing is lost.
-    void flushSaves();
 
     // Hands the running monitor the bundle paths of the built Spaces and switches its
     // memory watching on while a view shows memory and copies run.
@@ -290,9 +286,8 @@ private:
     // Keeps a registry this version cannot read beside the new one, under a name
     // with the time, for the user to recover.
     static void moveAsideUnreadable(const std::filesystem::path& file);
-    // Writes the registry file alone, in the background, announcing nothing: load
-    // keeps the names it renewed.
-    void writeRegistry();
+    // Writes the registry file alone, announcing nothing: load keeps the names it renewed.
+    void writeRegistry() const;
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
@@ -305,11 +300,6 @@ private:
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
     // so the files end up matching the latest save.
     std::unique_ptr<QThreadPool> m_commandLineRefreshes;
-    // Writes of the registry file, one at a time in the order of the saves: a flush to
-    // a busy disk takes a fifth of a second, too long for the interface's thread. A
-    // write that a newer one follows is skipped; the newer holds all of it.
-    std::unique_ptr<QThreadPool> m_registryWrites;
-    std::shared_ptr<std::atomic<std::uint64_t>> m_latestRegistryWrite;
 
     std::vector<Space> m_spaces;
     std::vector<SpaceSet> m_sets;

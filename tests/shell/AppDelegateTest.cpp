@@ -49,7 +49,6 @@ public:
     void refreshSources() override { m_calls.push_back("sources"); }
     void setTerminating() override { m_calls.push_back("terminating"); }
     void unregisterHotKeys() override { m_calls.push_back("unregister hot keys"); }
-    void flushSaves() override { m_calls.push_back("flush saves"); }
     void openURLs(const QStringList& urls) override
     {
         m_calls.push_back("open " + urls.join(' ').toStdString());
@@ -175,8 +174,7 @@ TEST_F(AppDelegateTest, ReopenShowsTheMainWindowOnlyWhenNoneIsVisibleAndQuitting
     delegate.didBecomeActive();
     delegate.shouldTerminate();
     delegate.willTerminate();
-    EXPECT_EQ(steps.m_calls,
-              (Calls{"main window", "sources", "terminating", "unregister hot keys", "flush saves"}));
+    EXPECT_EQ(steps.m_calls, (Calls{"main window", "sources", "terminating", "unregister hot keys"}));
 }
 
 TEST(LaunchedAsLoginItemTest, TheArgumentOrTheUptimeRule)

@@ -107,21 +107,7 @@ private slots:
         state.setSetFocus(std::nullopt);
         QCOMPARE(focus.count(), 0);
         QCOMPARE(saved.count(), 1);
-        state.flushSaves();
         QVERIFY(fs::exists(registryFile()));
-    }
-
-    void savesReachTheDiskInTheirOrderAndAFlushWaitsForThem()
-    {
-        AppState state;
-        std::vector<Space> spaces;
-        for (int i = 0; i < 30; ++i) {
-            spaces.push_back(test::sampleSpace("Space " + std::to_string(i), "Slack", i));
-            state.setSpaces(spaces);
-            state.save();
-        }
-        state.flushSaves();
-        QCOMPARE(decodeRegistry(test::readFile(registryFile())).spaces, spaces);
     }
 
     void aFailedSaveIsLoggedAndStillFollowedUp()
@@ -135,9 +121,6 @@ private slots:
         state.save();
         QCOMPARE(saved.count(), 1);
         QCOMPARE(state.spaces().size(), 1u);
-        // The write fails in the background and says so on the interface's thread.
-        state.flushSaves();
-        QCoreApplication::processEvents();
         // The ombrix command's files follow the save all the same.
         QTRY_VERIFY(fs::exists(commandLineRootURL() / ".spaces"));
         QVERIFY(test::readFile(commandLineRootURL() / ".spaces").find("Work") != std::string::npos);

@@ -8,6 +8,7 @@
 // left alone before anything else is looked at, so the cost stays out of the copy's
 // start-up.
 
+#include "ProcessGate.h"
 #include "RealFunction.h"
 #include "ShimState.h"
 #include "ShimText.h"
@@ -103,7 +104,11 @@ std::string_view addressOf(const sockaddr_un* address, socklen_t length)
         return {};
     std::string_view text(address->sun_path, length - offset);
     if (!text.empty() && text.front() != '\0')
-        text = text.substr(0, strnlen(text.data(), text.size()));
+        return text.substr(0, strnlen(text.data(), text.size()));
+    // Many programs give an abstract name the whole socket address, padded with zero
+    // bytes: the name is read without them, so that its Space's form still fits.
+    while (text.size() > 1 && text.back() == '\0')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -162,7 +167,8 @@ std::string programOf(pid_t pid)
 }
 
 // Whether the process at the other end of `socket` runs the same program outside the
-// Space: the original app, listening at the address as the app gave it.
+// Space: the original app, listening at the address as the app gave it (not a program
+// this copy's app started, which may be the same program).
 bool peerIsThisProgram(int socket)
 {
     ucred peer{};
@@ -171,7 +177,7 @@ bool peerIsThisProgram(int socket)
         peer.pid == getpid())
         return false;
     static const std::string ownProgram = programOf(getpid());
-    return !ownProgram.empty() && programOf(peer.pid) == ownProgram;
+    return !ownProgram.empty() && programOf(peer.pid) == ownProgram && !isStartedByThisApp(peer.pid);
 }
 
 // Leaves `socket` unconnected, as it was before the call, with its flags.

@@ -48,6 +48,7 @@ OVL_REAL_FUNCTION(secret_item_set_attributes_sync, kSecret);
 OVL_REAL_FUNCTION(secret_service_lookup_finish, kSecret);
 OVL_REAL_FUNCTION(secret_service_store_sync, kSecret);
 OVL_REAL_FUNCTION(secret_item_get_secret, kSecret);
+OVL_REAL_FUNCTION(secret_item_load_secret_sync, kSecret);
 OVL_REAL_FUNCTION(secret_item_get_label, kSecret);
 OVL_REAL_FUNCTION(secret_item_delete_sync, kSecret);
 OVL_REAL_FUNCTION(g_object_set_data_full, kGObject);
@@ -527,7 +528,11 @@ bool isEarlierFormItem(GHashTable* attributes)
 // an item whose secret could not be stored anew stays for the next lookup. Its secret.
 SecretValue* moveIntoPresentForm(SecretItem* item, GHashTable* attributes)
 {
-    SecretValue* secret = real_secret_item_get_secret.get()(item);
+    GError* loadError = nullptr;
+    const bool loaded = real_secret_item_load_secret_sync.get()(item, nullptr, &loadError);
+    if (loadError)
+        real_g_error_free.get()(loadError);
+    SecretValue* secret = loaded ? real_secret_item_get_secret.get()(item) : nullptr;
     if (!secret)
         return nullptr;
     GHashTable* present = newTextTable();
@@ -556,8 +561,9 @@ SecretValue* moveIntoPresentForm(SecretItem* item, GHashTable* attributes)
 SecretValue* moveEarlierFormItem(GHashTable* query)
 {
     const OwnCalls own;
-    const auto flags =
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    // Only the item moved has its secret loaded: the query may also find the original
+    // app's items and other Spaces', whose secrets have no business in this process.
+    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
     GError* error = nullptr;
     GList* items = real_secret_service_search_sync.get()(nullptr, nullptr, query, flags, nullptr, &error);
     if (error)

@@ -35,6 +35,8 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
         {"instances found by the start of their bus names, through GLib's D-Bus", kGlibProbe, "prefix",
          "org.example.Listed" + unique, "claimed "},
         {"a fixed local socket", kQtProbe, "socket", "single-instance-" + unique, "listening "},
+        {"an abstract socket address padded with zeros to its full size", kQtProbe, "abstract",
+         "single-instance-abstract-" + unique, "listening "},
     };
     SpaceCopy work("3F2504E0-4F89-11D3-9A0C-0305E82C3301", "Work");
     SpaceCopy home("0A1B2C3D-0000-0000-0000-000000000000", "Home");
@@ -68,6 +70,15 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
         EXPECT_EQ(runCommand(originalAgain).output, "handed from-original\n");
         EXPECT_EQ(work.run(kind.program, args("from-work")).output, "handed from-work\n");
         EXPECT_EQ(home.run(kind.program, args("from-home")).output, "handed from-home\n");
+
+        if (kind.command == "bus" || kind.command == "socket") {
+            // The app reaches a name or server that a program it started serves, even when
+            // that program is the app's own: only the original is kept out.
+            EXPECT_EQ(
+                work.run(kind.program, {"to-child", kind.command, kind.name + "-helper", "to-own-helper"})
+                    .output,
+                "child opened to-own-helper\n");
+        }
 
         if (kind.command == "bus") {
             // A link handed straight to the fixed name, with no claim first, reaches the

@@ -260,6 +260,9 @@ std::string launcherScript(const Space& space, const CopyProgram& program)
         script += "  export " + list.variable + "=\"" + list.entry + "${" + list.variable + ":+" +
                   list.separator + "$" + list.variable + "}\"\n";
     script += "fi\n";
+    // Ombrivel looks for running copies only once told that one starts: the note
+    // carries this process's id, which the app's program keeps.
+    script += "true 2>/dev/null >>" + shellQuoted(launchNotesFolderURL().string()) + "\"/$$\"\n";
     // Started as its desktop entry starts it, through the wrapper when there is one;
     // the library still acts only in the program the wrapper ends in.
     script +=

@@ -7,12 +7,14 @@
 #include "platform/Clone.h"
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
+#include "platform/WorkFolder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <QFile>
 #include <QString>
+#include <thread>
 
 namespace ovl::SpaceBuilder {
 
@@ -71,6 +73,22 @@ void putBack(const std::vector<MovedAside>& moved)
         } catch (const platform::FileError&) {
         }
     }
+}
+
+// Removing a large copy takes seconds; the build returns without waiting. The copy
+// lies aside in the Building folder under a name nobody uses, and the removal claims
+// that folder while it works: what a quit cuts short is cleared at the next start.
+void removeAsideInBackground(fs::path aside)
+{
+    std::thread([aside = std::move(aside)] {
+        try {
+            const platform::WorkFolderClaim claim(buildingFolder());
+            std::error_code error;
+            platform::removeTree(aside, error);
+        } catch (const std::exception&) {
+            // Left for the next start's clearing.
+        }
+    }).detach();
 }
 
 } // namespace
@@ -138,10 +156,7 @@ void install(const fs::path& stagedCopy, const fs::path& destination,
             unregister(item.place, tools);
     for (const auto& item : moved) {
         unregister(item.aside, tools);
-        std::error_code error;
-        platform::removeTree(item.aside, error);
-        if (error)
-            QFile::moveToTrash(QString::fromStdString(item.aside.string()));
+        removeAsideInBackground(item.aside);
     }
     log(buildLog, "Installed at " + target.string());
 }

@@ -203,7 +203,7 @@ bool isCopyOfSpace(const std::filesystem::path& bundle, const Uuid& spaceID);
 // Moves the staged copy to `destination`, moving aside what was there and the copy
 // at `oldLocation` when that one is this Space's copy in the applications folder.
 // When a move fails, the copies moved aside go back and the error is thrown
-// (platform::FileError).
+// (platform::FileError). The copies moved aside are removed in the background.
 void install(const std::filesystem::path& stagedCopy, const std::filesystem::path& destination,
              const std::optional<std::filesystem::path>& oldLocation, const Uuid& spaceID, BuildLog& buildLog,
              const SystemTools& tools = SystemTools::standard());

@@ -54,6 +54,11 @@ fs::path supportRootURL()
     return baseFolder("Support", platform::xdgDataHome());
 }
 
+fs::path launchNotesFolderURL()
+{
+    return supportRootURL() / "Launches";
+}
+
 fs::path commandLineRootURL()
 {
     if (auto root = rootOverrideURL())

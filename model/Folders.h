@@ -26,6 +26,9 @@ std::filesystem::path applicationsFolderURL();
 std::optional<std::filesystem::path> legacyApplicationsFolderURL();
 // ${XDG_DATA_HOME:-~/.local/share}/Ombrivel, or OVL_ROOT/Support.
 std::filesystem::path supportRootURL();
+// Where copies' launchers leave a note as they start (see platform::LaunchNotes):
+// the support root's "Launches" folder.
+std::filesystem::path launchNotesFolderURL();
 // ~/.ombrix, or OVL_ROOT/ombrix.
 std::filesystem::path commandLineRootURL();
 

@@ -14,18 +14,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 class QSocketNotifier;
 
 namespace ovl::platform {
 
+class LaunchNotes;
 class ProcessHandle;
 
 // The running copies of Spaces as the rest of Ombrivel sees them, with launch and
-// termination notices. The system sends no notice when a copy starts, so the
-// process list is looked at every second (and at once on request); an end is
-// reported by the process's own handle the moment it happens.
+// termination notices. The system sends no notice when a copy starts: the process
+// list is looked at every second (and at once on request); an end is reported by
+// the process's own handle the moment it happens.
+//
+// Given a folder of launch notes (see LaunchNotes), the process list is looked at
+// only while a copy runs or is starting, so that an idle Ombrivel costs nothing
+// however many processes the machine runs: a launcher's note, or a launcher that
+// openApplication started, begins the looking.
 //
 // Copies already running when the workspace is made are listed from the start
 // without a launch notice. Lives on the main thread.
@@ -34,7 +41,8 @@ class ProcessWorkspace : public QObject {
 
 public:
     explicit ProcessWorkspace(QObject* parent = nullptr,
-                              std::chrono::milliseconds pollInterval = std::chrono::seconds(1));
+                              std::chrono::milliseconds pollInterval = std::chrono::seconds(1),
+                              std::optional<std::filesystem::path> launchNotes = std::nullopt);
     ~ProcessWorkspace() override;
 
     // The running copies, oldest first.
@@ -43,6 +51,15 @@ public:
     // Looks at the process list now: announces copies that started and copies that
     // no longer carry their Space's id.
     void refresh();
+
+    // Whether the process list is looked at now and then at this moment.
+    bool isPolling() const { return m_poll.isActive(); }
+
+    // Which running copies keep the process list looked at (with launch notes): by
+    // default every one. Copies of another installation come and go without asking
+    // Ombrivel; their ends are still reported.
+    using CopyTest = std::function<bool(const SpaceProcess&)>;
+    void setFollowedCopies(CopyTest test);
 
     // How a program that openApplication started ended, and how long it ran.
     using EndHandler = std::function<void(const ProcessExit& exit, std::chrono::milliseconds ranFor)>;
@@ -73,6 +90,14 @@ signals:
 private:
     struct Watched;
     struct Opened;
+    struct Launching {
+        pid_t pid;
+        std::chrono::steady_clock::time_point givenUpAt;
+    };
+
+    void launching(pid_t pid);
+    bool follows(const SpaceProcess& process) const;
+    void updatePolling();
 
     void scan(bool announce);
     void ended(Watched* watched);
@@ -85,6 +110,11 @@ private:
     std::vector<std::unique_ptr<Watched>> m_watched;
     std::vector<std::unique_ptr<Opened>> m_opened;
     std::uint64_t m_lastOpenedID = 0;
+    std::vector<Launching> m_launching;
+    // Once more after a copy ended: helpers that outlive it stand as copies of their own.
+    bool m_lookAgain = false;
+    std::unique_ptr<LaunchNotes> m_notes;
+    CopyTest m_followed;
     QTimer m_poll;
 };
 

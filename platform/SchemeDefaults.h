@@ -27,6 +27,12 @@ public:
     // without ".desktop". Nothing when it cannot be read.
     static std::optional<std::string> bundleIdentifierOf(const std::filesystem::path& application);
 
+    // The desktop id under which the desktop knows the application. A bundle not yet
+    // known to the desktop is registered first, which waits for the desktop's
+    // database: call it ahead, off the interface's thread, and setDefaultApplication
+    // then only writes the list. Throws as setDefaultApplication.
+    static std::string desktopIdOf(const std::filesystem::path& application);
+
     // Makes the application the default handler of the scheme. A bundle not yet
     // known to the desktop is registered first. Throws std::invalid_argument for an
     // invalid scheme or something that is no application, FileError when the

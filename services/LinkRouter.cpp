@@ -142,6 +142,12 @@ void LinkRouter::lend(const Space& space, const std::vector<std::string>& scheme
     scheduleExpiry(until);
 }
 
+void LinkRouter::prepareLending(const Space& space)
+{
+    if (space.build)
+        SchemeDefaults::desktopIdOf(space.build->bundlePath);
+}
+
 void LinkRouter::giveBack()
 {
     stopTimer();

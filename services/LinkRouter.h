@@ -62,6 +62,9 @@ public:
     // without a build. Throws the platform's error when a scheme cannot be handed
     // over; the schemes already handed over then go back and no lending is recorded.
     void lend(const Space& space, const std::vector<std::string>& schemes, std::int64_t minutes);
+    // The slow part of a lending, done ahead on any thread: the copy is made known to
+    // the desktop, which waits for the desktop's database. Throws as lend.
+    static void prepareLending(const Space& space);
     // Gives the schemes back to the original app and forgets the lending. When the
     // app is gone the schemes stay with the copy. Never fails.
     void giveBack();

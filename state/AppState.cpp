@@ -102,7 +102,9 @@ AppState& AppState::shared()
 
 AppState::AppState(QObject* parent)
     : QObject(parent), m_prefs(std::make_unique<Preferences>(platform::DefaultsStore(kDefaultsDomain))),
-      m_catalog(std::make_unique<AppCatalog>()), m_workspace(std::make_unique<platform::ProcessWorkspace>()),
+      m_catalog(std::make_unique<AppCatalog>()),
+      m_workspace(std::make_unique<platform::ProcessWorkspace>(nullptr, std::chrono::seconds(1),
+                                                               launchNotesFolderURL())),
       m_running(std::make_unique<RunningMonitor>(*m_workspace)), m_links(std::make_unique<LinkRouter>()),
       m_updates(std::make_unique<UpdateChecker>()), m_commandLineRefreshes(std::make_unique<QThreadPool>()),
       m_builds(std::make_unique<QThreadPool>())
@@ -118,6 +120,8 @@ AppState::AppState(QObject* parent)
     // A Space added or removed changes which of the processes are its copies.
     connect(this, &AppState::spacesChanged, m_running.get(), &RunningMonitor::refresh);
     m_commandLineRefreshes->setMaxThreadCount(1);
+    m_workspace->setFollowedCopies(
+        [this](const platform::SpaceProcess& process) { return isOwnCopy(process); });
     m_running->setOnLaunch([self](const std::string& bundleID) {
         if (self)
             self->spaceDidLaunch(bundleID);

@@ -124,7 +124,8 @@ std::vector<fs::path> leftoverCopies()
 void removeOmbrivelsFolders()
 {
     const fs::path support = supportRootURL();
-    for (const char* name : {"Spaces", "Logs", "bin", "Building", "Export", "Import", "Sources", "Runtime"})
+    for (const char* name :
+         {"Spaces", "Logs", "bin", "Building", "Export", "Import", "Sources", "Runtime", "Launches"})
         removeQuietly(support / name);
     removeQuietly(registryFile());
     std::error_code error;

@@ -1,6 +1,7 @@
 #include "platform/ProcessWorkspace.h"
 
 #include "platform/DetachedLaunch.h"
+#include "platform/LaunchNotes.h"
 #include "platform/OutputLog.h"
 #include "platform/ProcessHandle.h"
 #include "UniqueFd.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -22,13 +24,27 @@ struct ProcessWorkspace::Watched {
     std::unique_ptr<QSocketNotifier> notifier;
 };
 
-ProcessWorkspace::ProcessWorkspace(QObject* parent, std::chrono::milliseconds pollInterval) : QObject(parent)
+namespace {
+
+// How long a launch is looked for: its launcher runs the app's program within
+// moments, unless the machine is very busy.
+constexpr std::chrono::seconds launchPatience{30};
+
+} // namespace
+
+ProcessWorkspace::ProcessWorkspace(QObject* parent, std::chrono::milliseconds pollInterval,
+                                   std::optional<std::filesystem::path> launchNotes)
+    : QObject(parent)
 {
     qRegisterMetaType<SpaceProcess>();
-    scan(false);
     m_poll.setInterval(pollInterval);
     connect(&m_poll, &QTimer::timeout, this, &ProcessWorkspace::refresh);
-    m_poll.start();
+    if (launchNotes) {
+        // Watched before the first look, so that no copy starts unseen in between.
+        m_notes = std::make_unique<LaunchNotes>(*launchNotes);
+        connect(m_notes.get(), &LaunchNotes::launching, this, &ProcessWorkspace::launching);
+    }
+    scan(false);
 }
 
 ProcessWorkspace::~ProcessWorkspace() = default;
@@ -48,6 +64,16 @@ void ProcessWorkspace::refresh()
 
 void ProcessWorkspace::scan(bool announce)
 {
+    m_lookAgain = false;
+    // Decided before the look: a launch whose app runs by now is in what it finds.
+    const auto settledBefore = std::chrono::steady_clock::now();
+    std::vector<pid_t> settled;
+    for (const Launching& launch : m_launching) {
+        const bool gone = ::kill(launch.pid, 0) != 0 && errno == ESRCH;
+        if (gone || settledBefore >= launch.givenUpAt ||
+            !processEnvironmentValue(launch.pid, spaceIdVariable).value_or("").empty())
+            settled.push_back(launch.pid);
+    }
     auto found = scanSpaceProcesses();
 
     // Copies that ended are normally reported by their handle; one that is still
@@ -87,10 +113,42 @@ void ProcessWorkspace::scan(bool announce)
         return std::tie(a->process.identity.startTime, a->process.identity.pid) <
                std::tie(b->process.identity.startTime, b->process.identity.pid);
     });
+    std::erase_if(m_launching, [&](const Launching& launch) {
+        return std::find(settled.begin(), settled.end(), launch.pid) != settled.end();
+    });
+    updatePolling();
     if (announce) {
         for (const auto& process : launched)
             emit applicationLaunched(process);
     }
+}
+
+void ProcessWorkspace::launching(pid_t pid)
+{
+    m_launching.push_back({pid, std::chrono::steady_clock::now() + launchPatience});
+    updatePolling();
+}
+
+void ProcessWorkspace::setFollowedCopies(CopyTest test)
+{
+    m_followed = std::move(test);
+    updatePolling();
+}
+
+bool ProcessWorkspace::follows(const SpaceProcess& process) const
+{
+    return !m_followed || m_followed(process);
+}
+
+void ProcessWorkspace::updatePolling()
+{
+    const bool copyRuns =
+        std::any_of(m_watched.begin(), m_watched.end(), [&](const auto& w) { return follows(w->process); });
+    const bool needed = !m_notes || copyRuns || !m_launching.empty() || m_lookAgain;
+    if (needed && !m_poll.isActive())
+        m_poll.start();
+    else if (!needed)
+        m_poll.stop();
 }
 
 void ProcessWorkspace::ended(Watched* watched)
@@ -104,6 +162,8 @@ void ProcessWorkspace::ended(Watched* watched)
     owned->notifier->setEnabled(false);
     // The notifier may be the sender of the call that got us here.
     owned->notifier.release()->deleteLater();
+    m_lookAgain = m_lookAgain || follows(owned->process);
+    updatePolling();
     emit applicationTerminated(owned->process);
 }
 
@@ -212,6 +272,7 @@ ProcessIdentity ProcessWorkspace::openApplication(const std::filesystem::path& l
     m_opened.push_back(std::move(opened));
     // The launcher sets the Space's id when it runs the app, shortly after; the
     // next poll finds it.
+    launching(launched.pid);
     return launched;
 }
 

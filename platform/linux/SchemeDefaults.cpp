@@ -88,26 +88,28 @@ std::optional<std::string> SchemeDefaults::bundleIdentifierOf(const fs::path& ap
     }
 }
 
+std::string SchemeDefaults::desktopIdOf(const fs::path& application)
+{
+    if (isDesktopEntryFile(application))
+        return application.filename().string();
+    auto id = bundleIdentifierOf(application);
+    if (!id)
+        throw std::invalid_argument("\u201c" + application.string() + "\u201d is not an application.");
+    // The desktop knows a bundle by the entry registration writes for it.
+    auto entry = desktopEntryFileFor(*id);
+    auto named = registeredBundlePath(entry);
+    if (!named || !samePath(*named, application)) {
+        if (int status = registerApplication(application); status != 0)
+            throw FileError(status, "Couldn\u2019t register the app", application);
+    }
+    return entry.filename().string();
+}
+
 void SchemeDefaults::setDefaultApplication(const fs::path& application, std::string_view scheme)
 {
     if (!DefaultHandlers::isValidScheme(scheme))
         throw std::invalid_argument("\u201c" + std::string(scheme) + "\u201d is not a URL scheme.");
-    std::string desktopId;
-    if (isDesktopEntryFile(application)) {
-        desktopId = application.filename().string();
-    } else {
-        auto id = bundleIdentifierOf(application);
-        if (!id)
-            throw std::invalid_argument("\u201c" + application.string() + "\u201d is not an application.");
-        // The desktop knows a bundle by the entry registration writes for it.
-        auto entry = desktopEntryFileFor(*id);
-        auto named = registeredBundlePath(entry);
-        if (!named || !samePath(*named, application)) {
-            if (int status = registerApplication(application); status != 0)
-                throw FileError(status, "Couldn\u2019t register the app", application);
-        }
-        desktopId = entry.filename().string();
-    }
+    const std::string desktopId = desktopIdOf(application);
     std::lock_guard lock(listChanges());
     DefaultHandlers::setHandlerForScheme(scheme, desktopId);
 }

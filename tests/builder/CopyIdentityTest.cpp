@@ -67,7 +67,7 @@ TEST_F(CopyIdentityTest, InfoPlistGetsTheSpaceIdentityAndLosesSystemWideServices
     EXPECT_EQ(edited.stringValue("OVLSpaceName"), "Work");
     EXPECT_EQ(edited.stringValue("OVLSourceBundleID"), "com.example.sample");
     EXPECT_EQ(edited.stringValue("OVLSourcePath"), "/Applications/Sample.app");
-    EXPECT_EQ(edited.value("OVLRecipe"), PropertyValue(std::int64_t{7}));
+    EXPECT_EQ(edited.value("OVLRecipe"), PropertyValue(std::int64_t{SpaceBuilder::recipe}));
     // Existing keys keep their places.
     EXPECT_EQ(edited.keys().front(), "CFBundleName");
 }
@@ -198,18 +198,20 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
               }));
     EXPECT_EQ(script[10], "export OVL_SPACE_NAME='Bob'\\''s'");
     EXPECT_EQ(script.back(), ""); // the script ends with one line feed
-    const std::vector<std::string> tail(script.end() - 9, script.end() - 1);
-    EXPECT_EQ(tail,
-              (std::vector<std::string>{
-                  "export OVL_LAUNCHER_PID=$$",
-                  "export OVL_EXEC=\"$HERE/\"'slack'",
-                  "export OVL_ICON=\"$HERE/../Frameworks/../Resources/OmbrivelIcon.icns\"",
-                  "if [ -f \"$HERE/../Frameworks/libOVLShim.so\" ]; then",
-                  "  export LD_LIBRARY_PATH=\"$HERE/../Frameworks${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}\"",
-                  "  export LD_PRELOAD=\"libOVLShim.so${LD_PRELOAD:+ $LD_PRELOAD}\"",
-                  "fi",
-                  "exec \"$HERE/\"'slack' \"$@\"",
-              }));
+    const std::vector<std::string> tail(script.end() - 10, script.end() - 1);
+    EXPECT_EQ(
+        tail,
+        (std::vector<std::string>{
+            "export OVL_LAUNCHER_PID=$$",
+            "export OVL_EXEC=\"$HERE/\"'slack'",
+            "export OVL_ICON=\"$HERE/../Frameworks/../Resources/OmbrivelIcon.icns\"",
+            "if [ -f \"$HERE/../Frameworks/libOVLShim.so\" ]; then",
+            "  export LD_LIBRARY_PATH=\"$HERE/../Frameworks${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}\"",
+            "  export LD_PRELOAD=\"libOVLShim.so${LD_PRELOAD:+ $LD_PRELOAD}\"",
+            "fi",
+            "true 2>/dev/null >>" + SpaceBuilder::shellQuoted(launchNotesFolderURL().string()) + "\"/$$\"",
+            "exec \"$HERE/\"'slack' \"$@\"",
+        }));
 
     space.engine = AppEngine::Electron;
     space.options.extraArguments = {"--x=it's"};

@@ -184,7 +184,7 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     const fs::path copy = applicationsFolderURL() / "Sample \u00B7 Work.app";
     EXPECT_EQ(m_steps, std::vector<BuildStep>(allBuildSteps.begin(), allBuildSteps.end()));
     EXPECT_EQ(info.bundlePath, copy.string());
-    EXPECT_EQ(info.recipe, 7);
+    EXPECT_EQ(info.recipe, SpaceBuilder::recipe);
     EXPECT_EQ(info.sourceVersion, "1.0 (7)");
     EXPECT_EQ(info.sourceStamp, "1.0|7|1|1");
 

@@ -1,5 +1,7 @@
 #include "platform/ProcessWorkspace.h"
 #include "ChildProcess.h"
+#include "model/Folders.h"
+#include "platform/LaunchNotes.h"
 #include "platform/OutputLog.h"
 #include "QtTestSupport.h"
 
@@ -119,6 +121,49 @@ private slots:
         QVERIFY(!ProcessWorkspace::terminate(app));
 
         QVERIFY_THROWS_EXCEPTION(std::system_error, workspace.openApplication(m_env->root() / "missing"));
+    }
+
+    void withLaunchNotesItLooksOnlyWhileACopyStartsOrRuns_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a launcher leaves its note") << false;
+        QTest::newRow("Ombrivel opens the launcher") << true;
+    }
+
+    void withLaunchNotesItLooksOnlyWhileACopyStartsOrRuns()
+    {
+        QFETCH(bool, opened);
+        const fs::path notes = ovl::launchNotesFolderURL();
+        ProcessWorkspace workspace(nullptr, std::chrono::milliseconds(200), notes);
+        // Copies of other tests running beside these do not keep it looking.
+        workspace.setFollowedCopies([&](const SpaceProcess& app) { return app.spaceId == spaceId; });
+        QSignalSpy launched(&workspace, &ProcessWorkspace::applicationLaunched);
+        QSignalSpy terminated(&workspace, &ProcessWorkspace::applicationTerminated);
+        QVERIFY(!workspace.isPolling());
+
+        const auto launcher = m_env->writeFile("Work.app/Contents/MacOS/launcher",
+                                               "#!/bin/sh\nexport OVL_SPACE_ID='" + spaceId + "'\ntrue >>" +
+                                                   notes.string() + "/$$\nexec sleep 60\n");
+        ::chmod(launcher.c_str(), 0755);
+        std::unique_ptr<ChildProcess> started;
+        if (opened)
+            workspace.openApplication(launcher);
+        else
+            started = std::make_unique<ChildProcess>(std::vector<std::string>{launcher.string()});
+        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 10000);
+        const SpaceProcess app = mine(launched).at(0);
+        QVERIFY(workspace.isPolling());
+        QTRY_VERIFY(fs::is_empty(notes)); // each note is taken away once read
+
+        QVERIFY(ProcessWorkspace::forceTerminate(app));
+        QTRY_COMPARE_WITH_TIMEOUT(mine(terminated).size(), 1, 10000);
+        QTRY_VERIFY(!workspace.isPolling());
+        // A note whose launcher ended without running an app stops the looking too.
+        ChildProcess ended({"true"});
+        QCOMPARE(ended.wait(std::chrono::seconds(10)), std::optional<int>(0));
+        QVERIFY(LaunchNotes::leave(notes, ended.pid()));
+        QTRY_VERIFY(workspace.isPolling());
+        QTRY_VERIFY(!workspace.isPolling());
     }
 
     void anOpenedCopysOutputIsKeptInItsLogAndItsEndReported()

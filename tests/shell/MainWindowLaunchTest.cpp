@@ -1,9 +1,16 @@
 #include "ChildProcess.h"
 #include "GTestSupport.h"
+#include "SampleSpaces.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFiles.h"
+#include "state/Registry.h"
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace ovl;
@@ -11,6 +18,33 @@ using namespace ovl;
 namespace {
 
 class MainWindowLaunchTest : public test::IsolatedTest {};
+
+// The processor time a process has spent so far, all its threads together, as the
+// kernel accounts it in /proc/<pid>/stat (user and system time, fields 14 and 15).
+std::chrono::milliseconds processorTime(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto afterName = text.rfind(')');
+    if (afterName == std::string::npos)
+        return std::chrono::milliseconds::max();
+    std::istringstream fields(text.substr(afterName + 2));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field)
+        fields >> skipped;
+    long long user = 0, system = 0;
+    fields >> user >> system;
+    return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+void writeRegistryOf(int spaceCount)
+{
+    Registry registry;
+    for (int i = 0; i < spaceCount; ++i)
+        registry.spaces.push_back(test::sampleSpace("Space " + std::to_string(i), "Slack", i));
+    std::filesystem::create_directories(registryFile().parent_path());
+    platform::writeFileAtomically(registryFile(), encodeRegistry(registry));
+}
 
 TEST_F(MainWindowLaunchTest, ProgramOpensItsMainWindow)
 {
@@ -30,6 +64,44 @@ TEST_F(MainWindowLaunchTest, ProgramOpensItsMainWindow)
     auto windows = test::runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Ombrivel$"});
     EXPECT_EQ(std::count(windows.output.begin(), windows.output.end(), '\n'), 1) << windows.output;
     EXPECT_TRUE(app.running());
+}
+
+// Nothing running, nothing starting: Ombrivel waits for a copy to announce itself
+// rather than looking at every process of the machine, so its idle cost does not grow
+// with the machine's work.
+TEST_F(MainWindowLaunchTest, AnIdleProgramCostsNothingBesideThousandsOfProcesses)
+{
+    OVL_REQUIRE_DISPLAY();
+    const fs::path program = platform::programFolder() / "Ombrivel";
+    writeRegistryOf(1000);
+    test::ChildProcess others(
+        {"sh", "-c", "i=0; while [ $i -lt 2000 ]; do sleep 600 & i=$((i+1)); done; wait"});
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            return test::runCommand({"pgrep", "-c", "-g", std::to_string(others.pid())}).output == "2001\n";
+        },
+        std::chrono::seconds(60)));
+
+    test::ChildProcess app({program.string()}, {{"QT_QPA_PLATFORM", "xcb"}});
+    auto found = test::runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ombrivel$"},
+                                  std::chrono::seconds(30));
+    ASSERT_EQ(found.status, 0) << "no visible window titled Ombrivel; app said: " << app.output();
+
+    // Its start-up work done (seconds on a busy machine with this many Spaces): three
+    // whole seconds without processor time.
+    const auto settled = [&] {
+        const auto before = processorTime(app.pid());
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return processorTime(app.pid()) == before;
+    };
+    ASSERT_TRUE(test::eventually(settled, std::chrono::seconds(90))) << app.output();
+
+    // The goal is under 0.1 % of a core: 10 ms over 10 idle seconds.
+    const auto before = processorTime(app.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const auto spent = processorTime(app.pid()) - before;
+    EXPECT_LT(spent, std::chrono::milliseconds(10)) << spent.count() << " ms";
+    EXPECT_TRUE(app.running()) << app.output();
 }
 
 } // namespace

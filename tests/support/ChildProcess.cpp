@@ -2,6 +2,9 @@
 
 #include "TestEnvironment.h"
 
+#include "model/Folders.h"
+#include "platform/LaunchNotes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -44,6 +47,9 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::map<std::string, 
         ::_exit(127);
     }
     ::close(out);
+    // A stand-in for a copy announces itself as a copy's launcher does.
+    if (extraEnvironment.contains("OVL_SPACE_ID"))
+        platform::LaunchNotes::leave(launchNotesFolderURL(), m_pid);
 }
 
 ChildProcess::~ChildProcess()

@@ -12,7 +12,8 @@ namespace ovl::test {
 
 // A real child process for end-to-end tests: started with its own arguments and
 // extra environment, its output collected in a file, stopped when it goes out of
-// scope.
+// scope. One whose environment carries a Space's id leaves a launch note, as a copy's
+// launcher does.
 class ChildProcess {
 public:
     ChildProcess(std::vector<std::string> argv, std::map<std::string, std::string> extraEnvironment = {});

@@ -9,6 +9,7 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/Background.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -103,22 +104,50 @@ QCoro::Task<> showBringOverResult(ActionContext context, std::optional<SettingsC
     }
 }
 
-void sendSignInLinksAction(const ActionContext& context, const Space& space)
-{
+namespace {
+
+// What a lending needs from the disk and the desktop, read in the background.
+struct LendingPreparation {
     std::vector<std::string> schemes;
+    std::optional<std::string> failure;
+};
+
+LendingPreparation prepareLending(const Space& space)
+{
+    LendingPreparation preparation;
     try {
-        schemes = AppInspector::inspect(space.source.path).urlSchemes;
+        preparation.schemes = AppInspector::inspect(space.source.path).urlSchemes;
     } catch (const std::exception&) {
         // Moved or no longer an app: nothing to lend.
-    }
-    AppState& state = context.state;
-    if (schemes.empty()) {
-        state.showAlert(space.source.name + " doesn\u2019t use sign-in links",
-                        "Sign in right inside the copy; nothing needs to be redirected.");
-        return;
+        return preparation;
     }
     try {
-        state.links().lend(space, schemes, state.prefs().linkRouteMinutes());
+        if (!preparation.schemes.empty())
+            LinkRouter::prepareLending(space);
+    } catch (const std::exception& error) {
+        preparation.failure = error.what();
+    }
+    return preparation;
+}
+
+} // namespace
+
+QCoro::Task<> sendSignInLinksAction(ActionContext context, Space space)
+{
+    auto preparing = inBackground([space] { return prepareLending(space); });
+    const LendingPreparation preparation = co_await std::move(preparing);
+    AppState& state = context.state;
+    if (preparation.schemes.empty()) {
+        state.showAlert(space.source.name + " doesn\u2019t use sign-in links",
+                        "Sign in right inside the copy; nothing needs to be redirected.");
+        co_return;
+    }
+    if (preparation.failure) {
+        state.showAlert("Couldn\u2019t redirect sign-in links", *preparation.failure);
+        co_return;
+    }
+    try {
+        state.links().lend(space, preparation.schemes, state.prefs().linkRouteMinutes());
     } catch (const std::exception& error) {
         state.showAlert("Couldn\u2019t redirect sign-in links", error.what());
     }

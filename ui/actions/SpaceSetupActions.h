@@ -29,8 +29,9 @@ QCoro::Task<> bringOverSettingsAction(ActionContext context, Space space);
 QCoro::Task<> showBringOverResult(ActionContext context, std::optional<SettingsCarryOver::Report> report,
                                   Space space);
 
-// Lends the original app's URL schemes to the Space for the preferred minutes.
-void sendSignInLinksAction(const ActionContext& context, const Space& space);
+// Lends the original app's URL schemes to the Space for the preferred minutes. The
+// app is read and the copy made known to the desktop in the background.
+QCoro::Task<> sendSignInLinksAction(ActionContext context, Space space);
 
 // The line that makes a running shell act as the Space, for the clipboard; none for a
 // slug that is not plain lower-case letters, digits and "-".

@@ -156,12 +156,12 @@ private slots:
         moved.source.name = "Old Notes";
         moved.source.path = (m_env->root() / "Gone.app").string();
 
-        sendSignInLinksAction(context(), quiet);
+        QCoro::waitFor(sendSignInLinksAction(context(), quiet));
         QVERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Notes doesn\u2019t use sign-in links"));
         QCOMPARE(m_state->alert()->message,
                  std::string("Sign in right inside the copy; nothing needs to be redirected."));
-        sendSignInLinksAction(context(), moved);
+        QCoro::waitFor(sendSignInLinksAction(context(), moved));
         QCOMPARE(m_state->alert()->title, std::string("Old Notes doesn\u2019t use sign-in links"));
         QVERIFY(!m_state->links().route());
 
@@ -174,7 +174,7 @@ private slots:
         m_state->prefs().setLinkRouteMinutes(3);
         const Date before = currentDate();
         m_state->setAlert(std::nullopt);
-        sendSignInLinksAction(context(), work);
+        QCoro::waitFor(sendSignInLinksAction(context(), work));
         QVERIFY(!m_state->alert());
         const auto route = m_state->links().route();
         QVERIFY(route);
@@ -188,7 +188,7 @@ private slots:
         chat.bundleName = "Broken";
         chat.urlSchemes = {"not a scheme"};
         work.source.path = chat.write(m_env->root() / "Apps").string();
-        sendSignInLinksAction(context(), work);
+        QCoro::waitFor(sendSignInLinksAction(context(), work));
         QVERIFY(m_state->alert());
         QCOMPARE(m_state->alert()->title, std::string("Couldn\u2019t redirect sign-in links"));
         QVERIFY(!m_state->alert()->message.empty());

@@ -3,6 +3,7 @@
 #include "SampleSpaces.h"
 #include "StateTestCase.h"
 
+#include "builder/SpaceBuilder.h"
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
@@ -168,7 +169,8 @@ private slots:
     void countsAndDots()
     {
         Space current = test::sampleSpace("Current", "Slack", 0);
-        current.build = BuildInfo{"/x/Current.app", "stamp", "1.0", test::dateAt(1700000000), 7};
+        current.build =
+            BuildInfo{"/x/Current.app", "stamp", "1.0", test::dateAt(1700000000), SpaceBuilder::recipe};
         Space old1 = test::sampleSpace("Old", "Slack", 1);
         old1.build = BuildInfo{"/x/Old.app", "stamp", "1.0", test::dateAt(1700000000), 5};
         Space old2 = test::sampleSpace("Older", "Notion", 2);

@@ -14,7 +14,9 @@ packages=(
   gsettings-desktop-schemas
   # runtime library (loaded on demand inside copies)
   libcairo2-dev libpango1.0-dev libpam0g-dev libdbus-1-dev libsystemd-dev libsecret-1-dev
-  libxcb-shape0-dev libxcb-res0-dev libxcb-composite0-dev
+  libxcb-shape0-dev libxcb-res0-dev libxcb-composite0-dev libpng-dev
+  # a copy started from the desktop hands its start to a running Ombrivel with busctl
+  systemd
   # tests
   libgtest-dev libgmock-dev dbus xvfb xauth openbox xdotool xclip x11-utils imagemagick trayer gnome-keyring
   # a Wayland desktop, headless, with Xwayland: sway (its bar hosts tray items), its
@@ -24,8 +26,8 @@ packages=(
   xdg-utils libglib2.0-bin x11-xserver-utils
   # a desktop's launcher and a keyring client, run by tests as users and apps run them
   libgtk-3-bin libsecret-tools
-  # runtime library test bench (probe programs)
-  libglib2.0-dev libnotify-dev
+  # runtime library test bench (probe programs, an X client, an Xt and a GTK window)
+  libglib2.0-dev libnotify-dev libxt-dev libgtk-3-0
   zsh libarchive-tools
   # user journeys: the windows driven through their accessibility tree
   python3-pyatspi at-spi2-core

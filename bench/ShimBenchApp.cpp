@@ -2,7 +2,10 @@
 // a GLib program using libsecret, as the copies of many apps are.
 //
 //   start                      returns at once
-//   lookup SERVICE COUNT       COUNT lookups of one secret; prints microseconds per call
+//   lookup SERVICE COUNT [SUFFIX]
+//                              COUNT lookups of one secret; prints microseconds per call.
+//                              With SUFFIX, the schema's name and the account carry it, as
+//                              a copy's items do (the service names its own)
 //   lookup-any COUNT           the same without naming the service
 //   store SERVICE SECRET       stores one secret
 //   rss                        prints its resident memory in KiB
@@ -18,23 +21,25 @@
 
 namespace {
 
-const SecretSchema* benchSchema()
+const SecretSchema* benchSchema(const std::string& suffix = {})
 {
     static SecretSchema* schema =
-        secret_schema_new("com.example.Bench", SECRET_SCHEMA_NONE, "service", SECRET_SCHEMA_ATTRIBUTE_STRING,
-                          "account", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+        secret_schema_new(("com.example.Bench" + suffix).c_str(), SECRET_SCHEMA_NONE, "service",
+                          SECRET_SCHEMA_ATTRIBUTE_STRING, "account", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
     return schema;
 }
 
-int lookups(const char* service, int count)
+int lookups(const char* service, int count, const std::string& suffix = {})
 {
+    const SecretSchema* schema = benchSchema(suffix);
+    const std::string account = "bench" + suffix;
     const auto start = std::chrono::steady_clock::now();
     int found = 0;
     for (int i = 0; i < count; ++i) {
-        gchar* secret = service ? secret_password_lookup_sync(benchSchema(), nullptr, nullptr, "service",
-                                                              service, "account", "bench", nullptr)
-                                : secret_password_lookup_sync(benchSchema(), nullptr, nullptr, "account",
-                                                              "bench", nullptr);
+        gchar* secret = service ? secret_password_lookup_sync(schema, nullptr, nullptr, "service", service,
+                                                              "account", account.c_str(), nullptr)
+                                : secret_password_lookup_sync(schema, nullptr, nullptr, "account",
+                                                              account.c_str(), nullptr);
         found += secret != nullptr;
         secret_password_free(secret);
     }
@@ -60,7 +65,7 @@ int main(int argc, char** argv)
     if (mode == "start")
         return 0;
     if (mode == "lookup" && argc > 3)
-        return lookups(argv[2], std::atoi(argv[3]));
+        return lookups(argv[2], std::atoi(argv[3]), argc > 4 ? argv[4] : "");
     if (mode == "lookup-any" && argc > 2)
         return lookups(nullptr, std::atoi(argv[2]));
     if (mode == "store" && argc > 3)

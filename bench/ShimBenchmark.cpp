@@ -1,8 +1,13 @@
-// What the runtime library costs a copy: the start-up time of a small program with and
-// without the library, the time of a Secret Service lookup through the library against
-// the plain call, and the resident memory the library adds. Each figure is compared
-// with the plain run of the same program in the same run. Runs in a session bus and
-// keyring of its own.
+// What the runtime library costs a copy: the start-up time of `true`, of an X client that
+// opens the display and makes one round trip, and of a GLib program, each with and
+// without the library (wall and processor time, in rounds: the medians of each round,
+// then the median and the spread of the rounds); the time of a Secret Service lookup
+// through the library against the plain call; and the resident memory the library
+// adds to a small program and to a GTK and an Xt window. Each figure is compared with
+// the plain run of the same program in the same run. Runs in a session bus and keyring
+// of its own; needs a display (bench/run.sh brings one). OVL_BENCH_RUNS sets the rounds.
+
+#include "Figures.h"
 
 #include "platform/ProgramFiles.h"
 
@@ -84,10 +89,22 @@ Run run(const std::vector<std::string>& argv, const std::map<std::string, std::s
     return result;
 }
 
-double median(std::vector<double> values)
+// The median of a list and the spread around it (the lowest and the highest).
+struct Summary {
+    double median = 0, low = 0, high = 0;
+};
+
+Summary summary(std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    if (values.empty())
+        return {};
+    return {ovl::bench::median(values), *std::min_element(values.begin(), values.end()),
+            *std::max_element(values.begin(), values.end())};
+}
+
+double median(const std::vector<double>& values)
+{
+    return ovl::bench::median(values);
 }
 
 bool check(const Run& r, const char* what)
@@ -128,33 +145,68 @@ int benchmark(const fs::path& app, const fs::path& root)
     // Start-up, in rotation so every way sees the same machine: plain; the library
     // alone, preloaded by its path; and the whole start as the launcher makes it, whose
     // library path also sends every library the program loads through the copy's
-    // Frameworks folder first.
+    // Frameworks folder first. Each program is the app of its copy (OVL_EXEC names it),
+    // the case in which the library does the most.
     std::map<std::string, std::string> libraryAlone = copy;
     libraryAlone.erase("LD_LIBRARY_PATH");
     libraryAlone["LD_PRELOAD"] = (frameworks / "libOVLShim.dylib").string();
+    const fs::path trueProgram = fs::exists("/usr/bin/true") ? "/usr/bin/true" : "/bin/true";
+    const fs::path xClient = app.parent_path() / "x_round_trip_app";
+    struct Program {
+        const char* name;
+        std::vector<std::string> argv;
+    };
+    const std::vector<Program> programs = {
+        {"true", {trueProgram.string()}},
+        {"an X client (display, one round trip)", {xClient.string()}},
+        {"a GLib program using libsecret", {app.string(), "start"}},
+    };
     struct Way {
         const char* name;
-        const std::map<std::string, std::string>* environment;
-        std::vector<double> wall, cpu;
+        std::map<std::string, std::string> environment;
     };
-    std::vector<Way> ways = {
-        {"plain", &plain, {}, {}}, {"library alone", &libraryAlone, {}, {}}, {"as launched", &copy, {}, {}}};
-    constexpr int starts = 300;
-    for (int i = 0; i < starts; ++i) {
-        for (std::size_t k = 0; k < ways.size(); ++k) {
-            Way& way = ways[(i + k) % ways.size()];
-            const Run started = run({app.string(), "start"}, *way.environment);
-            way.wall.push_back(started.seconds);
-            way.cpu.push_back(started.cpuSeconds);
+    const int rounds = ovl::bench::runCount(7);
+    constexpr int startsPerRound = 40;
+    for (const Program& program : programs) {
+        std::vector<Way> ways = {{"plain", plain}, {"library alone", libraryAlone}, {"as launched", copy}};
+        for (std::size_t k = 1; k < ways.size(); ++k)
+            ways[k].environment["OVL_EXEC"] = program.argv[0];
+        if (!check(run(program.argv, ways[2].environment), program.name))
+            return 1;
+        // Per round: the median of each way; per way, the ratio of its median to plain's.
+        std::vector<std::vector<double>> wall(ways.size()), cpu(ways.size()), wallRatio(ways.size()),
+            cpuRatio(ways.size());
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::vector<double>> roundWall(ways.size()), roundCpu(ways.size());
+            for (int i = 0; i < startsPerRound; ++i) {
+                for (std::size_t k = 0; k < ways.size(); ++k) {
+                    const std::size_t way = (std::size_t(i) + k) % ways.size();
+                    const Run started = run(program.argv, ways[way].environment);
+                    roundWall[way].push_back(started.seconds);
+                    roundCpu[way].push_back(started.cpuSeconds);
+                }
+            }
+            for (std::size_t k = 0; k < ways.size(); ++k) {
+                wall[k].push_back(median(roundWall[k]));
+                cpu[k].push_back(median(roundCpu[k]));
+                wallRatio[k].push_back(wall[k].back() / wall[0].back());
+                cpuRatio[k].push_back(cpu[k].back() / cpu[0].back());
+            }
         }
-    }
-    const double plainWall = median(ways[0].wall), plainCpu = median(ways[0].cpu);
-    std::printf("start-up, plain: %.3f ms wall, %.3f ms cpu\n", plainWall * 1e3, plainCpu * 1e3);
-    for (std::size_t k = 1; k < ways.size(); ++k) {
-        const double wall = median(ways[k].wall), cpu = median(ways[k].cpu);
-        std::printf(
-            "start-up, %s: %.3f ms wall (ratio %.3f), %.3f ms cpu (ratio %.3f); aim: overhead < 5 %%\n",
-            ways[k].name, wall * 1e3, wall / plainWall, cpu * 1e3, cpu / plainCpu);
+        std::printf("start-up of %s, %d rounds of %d starts; medians of the rounds (lowest-highest round):\n",
+                    program.name, rounds, startsPerRound);
+        const Summary plainWall = summary(wall[0]), plainCpu = summary(cpu[0]);
+        std::printf("  plain: %.3f ms wall (%.3f-%.3f), %.3f ms cpu (%.3f-%.3f)\n", plainWall.median * 1e3,
+                    plainWall.low * 1e3, plainWall.high * 1e3, plainCpu.median * 1e3, plainCpu.low * 1e3,
+                    plainCpu.high * 1e3);
+        for (std::size_t k = 1; k < ways.size(); ++k) {
+            const Summary w = summary(wall[k]), c = summary(cpu[k]);
+            const Summary wr = summary(wallRatio[k]), cr = summary(cpuRatio[k]);
+            std::printf("  %s: %.3f ms wall, ratio %.3f (%.3f-%.3f); %.3f ms cpu, ratio %.3f (%.3f-%.3f); "
+                        "aim: ratios <= 1.05\n",
+                        ways[k].name, w.median * 1e3, wr.median, wr.low, wr.high, c.median * 1e3, cr.median,
+                        cr.low, cr.high);
+        }
     }
 
     // Secret Service lookups. The plain program looks up the very item the copy finds
@@ -165,7 +217,8 @@ int benchmark(const fs::path& app, const fs::path& root)
     const std::string count = "100";
     std::vector<double> plainCalls, copyCalls, anyCalls;
     for (int round = 0; round < 9; ++round) {
-        const Run plainLookup = run({app.string(), "lookup", "Bench Service#ovl-3f2504e0", count}, plain);
+        const Run plainLookup =
+            run({app.string(), "lookup", "Bench Service#ovl-3f2504e0", count, "#ovl-3f2504e0"}, plain);
         const Run copyLookup = run({app.string(), "lookup", "Bench Service", count}, copy);
         const Run copyAny = run({app.string(), "lookup-any", count}, copy);
         if (!check(plainLookup, "plain lookups") || !check(copyLookup, "lookups in the copy") ||
@@ -181,15 +234,48 @@ int benchmark(const fs::path& app, const fs::path& root)
     std::printf("lookup without a service (search, then lookup): %.1f us, ratio %.3f\n", anyCall,
                 anyCall / plainCall);
 
-    // Resident memory of a running program.
-    std::vector<double> plainRss, copyRss;
-    for (int i = 0; i < 9; ++i) {
-        plainRss.push_back(std::atof(run({app.string(), "rss"}, plain).output.c_str()));
-        copyRss.push_back(std::atof(run({app.string(), "rss"}, copy).output.c_str()));
+    // Resident memory: of the small program at rest, and of the window programs once
+    // their window has been shown for a while (the library watches windows from then on).
+    struct Resident {
+        const char* name;
+        fs::path program;
+        std::vector<std::string> argv;
+        double aimKiB;
+    };
+    const std::vector<Resident> residents = {
+        {"a GLib program", app, {app.string(), "rss"}, 2048},
+        {"a GTK window",
+         app.parent_path() / "gtk_window_app",
+         {(app.parent_path() / "gtk_window_app").string()},
+         512},
+        {"an Xt window",
+         app.parent_path() / "xt_window_app",
+         {(app.parent_path() / "xt_window_app").string()},
+         512},
+    };
+    const int memoryRounds = ovl::bench::runCount(9);
+    for (const Resident& resident : residents) {
+        std::map<std::string, std::string> asCopy = copy;
+        asCopy["OVL_EXEC"] = resident.program.string();
+        // Once unmeasured: the first window of a session also starts the desktop's
+        // services it asks for (the accessibility bus), which weigh on that run alone.
+        if (!check(run(resident.argv, plain), resident.name))
+            return 1;
+        std::vector<double> plainRss, copyRss, added;
+        for (int i = 0; i < memoryRounds; ++i) {
+            const Run plainRun = run(resident.argv, plain), copyRun = run(resident.argv, asCopy);
+            if (!check(plainRun, resident.name) || !check(copyRun, resident.name))
+                return 1;
+            plainRss.push_back(std::atof(plainRun.output.c_str()));
+            copyRss.push_back(std::atof(copyRun.output.c_str()));
+            added.push_back(copyRss.back() - plainRss.back());
+        }
+        const Summary more = summary(added);
+        std::printf("resident memory of %s: plain %.0f KiB, with library %.0f KiB, added %.0f KiB "
+                    "(%.0f-%.0f over %d pairs; aim <= %.0f KiB)\n",
+                    resident.name, median(plainRss), median(copyRss), more.median, more.low, more.high,
+                    memoryRounds, resident.aimKiB);
     }
-    const double added = median(copyRss) - median(plainRss);
-    std::printf("resident memory: plain %.0f KiB, with library %.0f KiB, added %.0f KiB (aim < 2048 KiB)\n",
-                median(plainRss), median(copyRss), added);
     return 0;
 }
 

@@ -4,8 +4,9 @@
 // high-water mark) over its first 10 seconds, and longer while the program is still
 // busy (a loaded machine stretches the work that follows the window); the resident
 // memory once it is idle; and the processor time until then. Needs a display
-// (bench/run.sh brings Xvfb). The aims: the window within twice the minimal app's
-// time at 100 Spaces and within 0.5 s at 1,000, and a peak below 150 MB.
+// (bench/run.sh brings Xvfb). The aims: the window within 1.5 times the minimal app's
+// time at 100 Spaces and within twice its time at 1,000, and a peak below 150 MB. The
+// window times and their ratios are printed with the fastest and slowest round.
 // Usage: bench_startup [working folder]; OVL_BENCH_RUNS sets the rounds (default 3).
 
 #include "BenchSpaces.h"
@@ -17,6 +18,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -294,10 +296,14 @@ int main(int argc, char* argv[])
                 "idle (10 s at least), settled = resident then, cpu = processor seconds until then\n",
                 rounds);
     for (const Series& s : series) {
-        std::printf("startup, %s: window after %.3f s", s.name, bench::median(s.window));
-        if (s.spaces > 0)
-            std::printf(" (ratio %.2f to the minimal app; aim %s)", bench::median(s.windowRatio),
-                        s.spaces == 100 ? "<= 2.00" : "<= 0.5 s");
+        const auto [fastest, slowest] = std::minmax_element(s.window.begin(), s.window.end());
+        std::printf("startup, %s: window after %.3f s (%.3f-%.3f)", s.name, bench::median(s.window), *fastest,
+                    *slowest);
+        if (s.spaces > 0) {
+            const auto [lowest, highest] = std::minmax_element(s.windowRatio.begin(), s.windowRatio.end());
+            std::printf(" (ratio %.2f to the minimal app, rounds %.2f-%.2f; aim <= %s)",
+                        bench::median(s.windowRatio), *lowest, *highest, s.spaces == 100 ? "1.5" : "2");
+        }
         std::printf(", peak %.1f MB%s, settled %.1f MB, cpu %.2f s, idle after %.0f s\n",
                     bench::median(s.peak), s.spaces > 0 ? " (aim < 150 MB)" : "", bench::median(s.settled),
                     bench::median(s.processor), bench::median(s.settledAfter));

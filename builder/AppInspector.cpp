@@ -163,6 +163,9 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
     if (!platform::isContainedFileName(app.executableName) ||
         !isExecutableFile(bundle / "Contents" / "MacOS" / app.executableName))
         return SupportLevel::unsupported(AppInspector::damagedReason);
+    if (app.engine == AppEngine::Native)
+        if (auto reason = info.stringValue(DesktopApps::kLimitedKey))
+            return SupportLevel::beta(*reason);
     if (app.engine == AppEngine::Native && cloud)
         return SupportLevel::beta("It signs in with iCloud, which only knows your Apple Account, so a second "
                                   "account may not stick.");

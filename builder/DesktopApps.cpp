@@ -11,6 +11,7 @@
 #include "platform/PropertyValue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -123,6 +124,47 @@ std::optional<std::string> sealedRuntimeReason(const platform::DesktopEntry& ent
     return std::nullopt;
 }
 
+// Whether a program's name is that of a language interpreter, versions aside
+// ("python3.11" is Python).
+bool isInterpreterName(std::string name)
+{
+    while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '.'))
+        name.pop_back();
+    for (const char* interpreter : {"python", "gjs", "node", "nodejs", "perl", "ruby", "java", "lua"})
+        if (name == interpreter)
+            return true;
+    return false;
+}
+
+// The interpreter a script names on its first line ("#!/usr/bin/env python3" names
+// python3); empty for programs that are no script.
+std::string scriptInterpreter(const fs::path& program)
+{
+    const auto start = platform::readFileStart(program, 256);
+    if (!start || !start->starts_with("#!"))
+        return {};
+    std::istringstream words(start->substr(2, start->find('\n') - 2));
+    std::string interpreter;
+    words >> interpreter;
+    if (fs::path(interpreter).filename() == "env")
+        while (words >> interpreter &&
+               (interpreter.starts_with('-') || interpreter.find('=') != std::string::npos))
+            ;
+    return fs::path(interpreter).filename().string();
+}
+
+// Programs run by an interpreter reach GLib's D-Bus and application classes through
+// the language's own bindings, and keep to one window that way or through modules of
+// their own, all out of the runtime library's reach.
+std::optional<std::string> interpretedAppReason(const fs::path& realProgram)
+{
+    if (!isInterpreterName(realProgram.filename().string()) &&
+        !isInterpreterName(scriptInterpreter(realProgram)))
+        return std::nullopt;
+    return "It runs on a language interpreter such as Python, so Ombrivel can\u2019t keep its windows apart "
+           "from the original\u2019s: opening a file in one may open it in the other.";
+}
+
 std::optional<DesktopApp> readEntry(const std::string& id, const fs::path& file)
 {
     const auto entry = platform::DesktopEntry::load(file);
@@ -153,6 +195,7 @@ std::optional<DesktopApp> readEntry(const std::string& id, const fs::path& file)
     app.realProgram = resolveRealProgram(*program);
     app.arguments.assign(command.begin() + 1, command.end());
     app.unsupportedReason = sealedRuntimeReason(*entry, words, app.program);
+    app.limitedReason = interpretedAppReason(app.realProgram);
     for (const auto& type : splitList(entry->value(kGroup, "MimeType").value_or(""), ';'))
         if (type.starts_with("x-scheme-handler/") && type.size() > 17)
             app.urlSchemes.push_back(type.substr(17));
@@ -306,6 +349,8 @@ PropertyDictionary infoFor(const DesktopApp& app, const std::string& executable,
         info["CFBundleIconFile"] = PropertyValue(*iconFile);
     if (app.unsupportedReason)
         info[kUnsupportedKey] = PropertyValue(*app.unsupportedReason);
+    if (app.limitedReason)
+        info[kLimitedKey] = PropertyValue(*app.limitedReason);
     return info;
 }
 
@@ -416,12 +461,13 @@ bool leadsToProgram(const fs::path& start, const fs::path& executable)
     return !error && start.is_absolute() && isExecutableFile(start) && resolveRealProgram(start) == program;
 }
 
-void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& folder)
+std::map<std::string, fs::path> syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& folder)
 {
+    std::map<std::string, fs::path> bundles;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        return;
+        return bundles;
     std::set<std::string> used;
     for (const auto& app : apps) {
         std::string name = safeFileName(app.name);
@@ -431,6 +477,7 @@ void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& fold
         }
         try {
             writeBundle(app, folder / (name + ".app"));
+            bundles.emplace(app.id, folder / (name + ".app"));
         } catch (const std::exception&) {
             // One entry that cannot be laid out leaves the others listed.
         }
@@ -442,6 +489,27 @@ void syncSourceBundles(const std::vector<DesktopApp>& apps, const fs::path& fold
             fs::remove_all(it->path(), ignored);
         }
     }
+    return bundles;
+}
+
+std::optional<fs::path> sourceBundleForEntry(const fs::path& entryFile, const fs::path& folder)
+{
+    std::error_code error;
+    const fs::path chosen = fs::weakly_canonical(entryFile, error);
+    const std::vector<DesktopApp> apps = findInstalled();
+    const auto same = [&](const DesktopApp& app) {
+        std::error_code ignored;
+        return fs::weakly_canonical(app.entryFile, ignored) == chosen;
+    };
+    auto found = std::find_if(apps.begin(), apps.end(), same);
+    if (found == apps.end())
+        found = std::find_if(apps.begin(), apps.end(),
+                             [&](const DesktopApp& app) { return app.id == entryFile.stem().string(); });
+    if (found == apps.end())
+        return std::nullopt;
+    const auto bundles = syncSourceBundles(apps, folder);
+    const auto bundle = bundles.find(found->id);
+    return bundle == bundles.end() ? std::nullopt : std::optional<fs::path>(bundle->second);
 }
 
 } // namespace ovl::DesktopApps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct DesktopApp {
     std::optional<std::filesystem::path> iconFile;
     std::string version; // the package's, when a package owns the program
     std::optional<std::string> unsupportedReason;
+    // What a Space of it cannot keep apart, for apps that can still be copied.
+    std::optional<std::string> limitedReason;
 
     bool operator==(const DesktopApp&) const = default;
 };
@@ -50,7 +53,16 @@ bool leadsToProgram(const std::filesystem::path& start, const std::filesystem::p
 // Brings `folder` in line with `apps`: makes or updates one bundle per app (files are
 // rewritten only when their contents change, so change stamps stay put) and removes
 // bundles of apps that are gone. Only bundles this layer made are ever removed.
-void syncSourceBundles(const std::vector<DesktopApp>& apps, const std::filesystem::path& folder);
+// Returns each app's bundle by the app's id.
+std::map<std::string, std::filesystem::path> syncSourceBundles(const std::vector<DesktopApp>& apps,
+                                                               const std::filesystem::path& folder);
+
+// The bundle of the installed app whose desktop entry file is `entryFile`, made with
+// the others in `folder`: the installed file itself, or a file of the same desktop id
+// elsewhere (such as a copy on the desktop). Nothing when no installed app has it.
+// Asks the package manager, so it blocks.
+std::optional<std::filesystem::path> sourceBundleForEntry(const std::filesystem::path& entryFile,
+                                                          const std::filesystem::path& folder);
 
 // The Info.plist key naming the desktop entry a source bundle was made from.
 inline constexpr const char* kDesktopEntryKey = "OVLDesktopEntry";
@@ -62,6 +74,8 @@ inline constexpr const char* kArgumentsKey = "OVLArguments";
 inline constexpr const char* kStartProgramKey = "OVLStartProgram";
 // The Info.plist key that marks an app Ombrivel cannot make Spaces of, with why.
 inline constexpr const char* kUnsupportedKey = "OVLUnsupportedReason";
+// The Info.plist key with what a Space of an app that can be copied cannot keep apart.
+inline constexpr const char* kLimitedKey = "OVLLimitedReason";
 
 } // namespace DesktopApps
 } // namespace ovl

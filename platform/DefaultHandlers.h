@@ -19,6 +19,9 @@ public:
 
     // Whether a text is a URL scheme: a letter, then letters, digits, "+", "-", ".".
     static bool isValidScheme(std::string_view scheme);
+    // Whether a text is a MIME type: a type and a subtype of letters, digits, "+", "-",
+    // "." and "_", joined by one "/".
+    static bool isValidMimeType(std::string_view mimeType);
     // Whether a text can be a desktop id: a file name ending in ".desktop", with no
     // folder part and nothing that could break a line of a list file.
     static bool isValidDesktopId(std::string_view desktopId);
@@ -33,6 +36,15 @@ public:
     // or desktop id, FileError when the list cannot be written.
     static void setHandlerForScheme(std::string_view scheme, const std::string& desktopId);
 
+    // The desktop id a list file names as the default application of a MIME type
+    // ("inode/directory"), the first installed one as for a scheme. Nothing when no
+    // list names one: the desktop then takes the first application that declares the
+    // type, the user's own entries first.
+    static std::optional<std::string> listedDefaultForType(std::string_view mimeType);
+    // Makes the application the default of the MIME type in the user's list, keeping
+    // every other line. Throws as setHandlerForScheme does.
+    static void setDefaultForType(std::string_view mimeType, const std::string& desktopId);
+
     // The installed desktop entry file for a desktop id, found in
     // ${XDG_DATA_HOME}/applications and then in each of ${XDG_DATA_DIRS}; an entry
     // in a subfolder "a/b.desktop" has the id "a-b.desktop".
@@ -40,6 +52,10 @@ public:
 
     // The folders holding applications' desktop entries, most important first.
     static std::vector<std::filesystem::path> applicationFolders();
+
+private:
+    // The first installed application a list file names under the key.
+    static std::optional<std::string> listedDefault(const std::string& key);
 };
 
 } // namespace ovl::platform

@@ -28,9 +28,11 @@ public:
     // Claims the name. When another process holds it, forwards `arguments` (URLs,
     // or file paths resolved against this process's working folder) — or an
     // activation when there are none — with the launcher's activation `token`, and
-    // returns false: the caller should exit. Without a session bus this process simply
-    // stays on its own.
-    bool claimOrForward(const QStringList& arguments, const ActivationToken& token = {});
+    // returns false: the caller should exit. With an `action`, the running process is
+    // asked for that action instead, with the arguments as URLs for its parameter.
+    // Without a session bus this process simply stays on its own.
+    bool claimOrForward(const QStringList& arguments, const ActivationToken& token = {},
+                        const QString& action = {});
 
     // URLs as the primary process receives them: file paths become file:// URLs.
     static QStringList toUris(const QStringList& arguments);
@@ -39,8 +41,10 @@ signals:
     // Each request carries the token the asking program was launched with, if any:
     // what lets Ombrivel's window come forward for it.
     void activateRequested(const ovl::platform::ActivationToken& token);
-    // One of the application's actions, by name ("lock-spaces").
-    void actionRequested(const QString& name, const ovl::platform::ActivationToken& token);
+    // One of the application's actions, by name ("lock-spaces"), with the texts its
+    // parameters hold (a list of texts is taken apart).
+    void actionRequested(const QString& name, const QStringList& parameters,
+                         const ovl::platform::ActivationToken& token);
     void openRequested(const QStringList& uris, const ovl::platform::ActivationToken& token);
 
 private:

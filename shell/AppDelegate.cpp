@@ -63,8 +63,7 @@ public:
     }
     void registerFinderService() override
     {
-        static auto* provider = new ServiceProvider(WindowManager::shared());
-        provider->registerOnSessionBus();
+        provider().registerOnSessionBus();
         // The Set intents answer on the same bus name, for scripts and the desktop.
         static auto* intents = new SetIntents(AppState::shared());
         intents->registerOnSessionBus();
@@ -114,8 +113,19 @@ public:
         prefs();
         UrlCommands(AppState::shared(), WindowManager::shared()).openURLs(urls);
     }
+    void cloneFromFileManager(const QStringList& uris) override
+    {
+        prefs();
+        provider().cloneFromFileManager(uris);
+    }
 
 private:
+    static ServiceProvider& provider()
+    {
+        static auto* provider = new ServiceProvider(AppState::shared(), WindowManager::shared());
+        return *provider;
+    }
+
     // What the state's services call back into the windows and the state for.
     static void wire(AppState& state)
     {
@@ -186,6 +196,12 @@ void AppDelegate::openURLs(const QStringList& urls)
 {
     noteOpenedFiles();
     m_steps.openURLs(urls);
+}
+
+void AppDelegate::cloneFromFileManager(const QStringList& uris)
+{
+    noteOpenedFiles();
+    m_steps.cloneFromFileManager(uris);
 }
 
 void AppDelegate::didBecomeActive()

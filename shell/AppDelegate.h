@@ -48,6 +48,8 @@ public:
         virtual void unregisterHotKeys() = 0;
         // Runs the ombrivel:// commands and opens the files, in the given order.
         virtual void openURLs(const QStringList& urls) = 0;
+        // "Clone with Ombrivel" chosen in a file manager for these files.
+        virtual void cloneFromFileManager(const QStringList& uris) = 0;
     };
 
     // The steps of the running program: the shared state, window manager and hot keys.
@@ -70,6 +72,7 @@ public:
     // then leaves the windows to what they show.
     void noteOpenedFiles() { m_openedFilesAtLaunch = true; }
     void openURLs(const QStringList& urls);
+    void cloneFromFileManager(const QStringList& uris);
     // Quitting: never delayed; windows closing from now on change nothing.
     void shouldTerminate();
     void willTerminate();

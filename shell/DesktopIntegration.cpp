@@ -6,6 +6,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
+#include "platform/FileManagerActions.h"
 #include "ui/lock/LockSpacesIntent.h"
 
 namespace ovl::DesktopIntegration {
@@ -82,6 +83,7 @@ void install(const fs::path& program)
     platform::writeFileAtomically(packages / "ombrivel.xml", mimePackageText(), 0644);
     platform::writeFileAtomically(busServices / (std::string(kDesktopID) + ".service"),
                                   busServiceText(program), 0644);
+    platform::FileManagerActions::install(program);
     runIfPresent("update-mime-database", {(data / "mime").string()});
     runIfPresent("update-desktop-database", {"-q", applications.string()});
     platform::DefaultHandlers::setHandlerForScheme("ombrivel", std::string(kDesktopID) + ".desktop");

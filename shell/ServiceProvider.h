@@ -4,15 +4,21 @@
 #include <QObject>
 #include <QStringList>
 
+#include <filesystem>
+#include <optional>
+
 namespace ovl {
 
+class AppState;
 class WindowManager;
 
-// The file manager's "Open with Ombrivel" for app bundles: the method
+// "Clone with Ombrivel" from the file managers: the chosen app, an .app folder or an
+// installed app's desktop entry, opens the New Space sheet. Reached through the
+// program's clone option (the file managers' actions) and through the method
 // CloneApplication(as uris) → s on the session bus, at /com/quillfen/Ombrivel/Services
-// of the running Ombrivel. It answers "" when an app was taken; when none was, a bus
-// caller gets an InvalidArgs error whose message is for the user, and a direct caller
-// that message as the answer.
+// of the running Ombrivel. The method answers "" when an app was taken; when none
+// was, a bus caller gets an InvalidArgs error whose message is for the user, and a
+// direct caller that message as the answer.
 class ServiceProvider : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quillfen.Ombrivel.Services")
@@ -20,17 +26,30 @@ class ServiceProvider : public QObject, protected QDBusContext {
 public:
     static constexpr const char* kObjectPath = "/com/quillfen/Ombrivel/Services";
 
-    explicit ServiceProvider(WindowManager& windows, QObject* parent = nullptr);
+    ServiceProvider(AppState& state, WindowManager& windows, QObject* parent = nullptr);
 
     // Exports the object on the session bus; false without a bus or when taken.
     bool registerOnSessionBus();
 
+    // The app among the files handed over (file URLs, in order): the first existing
+    // .app folder or desktop entry file.
+    static std::optional<std::filesystem::path> chosenApp(const QStringList& uris);
+
+    // What the file managers' actions ask for: the New Space sheet for the chosen
+    // app, or, with none among the files, the main window saying to choose one.
+    void cloneFromFileManager(const QStringList& uris);
+
 public slots:
-    // The first file URL of an existing app bundle becomes a New Space; the rest are
-    // ignored.
+    // The New Space sheet for the chosen app; the other files are ignored.
     Q_SCRIPTABLE QString CloneApplication(const QStringList& uris);
 
 private:
+    // A desktop entry is looked up among the installed apps off the main thread
+    // (which asks the package manager); one that is none is inspected as it is, so the
+    // sheet's alert says why it can't be copied.
+    void newSpaceFor(const std::filesystem::path& app);
+
+    AppState& m_state;
     WindowManager& m_windows;
 };
 

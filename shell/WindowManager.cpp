@@ -138,6 +138,7 @@ MainViewContext WindowManager::mainViewContext()
     };
     context.restoreFromBackup = [this] { restoreBackupAction(MenuActions(m_state, *this).actionContext()); };
     context.showSwitcher = [] { SpaceSwitcherController::shared().show(false); };
+    context.openLink = [this](const QString& link) { UrlCommands(m_state, *this).handleURL(link); };
     context.openNewSetEditor = [this] { editSet(std::nullopt, {}, std::nullopt); };
     context.checkForUpdates = [this] { m_state.updates().checkNow(); };
     context.showMain = [this] { showMain(); };

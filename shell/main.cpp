@@ -1,5 +1,6 @@
 #include "platform/Autostart.h"
 #include "platform/EventLoopWatchdog.h"
+#include "platform/FileManagerActions.h"
 #include "platform/LaunchActivation.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SingleInstance.h"
@@ -15,9 +16,12 @@
 #include "ui/pages/DesktopShortcuts.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include <QApplication>
+#include <QDir>
+#include <QUrl>
 
 int main(int argc, char* argv[])
 {
@@ -48,12 +52,24 @@ int main(int argc, char* argv[])
 
     QStringList options;
     QStringList toOpen;
-    for (const QString& argument : QApplication::arguments().mid(1))
-        (argument.startsWith(QLatin1String("--")) ? options : toOpen) << argument;
+    // "Clone with Ombrivel" from a file manager: every argument after the option is a
+    // chosen file, whatever its name looks like.
+    std::optional<QStringList> toClone;
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        if (toClone)
+            *toClone << QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)).toString();
+        else if (argument == QLatin1String(ovl::platform::FileManagerActions::kCloneOption))
+            toClone.emplace();
+        else
+            (argument.startsWith(QLatin1String("--")) ? options : toOpen) << argument;
+    }
 
     // A second start hands what it was given to the running Ombrivel and ends.
-    ovl::platform::SingleInstance instance({QLatin1String(ovl::DesktopIntegration::kLockSpacesAction)});
-    if (!instance.claimOrForward(toOpen, launchToken))
+    const QString cloneAction = QLatin1String(ovl::DesktopIntegration::kCloneAction);
+    ovl::platform::SingleInstance instance(
+        {QLatin1String(ovl::DesktopIntegration::kLockSpacesAction), cloneAction});
+    if (toClone ? !instance.claimOrForward(*toClone, launchToken, cloneAction)
+                : !instance.claimOrForward(toOpen, launchToken))
         return 0;
 
     ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());
@@ -63,7 +79,8 @@ int main(int argc, char* argv[])
     delegate.willFinishLaunching(
         ovl::launchedAsLoginItem(options, loginItemEnabled, ovl::platform::systemUptime()));
     // Started by the bus for an intent, or handed something to open: no main window.
-    if (!toOpen.isEmpty() || options.contains(QLatin1String(ovl::DesktopIntegration::kBackgroundArgument)))
+    if (!toOpen.isEmpty() || toClone ||
+        options.contains(QLatin1String(ovl::DesktopIntegration::kBackgroundArgument)))
         delegate.noteOpenedFiles();
 
     // A window brought forward for another start uses that start's token, which the
@@ -76,10 +93,17 @@ int main(int argc, char* argv[])
             ovl::platform::bringWindowForward(window->windowHandle(), token);
     };
     QObject::connect(&instance, &ovl::platform::SingleInstance::activateRequested, &delegate, reopen);
-    // Lock Spaces, the one action, brings nothing forward.
-    QObject::connect(
-        &instance, &ovl::platform::SingleInstance::actionRequested, &delegate,
-        [](const QString&, const ovl::platform::ActivationToken&) { ovl::LockSpacesIntent::perform(); });
+    // Lock Spaces brings nothing forward; a clone shows its sheet for the user's click.
+    QObject::connect(&instance, &ovl::platform::SingleInstance::actionRequested, &delegate,
+                     [&delegate, cloneAction](const QString& name, const QStringList& parameters,
+                                              const ovl::platform::ActivationToken& token) {
+                         if (name == cloneAction) {
+                             ovl::WindowManager::shared().setActivationToken(token);
+                             delegate.cloneFromFileManager(parameters);
+                         } else {
+                             ovl::LockSpacesIntent::perform();
+                         }
+                     });
     QObject::connect(&instance, &ovl::platform::SingleInstance::openRequested, &delegate,
                      [&delegate](const QStringList& uris, const ovl::platform::ActivationToken& token) {
                          ovl::WindowManager::shared().setActivationToken(token);
@@ -105,6 +129,11 @@ int main(int argc, char* argv[])
         QMetaObject::invokeMethod(
             &delegate,
             [&delegate, uris = ovl::platform::SingleInstance::toUris(toOpen)] { delegate.openURLs(uris); },
+            Qt::QueuedConnection);
+    }
+    if (toClone) {
+        QMetaObject::invokeMethod(
+            &delegate, [&delegate, uris = *toClone] { delegate.cloneFromFileManager(uris); },
             Qt::QueuedConnection);
     }
     // Only tests ask for it: every hold of the event loop past 100 ms is reported.

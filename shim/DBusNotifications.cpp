@@ -8,6 +8,7 @@
 // A freedesktop notification that goes out is sent as a copy carrying the Space in its
 // app name (see NotificationPost.h); libdbus cannot change a message's arguments.
 
+#include "BusNames.h"
 #include "NotificationPost.h"
 #include "RealFunction.h"
 
@@ -192,7 +193,8 @@ DBusMessage* relabelled(DBusMessage* message)
     return copy;
 }
 
-// The message to send in place of `message`: a labelled copy, or the message itself.
+// The message to send in place of `message`: a labelled copy, one naming the Space's
+// bus names, or the message itself.
 struct Outgoing {
     DBusMessage* message;
     DBusMessage* owned = nullptr;
@@ -202,14 +204,48 @@ struct Outgoing {
             real_dbus_message_unref.get()(owned);
     }
 };
-Outgoing outgoing(DBusMessage* message)
+Outgoing outgoing(DBusConnection* connection, DBusMessage* message)
 {
     try {
         if (DBusMessage* copy = relabelled(message))
             return {copy, copy};
+        if (DBusMessage* copy = withSpaceBusNames(connection, message))
+            return {copy, copy};
     } catch (...) {
     }
     return {message};
+}
+
+OVL_REAL_FUNCTION(dbus_connection_ref, kDBus);
+OVL_REAL_FUNCTION(dbus_connection_unref, kDBus);
+
+void unrefConnection(void* connection)
+{
+    real_dbus_connection_unref.get()(static_cast<DBusConnection*>(connection));
+}
+
+// The pending calls that list the bus's names keep their connection here, to ask the
+// bus about the names when the app collects the reply.
+dbus_int32_t listingSlot()
+{
+    static dbus_int32_t slot = -1;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!real_dbus_pending_call_allocate_data_slot || !real_dbus_connection_ref ||
+            !real_dbus_connection_unref || !real_dbus_pending_call_allocate_data_slot.get()(&slot))
+            slot = -1;
+    });
+    return slot;
+}
+
+void rememberListing(DBusConnection* connection, DBusMessage* message, DBusPendingCall* pending)
+{
+    if (!pending || !listsBusNames(message))
+        return;
+    if (const dbus_int32_t slot = listingSlot(); slot >= 0)
+        if (!real_dbus_pending_call_set_data.get()(pending, slot, real_dbus_connection_ref.get()(connection),
+                                                   unrefConnection))
+            real_dbus_connection_unref.get()(connection);
 }
 
 bool available()
@@ -287,7 +323,7 @@ dbus_connection_send(DBusConnection* connection, DBusMessage* message, dbus_uint
             return TRUE;
     } catch (...) {
     }
-    const Outgoing sent = outgoing(message);
+    const Outgoing sent = outgoing(connection, message);
     return real(connection, sent.message, client_serial);
 }
 
@@ -304,8 +340,14 @@ dbus_connection_send_with_reply_and_block(DBusConnection* connection, DBusMessag
                 return reply;
     } catch (...) {
     }
-    const Outgoing sent = outgoing(message);
-    return real(connection, sent.message, timeout_milliseconds, error);
+    const Outgoing sent = outgoing(connection, message);
+    DBusMessage* reply = real(connection, sent.message, timeout_milliseconds, error);
+    try {
+        if (listsBusNames(sent.message))
+            return namesForCopy(connection, reply);
+    } catch (...) {
+    }
+    return reply;
 }
 
 __attribute__((visibility("default"))) dbus_bool_t
@@ -335,8 +377,14 @@ dbus_connection_send_with_reply(DBusConnection* connection, DBusMessage* message
         }
     } catch (...) {
     }
-    const Outgoing sent = outgoing(message);
-    return real(connection, sent.message, pending_return, timeout_milliseconds);
+    const Outgoing sent = outgoing(connection, message);
+    const dbus_bool_t queued = real(connection, sent.message, pending_return, timeout_milliseconds);
+    try {
+        if (queued && pending_return)
+            rememberListing(connection, sent.message, *pending_return);
+    } catch (...) {
+    }
+    return queued;
 }
 
 __attribute__((visibility("default"))) DBusMessage* dbus_pending_call_steal_reply(DBusPendingCall* pending)
@@ -358,6 +406,11 @@ __attribute__((visibility("default"))) DBusMessage* dbus_pending_call_steal_repl
                 return accepted;
             }
         }
+        const dbus_int32_t listing = pending && reply ? listingSlot() : -1;
+        if (listing >= 0)
+            if (auto* connection =
+                    static_cast<DBusConnection*>(real_dbus_pending_call_get_data.get()(pending, listing)))
+                return namesForCopy(connection, reply);
     } catch (...) {
     }
     return reply;

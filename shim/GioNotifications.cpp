@@ -5,6 +5,7 @@
 
 #include "GLibCalls.h"
 #include "NotificationPost.h"
+#include "ShimState.h"
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,18 @@
 
 using namespace ovl::shim;
 using namespace ovl::shim::glib;
+
+namespace ovl::shim {
+// The copy's single-instance bus names on calls (GioBusNames.cpp).
+const gchar* gioBusNameForCopy(const gchar* busName, std::string& storage, GDBusConnection* connection);
+GVariant* gioBusParametersForCopy(GDBusConnection* connection, const gchar* busName, const gchar* method,
+                                  GVariant* parameters);
+bool gioListsBusNames(const gchar* busName, const gchar* method);
+GVariant* gioNamesForCopy(GDBusConnection* connection, GVariant* reply);
+void gioMarkListing(const gchar* busName, const gchar* method, GAsyncReadyCallback& callback,
+                    gpointer& userData);
+GVariant* gioFinishListing(GDBusConnection* connection, GAsyncResult* result, GVariant* reply);
+} // namespace ovl::shim
 
 namespace {
 
@@ -126,6 +139,64 @@ GVariant* parametersToSend(const gchar* interfaceName, const gchar* method, GVar
     return parameters;
 }
 
+OVL_REAL_FUNCTION(g_application_get_dbus_connection, kGio);
+OVL_REAL_FUNCTION(g_dbus_connection_add_filter, kGio);
+OVL_REAL_FUNCTION(g_dbus_message_get_message_type, kGio);
+OVL_REAL_FUNCTION(g_dbus_message_get_interface, kGio);
+OVL_REAL_FUNCTION(g_dbus_message_get_member, kGio);
+OVL_REAL_FUNCTION(g_dbus_message_get_body, kGio);
+OVL_REAL_FUNCTION(g_dbus_message_set_body, kGio);
+OVL_REAL_FUNCTION(g_dbus_message_copy, kGio);
+OVL_REAL_FUNCTION(g_object_get_data, kGObject);
+OVL_REAL_FUNCTION(g_object_set_data, kGObject);
+
+constexpr const char* kLabellingFilter = "ovl-notification-label";
+
+// GLib's own GNotification calls go out through the application's connection where
+// no entry point of the library sees them; a filter on that connection gives their
+// freedesktop Notify messages the copy's label on the way out. Called by GDBus on its
+// worker thread: nothing may leave it.
+GDBusMessage* labelOutgoingNotify(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer)
+{
+    try {
+        if (incoming ||
+            real_g_dbus_message_get_message_type.get()(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
+            return message;
+        const gchar* interfaceName = real_g_dbus_message_get_interface.get()(message);
+        const gchar* member = real_g_dbus_message_get_member.get()(message);
+        GVariant* relabelled = labelled(interfaceName, member, real_g_dbus_message_get_body.get()(message));
+        if (!relabelled)
+            return message;
+        GDBusMessage* copy = real_g_dbus_message_copy.get()(message, nullptr);
+        if (!copy) {
+            consumeArgument(relabelled);
+            return message;
+        }
+        real_g_dbus_message_set_body.get()(copy, relabelled);
+        real_g_object_unref.get()(message);
+        return copy;
+    } catch (...) {
+    }
+    return message;
+}
+
+// Puts the labelling filter on the application's connection, once.
+void labelGNotifications(GApplication* application)
+{
+    if ((!gActive && !gHelper) || !real_g_application_get_dbus_connection ||
+        !real_g_dbus_connection_add_filter || !real_g_dbus_message_get_message_type ||
+        !real_g_dbus_message_get_interface || !real_g_dbus_message_get_member ||
+        !real_g_dbus_message_get_body || !real_g_dbus_message_set_body || !real_g_dbus_message_copy ||
+        !real_g_object_get_data || !real_g_object_set_data || !available() || !canRelabel())
+        return;
+    GDBusConnection* connection = real_g_application_get_dbus_connection.get()(application);
+    if (!connection || real_g_object_get_data.get()(reinterpret_cast<GObject*>(connection), kLabellingFilter))
+        return;
+    real_g_dbus_connection_add_filter.get()(connection, labelOutgoingNotify, nullptr, nullptr);
+    real_g_object_set_data.get()(reinterpret_cast<GObject*>(connection), kLabellingFilter,
+                                 reinterpret_cast<gpointer>(1));
+}
+
 const gchar* interfaceOf(GDBusProxy* proxy)
 {
     const auto interfaceName = real_g_dbus_proxy_get_interface_name.get();
@@ -210,9 +281,13 @@ g_dbus_connection_call_sync(GDBusConnection* connection, const gchar* bus_name, 
         }
     } catch (...) {
     }
-    return real(connection, bus_name, object_path, interface_name, method_name,
-                parametersToSend(interface_name, method_name, parameters), reply_type, flags, timeout_msec,
-                cancellable, error);
+    std::string busName;
+    GVariant* reply = real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path,
+                           interface_name, method_name,
+                           gioBusParametersForCopy(connection, bus_name, method_name,
+                                                   parametersToSend(interface_name, method_name, parameters)),
+                           reply_type, flags, timeout_msec, cancellable, error);
+    return gioListsBusNames(bus_name, method_name) ? gioNamesForCopy(connection, reply) : reply;
 }
 
 __attribute__((visibility("default"))) void
@@ -233,9 +308,13 @@ g_dbus_connection_call(GDBusConnection* connection, const gchar* bus_name, const
         }
     } catch (...) {
     }
-    real(connection, bus_name, object_path, interface_name, method_name,
-         parametersToSend(interface_name, method_name, parameters), reply_type, flags, timeout_msec,
-         cancellable, callback, user_data);
+    gioMarkListing(bus_name, method_name, callback, user_data);
+    std::string busName;
+    real(connection, gioBusNameForCopy(bus_name, busName, connection), object_path, interface_name,
+         method_name,
+         gioBusParametersForCopy(connection, bus_name, method_name,
+                                 parametersToSend(interface_name, method_name, parameters)),
+         reply_type, flags, timeout_msec, cancellable, callback, user_data);
 }
 
 __attribute__((visibility("default"))) GVariant*
@@ -245,7 +324,7 @@ g_dbus_connection_call_finish(GDBusConnection* connection, GAsyncResult* res, GE
     if (finishAnswered(connection, res, error, &reply))
         return reply;
     const auto real = real_g_dbus_connection_call_finish.get();
-    return real ? real(connection, res, error) : nullptr;
+    return real ? gioFinishListing(connection, res, real(connection, res, error)) : nullptr;
 }
 
 // GLib sends GNotification through its own internal calls, so it is caught here.
@@ -258,6 +337,7 @@ g_application_send_notification(GApplication* application, const gchar* id, GNot
     try {
         if (dropsNotification("org.freedesktop.Notifications", "Notify"))
             return;
+        labelGNotifications(application);
     } catch (...) {
     }
     real(application, id, notification);

@@ -3,8 +3,10 @@
 // keys, clicks, pointer motion and touches never reach the app; key presses go to the
 // lock cover instead. Control+Q alone still reaches the app, so a locked copy can be
 // quit. Everything else passes untouched, and nothing is held back while unlocked.
-// The first event the app reads is also what tells the library that the app talks to
-// X: an open copy starts watching its windows there.
+// The first event the app reads that only a window on the screen brings is also what
+// tells the library that the app shows windows: an open copy starts watching them
+// there, and a program that only asks the server something and exits never pays for
+// the watch (its connection, thread and buses).
 
 #include "LockCover.h"
 #include "LockState.h"
@@ -103,19 +105,42 @@ bool keepFromApp(xcb_generic_event_t* event)
     }
 }
 
+// Events the server sends only about a window that is, or is about to be, on the
+// screen. Every toolkit asks for some of them on its windows: exposures to draw,
+// structure changes to follow its size.
+bool showsAWindow(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_EXPOSE:
+    case XCB_VISIBILITY_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_FOCUS_IN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void watchFrom(const xcb_generic_event_t* event)
+{
+    if (!gActive || !showsAWindow(event))
+        return;
+    try {
+        Lock::watch();
+    } catch (...) {
+        // Without a watch the copy runs unlabelled, as it does without X.
+    }
+}
+
 template <typename Next> xcb_generic_event_t* nextKept(Next next)
 {
-    if (gActive) {
-        try {
-            Lock::watch();
-        } catch (...) {
-            // Without a watch the copy runs unlabelled, as it does without X.
-        }
-    }
     for (;;) {
         xcb_generic_event_t* event = next();
         if (!event)
             return nullptr;
+        watchFrom(event);
         bool kept = false;
         try {
             kept = keepFromApp(event);

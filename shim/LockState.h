@@ -12,9 +12,9 @@ namespace ovl::shim::Lock {
 
 // At library start, on the app's thread, once gLocked is read from "enabled": a copy
 // that starts locked is watched from here on, and ends here when it has no X
-// connection rather than run uncovered. An open copy is watched from the app's first
-// X event read on, so that a program that never talks to X pays for no connection,
-// no bus and no thread of the library's.
+// connection rather than run uncovered. An open copy is watched from the first event
+// the app reads about a window on the screen, so that a program that shows no window
+// pays for no connection, no bus and no thread of the library's.
 void start();
 // Any thread, any number of times: the watch of windows and messages (the library's
 // X and bus connections and its thread) started by the first call.

@@ -45,6 +45,14 @@ OVL_REAL_FUNCTION(secret_service_search_sync, kSecret);
 OVL_REAL_FUNCTION(secret_item_create, kSecret);
 OVL_REAL_FUNCTION(secret_item_set_attributes, kSecret);
 OVL_REAL_FUNCTION(secret_item_set_attributes_sync, kSecret);
+OVL_REAL_FUNCTION(secret_service_lookup_finish, kSecret);
+OVL_REAL_FUNCTION(secret_service_store_sync, kSecret);
+OVL_REAL_FUNCTION(secret_item_get_secret, kSecret);
+OVL_REAL_FUNCTION(secret_item_load_secret_sync, kSecret);
+OVL_REAL_FUNCTION(secret_item_get_label, kSecret);
+OVL_REAL_FUNCTION(secret_item_delete_sync, kSecret);
+OVL_REAL_FUNCTION(g_object_set_data_full, kGObject);
+OVL_REAL_FUNCTION(g_object_get_data, kGObject);
 
 constexpr const char* kServiceAttribute = "service";
 constexpr const char* kServerAttribute = "server";
@@ -63,9 +71,13 @@ GHashTable* storedAttributes(SecretRetrievable* item)
     return attributes;
 }
 
+// Set while the library moves an item stored in the earlier form: its own calls then
+// go out exactly as written.
+thread_local bool tOwnCalls = false;
+
 bool suffixRulesApply()
 {
-    return gActive && gKeychain && available();
+    return !tOwnCalls && gActive && gKeychain && available();
 }
 
 bool isEmpty(GHashTable* attributes)
@@ -96,6 +108,26 @@ std::string OVLAddSuffix(std::string_view value)
     return addSuffix(value, gSuffix);
 }
 
+std::mutex& schemaCopiesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, SecretSchema*>* suffixedCopies()
+{
+    static auto* copies = new std::map<std::string, SecretSchema*>();
+    return copies;
+}
+
+// Each suffixed schema's original: libsecret hands a suffixed schema on to its
+// service-level calls, where the app's own form is needed again.
+std::map<const SecretSchema*, const SecretSchema*>* appSchemas()
+{
+    static auto* originals = new std::map<const SecretSchema*, const SecretSchema*>();
+    return originals;
+}
+
 // libsecret keeps the schema of a pending call by address, so a suffixed schema must
 // outlive every call; one copy per distinct schema is made and kept for good. Its
 // name takes part in every match, and every attribute is a text, as the suffixed
@@ -110,10 +142,8 @@ const SecretSchema* suffixedSchema(const SecretSchema* schema)
             break;
         key.append("\n").append(entry.name);
     }
-    static std::mutex mutex;
-    static auto* copies = new std::map<std::string, SecretSchema*>();
-    std::lock_guard lock(mutex);
-    auto& copy = (*copies)[key];
+    std::lock_guard lock(schemaCopiesMutex());
+    auto& copy = (*suffixedCopies())[key];
     if (!copy) {
         copy = new SecretSchema(*schema);
         copy->name = (new std::string(OVLAddSuffix(schema->name ? schema->name : "")))->c_str();
@@ -121,8 +151,20 @@ const SecretSchema* suffixedSchema(const SecretSchema* schema)
         for (auto& entry : copy->attributes)
             entry.type = SECRET_SCHEMA_ATTRIBUTE_STRING;
         copy->reserved = 0; // a static schema for libsecret: never reference-counted
+        auto* original = new SecretSchema(*schema);
+        original->name = schema->name ? (new std::string(schema->name))->c_str() : nullptr;
+        original->reserved = 0;
+        (*appSchemas())[copy] = original;
     }
     return copy;
+}
+
+// The schema as the app gave it, for one the library suffixed.
+const SecretSchema* appSchemaOf(const SecretSchema* schema)
+{
+    std::lock_guard lock(schemaCopiesMutex());
+    const auto found = appSchemas()->find(schema);
+    return found == appSchemas()->end() ? schema : found->second;
 }
 
 // The schema and attributes of a call as the copy makes it: every value, and the
@@ -411,6 +453,187 @@ template <typename Item> GHashTable* attributesForApp(GHashTable* (*real)(Item*)
     return attributes;
 }
 
+// Copies made before every attribute carried the suffix kept their items in an earlier
+// form: only the service carried it (the `service` or `server` attribute, or for a
+// schema with neither, the schema's name; an item stored with none of them got a
+// `service` of the suffix alone), every other attribute as the app gave it. A lookup
+// of the copy that finds nothing looks for its item in that form too, and moves it
+// into the present one, so the copy keeps its sign-in and the original app and other
+// Spaces lose sight of it. Nothing of this runs before such a lookup misses.
+
+class OwnCalls {
+public:
+    OwnCalls() : m_previous(tOwnCalls) { tOwnCalls = true; }
+    ~OwnCalls() { tOwnCalls = m_previous; }
+    OwnCalls(const OwnCalls&) = delete;
+    OwnCalls& operator=(const OwnCalls&) = delete;
+
+private:
+    bool m_previous;
+};
+
+const char* attributeValue(GHashTable* attributes, const char* name)
+{
+    return static_cast<const char*>(real_g_hash_table_lookup.get()(attributes, name));
+}
+
+const char* declaredServiceKey(const SecretSchema* schema)
+{
+    for (const char* name : {kServiceAttribute, kServerAttribute})
+        for (const auto& entry : schema->attributes) {
+            if (!entry.name)
+                break;
+            if (std::strcmp(entry.name, name) == 0 && entry.type == SECRET_SCHEMA_ATTRIBUTE_STRING)
+                return name;
+        }
+    return nullptr;
+}
+
+// The copy's query in the earlier form, from the schema and attributes as the app gave
+// them. It names the schema itself: the search that takes it goes out without one.
+GHashTable* earlierFormQuery(const SecretSchema* schema, GHashTable* attributes)
+{
+    GHashTable* query = copyTextTable(attributes);
+    const char* serviceKey = nullptr;
+    if (schema) {
+        serviceKey = declaredServiceKey(schema);
+        const bool nameIsService = !serviceKey;
+        if (schema->name && (nameIsService || !(schema->flags & SECRET_SCHEMA_DONT_MATCH_NAME)))
+            insertText(query, kSchemaAttribute,
+                       nameIsService ? OVLAddSuffix(schema->name).c_str() : schema->name);
+    } else {
+        for (const char* name : {kServiceAttribute, kServerAttribute})
+            if (!serviceKey && attributeValue(attributes, name))
+                serviceKey = name;
+    }
+    if (serviceKey)
+        if (const char* service = attributeValue(attributes, serviceKey))
+            insertText(query, serviceKey, OVLAddSuffix(service).c_str());
+    return query;
+}
+
+// An item of the copy in the earlier form: its service carries the suffix, not every
+// other attribute does.
+bool isEarlierFormItem(GHashTable* attributes)
+{
+    if (!attributes || isOwnItem(attributes))
+        return false;
+    for (const char* name : {kServiceAttribute, kServerAttribute, kSchemaAttribute})
+        if (const char* value = attributeValue(attributes, name))
+            return endsWith(value, gSuffix);
+    return false;
+}
+
+// Stores the item's secret anew with every attribute suffixed, then removes the item;
+// an item whose secret could not be stored anew stays for the next lookup. Its secret.
+SecretValue* moveIntoPresentForm(SecretItem* item, GHashTable* attributes)
+{
+    GError* loadError = nullptr;
+    const bool loaded = real_secret_item_load_secret_sync.get()(item, nullptr, &loadError);
+    if (loadError)
+        real_g_error_free.get()(loadError);
+    SecretValue* secret = loaded ? real_secret_item_get_secret.get()(item) : nullptr;
+    if (!secret)
+        return nullptr;
+    GHashTable* present = newTextTable();
+    GHashTableIter iter;
+    gpointer key = nullptr;
+    gpointer value = nullptr;
+    real_g_hash_table_iter_init.get()(&iter, attributes);
+    while (real_g_hash_table_iter_next.get()(&iter, &key, &value))
+        insertText(present, static_cast<const char*>(key),
+                   OVLAddSuffix(static_cast<const char*>(value)).c_str());
+    gchar* label = real_secret_item_get_label.get()(item);
+    GError* error = nullptr;
+    const bool stored = real_secret_service_store_sync.get()(
+        nullptr, nullptr, present, SECRET_COLLECTION_DEFAULT, label ? label : "", secret, nullptr, &error);
+    if (stored)
+        real_secret_item_delete_sync.get()(item, nullptr, &error);
+    if (error)
+        real_g_error_free.get()(error);
+    real_g_free.get()(label);
+    real_g_hash_table_unref.get()(present);
+    return secret;
+}
+
+// The first item of the copy in the earlier form that `query` finds, moved into the
+// present form; its secret, or nothing.
+SecretValue* moveEarlierFormItem(GHashTable* query)
+{
+    const OwnCalls own;
+    // Only the item moved has its secret loaded: the query may also find the original
+    // app's items and other Spaces', whose secrets have no business in this process.
+    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK);
+    GError* error = nullptr;
+    GList* items = real_secret_service_search_sync.get()(nullptr, nullptr, query, flags, nullptr, &error);
+    if (error)
+        real_g_error_free.get()(error);
+    SecretValue* secret = nullptr;
+    while (items) {
+        auto* item = static_cast<SecretItem*>(items->data);
+        if (!secret) {
+            GHashTable* attributes = real_secret_item_get_attributes.get()(item);
+            if (isEarlierFormItem(attributes))
+                secret = moveIntoPresentForm(item, attributes);
+            if (attributes)
+                real_g_hash_table_unref.get()(attributes);
+        }
+        real_g_object_unref.get()(item);
+        items = real_g_list_delete_link.get()(items, items);
+    }
+    return secret;
+}
+
+constexpr const char* kEarlierFormQuery = "ovl-earlier-form-query";
+
+// A lookup of the copy on its way: its result is marked with the query in the earlier
+// form before the caller hears of it, so that its finish can turn to that form.
+struct MarkedLookup {
+    GAsyncReadyCallback callback;
+    gpointer userData;
+    GHashTable* earlierQuery;
+};
+
+// Called by GLib: nothing may leave it.
+void markLookupResult(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* lookup = static_cast<MarkedLookup*>(data);
+    real_g_object_set_data_full.get()(reinterpret_cast<GObject*>(result), kEarlierFormQuery,
+                                      lookup->earlierQuery,
+                                      reinterpret_cast<GDestroyNotify>(real_g_hash_table_unref.get()));
+    const GAsyncReadyCallback callback = lookup->callback;
+    const gpointer userData = lookup->userData;
+    delete lookup;
+    if (callback)
+        callback(source, result, userData);
+}
+
+// The app's attributes from ones the library suffixed (libsecret hands the password
+// functions' suffixed calls on to the service-level ones).
+GHashTable* appAttributesOf(GHashTable* attributes)
+{
+    GHashTable* plain = newTextTable();
+    GHashTableIter iter;
+    gpointer key = nullptr;
+    gpointer value = nullptr;
+    real_g_hash_table_iter_init.get()(&iter, attributes);
+    while (real_g_hash_table_iter_next.get()(&iter, &key, &value))
+        insertText(plain, static_cast<const char*>(key),
+                   std::string(withoutSuffix(static_cast<const char*>(value), gSuffix)).c_str());
+    return plain;
+}
+
+MarkedLookup* markedLookup(const SecretSchema* schema, GHashTable* attributes, GAsyncReadyCallback callback,
+                           gpointer userData)
+{
+    if (!real_g_object_set_data_full || !real_g_object_get_data)
+        return nullptr;
+    GHashTable* plain = appAttributesOf(attributes);
+    GHashTable* query = earlierFormQuery(schema ? appSchemaOf(schema) : nullptr, plain);
+    real_g_hash_table_unref.get()(plain);
+    return new MarkedLookup{callback, userData, query};
+}
+
 } // namespace
 
 extern "C" {
@@ -572,8 +795,41 @@ secret_service_lookup(SecretService* service, const SecretSchema* schema, GHashT
     if (!real)
         return;
     callOnItems(
-        [&](const SecretSchema* s, GHashTable* a) { real(service, s, a, cancellable, callback, user_data); },
+        [&](const SecretSchema* s, GHashTable* a) {
+            MarkedLookup* marked =
+                a && suffixRulesApply() ? markedLookup(s, a, callback, user_data) : nullptr;
+            if (marked)
+                real(service, s, a, cancellable, markLookupResult, marked);
+            else
+                real(service, s, a, cancellable, callback, user_data);
+        },
         lookUpFirstOwnItem, service, schema, attributes, cancellable, callback, user_data);
+}
+
+// A lookup of the copy that found nothing turns to the item's earlier form.
+__attribute__((visibility("default"))) SecretValue*
+secret_service_lookup_finish(SecretService* service, GAsyncResult* result, GError** error)
+{
+    const auto real = real_secret_service_lookup_finish.get();
+    if (!real)
+        return nullptr;
+    GError* failure = nullptr;
+    SecretValue* value = real(service, result, &failure);
+    if (failure) {
+        if (error)
+            *error = failure;
+        else
+            real_g_error_free.get()(failure);
+        return value;
+    }
+    try {
+        if (!value && suffixRulesApply() && real_g_object_get_data)
+            if (auto* query = static_cast<GHashTable*>(
+                    real_g_object_get_data.get()(reinterpret_cast<GObject*>(result), kEarlierFormQuery)))
+                value = moveEarlierFormItem(query);
+    } catch (...) {
+    }
+    return value;
 }
 
 __attribute__((visibility("default"))) void

@@ -144,6 +144,48 @@ std::string spaceApplicationID(std::string_view applicationID, std::string_view 
     return std::string(applicationID) + ".ovl-" + std::string(shortID);
 }
 
+namespace {
+constexpr std::string_view kBusMarker = "ovl_";
+constexpr std::size_t kShortIDLength = 8;
+constexpr std::size_t kLongestBusName = 255;
+constexpr std::size_t kLongestSocketAddress = 107; // sun_path less its final zero
+
+// Names the desktop finds by their own form: a copy's player, tray icon or service
+// must keep it to be seen at all; they carry the process id where they must differ.
+constexpr std::string_view kDesktopBusNames[] = {
+    "org.freedesktop.", "org.mpris.",     "org.kde.StatusNotifierItem",
+    "org.ayatana.",     "com.canonical.", "org.a11y."};
+} // namespace
+
+std::string spaceBusName(std::string_view name, std::string_view shortID)
+{
+    if (name.empty() || name.front() == ':' || shortID.empty() || name.starts_with(kBusMarker))
+        return {};
+    for (const std::string_view prefix : kDesktopBusNames)
+        if (name.starts_with(prefix))
+            return {};
+    std::string spaced = std::string(kBusMarker) + std::string(shortID) + "." + std::string(name);
+    return spaced.size() > kLongestBusName ? std::string() : spaced;
+}
+
+BusNameReading readBusName(std::string_view name, std::string_view shortID)
+{
+    const std::size_t markerEnd = kBusMarker.size() + kShortIDLength;
+    if (!name.starts_with(kBusMarker) || name.size() <= markerEnd + 1 || name[markerEnd] != '.')
+        return {BusNameSpace::None, name};
+    const std::string_view marked = name.substr(kBusMarker.size(), kShortIDLength);
+    return {marked == shortID ? BusNameSpace::This : BusNameSpace::Other, name.substr(markerEnd + 1)};
+}
+
+std::string spaceSocketAddress(std::string_view address, std::string_view shortID)
+{
+    if (address.empty() || shortID.empty())
+        return {};
+    const std::string suffix = ".ovl-" + std::string(shortID);
+    std::string spaced = addSuffix(address, suffix);
+    return spaced.size() > kLongestSocketAddress ? std::string() : spaced;
+}
+
 bool textBooleanReading(std::string_view text)
 {
     std::size_t i = 0;

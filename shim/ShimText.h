@@ -48,6 +48,27 @@ std::int64_t muteEndFrom(std::string_view fileText);
 // ".ovl-" and the short id appended, unless it already ends with the short id.
 std::string spaceApplicationID(std::string_view applicationID, std::string_view shortID);
 
+// The well-known bus name a copy claims and calls in place of `name`: the Space's
+// marker in front ("ovl_" and the short id, then a dot), so that a program looking for
+// its instances by the start of their names finds none of another Space's. Empty for
+// names kept as they are: unique names, the bus itself, names already in a Space's
+// form, names too long to carry the marker, and the names of desktop services that
+// find their clients by their own form (media players, tray icons, freedesktop names).
+std::string spaceBusName(std::string_view name, std::string_view shortID);
+
+// Whose a well-known bus name is, and the name an app of that Space gave it.
+enum class BusNameSpace { None, This, Other };
+struct BusNameReading {
+    BusNameSpace space = BusNameSpace::None;
+    std::string_view appName; // the name as the app claimed it
+};
+BusNameReading readBusName(std::string_view name, std::string_view shortID);
+
+// The address a copy binds and connects to in place of a local socket's `address`
+// (a path, or an abstract name starting with a zero byte): ".ovl-" and the short id
+// appended. Empty when it would not fit a socket address.
+std::string spaceSocketAddress(std::string_view address, std::string_view shortID);
+
 // The Boolean reading of a text the way property-list readers take it: leading white
 // space, signs and zeros skipped, then Y, y, T, t or a digit 1-9 read as true.
 bool textBooleanReading(std::string_view text);

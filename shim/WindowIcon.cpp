@@ -1,11 +1,11 @@
 #include "WindowIcon.h"
 
-#include "CairoCalls.h"
 #include "ShimState.h"
 #include "TimedCache.h"
 #include "WindowIconData.h"
 
-#include <cstring>
+#include <dlfcn.h>
+#include <png.h>
 #include <string_view>
 
 namespace ovl::shim::WindowIcon {
@@ -17,51 +17,70 @@ constexpr int kLargestSide = 256;
 // An icon file larger than this is no icon the builder wrote.
 constexpr std::size_t kLargestFile = 16 << 20;
 
-struct PngReader {
-    std::string_view bytes;
-    std::size_t at = 0;
+// libpng's reading of a whole image from memory, found at run time. libpng alone
+// (with zlib) is a fraction of what a drawing library brings into a copy that
+// draws with none.
+struct PngCalls {
+    decltype(&::png_image_begin_read_from_memory) beginRead = nullptr;
+    decltype(&::png_image_finish_read) finishRead = nullptr;
+    decltype(&::png_image_free) free = nullptr;
 };
 
-cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length)
+const PngCalls* pngCalls()
 {
-    auto* reader = static_cast<PngReader*>(closure);
-    if (reader->bytes.size() - reader->at < length)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, reader->bytes.data() + reader->at, length);
-    reader->at += length;
-    return CAIRO_STATUS_SUCCESS;
+    static const PngCalls* calls = []() -> const PngCalls* {
+        void* library = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        auto* found = new PngCalls;
+        found->beginRead =
+            reinterpret_cast<decltype(found->beginRead)>(dlsym(library, "png_image_begin_read_from_memory"));
+        found->finishRead =
+            reinterpret_cast<decltype(found->finishRead)>(dlsym(library, "png_image_finish_read"));
+        found->free = reinterpret_cast<decltype(found->free)>(dlsym(library, "png_image_free"));
+        if (!found->beginRead || !found->finishRead || !found->free) {
+            delete found;
+            return nullptr;
+        }
+        return found;
+    }();
+    return calls;
 }
 
-void appendDecoded(std::vector<std::uint32_t>& values, const CairoCalls& c, std::string_view png)
+// One image as width, height and its pixels: BGRA bytes are, read as native 32-bit
+// values on this little-endian machine, the straight ARGB _NET_WM_ICON holds.
+void appendDecoded(std::vector<std::uint32_t>& values, const PngCalls& png, std::string_view bytes)
 {
-    PngReader reader{png};
-    cairo_surface_t* image = c.cairo_image_surface_create_from_png_stream(readPng, &reader);
-    if (!image)
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png.beginRead(&image, bytes.data(), bytes.size()))
         return;
-    if (c.cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        c.cairo_surface_flush(image);
-        const int width = c.cairo_image_surface_get_width(image);
-        const int height = c.cairo_image_surface_get_height(image);
-        const auto format = c.cairo_image_surface_get_format(image);
-        if ((format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) && width <= kLargestSide &&
-            height <= kLargestSide)
-            appendNetWmIcon(values, width, height, c.cairo_image_surface_get_stride(image),
-                            c.cairo_image_surface_get_data(image));
+    if (image.width == 0 || image.height == 0 || image.width > kLargestSide || image.height > kLargestSide) {
+        png.free(&image);
+        return;
     }
-    c.cairo_surface_destroy(image);
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint32_t> pixels(std::size_t(image.width) * image.height);
+    if (!png.finishRead(&image, nullptr, pixels.data(), 0, nullptr))
+        return; // libpng frees the image when it fails
+    values.push_back(image.width);
+    values.push_back(image.height);
+    values.insert(values.end(), pixels.begin(), pixels.end());
 }
 
 std::vector<std::uint32_t> load()
 {
     std::vector<std::uint32_t> values;
-    const CairoCalls* c = cairoCalls();
-    if (!c || !gIconFile || !*gIconFile)
+    if (!gIconFile || !*gIconFile)
         return values;
     const auto bytes = readFileStart(gIconFile, kLargestFile);
     if (!bytes)
         return values;
-    for (const std::string& png : pngImagesInIcns(*bytes))
-        appendDecoded(values, *c, png);
+    const PngCalls* png = pngCalls();
+    if (!png)
+        return values;
+    for (const std::string& image : pngImagesInIcns(*bytes))
+        appendDecoded(values, *png, image);
     return values;
 }
 

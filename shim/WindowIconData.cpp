@@ -1,6 +1,5 @@
 #include "WindowIconData.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace ovl::shim {
@@ -13,20 +12,6 @@ std::uint32_t bigEndian32(std::string_view bytes, std::size_t at)
     for (std::size_t i = 0; i < 4; ++i)
         value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
     return value;
-}
-
-std::uint32_t straightAlpha(std::uint32_t premultiplied)
-{
-    const std::uint32_t alpha = premultiplied >> 24;
-    if (alpha == 0)
-        return 0;
-    if (alpha == 255)
-        return premultiplied;
-    auto channel = [&](int shift) {
-        const std::uint32_t value = (premultiplied >> shift) & 0xff;
-        return std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha) << shift;
-    };
-    return (alpha << 24) | channel(16) | channel(8) | channel(0);
 }
 
 } // namespace
@@ -47,23 +32,6 @@ std::vector<std::string> pngImagesInIcns(std::string_view bytes)
         at += length;
     }
     return images;
-}
-
-void appendNetWmIcon(std::vector<std::uint32_t>& values, int width, int height, int stride,
-                     const unsigned char* pixels)
-{
-    if (width <= 0 || height <= 0 || !pixels)
-        return;
-    values.push_back(std::uint32_t(width));
-    values.push_back(std::uint32_t(height));
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = pixels + std::size_t(y) * std::size_t(stride);
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel, row + std::size_t(x) * 4, 4);
-            values.push_back(straightAlpha(pixel));
-        }
-    }
 }
 
 } // namespace ovl::shim

@@ -6,6 +6,7 @@
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/ContainedName.h"
+#include "platform/FileManagerActions.h"
 #include "platform/InfoPlist.h"
 #include "platform/ProcessWorkspace.h"
 #include "services/AppIdentity.h"
@@ -212,6 +213,7 @@ QCoro::Task<> AppState::removeEverything()
         removeCopies(files.copies);
         removeCopies(leftoverCopies());
         CommandLineTool::uninstall();
+        platform::FileManagerActions::remove();
         for (const fs::path& folder : files.folders)
             removeQuietly(folder);
         removeOmbrivelsFolders();

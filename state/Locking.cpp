@@ -2,6 +2,7 @@
 
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
+#include "model/LockFile.h"
 #include "platform/ProcessTable.h"
 #include "services/LockMessage.h"
 #include "services/RunningMonitor.h"
@@ -73,8 +74,10 @@ void AppState::rewriteStaleLockFiles()
 
 void AppState::rewriteLockFiles()
 {
+    // Only the files that differ: writing each anew (and waiting for the disk) made
+    // start-up with many locked Spaces wait before its window.
     for (const Space& space : m_spaces)
-        if (space.lock)
+        if (space.lock && !lockFileHolds(spaceFolderURL(space), *space.lock))
             writeLockFile(space);
 }
 

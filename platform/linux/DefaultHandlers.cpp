@@ -186,6 +186,17 @@ bool DefaultHandlers::isValidScheme(std::string_view scheme)
                        [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
+bool DefaultHandlers::isValidMimeType(std::string_view mimeType)
+{
+    const auto slash = mimeType.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == mimeType.size() ||
+        mimeType.find('/', slash + 1) != std::string_view::npos)
+        return false;
+    return std::all_of(mimeType.begin(), mimeType.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '/' || c == '+' || c == '-' || c == '.' || c == '_';
+    });
+}
+
 bool DefaultHandlers::isValidDesktopId(std::string_view desktopId)
 {
     constexpr std::string_view suffix = ".desktop";
@@ -233,7 +244,27 @@ std::optional<std::string> DefaultHandlers::handlerForScheme(std::string_view sc
 {
     if (!isValidScheme(scheme))
         return std::nullopt;
-    const std::string key = schemeKey(scheme);
+    return listedDefault(schemeKey(scheme));
+}
+
+std::optional<std::string> DefaultHandlers::listedDefaultForType(std::string_view mimeType)
+{
+    if (!isValidMimeType(mimeType))
+        return std::nullopt;
+    return listedDefault(lowercase(mimeType));
+}
+
+void DefaultHandlers::setDefaultForType(std::string_view mimeType, const std::string& desktopId)
+{
+    if (!isValidMimeType(mimeType))
+        throw std::invalid_argument("\u201c" + std::string(mimeType) + "\u201d is not a file type.");
+    if (!isValidDesktopId(desktopId))
+        throw std::invalid_argument("\u201c" + desktopId + "\u201d is not an application\u2019s desktop id.");
+    writeDefault(userListFile(), lowercase(mimeType), desktopId);
+}
+
+std::optional<std::string> DefaultHandlers::listedDefault(const std::string& key)
+{
     for (const auto& file : listFiles()) {
         auto list = DesktopEntry::load(file);
         if (!list)

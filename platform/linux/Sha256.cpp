@@ -1,16 +1,63 @@
 #include "Sha256.h"
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <memory>
 #include <openssl/evp.h>
 #include <unistd.h>
 
 namespace ovl::platform {
 
+namespace {
+
+// libcrypto's digest calls, opened the first time a file is hashed: start-up hashes
+// nothing, and would otherwise load and relocate the whole library at every start.
+struct DigestCalls {
+    decltype(&::EVP_MD_CTX_new) contextNew = nullptr;
+    decltype(&::EVP_MD_CTX_free) contextFree = nullptr;
+    decltype(&::EVP_sha256) sha256 = nullptr;
+    decltype(&::EVP_DigestInit_ex) init = nullptr;
+    decltype(&::EVP_DigestUpdate) update = nullptr;
+    decltype(&::EVP_DigestFinal_ex) final = nullptr;
+};
+
+template <typename Function> bool find(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// Never closed: files may be hashed on several threads until the process ends.
+const DigestCalls* digestCalls()
+{
+    static const DigestCalls* calls = []() -> const DigestCalls* {
+        void* library = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        auto* found = new DigestCalls;
+        if (find(library, "EVP_MD_CTX_new", found->contextNew) &&
+            find(library, "EVP_MD_CTX_free", found->contextFree) &&
+            find(library, "EVP_sha256", found->sha256) && find(library, "EVP_DigestInit_ex", found->init) &&
+            find(library, "EVP_DigestUpdate", found->update) &&
+            find(library, "EVP_DigestFinal_ex", found->final))
+            return found;
+        delete found;
+        return nullptr;
+    }();
+    return calls;
+}
+
+} // namespace
+
 std::optional<std::vector<std::uint8_t>> sha256OfOpenFile(int fd)
 {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+    const DigestCalls* c = digestCalls();
+    if (!c) {
+        errno = ENOSYS;
+        return std::nullopt;
+    }
+    std::unique_ptr<EVP_MD_CTX, decltype(c->contextFree)> context(c->contextNew(), c->contextFree);
+    if (!context || c->init(context.get(), c->sha256(), nullptr) != 1) {
         errno = ENOMEM;
         return std::nullopt;
     }
@@ -27,12 +74,12 @@ std::optional<std::vector<std::uint8_t>> sha256OfOpenFile(int fd)
         }
         if (n == 0)
             break;
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n));
+        c->update(context.get(), buffer.data(), static_cast<std::size_t>(n));
         offset += n;
     }
     std::vector<std::uint8_t> digest(EVP_MAX_MD_SIZE);
     unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+    c->final(context.get(), digest.data(), &length);
     digest.resize(length);
     return digest;
 }

@@ -1,9 +1,11 @@
 #include "platform/SingleInstance.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -13,6 +15,27 @@ namespace ovl::platform {
 namespace {
 
 constexpr const char* kApplicationInterface = "org.freedesktop.Application";
+
+// The texts of an action's parameters: texts, and lists of texts taken apart; any
+// other value is skipped.
+QStringList textsOf(const QVariantList& parameters)
+{
+    QStringList texts;
+    for (QVariant value : parameters) {
+        if (value.userType() == qMetaTypeId<QDBusVariant>())
+            value = qvariant_cast<QDBusVariant>(value).variant();
+        if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+            const auto argument = qvariant_cast<QDBusArgument>(value);
+            if (argument.currentSignature() == QLatin1String("as"))
+                texts << qdbus_cast<QStringList>(argument);
+        } else if (value.userType() == QMetaType::QStringList) {
+            texts << value.toStringList();
+        } else if (value.userType() == QMetaType::QString) {
+            texts << value.toString();
+        }
+    }
+    return texts;
+}
 
 // The desktop's standard application interface on our object path.
 class ApplicationAdaptor : public QDBusAbstractAdaptor {
@@ -34,8 +57,7 @@ public slots:
     {
         emit m_owner->openRequested(uris, ActivationToken::fromPlatformData(platformData));
     }
-    void ActivateAction(const QString& name, const QVariantList& /*parameters*/,
-                        const QVariantMap& platformData)
+    void ActivateAction(const QString& name, const QVariantList& parameters, const QVariantMap& platformData)
     {
         if (!m_actions.contains(name)) {
             // The bus knows the call through the object the adaptor serves.
@@ -43,7 +65,8 @@ public slots:
                                     QStringLiteral("There is no action \u201c%1\u201d.").arg(name));
             return;
         }
-        emit m_owner->actionRequested(name, ActivationToken::fromPlatformData(platformData));
+        emit m_owner->actionRequested(name, textsOf(parameters),
+                                      ActivationToken::fromPlatformData(platformData));
     }
 
 private:
@@ -71,7 +94,8 @@ QStringList SingleInstance::toUris(const QStringList& arguments)
     return uris;
 }
 
-bool SingleInstance::claimOrForward(const QStringList& arguments, const ActivationToken& token)
+bool SingleInstance::claimOrForward(const QStringList& arguments, const ActivationToken& token,
+                                    const QString& action)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -86,7 +110,12 @@ bool SingleInstance::claimOrForward(const QStringList& arguments, const Activati
     }
 
     QDBusMessage message;
-    if (arguments.isEmpty()) {
+    if (!action.isEmpty()) {
+        message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
+            QString::fromLatin1(kApplicationInterface), QStringLiteral("ActivateAction"));
+        message << action << QVariantList{QVariant(toUris(arguments))} << token.platformData();
+    } else if (arguments.isEmpty()) {
         message = QDBusMessage::createMethodCall(
             QString::fromLatin1(kServiceName), QString::fromLatin1(kObjectPath),
             QString::fromLatin1(kApplicationInterface), QStringLiteral("Activate"));

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
@@ -25,6 +26,93 @@ namespace ovl::platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+// libarchive, opened the first time an archive is read or written: start-up has no
+// use for it, and it brings a dozen libraries of its own (compressors, XML, crypto)
+// that every start would otherwise load and relocate.
+// One function a line; the formatter would fold the list into a staircase.
+// clang-format off
+#define OVL_ARCHIVE_FUNCTIONS(X) \
+    X(archive_entry_atime) \
+    X(archive_entry_atime_is_set) \
+    X(archive_entry_atime_nsec) \
+    X(archive_entry_filetype) \
+    X(archive_entry_free) \
+    X(archive_entry_hardlink) \
+    X(archive_entry_mtime) \
+    X(archive_entry_mtime_is_set) \
+    X(archive_entry_mtime_nsec) \
+    X(archive_entry_new) \
+    X(archive_entry_pathname) \
+    X(archive_entry_perm) \
+    X(archive_entry_set_filetype) \
+    X(archive_entry_set_gid) \
+    X(archive_entry_set_mtime) \
+    X(archive_entry_set_pathname) \
+    X(archive_entry_set_perm) \
+    X(archive_entry_set_size) \
+    X(archive_entry_set_uid) \
+    X(archive_entry_size) \
+    X(archive_entry_size_is_set) \
+    X(archive_entry_symlink) \
+    X(archive_error_string) \
+    X(archive_read_data) \
+    X(archive_read_data_block) \
+    X(archive_read_disk_descend) \
+    X(archive_read_disk_new) \
+    X(archive_read_disk_open) \
+    X(archive_read_disk_set_standard_lookup) \
+    X(archive_read_disk_set_symlink_physical) \
+    X(archive_read_free) \
+    X(archive_read_new) \
+    X(archive_read_next_header) \
+    X(archive_read_next_header2) \
+    X(archive_read_open_fd) \
+    X(archive_read_set_options) \
+    X(archive_read_support_format_zip) \
+    X(archive_write_close) \
+    X(archive_write_data) \
+    X(archive_write_free) \
+    X(archive_write_header) \
+    X(archive_write_new) \
+    X(archive_write_open_filename) \
+    X(archive_write_set_format_zip) \
+    X(archive_write_set_options)
+// clang-format on
+
+struct LibArchive {
+#define OVL_ARCHIVE_MEMBER(name) decltype(&::name) name = nullptr;
+    OVL_ARCHIVE_FUNCTIONS(OVL_ARCHIVE_MEMBER)
+#undef OVL_ARCHIVE_MEMBER
+};
+
+const LibArchive* openLibArchive()
+{
+    void* library = ::dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return nullptr;
+    auto* calls = new LibArchive;
+    bool complete = true;
+#define OVL_ARCHIVE_FIND(name)                                                                               \
+    calls->name = reinterpret_cast<decltype(calls->name)>(::dlsym(library, #name));                          \
+    complete = complete && calls->name;
+    OVL_ARCHIVE_FUNCTIONS(OVL_ARCHIVE_FIND)
+#undef OVL_ARCHIVE_FIND
+    if (!complete) {
+        delete calls;
+        return nullptr;
+    }
+    return calls;
+}
+
+// Never closed: archives may be read on several threads until the process ends.
+const LibArchive& libarchive()
+{
+    static const LibArchive* calls = openLibArchive();
+    if (!calls)
+        throw ArchiveError("Couldn\u2019t open libarchive, which reads and writes zip archives");
+    return *calls;
+}
 
 // Entry names are UTF-8 whatever locale the process was started with; libarchive
 // converts names through the calling thread's locale.
@@ -55,7 +143,7 @@ using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
 
 [[noreturn]] void fail(archive* a, const std::string& what)
 {
-    const char* detail = a ? archive_error_string(a) : nullptr;
+    const char* detail = a ? libarchive().archive_error_string(a) : nullptr;
     throw ArchiveError(detail ? what + ": " + detail : what);
 }
 
@@ -69,7 +157,7 @@ la_int64_t copyBlocks(archive* from, int to, const std::string& name, std::uint6
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
-        int r = archive_read_data_block(from, &block, &size, &offset);
+        int r = libarchive().archive_read_data_block(from, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
             return end;
         if (r < ARCHIVE_OK)
@@ -97,12 +185,12 @@ void copyStream(archive* from, archive* to)
 {
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        la_ssize_t n = archive_read_data(from, buffer.data(), buffer.size());
+        la_ssize_t n = libarchive().archive_read_data(from, buffer.data(), buffer.size());
         if (n == 0)
             return;
         if (n < 0)
             fail(from, "Couldn\u2019t read");
-        if (archive_write_data(to, buffer.data(), static_cast<size_t>(n)) < 0)
+        if (libarchive().archive_write_data(to, buffer.data(), static_cast<size_t>(n)) < 0)
             fail(to, "Couldn\u2019t write the archive");
     }
 }
@@ -142,12 +230,14 @@ std::string joined(const std::vector<std::string>& parts, std::size_t count)
 
 std::array<timespec, 2> timesOf(archive_entry* entry)
 {
-    if (!archive_entry_mtime_is_set(entry))
+    if (!libarchive().archive_entry_mtime_is_set(entry))
         return {timespec{0, UTIME_OMIT}, timespec{0, UTIME_OMIT}};
-    const timespec modified{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
-    const timespec accessed = archive_entry_atime_is_set(entry)
-                                  ? timespec{archive_entry_atime(entry), archive_entry_atime_nsec(entry)}
-                                  : modified;
+    const timespec modified{libarchive().archive_entry_mtime(entry),
+                            libarchive().archive_entry_mtime_nsec(entry)};
+    const timespec accessed =
+        libarchive().archive_entry_atime_is_set(entry)
+            ? timespec{libarchive().archive_entry_atime(entry), libarchive().archive_entry_atime_nsec(entry)}
+            : modified;
     return {accessed, modified};
 }
 
@@ -163,16 +253,17 @@ public:
 
     void unpack(archive* in, archive_entry* entry, std::uint64_t& budget)
     {
-        const std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
+        const std::string name =
+            libarchive().archive_entry_pathname(entry) ? libarchive().archive_entry_pathname(entry) : "";
         const std::vector<std::string> parts = partsOf(name);
         if (escapesDestination(name) || parts.empty())
             throw ArchiveError("Refusing to unpack \u201c" + name + "\u201d outside the destination");
         const int folder = folderFor(parts, name);
         const std::string& leaf = parts.back();
-        const mode_t permissions = archive_entry_perm(entry) & 01777;
+        const mode_t permissions = libarchive().archive_entry_perm(entry) & 01777;
         const std::array<timespec, 2> times = timesOf(entry);
 
-        if (const char* hardlink = archive_entry_hardlink(entry)) {
+        if (const char* hardlink = libarchive().archive_entry_hardlink(entry)) {
             const std::vector<std::string> target = partsOf(hardlink);
             if (escapesDestination(hardlink) || target.empty())
                 throw ArchiveError("Refusing to link \u201c" + std::string(hardlink) +
@@ -184,7 +275,7 @@ public:
                         [&] { return ::linkat(from->fd(), target.back().c_str(), folder, leaf.c_str(), 0); });
             return;
         }
-        switch (archive_entry_filetype(entry)) {
+        switch (libarchive().archive_entry_filetype(entry)) {
         case AE_IFDIR: {
             if (::mkdirat(folder, leaf.c_str(), 0700) != 0) {
                 struct stat info {};
@@ -198,7 +289,7 @@ public:
             return;
         }
         case AE_IFLNK: {
-            const char* target = archive_entry_symlink(entry);
+            const char* target = libarchive().archive_entry_symlink(entry);
             makeInPlace(folder, leaf, name,
                         [&] { return ::symlinkat(target ? target : "", folder, leaf.c_str()); });
             ::utimensat(folder, leaf.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
@@ -214,8 +305,9 @@ public:
             const UniqueFd file(fd);
             const la_int64_t end = copyBlocks(in, file.get(), name, budget);
             // A hole at the end has no block to write.
-            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > end &&
-                ::ftruncate(file.get(), archive_entry_size(entry)) != 0)
+            if (libarchive().archive_entry_size_is_set(entry) &&
+                libarchive().archive_entry_size(entry) > end &&
+                ::ftruncate(file.get(), libarchive().archive_entry_size(entry)) != 0)
                 throw FileError(errno, "Couldn\u2019t unpack", name);
             if (::fchmod(file.get(), permissions) != 0 || ::futimens(file.get(), times.data()) != 0)
                 throw FileError(errno, "Couldn\u2019t unpack", name);
@@ -318,7 +410,7 @@ UniqueFd openArchiveFile(const fs::path& archivePath)
 
 struct ZipWriter::State {
     fs::path path;
-    ArchivePtr out{nullptr, archive_write_free};
+    ArchivePtr out{nullptr, libarchive().archive_write_free};
     bool finished = false;
 };
 
@@ -326,12 +418,13 @@ ZipWriter::ZipWriter(const fs::path& archivePath) : m_state(std::make_unique<Sta
 {
     Utf8Locale utf8;
     m_state->path = archivePath;
-    m_state->out.reset(archive_write_new());
+    m_state->out.reset(libarchive().archive_write_new());
     archive* out = m_state->out.get();
-    if (!out || archive_write_set_format_zip(out) != ARCHIVE_OK ||
-        archive_write_set_options(out, "zip:compression=deflate,zip:hdrcharset=UTF-8") < ARCHIVE_WARN)
+    if (!out || libarchive().archive_write_set_format_zip(out) != ARCHIVE_OK ||
+        libarchive().archive_write_set_options(out, "zip:compression=deflate,zip:hdrcharset=UTF-8") <
+            ARCHIVE_WARN)
         fail(out, "Couldn\u2019t create the archive");
-    if (archive_write_open_filename(out, archivePath.c_str()) != ARCHIVE_OK)
+    if (libarchive().archive_write_open_filename(out, archivePath.c_str()) != ARCHIVE_OK)
         fail(out, "Couldn\u2019t create " + archivePath.string());
 }
 
@@ -350,15 +443,15 @@ using EntryPtr = std::unique_ptr<archive_entry, void (*)(archive_entry*)>;
 
 EntryPtr madeEntry(const std::string& name, unsigned type, mode_t permissions, timespec modified)
 {
-    EntryPtr entry(archive_entry_new(), archive_entry_free);
+    EntryPtr entry(libarchive().archive_entry_new(), libarchive().archive_entry_free);
     if (!entry)
         throw ArchiveError("Couldn\u2019t write the archive: out of memory");
-    archive_entry_set_pathname(entry.get(), name.c_str());
-    archive_entry_set_filetype(entry.get(), type);
-    archive_entry_set_perm(entry.get(), permissions);
-    archive_entry_set_mtime(entry.get(), modified.tv_sec, modified.tv_nsec);
-    archive_entry_set_uid(entry.get(), ::getuid());
-    archive_entry_set_gid(entry.get(), ::getgid());
+    libarchive().archive_entry_set_pathname(entry.get(), name.c_str());
+    libarchive().archive_entry_set_filetype(entry.get(), type);
+    libarchive().archive_entry_set_perm(entry.get(), permissions);
+    libarchive().archive_entry_set_mtime(entry.get(), modified.tv_sec, modified.tv_nsec);
+    libarchive().archive_entry_set_uid(entry.get(), ::getuid());
+    libarchive().archive_entry_set_gid(entry.get(), ::getgid());
     return entry;
 }
 
@@ -369,7 +462,7 @@ void ZipWriter::addFolder(const std::string& name, mode_t permissions, timespec 
     Utf8Locale utf8;
     archive* out = m_state->out.get();
     const EntryPtr entry = madeEntry(name, AE_IFDIR, permissions, modified);
-    if (archive_write_header(out, entry.get()) < ARCHIVE_OK)
+    if (libarchive().archive_write_header(out, entry.get()) < ARCHIVE_OK)
         fail(out, "Couldn\u2019t write the archive");
 }
 
@@ -379,9 +472,9 @@ void ZipWriter::addFile(const std::string& name, std::string_view contents, mode
     Utf8Locale utf8;
     archive* out = m_state->out.get();
     const EntryPtr entry = madeEntry(name, AE_IFREG, permissions, modified);
-    archive_entry_set_size(entry.get(), la_int64_t(contents.size()));
-    if (archive_write_header(out, entry.get()) < ARCHIVE_OK ||
-        archive_write_data(out, contents.data(), contents.size()) < la_ssize_t(contents.size()))
+    libarchive().archive_entry_set_size(entry.get(), la_int64_t(contents.size()));
+    if (libarchive().archive_write_header(out, entry.get()) < ARCHIVE_OK ||
+        libarchive().archive_write_data(out, contents.data(), contents.size()) < la_ssize_t(contents.size()))
         fail(out, "Couldn\u2019t write the archive");
 }
 
@@ -390,31 +483,32 @@ void ZipWriter::addTree(const fs::path& source, const std::string& name, const s
     Utf8Locale utf8;
     archive* out = m_state->out.get();
     const fs::path top = fs::absolute(source).lexically_normal();
-    ArchivePtr disk(archive_read_disk_new(), archive_read_free);
+    ArchivePtr disk(libarchive().archive_read_disk_new(), libarchive().archive_read_free);
     if (!disk)
         throw ArchiveError("Couldn\u2019t read " + top.string());
-    archive_read_disk_set_symlink_physical(disk.get());
-    archive_read_disk_set_standard_lookup(disk.get());
-    if (archive_read_disk_open(disk.get(), top.c_str()) != ARCHIVE_OK)
+    libarchive().archive_read_disk_set_symlink_physical(disk.get());
+    libarchive().archive_read_disk_set_standard_lookup(disk.get());
+    if (libarchive().archive_read_disk_open(disk.get(), top.c_str()) != ARCHIVE_OK)
         fail(disk.get(), "Couldn\u2019t read " + top.string());
 
     for (;;) {
-        const EntryPtr entry(archive_entry_new(), archive_entry_free);
-        const int r = archive_read_next_header2(disk.get(), entry.get());
+        const EntryPtr entry(libarchive().archive_entry_new(), libarchive().archive_entry_free);
+        const int r = libarchive().archive_read_next_header2(disk.get(), entry.get());
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN)
             fail(disk.get(), "Couldn\u2019t read " + top.string());
-        const fs::path relative = fs::path(archive_entry_pathname(entry.get())).lexically_relative(top);
-        const auto type = archive_entry_filetype(entry.get());
+        const fs::path relative =
+            fs::path(libarchive().archive_entry_pathname(entry.get())).lexically_relative(top);
+        const auto type = libarchive().archive_entry_filetype(entry.get());
         if (leftOut.count(relative) || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK))
             continue;
-        archive_read_disk_descend(disk.get());
-        archive_entry_set_pathname(entry.get(),
-                                   relative == "." ? name.c_str() : (fs::path(name) / relative).c_str());
-        if (archive_write_header(out, entry.get()) < ARCHIVE_OK)
+        libarchive().archive_read_disk_descend(disk.get());
+        libarchive().archive_entry_set_pathname(
+            entry.get(), relative == "." ? name.c_str() : (fs::path(name) / relative).c_str());
+        if (libarchive().archive_write_header(out, entry.get()) < ARCHIVE_OK)
             fail(out, "Couldn\u2019t write the archive");
-        if (type == AE_IFREG && archive_entry_size(entry.get()) > 0)
+        if (type == AE_IFREG && libarchive().archive_entry_size(entry.get()) > 0)
             copyStream(disk.get(), out);
     }
 }
@@ -422,7 +516,7 @@ void ZipWriter::addTree(const fs::path& source, const std::string& name, const s
 void ZipWriter::finish()
 {
     Utf8Locale utf8;
-    if (archive_write_close(m_state->out.get()) != ARCHIVE_OK)
+    if (libarchive().archive_write_close(m_state->out.get()) != ARCHIVE_OK)
         fail(m_state->out.get(), "Couldn\u2019t write " + m_state->path.string());
     m_state->finished = true;
 }
@@ -454,17 +548,17 @@ void unzipInto(const fs::path& archivePath, const fs::path& destination, std::ui
         throw ArchiveError(std::string("Couldn\u2019t open ") + failure.what());
     }
 
-    ArchivePtr in(archive_read_new(), archive_read_free);
+    ArchivePtr in(libarchive().archive_read_new(), libarchive().archive_read_free);
     if (!in)
         throw ArchiveError("Couldn\u2019t read the archive");
-    archive_read_support_format_zip(in.get());
-    archive_read_set_options(in.get(), "zip:hdrcharset=UTF-8");
-    if (archive_read_open_fd(in.get(), file.get(), 1 << 16) != ARCHIVE_OK)
+    libarchive().archive_read_support_format_zip(in.get());
+    libarchive().archive_read_set_options(in.get(), "zip:hdrcharset=UTF-8");
+    if (libarchive().archive_read_open_fd(in.get(), file.get(), 1 << 16) != ARCHIVE_OK)
         fail(in.get(), "Couldn\u2019t read " + archivePath.string());
 
     for (;;) {
         archive_entry* entry = nullptr;
-        int r = archive_read_next_header(in.get(), &entry);
+        int r = libarchive().archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN)

@@ -43,6 +43,7 @@ protected:
                                     "exec $LIBDIR/$APPNAME $CHROMIUM_FLAGS \"$@\"\n");
         fs::copy_file("/bin/true", root / "bin/gedit");
         program("bin/flatpak", "#!/bin/sh\n");
+        program("bin/notes", "#!/usr/bin/env -S python3 -u\nprint('notes')\n");
         m_env.writeFile("home/.local/share/icons/hicolor/256x256/apps/electronic.png", "\x89PNG icon");
 
         entry("electronic.desktop", "Electronic",
@@ -54,6 +55,7 @@ protected:
         entry("vendor/tool.desktop", "Tool", "Exec=gedit\n");
         entry("org.example.Sealed.desktop", "Sealed",
               "Exec=flatpak run org.example.Sealed\nX-Flatpak=org.example.Sealed\n");
+        entry("org.example.Notes.desktop", "Notes", "Exec=notes %F\n");
         entry("hidden.desktop", "Hidden", "Exec=gedit\nNoDisplay=true\n");
         entry("missing.desktop", "Missing", "Exec=no-such-program\n");
         entry("try.desktop", "Try", "Exec=gedit\nTryExec=no-such-program\n");
@@ -91,7 +93,7 @@ TEST_F(DesktopAppsTest, FindsVisibleEntriesWithTheProgramsTheyRun)
     for (const auto& a : apps)
         ids.insert(a.id);
     EXPECT_EQ(ids, (std::set<std::string>{"electronic", "chromium", "org.gnome.gedit", "vendor-tool",
-                                          "org.example.Sealed"}));
+                                          "org.example.Sealed", "org.example.Notes"}));
 
     const auto& electronic = app(apps, "electronic");
     EXPECT_EQ(electronic.arguments, std::vector<std::string>{"--no-sandbox"});
@@ -124,6 +126,8 @@ TEST_F(DesktopAppsTest, BundlesAreInspectedLikeAnyAppWithTheirEngines)
              {"Chromium.app", "chromium", AppEngine::Chromium, SupportLevel::Kind::ready},
              {"Text Editor.app", "org.gnome.gedit", AppEngine::Native, SupportLevel::Kind::ready},
              {"Sealed.app", "org.example.Sealed", AppEngine::Native, SupportLevel::Kind::unsupported},
+             // A script of a language interpreter keeps to one window out of reach.
+             {"Notes.app", "org.example.Notes", AppEngine::Native, SupportLevel::Kind::beta},
          }) {
         const AppInfo info = AppInspector::inspect(folder / e.bundle);
         EXPECT_EQ(info.bundleID, e.id) << e.bundle;
@@ -131,6 +135,8 @@ TEST_F(DesktopAppsTest, BundlesAreInspectedLikeAnyAppWithTheirEngines)
         EXPECT_EQ(info.support.kind(), e.support) << e.bundle << ": " << info.support.reason();
     }
     EXPECT_NE(AppInspector::inspect(folder / "Sealed.app").support.reason().find("Flatpak"),
+              std::string::npos);
+    EXPECT_NE(AppInspector::inspect(folder / "Notes.app").support.reason().find("interpreter"),
               std::string::npos);
     const AppInfo electronic = AppInspector::inspect(folder / "Electronic.app");
     EXPECT_EQ(electronic.urlSchemes, std::vector<std::string>{"electronic"});
@@ -143,7 +149,7 @@ TEST_F(DesktopAppsTest, BundlesAreInspectedLikeAnyAppWithTheirEngines)
                                     m_env.root() / "Applications",
                                     folder};
     const auto listed = AppCatalog::scan(locations);
-    EXPECT_EQ(listed.size(), 5u);
+    EXPECT_EQ(listed.size(), 6u);
     EXPECT_EQ(listed.back().bundleID, "org.example.Sealed") << "unsupported apps come last";
 }
 
@@ -173,6 +179,35 @@ TEST_F(DesktopAppsTest, SyncKeepsStampsAndRemovesOnlyItsOwnStaleBundles)
     EXPECT_FALSE(fs::exists(folder / "Electronic.app"));
     EXPECT_TRUE(fs::exists(folder / "Mine.app"));
     EXPECT_TRUE(fs::exists(chromium));
+}
+
+// A desktop entry chosen in a file manager: the installed app it belongs to, by the
+// file or by its desktop id, else none.
+TEST_F(DesktopAppsTest, AChosenEntryLeadsToItsAppsBundle)
+{
+    const fs::path folder = DesktopApps::sourcesFolder();
+    const fs::path users = m_env.dataHome() / "applications";
+    const fs::path copyOnDesktop = m_env.writeFile("home/Desktop/chromium.desktop", "[Desktop Entry]\n");
+    const fs::path stray = m_env.writeFile("home/Desktop/stray.desktop", "[Desktop Entry]\nName=Stray\n");
+    struct Case {
+        fs::path entry;
+        std::optional<std::string> bundle;
+    };
+    for (const Case& c : std::vector<Case>{
+             {users / "chromium.desktop", "Chromium.app"},
+             {users / "vendor/tool.desktop", "Tool.app"},
+             {copyOnDesktop, "Chromium.app"},
+             {m_env.root() / "system-share/applications/chromium.desktop",
+              "Chromium.app"}, // hidden by the user's
+             {users / "hidden.desktop", std::nullopt},
+             {users / "missing.desktop", std::nullopt},
+             {stray, std::nullopt},
+         }) {
+        const auto bundle = DesktopApps::sourceBundleForEntry(c.entry, folder);
+        EXPECT_EQ(bundle ? std::optional(bundle->filename().string()) : std::nullopt, c.bundle) << c.entry;
+        if (bundle)
+            EXPECT_EQ(AppInspector::inspect(*bundle).name, fs::path(*c.bundle).stem().string()) << c.entry;
+    }
 }
 
 TEST_F(DesktopAppsTest, RealProgramResolution)

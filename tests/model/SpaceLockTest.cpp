@@ -6,6 +6,8 @@
 #include "model/lock/SpaceLock.h"
 #include "model/LockFile.h"
 
+#include <fstream>
+#include <functional>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -375,6 +377,50 @@ TEST_F(LockFileTest, WrittenPrivatelyAndReadableBack)
     writeLockFile(platform::FolderHandle::openRoot(folder, platform::FolderAccess::OwnerOnly), lock);
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(folder / "lock.json"), 0600u);
+}
+
+// Start-up skips a Space whose file is as writeLockFile leaves it, so anything else
+// (other bytes, a looser mode, a link, a missing file) must count as different.
+TEST_F(LockFileTest, HeldOnlyWhereFolderAndFileAreAsWritten)
+{
+    const fs::path folder = m_env.root() / "Support/Spaces/Slack-Work";
+    const fs::path file = folder / "lock.json";
+    SpaceLock lock, other;
+    lock.setSecret("2468", Method::Pin, std::nullopt);
+    other.setSecret("1357", Method::Pin, std::nullopt);
+    const auto write = [&] {
+        writeLockFile(platform::FolderHandle::openRoot(folder, platform::FolderAccess::OwnerOnly), lock);
+    };
+    write();
+    EXPECT_TRUE(lockFileHolds(folder, lock));
+    EXPECT_FALSE(lockFileHolds(folder, other));
+
+    const std::string bytes = SpaceLock::lockFileData(lock);
+    const struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"missing", [&] { fs::remove(file); }},
+        {"readable by others", [&] { ::chmod(file.c_str(), 0644); }},
+        {"in a folder open to others", [&] { ::chmod(folder.c_str(), 0755); }},
+        {"longer", [&] { std::ofstream(file, std::ios::app) << " "; }},
+        {"same length, other bytes",
+         [&] { std::ofstream(file, std::ios::in | std::ios::out) << (bytes[0] == '{' ? "[" : "{"); }},
+        {"a link to the same bytes",
+         [&] {
+             std::ofstream(m_env.root() / "elsewhere.json") << bytes;
+             ::chmod((m_env.root() / "elsewhere.json").c_str(), 0600);
+             fs::remove(file);
+             fs::create_symlink(m_env.root() / "elsewhere.json", file);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_FALSE(lockFileHolds(folder, lock)) << c.what;
+        fs::remove(file);
+        write();
+        ASSERT_TRUE(lockFileHolds(folder, lock)) << "written again after: " << c.what;
+    }
 }
 
 } // namespace

@@ -53,6 +53,10 @@ public:
     {
         m_calls.push_back("open " + urls.join(' ').toStdString());
     }
+    void cloneFromFileManager(const QStringList& uris) override
+    {
+        m_calls.push_back("clone " + uris.join(' ').toStdString());
+    }
 
     Preferences m_prefs{platform::DefaultsStore("com.quillfen.Ombrivel")};
     std::vector<std::string> m_calls;

@@ -140,7 +140,11 @@ private slots:
             {"org.freedesktop.Application.ActivateAction",
              {{{QString::fromLatin1(DesktopIntegration::kLockSpacesAction), noParameters, noData},
                Answer::Reply},
-              {{QStringLiteral("format-disk"), noParameters, noData}, Answer::InvalidArgs}}},
+              {{QStringLiteral("format-disk"), noParameters, noData}, Answer::InvalidArgs},
+              // A clone's parameter that holds no file names is no app: the window says so.
+              {{QString::fromLatin1(DesktopIntegration::kCloneAction), QVariant::fromValue(QVariantList{7}),
+                noData},
+               Answer::Reply}}},
             {"com.quillfen.Ombrivel.Services.CloneApplication",
              {{{stringList({app})}, Answer::Reply},
               {{stringList({ghost})}, Answer::InvalidArgs},

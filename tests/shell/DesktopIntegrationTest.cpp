@@ -15,6 +15,14 @@ class DesktopIntegrationTest : public test::IsolatedTest {};
 TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
 {
     const fs::path program = platform::programFolder() / "Ombrivel";
+    // The file manager of this system, which opens folders.
+    m_env.writeFile(
+        m_env.systemDataFolder() / "applications/files.desktop",
+        "[Desktop Entry]\nType=Application\nName=Files\nExec=true %U\nMimeType=inode/directory;\n");
+    ASSERT_EQ(
+        test::runCommand({"update-desktop-database", (m_env.systemDataFolder() / "applications").string()})
+            .status,
+        0);
     const auto installed = test::runCommand({program.string(), "--install-desktop-integration"});
     ASSERT_EQ(installed.status, 0) << installed.output;
 
@@ -45,8 +53,40 @@ TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
     EXPECT_EQ(platform::DesktopEntry::execArguments(*busService->value("D-BUS Service", "Exec")),
               (std::vector<std::string>{program.string(), "--background"}));
 
+    // "Clone with Ombrivel" where each file manager looks for it: Open With (a hidden
+    // entry), Dolphin's service menus, the scripts of Nautilus and Nemo; each runs the
+    // program with the chosen files after the clone option.
+    const std::vector<std::string> clone{program.string(), "--clone"};
+    const fs::path openWith = m_env.dataHome() / "applications/com.quillfen.Ombrivel.Clone.desktop";
+    const auto validOpenWith = test::runCommand({"desktop-file-validate", openWith.string()});
+    EXPECT_EQ(validOpenWith.status, 0) << validOpenWith.output;
+    const auto openWithEntry = platform::DesktopEntry::load(openWith);
+    ASSERT_TRUE(openWithEntry.has_value());
+    EXPECT_EQ(openWithEntry->value("Desktop Entry", "MimeType"),
+              std::optional<std::string>("application/x-desktop;inode/directory;"));
+    EXPECT_EQ(openWithEntry->booleanValue("Desktop Entry", "NoDisplay"), std::optional<bool>(true));
+    EXPECT_EQ(platform::DesktopEntry::execArguments(*openWithEntry->value("Desktop Entry", "Exec")), clone);
+    const fs::path serviceMenu = m_env.dataHome() / "kio/servicemenus/com.quillfen.Ombrivel.Clone.desktop";
+    const auto menu = platform::DesktopEntry::load(serviceMenu);
+    ASSERT_TRUE(menu.has_value());
+    EXPECT_EQ(menu->value("Desktop Entry", "MimeType"), openWithEntry->value("Desktop Entry", "MimeType"));
+    EXPECT_EQ(menu->value("Desktop Entry", "Actions"), std::optional<std::string>("clone;"));
+    EXPECT_EQ(menu->value("Desktop Action clone", "Name"), std::optional<std::string>("Clone with Ombrivel"));
+    EXPECT_EQ(platform::DesktopEntry::execArguments(*menu->value("Desktop Action clone", "Exec")), clone);
+    for (const fs::path& executable : {serviceMenu, m_env.dataHome() / "nautilus/scripts/Clone with Ombrivel",
+                                       m_env.dataHome() / "nemo/scripts/Clone with Ombrivel"})
+        EXPECT_NE(fs::status(executable).permissions() & fs::perms::owner_exec, fs::perms::none)
+            << executable;
+    // Offered for folders, the entry does not take their opening from the file manager.
+    const auto folders = test::runCommand({"gio", "mime", "inode/directory"});
+    EXPECT_NE(folders.output.find("Default application for \u201cinode/directory\u201d: files.desktop"),
+              std::string::npos)
+        << folders.output;
+
     // Running it again changes nothing that matters and still succeeds.
     EXPECT_EQ(test::runCommand({program.string(), "--install-desktop-integration"}).status, 0);
+    EXPECT_NE(test::runCommand({"gio", "mime", "inode/directory"}).output.find("files.desktop\n"),
+              std::string::npos);
 }
 
 } // namespace

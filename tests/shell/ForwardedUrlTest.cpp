@@ -4,6 +4,7 @@
 
 #include "platform/ProgramFiles.h"
 #include "state/Registry.h"
+#include "ui/pages/AutomationPageModel.h"
 
 #include <chrono>
 #include <csignal>
@@ -40,7 +41,8 @@ TEST_F(ForwardedUrlTest, CommandsReachTheRunningOmbrivel)
     OVL_REQUIRE_DISPLAY();
     const fs::path program = platform::programFolder() / "Ombrivel";
     Registry registry;
-    registry.spaces = {test::sampleSpace("Work"), test::sampleSpace("Home")};
+    registry.spaces = {test::sampleSpace("Work"), test::sampleSpace("Home"),
+                       test::sampleSpace("Jo's \"Desk\"")};
     m_env.writeFile(registryFile(), encodeRegistry(registry));
 
     test::ChildProcess app({program.string()}, {{"QT_QPA_PLATFORM", "xcb"}});
@@ -58,6 +60,14 @@ TEST_F(ForwardedUrlTest, CommandsReachTheRunningOmbrivel)
     const auto opened = test::runCommand({"xdg-open", "ombrivel://unmute/Work"});
     EXPECT_EQ(opened.status, 0) << opened.output;
     EXPECT_TRUE(waitForRegistry([](const Registry& r) { return !r.spaces[0].mutedUntil.has_value(); }))
+        << app.output();
+
+    // The Automation page's bus call, pasted into a shell, reaches it too, quotes and all.
+    const auto called = test::runCommand(
+        {"/bin/sh", "-c",
+         automation_page::busCall("ombrivel://mute/Jo's \"Desk\"?minutes=30").toStdString()});
+    EXPECT_EQ(called.status, 0) << called.output;
+    EXPECT_TRUE(waitForRegistry([](const Registry& r) { return r.spaces[2].mutedUntil.has_value(); }))
         << app.output();
 
     // A Space nobody has changes nothing; the running one is still the only one.

@@ -62,7 +62,8 @@ const std::vector<Term>& glossary()
         };
         for (const char* text :
              {"Mac", "macOS", "Finder", "Dock", "Spotlight", "Launchpad", "Keychain", "Touch ID", "FileVault",
-              "APFS", "System Settings", "Login Items", "Launch Services", "ditto failed", "iTerm"})
+              "APFS", "System Settings", "Login Items", "Launch Services", "ditto failed", "iTerm",
+              "Shortcuts app", "Raycast", "Alfred", "Quicklink"})
             word(QString::fromUtf8(text));
         for (const char* text :
              {"\u2318", "\u2325", "\u2303", "\u21E7", "\u21A9", "\u232B", "\u2326", "\u238B", "\u21E5"})

@@ -321,7 +321,7 @@ private slots:
 
     void theFileManagerActionTakesTheFirstAppBundle()
     {
-        ServiceProvider provider(*m_windows);
+        ServiceProvider provider(*m_state, *m_windows);
         QVERIFY(provider.registerOnSessionBus());
         const auto folder = m_env->makeFolder("Apps");
         test::FixtureBundle chat;
@@ -370,6 +370,47 @@ private slots:
         QVERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);
         QCOMPARE(m_windows->ui().newSpace()->app->name, std::string("Chat"));
         QDBusConnection::disconnectFromBus("caller");
+    }
+
+    // The file managers' actions: an installed app's desktop entry (the installed file
+    // or a copy of it) is that app; an entry no installed app has, and anything else,
+    // says why.
+    void theFileManagersActionsTakeDesktopEntries()
+    {
+        m_env->setVariable("XDG_DATA_DIRS", (m_env->root() / "system").string());
+        const fs::path program = m_env->writeFile("opt/jotter/jotter", "#!/bin/sh\n");
+        fs::permissions(program, fs::perms::owner_all);
+        const std::string entryText =
+            "[Desktop Entry]\nType=Application\nName=Jotter\nExec=" + program.string() + " %U\n";
+        const fs::path installed =
+            m_env->writeFile("system/applications/org.example.Jotter.desktop", entryText);
+        const fs::path copy = m_env->writeFile("home/Desktop/org.example.Jotter.desktop", entryText);
+        const fs::path stray = m_env->writeFile("home/Desktop/stray.desktop", entryText);
+        const fs::path notes = m_env->writeFile("home/Desktop/notes.txt", "x");
+        const auto uri = [](const fs::path& path) {
+            return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString();
+        };
+        ServiceProvider provider(*m_state, *m_windows);
+
+        for (const fs::path& entry : {installed, copy}) {
+            m_windows->ui().setNewSpace(std::nullopt);
+            provider.cloneFromFileManager({uri(notes), uri(entry)});
+            QTRY_VERIFY(m_windows->ui().newSpace() && m_windows->ui().newSpace()->app);
+            QCOMPARE(m_windows->ui().newSpace()->app->name, std::string("Jotter"));
+            QCOMPARE(m_windows->ui().newSpace()->app->bundleID, std::string("org.example.Jotter"));
+        }
+
+        m_windows->ui().setNewSpace(std::nullopt);
+        provider.cloneFromFileManager({uri(stray)});
+        QTRY_VERIFY(m_state->alert());
+        QCOMPARE(m_state->alert()->title, std::string("That isn\u2019t an app"));
+        m_state->setAlert(std::nullopt);
+
+        provider.cloneFromFileManager({uri(notes), uri(m_env->root() / "home/Desktop")});
+        QVERIFY(m_state->alert());
+        QCOMPARE(m_state->alert()->title, std::string("Choose an app in the file manager first."));
+        QVERIFY(m_windows->mainWindow() && m_windows->mainWindow()->isVisible());
+        QVERIFY(!m_windows->ui().newSpace());
     }
 };
 

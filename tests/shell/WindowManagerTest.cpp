@@ -9,10 +9,12 @@
 #include "ui/foundation/Appearance.h"
 #include "ui/main/AlertPresenter.h"
 #include "ui/main/MainView.h"
+#include "ui/pages/AutomationPage.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <memory>
 
@@ -142,6 +144,27 @@ private slots:
         own.bundleID = "com.quillfen.Ombrivel";
         m_windows->newSpaceFromURL(own.write(folder));
         QCOMPARE(m_state->alert()->title, std::string("Self can\u2019t be cloned"));
+    }
+
+    // The Automation page's "Try it" runs its link here, without the desktop's opener.
+    void theAutomationPagesLinksRunInOmbrivel()
+    {
+        Space work = test::sampleSpace("Work");
+        work.cliSlug = "work";
+        m_state->setSpaces({work});
+        m_windows->showMain(SidebarItem::page(AppPage::automation));
+        const auto tryRow = [this](int row) {
+            QWidget* page = m_windows->mainWindow()->findChild<AutomationPage*>();
+            const auto rows = page ? page->findChildren<QWidget*>("linkRow") : QList<QWidget*>();
+            if (rows.size() <= row)
+                return false;
+            rows[row]->findChild<QToolButton*>("try")->click();
+            return true;
+        };
+        QTRY_VERIFY(tryRow(3)); // mute it for an hour
+        QVERIFY(m_state->spaces().front().mutedUntil);
+        QVERIFY(tryRow(8)); // a page of Ombrivel: the Terminal page
+        QVERIFY(m_windows->ui().sidebar() == SidebarItem::page(AppPage::terminal));
     }
 
     void anAlertShowsTheMainWindowFirst()

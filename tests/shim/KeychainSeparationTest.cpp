@@ -167,4 +167,85 @@ TEST_F(KeychainSeparationTest, ALibsecretOpenedAtRunTimeIsSeparatedToo)
     EXPECT_EQ(original({"search", "alice"}), "item Claude Safe Storage original-secret\nitems 1\n");
 }
 
+// Copies made before every attribute carried the suffix stored only their service
+// suffixed. Their items are found by the copy's first lookup, moved once into the
+// present form, and then out of sight of the original and of other Spaces.
+TEST_F(KeychainSeparationTest, SecretsStoredInTheEarlierFormAreFoundAndMovedOnce)
+{
+    const std::string tool = "/usr/bin/secret-tool";
+    const std::string suffix = "#ovl-3f2504e0";
+    struct Case {
+        const char* what;
+        std::vector<std::string> earlierAttributes; // as such a copy stored them
+        std::vector<std::string> copyLookup;        // the copy's program and its lookup
+        std::string found;
+        std::vector<std::string> originalLookup; // the unchanged app's lookup
+        std::string originalFound;
+    };
+    const std::vector<Case> cases{
+        {"a schema with a service",
+         {"xdg:schema", "com.example.Probe", "service", kSuffixed, "account", "alice"},
+         {kProbe, "lookup", kService, "alice"},
+         "found earlier-secret\n",
+         {kProbe, "lookup-any", "alice"},
+         "none\n"},
+        {"a schema whose name held the service",
+         {"xdg:schema", "com.example.Probe.Plain" + suffix, "account", "alice"},
+         {kProbe, "lookup-plain", "alice"},
+         "found earlier-secret\n",
+         {kProbe, "lookup-plain", "alice"},
+         "none\n"},
+        {"attributes with a server and no schema",
+         {"server", "mail.example.org" + suffix, "user", "bob"},
+         {tool, "lookup", "server", "mail.example.org", "user", "bob"},
+         "earlier-secret",
+         {tool, "lookup", "user", "bob"},
+         ""},
+        {"attributes without a service, stored under the suffix alone",
+         {"probe", "orig", "service", suffix},
+         {tool, "lookup", "probe", "orig"},
+         "earlier-secret",
+         {tool, "lookup", "probe", "orig"},
+         ""},
+    };
+    const auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+    const auto itemsFound = [&](const std::vector<std::string>& attributes) {
+        std::vector<std::string> search{tool, "search", "--all"};
+        search.insert(search.end(), attributes.begin(), attributes.end());
+        const std::string output = runCommand(search).output;
+        std::size_t items = 0;
+        for (std::size_t at = output.find('['); at != std::string::npos; at = output.find("\n[", at + 1))
+            ++items;
+        return items;
+    };
+    SpaceCopy other("0A1B2C3D-0000-0000-0000-000000000000", "Home");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string store = "printf %s earlier-secret | " + tool + " store --label=earlier";
+        std::vector<std::string> present;
+        for (std::size_t i = 0; i < c.earlierAttributes.size(); ++i) {
+            const std::string& text = c.earlierAttributes[i];
+            store += " " + quoted(text);
+            present.push_back(i % 2 == 0 || text.ends_with(suffix) ? text : text + suffix);
+        }
+        ASSERT_EQ(runCommand({"/bin/sh", "-c", store}).status, 0);
+        ASSERT_EQ(itemsFound(c.earlierAttributes), 1u);
+
+        const std::string program = c.copyLookup.front();
+        const std::vector<std::string> lookup(c.copyLookup.begin() + 1, c.copyLookup.end());
+        m_copy.executableNamed = program;
+        EXPECT_EQ(m_copy.run(program, lookup).output, c.found);
+        EXPECT_EQ(itemsFound(c.earlierAttributes), 0u) << "the earlier item is gone";
+        EXPECT_EQ(itemsFound(present), 1u) << "moved once, into the present form";
+        EXPECT_EQ(m_copy.run(program, lookup).output, c.found) << "found again in the present form";
+        EXPECT_EQ(itemsFound(present), 1u);
+
+        EXPECT_EQ(runCommand(c.originalLookup).output, c.originalFound) << "the original finds none";
+        other.executableNamed = program;
+        EXPECT_EQ(other.run(program, lookup).output, c.originalFound) << "another Space finds none";
+        EXPECT_EQ(itemsFound(present), 1u);
+    }
+}
+
 } // namespace

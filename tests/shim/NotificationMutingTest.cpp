@@ -183,10 +183,9 @@ TEST_F(NotificationMutingTest, OtherAppsAndOtherCallsAreNeverDropped)
 TEST_F(NotificationMutingTest, NotificationsNameTheirSpace)
 {
     const std::string entry = m_copy.space.copyBundleID();
+    // GLib's GNotification names no app of its own: the copy's app name stands in.
+    m_copy.extraEnvironment["OVL_APP_NAME"] = "Probe Notifier";
     for (const auto& post : kPosts) {
-        const std::string command = post.command;
-        if (command == "notify-gnotification")
-            continue; // GLib sends it through calls of its own, out of the library's reach
         const std::string summary = std::string(post.program == kQtProbe ? "qt " : "glib ") + post.command;
         EXPECT_EQ(m_copy.run(post.program, {post.command, summary}).status, 0) << summary;
     }
@@ -194,15 +193,17 @@ TEST_F(NotificationMutingTest, NotificationsNameTheirSpace)
     m_copy.setMutedUntil(unixTimeFromNow(60));
     EXPECT_EQ(m_copy.run(kProbe, {"spawn", "notify-proxy", "started while muted"}).output, "notified id=0\n");
     using R = Received;
-    EXPECT_EQ(receivedNotifications(), (std::vector<Received>{
-                                           R{"probe \u00b7 Work", "glib notify", entry},
-                                           R{"probe \u00b7 Work", "glib notify-proxy", entry},
-                                           R{"probe \u00b7 Work", "glib notify-proxy-async", entry},
-                                           R{"probe \u00b7 Work", "glib notify-call-async", entry},
-                                           R{"qtprobe \u00b7 Work", "qt notify", entry},
-                                           R{"qtprobe \u00b7 Work", "qt notify-async", entry},
-                                           R{"probe \u00b7 Work", "started by the copy", ""},
-                                       }));
+    EXPECT_EQ(receivedNotifications(),
+              (std::vector<Received>{
+                  R{"probe \u00b7 Work", "glib notify", entry},
+                  R{"probe \u00b7 Work", "glib notify-proxy", entry},
+                  R{"probe \u00b7 Work", "glib notify-proxy-async", entry},
+                  R{"probe \u00b7 Work", "glib notify-call-async", entry},
+                  R{"Probe Notifier \u00b7 Work", "glib notify-gnotification", entry},
+                  R{"qtprobe \u00b7 Work", "qt notify", entry},
+                  R{"qtprobe \u00b7 Work", "qt notify-async", entry},
+                  R{"probe \u00b7 Work", "started by the copy", ""},
+              }));
 }
 
 // The mute file is read at most every two seconds by a running copy.

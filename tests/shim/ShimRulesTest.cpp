@@ -153,12 +153,6 @@ TEST(ShimRulesTest, TheWindowIconComesFromTheIcnsImages)
     EXPECT_EQ(pngImagesInIcns(icns.substr(0, icns.size() - 2)), (std::vector<std::string>{png + "one"}))
         << "a cut entry ends the reading";
     EXPECT_TRUE(pngImagesInIcns("\x89PNG not an icns").empty());
-
-    // Premultiplied pixels become straight ones, after the width and height.
-    const std::uint32_t pixels[] = {0xff102030, 0x80402010, 0x00000000, 0x40404040};
-    std::vector<std::uint32_t> values;
-    appendNetWmIcon(values, 2, 2, 8, reinterpret_cast<const unsigned char*>(pixels));
-    EXPECT_EQ(values, (std::vector<std::uint32_t>{2, 2, 0xff102030, 0x80804020, 0, 0x40ffffff}));
 }
 
 TEST(ShimRulesTest, MuteFileHoldsASignedNumber)
@@ -186,6 +180,64 @@ TEST(ShimRulesTest, ApplicationIDsGetTheShortIDOnce)
     EXPECT_EQ(spaceApplicationID("org.example.Chat.ovl-3f2504e0", "3f2504e0"),
               "org.example.Chat.ovl-3f2504e0");
     EXPECT_EQ(spaceApplicationID("", "3f2504e0"), "");
+}
+
+TEST(ShimRulesTest, ClaimedBusNamesCarryTheSpacesMarkInFront)
+{
+    const std::string id = "3f2504e0";
+    struct Case {
+        std::string name;
+        std::string spaced; // empty: kept as it is
+    } cases[] = {
+        {"org.featherpad.FeatherPad", "ovl_3f2504e0.org.featherpad.FeatherPad"},
+        {"org.kde.kate-1234", "ovl_3f2504e0.org.kde.kate-1234"},
+        {"ovl_3f2504e0.org.kde.kate", ""},
+        {"ovl_0a1b2c3d.org.kde.kate", ""},
+        {":1.42", ""},
+        {"", ""},
+        {"org.freedesktop.DBus", ""},
+        {"org.freedesktop.Notifications", ""},
+        {"org.mpris.MediaPlayer2.vlc", ""},
+        {"org.kde.StatusNotifierItem-1234-1", ""},
+        {"org.example." + std::string(240, 'a'), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spaceBusName(c.name, id), c.spaced) << c.name;
+}
+
+TEST(ShimRulesTest, BusNamesAreReadAsTheirSpacesOrNone)
+{
+    const std::string id = "3f2504e0";
+    struct Case {
+        std::string name;
+        BusNameSpace space;
+        std::string appName;
+    } cases[] = {
+        {"ovl_3f2504e0.org.kde.kate-1234", BusNameSpace::This, "org.kde.kate-1234"},
+        {"ovl_0a1b2c3d.org.kde.kate-1234", BusNameSpace::Other, "org.kde.kate-1234"},
+        {"org.kde.kate-1234", BusNameSpace::None, "org.kde.kate-1234"},
+        {"ovl_3f2504e0", BusNameSpace::None, "ovl_3f2504e0"},
+        {"ovl_3f2504e0x.org", BusNameSpace::None, "ovl_3f2504e0x.org"},
+        {":1.7", BusNameSpace::None, ":1.7"},
+    };
+    for (const Case& c : cases) {
+        const BusNameReading reading = readBusName(c.name, id);
+        EXPECT_EQ(reading.space, c.space) << c.name;
+        EXPECT_EQ(reading.appName, c.appName) << c.name;
+    }
+    EXPECT_EQ(readBusName(spaceBusName("org.example.App", id), id).appName, "org.example.App");
+}
+
+TEST(ShimRulesTest, LocalSocketAddressesGetTheShortIDOnceAndFitTheAddress)
+{
+    const std::string id = "3f2504e0";
+    EXPECT_EQ(spaceSocketAddress("/tmp/featherpad-user", id), "/tmp/featherpad-user.ovl-3f2504e0");
+    EXPECT_EQ(spaceSocketAddress("/tmp/featherpad-user.ovl-3f2504e0", id),
+              "/tmp/featherpad-user.ovl-3f2504e0");
+    EXPECT_EQ(spaceSocketAddress(std::string("\0app-lock", 9), id),
+              std::string("\0app-lock.ovl-3f2504e0", 22));
+    EXPECT_EQ(spaceSocketAddress("/tmp/" + std::string(90, 'a'), id), "") << "longer than a socket address";
+    EXPECT_EQ(spaceSocketAddress("", id), "");
 }
 
 TEST(ShimRulesTest, LockSettingsHaveTheBooleanReadingOfTheirValue)

@@ -7,6 +7,7 @@
 
 #include <cairo/cairo.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,11 +24,12 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
 }
 
 // A PNG image of one colour, as the icon composer writes them into the copy's icon.
-std::string filledPng(int side, double red, double green, double blue)
+std::string filledPng(int side, double red, double green, double blue, double alpha = 1)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_set_source_rgba(cr, red, green, blue, alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);
     std::string png;
@@ -106,7 +108,7 @@ TEST_F(TaskbarIdentityTest, ACopysWindowsCarryItsEntrysClassAndIcon)
     std::ofstream(bundle / "Contents/Resources/OmbrivelIcon.icns", std::ios::binary)
         << "icns"
         << std::string(4, '\0') + icnsEntry("ic11", filledPng(32, 0x3B / 255.0, 0x8F / 255.0, 0xD9 / 255.0))
-        << icnsEntry("ic12", filledPng(64, 0x3B / 255.0, 0x8F / 255.0, 0xD9 / 255.0));
+        << icnsEntry("ic12", filledPng(64, 0, 1, 0, 0.5));
     std::ofstream(bundle / "Contents/Info.plist")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
         << "<key>CFBundleIdentifier</key><string>" << copy.space.copyBundleID() << "</string>"
@@ -137,7 +139,9 @@ TEST_F(TaskbarIdentityTest, ACopysWindowsCarryItsEntrysClassAndIcon)
         for (const char* idProperty : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"})
             EXPECT_TRUE(eventually([&] { return windowText(window, idProperty) == *wmClass; }))
                 << idProperty << ": " << windowText(window, idProperty).value_or("(none)");
-        // Both images of the icon file, each its size followed by its pixels in the Space colour.
+        // Both images of the icon file, each its size followed by its pixels: the Space
+        // colour, then a half-transparent green whose colour stays whole (not multiplied
+        // by its alpha, as X wants it).
         std::vector<std::uint64_t> icon;
         EXPECT_TRUE(eventually([&] { return (icon = windowNumbers(window, "_NET_WM_ICON")).size() > 3; }));
         ASSERT_EQ(icon.size(), 2 + 32 * 32 + 2 + 64 * 64u);
@@ -145,6 +149,9 @@ TEST_F(TaskbarIdentityTest, ACopysWindowsCarryItsEntrysClassAndIcon)
         EXPECT_EQ(icon[1], 32u);
         EXPECT_EQ(icon[2], 0xff3b8fd9u);
         EXPECT_EQ(icon[2 + 32 * 32], 64u);
+        const std::uint64_t translucent = icon[2 + 32 * 32 + 2];
+        EXPECT_EQ(translucent & 0xffffff, 0x00ff00u) << std::hex << translucent;
+        EXPECT_NEAR(double(translucent >> 24), 128, 1) << std::hex << translucent;
     }
     EXPECT_EQ(windowText(windows[2], "WM_CLASS"), "probe\", \"Probe") << "a menu is no window of the taskbar";
     EXPECT_EQ(windowText(originals[0], "WM_CLASS"), "probe\", \"Probe") << "the original keeps its own";
@@ -157,6 +164,34 @@ TEST_F(TaskbarIdentityTest, ACopysWindowsCarryItsEntrysClassAndIcon)
         << windowText(others[0], "WM_CLASS").value_or("(none)");
     EXPECT_EQ(windowNumbers(others[0], "_NET_WM_ICON"), (std::vector<std::uint64_t>{1, 1, 0xff000000u}))
         << "a copy without an icon file keeps the app's";
+}
+
+// The threads of a running process.
+std::size_t threadsOf(pid_t pid)
+{
+    std::error_code error;
+    const fs::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+    return error ? 0 : std::size_t(std::distance(tasks, fs::directory_iterator()));
+}
+
+// The library watches a copy's windows from its own thread and X connection, started
+// when the app shows a window: a program of the copy that only asks the server
+// something (as short-lived tools do) gets neither, while one with a window does.
+TEST_F(TaskbarIdentityTest, OnlyAProgramThatShowsAWindowStartsTheLibrarysWatch)
+{
+    OVL_REQUIRE_DISPLAY();
+    SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    auto tool = copy.start(OVL_XCB_PROBE, {});
+    ASSERT_TRUE(eventually([&] { return tool->output().find("ready") != std::string::npos; }))
+        << tool->output();
+    // The probe has read events and waits for more: a watch would have started by now.
+    EXPECT_EQ(threadsOf(tool->pid()), 1u) << "a program without windows runs no thread of the library's";
+
+    auto shown = copy.start(OVL_XCB_PROBE, {"normal:300x200:Notes"});
+    ASSERT_EQ(windowsOf(*shown, 1).size(), 1u) << shown->output();
+    EXPECT_TRUE(eventually([&] { return threadsOf(shown->pid()) > 1; }))
+        << "the window's program is watched: " << threadsOf(shown->pid()) << " threads";
+    EXPECT_EQ(threadsOf(tool->pid()), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "model/preferences/Preferences.h"
 #include "platform/AppRegistration.h"
 #include "platform/Autostart.h"
+#include "platform/FileManagerActions.h"
 #include "services/HotKeyCenter.h"
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
@@ -171,6 +172,7 @@ private slots:
             CommandLineTool::refresh(state.spaces());
             CommandLineTool::install();
             QVERIFY(CommandLineTool::isInstalled());
+            platform::FileManagerActions::install("/usr/bin/ombrivel");
 
             QCoro::waitFor(state.removeEverything());
             QVERIFY(state.spaces().empty());
@@ -185,6 +187,8 @@ private slots:
               CommandLineTool::linkURL(), platform::desktopEntryFileFor(work.copyBundleID()),
               platform::Autostart::entryFile()})
             QVERIFY2(!isPresent(gone), gone.c_str());
+        for (const auto& file : platform::FileManagerActions::files("/usr/bin/ombrivel"))
+            QVERIFY2(!isPresent(file.path), file.path.c_str());
         QCOMPARE(test::readFile(ownApp), std::string("mine"));
 
         AppState next;

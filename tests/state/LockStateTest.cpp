@@ -200,6 +200,12 @@ private slots:
             state.setSpaces({work});
             state.setLock(work.id, lock);
         }
+        {
+            // A file left with other bytes (a lock changed while Ombrivel was not running).
+            std::ofstream(file, std::ios::trunc) << R"({"enabled":false})";
+            AppState state;
+            QCOMPARE(contents(file), SpaceLock::lockFileData(lock));
+        }
         QVERIFY(fs::remove(file));
 
         AppState state;

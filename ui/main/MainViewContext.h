@@ -5,6 +5,8 @@
 #include "ui/actions/ActionContext.h"
 #include "ui/navigation/MainUIState.h"
 
+#include <QString>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -36,6 +38,8 @@ struct MainViewContext {
     // Asks for a backup file and restores it.
     std::function<void()> restoreFromBackup{};
     std::function<void()> showSwitcher{};
+    // Runs an ombrivel:// link as if another program had opened it.
+    std::function<void(const QString&)> openLink{};
     std::function<void()> openNewSetEditor{};
     // Shows the Updates page and checks for a newer Ombrivel.
     std::function<void()> checkForUpdates{};

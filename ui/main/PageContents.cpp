@@ -44,7 +44,11 @@ QWidget* makePageContent(AppPage page, const MainViewContext& context)
         return new BackupsPage(context.actionContext(), newSpace);
     case AppPage::automation:
         return new AutomationPage(
-            state, [&ui = context.ui] { ui.setSidebar(SidebarItem::page(AppPage::terminal)); });
+            state, [&ui = context.ui] { ui.setSidebar(SidebarItem::page(AppPage::terminal)); },
+            [open = context.openLink](const QString& link) {
+                if (open)
+                    open(link);
+            });
     case AppPage::storage:
         return new StoragePage(context.actionContext(), newSpace);
     case AppPage::general:

@@ -15,7 +15,6 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,8 +57,10 @@ private:
 
 } // namespace
 
-AutomationPage::AutomationPage(AppState& state, std::function<void()> showTerminalPage, QWidget* parent)
-    : RedrawnPage(parent), m_state(state), m_showTerminalPage(std::move(showTerminalPage))
+AutomationPage::AutomationPage(AppState& state, std::function<void()> showTerminalPage,
+                               std::function<void(const QString&)> openLink, QWidget* parent)
+    : RedrawnPage(parent), m_state(state), m_showTerminalPage(std::move(showTerminalPage)),
+      m_openLink(std::move(openLink))
 {
     const auto changed = [this] { redraw(); };
     connect(&m_state, &AppState::spacesChanged, this, changed);
@@ -140,10 +141,10 @@ QWidget* AutomationPage::makeBody()
         tryIt->setToolTip(QStringLiteral("Try it"));
         tryIt->setAccessibleName(row.tryLabel);
         tryIt->setEnabled(row.tryEnabled);
-        connect(tryIt, &QToolButton::clicked, this, [link = row.link] {
-            const QUrl url(link, QUrl::StrictMode);
-            if (url.isValid())
-                QDesktopServices::openUrl(url);
+        // Run here rather than through the desktop, which may not know the scheme yet.
+        connect(tryIt, &QToolButton::clicked, this, [this, link = row.link] {
+            if (m_openLink && QUrl(link, QUrl::StrictMode).isValid())
+                m_openLink(link);
         });
         cardRow->addContent(tryIt);
         links->addContent(cardRow);

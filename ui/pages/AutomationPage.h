@@ -18,8 +18,10 @@ class AutomationPage : public RedrawnPage {
     Q_OBJECT
 
 public:
-    // `showTerminalPage` shows the main window at its Terminal page.
-    AutomationPage(AppState& state, std::function<void()> showTerminalPage, QWidget* parent = nullptr);
+    // `showTerminalPage` shows the main window at its Terminal page; `openLink` runs an
+    // ombrivel:// link as Ombrivel answers it when another program opens it.
+    AutomationPage(AppState& state, std::function<void()> showTerminalPage,
+                   std::function<void(const QString&)> openLink, QWidget* parent = nullptr);
 
 protected:
     QWidget* makeBody() override;
@@ -27,6 +29,7 @@ protected:
 private:
     AppState& m_state;
     std::function<void()> m_showTerminalPage;
+    std::function<void(const QString&)> m_openLink;
     std::optional<Uuid> m_spaceID;
     std::optional<QString> m_copied;
 };

@@ -1,5 +1,6 @@
 #include "ui/pages/AutomationPageModel.h"
 
+#include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
@@ -22,6 +23,25 @@ LinkRow row(const QString& description, const QString& link, bool needsSpace, bo
 }
 
 } // namespace
+
+QString openCommand(const QString& link)
+{
+    return QStringLiteral("xdg-open ") +
+           QString::fromStdString(SpaceBuilder::shellQuoted(link.toStdString()));
+}
+
+QString busCall(const QString& link)
+{
+    // The link as a text of the bus's value syntax, inside the shell's quotes.
+    QString value = link;
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    const QString uris = QStringLiteral("[\"") + value + QStringLiteral("\"]");
+    return QStringLiteral(
+               "gdbus call --session --dest com.quillfen.Ombrivel --object-path /com/quillfen/Ombrivel "
+               "--method org.freedesktop.Application.Open ") +
+           QString::fromStdString(SpaceBuilder::shellQuoted(uris.toStdString())) + QStringLiteral(" '{}'");
+}
 
 QString setLinkWord(const SpaceSet& set, const std::vector<SpaceSet>& sets)
 {
@@ -82,13 +102,13 @@ Model makeModel(const std::vector<Space>& spaces, const std::vector<SpaceSet>& s
     model.rows.push_back(row(QStringLiteral("A page of Ombrivel"),
                              QStringLiteral("ombrivel://settings/terminal"), false, hasSpaces));
     model.steps = {
-        {1, QStringLiteral("Shortcuts"),
-         QStringLiteral(
-             "Add an Open URLs action with a link, then give it a key or put it in the menu bar.")},
-        {2, QStringLiteral("Raycast or Alfred"),
-         QStringLiteral("Make a Quicklink for each Space you jump to often.")},
+        {1, QStringLiteral("Keyboard shortcuts"),
+         QStringLiteral("In your desktop\u2019s keyboard settings, add a custom shortcut whose command is ") +
+             openCommand(open) + QStringLiteral(".")},
+        {2, QStringLiteral("D-Bus"),
+         QStringLiteral("Other programs can hand Ombrivel a link on the session bus: ") + busCall(open)},
         {3, QStringLiteral("Scripts"),
-         QStringLiteral("open \"") + open + QStringLiteral("\" from any shell script or cron job.")},
+         QStringLiteral("Run ") + openCommand(open) + QStringLiteral(" from any shell script.")},
     };
     return model;
 }

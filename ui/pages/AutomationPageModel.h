@@ -65,6 +65,11 @@ Model makeModel(const AppState& state, const std::optional<Uuid>& spaceID);
 // slug finds another Set first (two names may give one slug); then its id.
 QString setLinkWord(const SpaceSet& set, const std::vector<SpaceSet>& sets);
 
+// The shell commands the page shows for a link, ready to paste: the desktop's opener,
+// and a call of the standard application interface Ombrivel answers on the session bus.
+QString openCommand(const QString& link);
+QString busCall(const QString& link);
+
 // The link that asks for a new Space of the app: every query value percent-encoded,
 // so an identifier holding "&" or "=" stays one value.
 QString newSpaceLink(const QString& appID);

@@ -74,8 +74,9 @@ const std::array<WelcomeView::Step, 3>& WelcomeView::steps()
     static const std::array<Step, 3> table{{
         {"square.and.arrow.down.on.square", QStringLiteral("Pick an app"),
          QStringLiteral(
-             "Drop Claude, Codex, Slack or any app onto Ombrivel, or pick it from the apps installed on "
-             "this computer. Your original stays exactly as it is.")},
+             "Drop Claude, Codex, Slack or any app onto Ombrivel, pick it from the apps installed on this "
+             "computer, or choose Clone with Ombrivel on it in the file manager. Your original stays exactly "
+             "as it is.")},
         {"square.stack.3d.up.fill", QStringLiteral("Make as many copies as you need"),
          QStringLiteral("Name each copy (Work, Personal, Client) and give it a colour. The colour follows it "
                         "everywhere: taskbar, windows and alerts.")},

@@ -146,7 +146,8 @@ const std::vector<EmptyLibraryView::Step>& EmptyLibraryView::steps()
 {
     static const std::vector<Step> steps{
         {1, QStringLiteral("Pick an app"),
-         QStringLiteral("Drop it here, or pick it from the apps installed on this computer.")},
+         QStringLiteral("Drop it here, pick it from the apps installed on this computer, or choose Clone "
+                        "with Ombrivel on it in the file manager.")},
         {2, QStringLiteral("Make as many copies as you need"),
          QStringLiteral(
              "Work, Personal, Client. Each copy gets its own colour, in the taskbar and on every window.")},

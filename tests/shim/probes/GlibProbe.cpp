@@ -15,6 +15,13 @@
 //   notify-repeat PREFIX COUNT MILLISECONDS        PREFIX0, PREFIX1 … through a proxy, spaced
 //   notify-gnotification SUMMARY                   GNotification of a GApplication
 //   app ID SECONDS                                 claims the id, holds it SECONDS
+//   bus NAME FILE                                  owns a fixed bus name through GDBus and
+//                                                  prints files handed to it; without the
+//                                                  name, hands FILE to its owner
+//   hand NAME FILE                                 calls NAME with FILE at once
+//   prefix PREFIX FILE                             lists the bus's names and hands FILE to
+//                                                  the first PREFIX-…; without one, owns
+//                                                  PREFIX-<process id>
 //   children                                       what a shell, env and itself started by it see
 //   spawn COMMAND [ARGS…]                          runs itself with COMMAND as a child, waits
 //   idle SECONDS                                   prints "idle", then only sleeps
@@ -336,6 +343,125 @@ int claimIdentity(const char* id, const char* seconds)
     return 0;
 }
 
+// A program that keeps to one instance by a bus name it owns through GDBus.
+struct FixedName {
+    std::string name;
+    std::string file;
+    GMainLoop* loop = nullptr;
+    int status = 0;
+};
+
+void openFile(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer)
+{
+    if (std::strcmp(method, "open") == 0) {
+        const gchar* file = nullptr;
+        g_variant_get(parameters, "(&s)", &file);
+        std::printf("opened %s\n", file);
+        std::fflush(stdout);
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+void nameAcquired(GDBusConnection* connection, const gchar*, gpointer data)
+{
+    auto* fixed = static_cast<FixedName*>(data);
+    static const char* xml = "<node><interface name='org.example.SingleInstance'><method name='open'>"
+                             "<arg type='s' direction='in'/></method></interface></node>";
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+    static const GDBusInterfaceVTable vtable = {openFile, nullptr, nullptr, {}};
+    g_dbus_connection_register_object(connection, "/", node->interfaces[0], &vtable, nullptr, nullptr,
+                                      nullptr);
+    g_dbus_node_info_unref(node);
+    std::printf("claimed %s\n", fixed->name.c_str());
+    std::fflush(stdout);
+}
+
+void nameLost(GDBusConnection* connection, const gchar*, gpointer data)
+{
+    auto* fixed = static_cast<FixedName*>(data);
+    GError* error = nullptr;
+    GVariant* reply =
+        connection
+            ? g_dbus_connection_call_sync(connection, fixed->name.c_str(), "/", "org.example.SingleInstance",
+                                          "open", g_variant_new("(s)", fixed->file.c_str()), nullptr,
+                                          G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error)
+            : nullptr;
+    if (reply) {
+        std::printf("handed %s\n", fixed->file.c_str());
+        g_variant_unref(reply);
+    } else {
+        std::printf("failed %s\n", error ? error->message : "no bus");
+        fixed->status = 2;
+    }
+    if (error)
+        g_error_free(error);
+    g_main_loop_quit(fixed->loop);
+}
+
+int handTo(const char* name, const char* file)
+{
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    FixedName fixed{name, file, loop};
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    nameLost(bus, name, &fixed);
+    if (bus)
+        g_object_unref(bus);
+    g_main_loop_unref(loop);
+    return fixed.status;
+}
+
+int fixedBusName(const char* name, const char* file)
+{
+    FixedName fixed{name, file, g_main_loop_new(nullptr, FALSE)};
+    g_bus_own_name(G_BUS_TYPE_SESSION, name, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nameAcquired,
+                   nameLost, &fixed, nullptr);
+    g_main_loop_run(fixed.loop);
+    g_main_loop_unref(fixed.loop);
+    return fixed.status;
+}
+
+// Lists the bus's names without blocking, as a GLib app's main loop does.
+void namesListed(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* fixed = static_cast<FixedName*>(data);
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    const std::string prefix = fixed->name + "-";
+    std::string found;
+    if (reply) {
+        GVariantIter* names = nullptr;
+        g_variant_get(reply, "(as)", &names);
+        for (const gchar* name = nullptr; found.empty() && g_variant_iter_next(names, "&s", &name);)
+            if (std::string(name).starts_with(prefix))
+                found = name;
+        g_variant_iter_free(names);
+        g_variant_unref(reply);
+    }
+    if (!found.empty()) {
+        fixed->name = found;
+        nameLost(G_DBUS_CONNECTION(source), found.c_str(), fixed);
+        return;
+    }
+    fixed->name = prefix + std::to_string(getpid());
+    g_bus_own_name_on_connection(G_DBUS_CONNECTION(source), fixed->name.c_str(),
+                                 G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nameAcquired, nameLost, fixed, nullptr);
+}
+
+int byPrefix(const char* prefix, const char* file)
+{
+    FixedName fixed{prefix, file, g_main_loop_new(nullptr, FALSE)};
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return 2;
+    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "ListNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           namesListed, &fixed);
+    g_main_loop_run(fixed.loop);
+    g_main_loop_unref(fixed.loop);
+    g_object_unref(bus);
+    return fixed.status;
+}
+
 int runChildren()
 {
     std::fflush(stdout);
@@ -429,6 +555,12 @@ int main(int argc, char** argv)
         return notifyCallAsync(arg(1));
     if (command == "notify-gnotification")
         return notifyGNotification(arg(1));
+    if (command == "bus")
+        return fixedBusName(arg(1), arg(2));
+    if (command == "hand")
+        return handTo(arg(1), arg(2));
+    if (command == "prefix")
+        return byPrefix(arg(1), arg(2));
     if (command == "app")
         return claimIdentity(arg(1), arg(2));
     if (command == "children")

@@ -12,7 +12,9 @@
 // black pixel, and the application ids GTK and KDE programs give.
 //
 // Prints "window KIND 0xID" for each window once all are mapped, then "key CODE" and
-// "button WINDOW X Y" as events arrive.
+// "button WINDOW X Y" as events arrive. With no window named it is a program that only
+// talks to the server: it makes one round trip, reads the events there are, prints
+// "ready" and waits for events that never come.
 
 #include <xcb/xcb.h>
 
@@ -146,6 +148,12 @@ int main(int argc, char** argv)
     xcb_flush(c);
     for (const auto& [kind, window] : windows)
         std::printf("window %s 0x%x\n", kind.c_str(), window);
+    if (windows.empty()) {
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            std::free(event);
+        std::printf("ready\n");
+    }
 
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
         switch (event->response_type & 0x7f) {

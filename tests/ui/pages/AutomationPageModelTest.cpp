@@ -1,5 +1,7 @@
+#include "ChildProcess.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "TestEnvironment.h"
 
 #include "model/PreferenceValues.h"
 #include "shell/UrlCommands.h"
@@ -40,7 +42,11 @@ private slots:
             QVERIFY(!model.rows[static_cast<std::size_t>(index)].tryEnabled);
         for (std::size_t index = 5; index < model.rows.size(); ++index)
             QVERIFY(model.rows[index].tryEnabled);
-        QCOMPARE(model.steps[2].text, "open \"ombrivel://open/work\" from any shell script or cron job.");
+        QCOMPARE(model.steps[0].text,
+                 "In your desktop’s keyboard settings, add a custom shortcut whose command "
+                 "is xdg-open 'ombrivel://open/work'.");
+        QVERIFY(model.steps[1].text.endsWith(page::busCall("ombrivel://open/work")));
+        QCOMPARE(model.steps[2].text, "Run xdg-open 'ombrivel://open/work' from any shell script.");
         QCOMPARE(model.rows[0].tryLabel, "Try Open it, or bring it forward");
     }
 
@@ -100,6 +106,25 @@ private slots:
         QCOMPARE(parsed->option("app"), std::optional<QString>("com.example.app&name=X#frag%41 +"));
         QCOMPARE(parsed->option("name"), std::optional<QString>("Client"));
         QCOMPARE(parsed->option("color"), std::optional<QString>("2FA37A"));
+    }
+
+    // The opener's command is for pasting into a shell: whatever a link holds, the
+    // opener gets it as one argument, unchanged. A fake xdg-open records what it was
+    // given. (The bus call is run against the real program in test_shell_forwarding.)
+    void theOpenCommandHandsOverTheLinkWhole()
+    {
+        test::TestEnvironment env;
+        const std::filesystem::path opener =
+            env.writeFile("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done\n");
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        const std::string path = "PATH=" + opener.parent_path().string() + ":/usr/bin:/bin";
+        for (const QString& link :
+             {QStringLiteral("ombrivel://open/work"), QStringLiteral("ombrivel://open/o'neil"),
+              QStringLiteral("ombrivel://open/\"$(date)\\`x` *")}) {
+            const auto opened = test::runCommand(
+                {"/usr/bin/env", path, "/bin/sh", "-c", page::openCommand(link).toStdString()});
+            QCOMPARE(QString::fromStdString(opened.output), link + "|");
+        }
     }
 };
 

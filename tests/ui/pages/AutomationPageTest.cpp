@@ -18,8 +18,8 @@
 
 using namespace ovl;
 
-// What "Try it" hands to the desktop, caught here in place of the program's own handler.
-class OpenedLinks : public QObject {
+// What "Try it" hands to the desktop: it must hand nothing there, but run the link itself.
+class DesktopOpener : public QObject {
     Q_OBJECT
 
 public:
@@ -36,20 +36,20 @@ class AutomationPageTest : public QObject {
 
     std::unique_ptr<test::TestEnvironment> m_env;
     std::unique_ptr<AppState> m_state;
-    OpenedLinks m_links;
+    DesktopOpener m_desktop;
 
     QList<QWidget*> rows(const RedrawnPage& shown) { return shown.body()->findChildren<QWidget*>("linkRow"); }
     QString linkOf(QWidget* row) { return row->findChild<QLabel*>("link")->toolTip(); }
     QString copyTitle(QWidget* row) { return row->findChild<QPushButton*>("copy")->text(); }
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("ombrivel", &m_links, "open"); }
+    void initTestCase() { QDesktopServices::setUrlHandler("ombrivel", &m_desktop, "open"); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("ombrivel"); }
     void init()
     {
         m_env = std::make_unique<test::TestEnvironment>();
         m_state = std::make_unique<AppState>();
-        m_links.opened.clear();
+        m_desktop.opened.clear();
     }
     void cleanup()
     {
@@ -67,7 +67,9 @@ private slots:
         odd.source.bundleID = "com.example.app&name=X";
         m_state->setSpaces({work, odd});
         int terminalShown = 0;
-        auto* shown = new AutomationPage(*m_state, [&terminalShown] { ++terminalShown; });
+        QStringList ran;
+        auto* shown = new AutomationPage(
+            *m_state, [&terminalShown] { ++terminalShown; }, [&ran](const QString& link) { ran << link; });
         test::PageHost host(AppPage::automation, shown);
         QCOMPARE(rows(*shown).size(), 9);
         QCOMPARE(linkOf(rows(*shown)[0]), "ombrivel://open/work");
@@ -93,7 +95,8 @@ private slots:
         host.shoot("automation");
 
         rows(*shown)[3]->findChild<QToolButton*>("try")->click();
-        QCOMPARE(m_links.opened, QList<QUrl>({QUrl("ombrivel://mute/odd?minutes=60")}));
+        QCOMPARE(ran, QStringList({"ombrivel://mute/odd?minutes=60"}));
+        QVERIFY(m_desktop.opened.isEmpty());
         QCOMPARE(rows(*shown)[3]->findChild<QToolButton*>("try")->accessibleName(),
                  "Try Mute it for an hour");
 

@@ -19,8 +19,9 @@ TEST_F(MainWindowLaunchTest, ProgramOpensItsMainWindow)
     ASSERT_TRUE(fs::exists(program)) << program;
     test::ChildProcess app({program.string()}, {{"QT_QPA_PLATFORM", "xcb"}});
 
-    auto found = test::runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "\u2013 Ombrivel$"},
-                                  std::chrono::seconds(20));
+    auto found =
+        test::runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "\u2013 Ombrivel$"},
+                         std::chrono::seconds(20));
     EXPECT_EQ(found.status, 0) << "no visible main window; app said: " << app.output();
     EXPECT_TRUE(app.running()) << app.output();
 

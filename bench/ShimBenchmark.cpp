@@ -121,7 +121,7 @@ int benchmark(const fs::path& app, const fs::path& root)
     const fs::path space = root / "Space";
     fs::create_directories(frameworks);
     fs::create_directories(space / "Home");
-    fs::copy_file(ovl::platform::runtimeLibraryFile(), frameworks / "libOVLShim.dylib");
+    fs::copy_file(ovl::platform::runtimeLibraryFile(), frameworks / "libOVLShim.so");
     std::FILE* mute = std::fopen((space / "muted-until").c_str(), "w");
     if (mute)
         std::fclose(mute);
@@ -138,7 +138,7 @@ int benchmark(const fs::path& app, const fs::path& root)
         {"OVL_GROUPS", "1"},
         {"OVL_KEYCHAIN", "1"},
         {"OVL_EXEC", app.string()},
-        {"LD_PRELOAD", "libOVLShim.dylib"},
+        {"LD_PRELOAD", "libOVLShim.so"},
         {"LD_LIBRARY_PATH", frameworks.string()},
     };
 
@@ -149,7 +149,7 @@ int benchmark(const fs::path& app, const fs::path& root)
     // the case in which the library does the most.
     std::map<std::string, std::string> libraryAlone = copy;
     libraryAlone.erase("LD_LIBRARY_PATH");
-    libraryAlone["LD_PRELOAD"] = (frameworks / "libOVLShim.dylib").string();
+    libraryAlone["LD_PRELOAD"] = (frameworks / "libOVLShim.so").string();
     const fs::path trueProgram = fs::exists("/usr/bin/true") ? "/usr/bin/true" : "/bin/true";
     const fs::path xClient = app.parent_path() / "x_round_trip_app";
     struct Program {

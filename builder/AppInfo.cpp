@@ -11,6 +11,11 @@ std::string AppInfo::displayVersion() const
     return version;
 }
 
+bool AppInfo::hasVersion() const
+{
+    return !version.empty() && version != "\u2013";
+}
+
 } // namespace ovl
 
 std::size_t std::hash<ovl::AppInfo>::operator()(const ovl::AppInfo& info) const noexcept
@@ -21,6 +26,7 @@ std::size_t std::hash<ovl::AppInfo>::operator()(const ovl::AppInfo& info) const 
     };
     const std::hash<std::string> text;
     mix(text(info.url.string()));
+    mix(text(info.location.string()));
     for (const auto* field : {&info.bundleID, &info.name, &info.version, &info.build, &info.executableName})
         mix(text(*field));
     mix(text(std::string(ovl::rawValue(info.engine))));

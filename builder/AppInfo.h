@@ -15,6 +15,9 @@ namespace ovl {
 // Identified by the path of its bundle.
 struct AppInfo {
     std::filesystem::path url; // the bundle, links resolved, path standardised
+    // Where the app is installed as people know it: the desktop entry an installed
+    // app was found by (its program when the entry is gone), else the bundle.
+    std::filesystem::path location;
     std::string bundleID;
     std::string name;
     std::string version;
@@ -30,6 +33,8 @@ struct AppInfo {
 
     // The version, followed by the build in parentheses when there is one that differs.
     std::string displayVersion() const;
+    // Whether the app states a version; one that does not shows as "–".
+    bool hasVersion() const;
 
     bool operator==(const AppInfo&) const = default;
 };

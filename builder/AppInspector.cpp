@@ -140,6 +140,24 @@ bool usesCloud(const PropertyDictionary& entitlements)
     });
 }
 
+// The desktop entry a source bundle was made from, or the program it reaches when the
+// entry is gone; any other bundle is where it is installed itself.
+fs::path installedLocation(const AppInfo& app, const PropertyListDocument& info)
+{
+    const auto entry = info.stringValue(DesktopApps::kDesktopEntryKey);
+    if (!entry)
+        return app.url;
+    std::error_code error;
+    if (fs::path(*entry).is_absolute() && fs::is_regular_file(*entry, error))
+        return *entry;
+    if (platform::isContainedFileName(app.executableName)) {
+        const fs::path program = fs::canonical(app.url / "Contents" / "MacOS" / app.executableName, error);
+        if (!error)
+            return program;
+    }
+    return app.url;
+}
+
 SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, bool cloud)
 {
     const fs::path& bundle = app.url;
@@ -210,6 +228,7 @@ AppInfo AppInspector::inspect(const fs::path& bundlePath)
     app.build = bundleVersion.value_or("");
     app.version = shortVersion ? *shortVersion : bundleVersion ? *bundleVersion : "\u2013";
     app.name = displayName(app.url, info);
+    app.location = installedLocation(app, info);
     app.engine = detectEngine(app.url / "Contents");
     if (app.engine == AppEngine::Native && platform::isContainedFileName(app.executableName))
         app.engine = detectEngineBesideProgram(app.url / "Contents" / "MacOS" / app.executableName);

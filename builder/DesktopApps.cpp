@@ -1,7 +1,6 @@
 #include "builder/DesktopApps.h"
 
 #include "builder/AppInspector.h"
-#include "builder/Shell.h"
 #include "model/Folders.h"
 #include "platform/AtomicFile.h"
 #include "platform/ContainedName.h"
@@ -124,6 +123,17 @@ std::optional<std::string> sealedRuntimeReason(const platform::DesktopEntry& ent
     return std::nullopt;
 }
 
+// The app's version as its entry gives it in a key of its own (X-AppImage-Version,
+// X-GNOME-Bugzilla-Version…); "Version" itself is the version of the entry format.
+std::string entryVersion(const platform::DesktopEntry& entry)
+{
+    for (const auto& key : entry.keys(kGroup))
+        if (key.starts_with("X-") && key.ends_with("-Version"))
+            if (auto value = entry.value(kGroup, key); value && !value->empty())
+                return *value;
+    return {};
+}
+
 // Whether a program's name is that of a language interpreter, versions aside
 // ("python3.11" is Python).
 bool isInterpreterName(std::string name)
@@ -200,49 +210,60 @@ std::optional<DesktopApp> readEntry(const std::string& id, const fs::path& file)
         if (type.starts_with("x-scheme-handler/") && type.size() > 17)
             app.urlSchemes.push_back(type.substr(17));
     app.iconFile = themeIcon(entry->value(kGroup, "Icon").value_or(""));
+    app.version = entryVersion(*entry);
     return app;
 }
 
-// The version of the package that installed each program, asked of dpkg in two
-// calls for all programs at once.
-void fillPackageVersions(std::vector<DesktopApp>& apps)
+// The names a file list of dpkg may give a program: since /bin, /sbin and /lib became
+// links into /usr, a package may list /bin/x for what is found as /usr/bin/x.
+std::vector<std::string> listedNames(const fs::path& program)
 {
-    const auto dpkgQuery = findOnPath("dpkg-query");
-    if (apps.empty() || !dpkgQuery)
-        return;
-    std::vector<std::string> arguments{"-S"};
-    for (const auto& app : apps)
-        arguments.push_back(app.realProgram.string());
-    const auto owners =
-        Shell::runSynchronously(dpkgQuery->string(), arguments, std::nullopt, std::chrono::seconds(20));
-    std::map<std::string, std::string> packageOfPath;
-    std::set<std::string> packages;
-    std::istringstream lines(owners.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto colon = line.find(": ");
-        if (colon == std::string::npos)
-            continue;
-        // "pkg: /path" or "pkg:arch: /path"; several owners are listed with commas.
-        std::string package = line.substr(0, colon);
-        package = package.substr(0, package.find(','));
-        package = package.substr(0, package.find(':'));
-        packageOfPath[line.substr(colon + 2)] = package;
-        packages.insert(package);
+    std::vector<std::string> names{program.string()};
+    const std::string text = program.string();
+    for (const char* merged : {"/usr/bin/", "/usr/sbin/", "/usr/lib/", "/usr/lib64/"})
+        if (text.starts_with(merged))
+            names.push_back(text.substr(4));
+    return names;
+}
+
+// "Package" and "Version" of each installed package in dpkg's status file.
+std::map<std::string, std::string> installedVersions(const std::string& status)
+{
+    std::map<std::string, std::string> versions;
+    std::istringstream paragraphs(status);
+    std::string package, version;
+    bool installed = false;
+    auto finish = [&] {
+        if (installed && !package.empty() && !version.empty())
+            versions.emplace(package, version);
+        package.clear();
+        version.clear();
+        installed = false;
+    };
+    for (std::string line; std::getline(paragraphs, line);) {
+        if (line.empty()) {
+            finish();
+        } else if (line.starts_with("Package: ")) {
+            package = line.substr(9);
+        } else if (line.starts_with("Version: ")) {
+            version = line.substr(9);
+        } else if (line.starts_with("Status: ")) {
+            installed = line.ends_with(" installed");
+        }
     }
-    if (packages.empty())
-        return;
-    std::vector<std::string> query{"-W", "-f=${Package}\t${Version}\n"};
-    query.insert(query.end(), packages.begin(), packages.end());
-    const auto versions =
-        Shell::runSynchronously(dpkgQuery->string(), query, std::nullopt, std::chrono::seconds(20));
-    std::map<std::string, std::string> versionOf;
-    std::istringstream rows(versions.output);
-    for (std::string row; std::getline(rows, row);)
-        if (const auto tab = row.find('\t'); tab != std::string::npos)
-            versionOf[row.substr(0, tab)] = row.substr(tab + 1);
+    finish();
+    return versions;
+}
+
+void fillVersions(std::vector<DesktopApp>& apps)
+{
+    std::vector<fs::path> programs;
+    for (const auto& app : apps)
+        programs.push_back(app.realProgram);
+    const auto versions = packageVersions(programs);
     for (auto& app : apps)
-        if (auto owner = packageOfPath.find(app.realProgram.string()); owner != packageOfPath.end())
-            app.version = versionOf[owner->second];
+        if (auto found = versions.find(app.realProgram); found != versions.end())
+            app.version = found->second;
 }
 
 std::string expandVariables(const std::string& text, const std::map<std::string, std::string>& variables)
@@ -402,6 +423,40 @@ bool madeByThisLayer(const fs::path& bundle)
 
 } // namespace
 
+std::map<fs::path, std::string> packageVersions(const std::vector<fs::path>& programs,
+                                                const fs::path& dpkgFolder)
+{
+    std::map<std::string, fs::path> wanted; // each name a list may give, to its program
+    for (const auto& program : programs)
+        for (auto& name : listedNames(program))
+            wanted.emplace(std::move(name), program);
+    std::map<fs::path, std::string> owners; // program to package
+    std::error_code error;
+    for (fs::directory_iterator it(dpkgFolder / "info", error), end;
+         !error && it != end && owners.size() < programs.size(); it.increment(error)) {
+        if (it->path().extension() != ".list")
+            continue;
+        const auto list = platform::readFileContents(it->path());
+        if (!list)
+            continue;
+        std::istringstream lines(*list);
+        for (std::string line; std::getline(lines, line);)
+            if (auto found = wanted.find(line); found != wanted.end()) {
+                // "name.list" or, for a package of several architectures, "name:arch.list".
+                const std::string file = it->path().stem().string();
+                owners.emplace(found->second, file.substr(0, file.find(':')));
+            }
+    }
+    std::map<fs::path, std::string> versions;
+    if (owners.empty())
+        return versions;
+    const auto installed = installedVersions(platform::readFileContents(dpkgFolder / "status").value_or(""));
+    for (const auto& [program, package] : owners)
+        if (auto found = installed.find(package); found != installed.end())
+            versions.emplace(program, found->second);
+    return versions;
+}
+
 fs::path sourcesFolder()
 {
     return supportRootURL() / "Sources";
@@ -429,7 +484,7 @@ std::vector<DesktopApp> findInstalled()
                 apps.push_back(std::move(*app));
         }
     }
-    fillPackageVersions(apps);
+    fillVersions(apps);
     return apps;
 }
 

@@ -25,13 +25,22 @@ struct DesktopApp {
     std::vector<std::string> arguments;  // Exec's own arguments, field codes dropped
     std::vector<std::string> urlSchemes; // from MimeType=x-scheme-handler/…
     std::optional<std::filesystem::path> iconFile;
-    std::string version; // the package's, when a package owns the program
+    // The package's, when a package owns the program; else the entry's own
+    // X-…-Version, when it has one.
+    std::string version;
     std::optional<std::string> unsupportedReason;
     // What a Space of it cannot keep apart, for apps that can still be copied.
     std::optional<std::string> limitedReason;
 
     bool operator==(const DesktopApp&) const = default;
 };
+
+// The version of the Debian package that installed each of `programs`, from dpkg's
+// own files under `dpkgFolder` (the file lists in info/, then status); a program no
+// installed package owns is left out. Only files are read: no program is run.
+std::map<std::filesystem::path, std::string>
+packageVersions(const std::vector<std::filesystem::path>& programs,
+                const std::filesystem::path& dpkgFolder = "/var/lib/dpkg");
 
 // The folder under the support root that holds the bundles made for desktop apps.
 std::filesystem::path sourcesFolder();

@@ -158,10 +158,13 @@ void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& build
         log(buildLog, "Helper library missing; title bar labels and muting are off for this build");
         return;
     }
+    const fs::path kept = keepRuntimeLibrary(*plan.shim);
     const fs::path frameworks = staged / "Contents/Frameworks";
     createFolder(frameworks);
     fs::remove(frameworks / runtimeLibraryFileName, error);
-    platform::cloneItem(*plan.shim, frameworks / runtimeLibraryFileName);
+    fs::create_symlink(kept, frameworks / runtimeLibraryFileName, error);
+    if (error)
+        throw platform::FileError(error.value(), "Couldn\u2019t link the runtime library", frameworks);
 }
 
 // The Dock icon is drawn on a thread of its own while the app is copied; what goes
@@ -242,6 +245,26 @@ CopyProgram copyProgram(const fs::path& staged, const std::string& executableNam
         program.startProgram = fs::path(*start);
     program.appName = info.stringValue("CFBundleName").value_or("");
     return program;
+}
+
+fs::path runtimeFolder()
+{
+    return supportRootURL() / "Runtime";
+}
+
+fs::path keepRuntimeLibrary(const fs::path& library)
+{
+    const fs::path kept = runtimeFolder() / runtimeLibraryFileName;
+    int error = 0;
+    const auto contents = platform::readFileContents(library, &error);
+    if (!contents)
+        throw platform::FileError(error, "Couldn\u2019t read", library);
+    if (platform::readFileContents(kept) != contents) {
+        createFolder(runtimeFolder());
+        // A new file in its place, never a rewrite of the one running copies have loaded.
+        platform::writeFileAtomicallyWithMode(kept, *contents, 0755);
+    }
+    return kept;
 }
 
 fs::path buildingFolder()

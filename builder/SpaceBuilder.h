@@ -64,7 +64,7 @@ using EnvironmentPairs = std::vector<std::pair<std::string, std::string>>;
 namespace SpaceBuilder {
 
 // The recipe number written into every copy; a Space built by a lower one is outdated.
-inline constexpr std::int64_t recipe = 6;
+inline constexpr std::int64_t recipe = 7;
 
 // Builds the Space's copy from scratch and installs it in place of the previous one.
 // Blocking: runs on the caller's (background) thread, which is also where `progress`
@@ -143,8 +143,15 @@ std::vector<std::string> launcherArguments(const Space& space);
 // A word in single quotes, each single quote inside written as '\''.
 std::string shellQuoted(const std::string& text);
 
-// The runtime library's file name in a copy's Contents/Frameworks folder.
-inline constexpr const char* runtimeLibraryFileName = "libOVLShim.dylib";
+// The runtime library's file name in a copy's Contents/Frameworks folder, where it is
+// a link to the one kept copy all copies share.
+inline constexpr const char* runtimeLibraryFileName = "libOVLShim.so";
+// The support root's "Runtime" folder, which keeps that copy.
+std::filesystem::path runtimeFolder();
+// Keeps `library` as the runtime library all copies load, replacing the kept one when
+// it differs (Ombrivel was updated): copies running meanwhile keep the file they
+// loaded. Returns the kept file. Throws platform::FileError.
+std::filesystem::path keepRuntimeLibrary(const std::filesystem::path& library);
 // The copy's Frameworks folder as the launcher in the folder `here` reaches it.
 std::string frameworksFolder(const std::string& here);
 

@@ -108,6 +108,36 @@ std::vector<Entry> entriesOf(const fs::path& folder)
     return entries;
 }
 
+// Where a program keeps its data in a private home, and what it counts as when its
+// name tells nothing: the rest of the home, links to the user's folders aside, is
+// counted as "other".
+struct HomeArea {
+    const char* path;
+    StorageReport::Kind fallback;
+    int depth;
+};
+constexpr std::array<HomeArea, 5> homeAreas = {{
+    {"Library", StorageReport::Kind::other, 1},
+    {".config", StorageReport::Kind::settings, 1},
+    {".local/share", StorageReport::Kind::other, 1},
+    {".local/state", StorageReport::Kind::other, 1},
+    {".cache", StorageReport::Kind::cache, 0},
+}};
+
+bool isHomeArea(const fs::path& relative)
+{
+    return std::any_of(homeAreas.begin(), homeAreas.end(),
+                       [&](const HomeArea& area) { return relative == area.path; });
+}
+
+// Whether an area lies inside a folder of the home that is not an area itself (as
+// ".local/share" lies in ".local").
+bool holdsHomeArea(const fs::path& relative)
+{
+    return std::any_of(homeAreas.begin(), homeAreas.end(),
+                       [&](const HomeArea& area) { return fs::path(area.path).parent_path() == relative; });
+}
+
 } // namespace
 
 std::string_view StorageReport::rawValue(Kind kind)
@@ -165,6 +195,37 @@ void StorageReport::tally(const fs::path& folder, Kind fallback, int depth, Size
     }
 }
 
+void StorageReport::tallyHome(const fs::path& home, Sizes& sizes)
+{
+    for (const HomeArea& area : homeAreas) {
+        const fs::path folder = home / area.path;
+        std::error_code error;
+        if (!fs::is_directory(fs::symlink_status(folder, error)))
+            continue;
+        if (area.fallback == Kind::cache) {
+            if (const std::int64_t size = allocatedSize(folder); size > 0)
+                sizes[Kind::cache] += size;
+        } else
+            tally(folder, area.fallback, area.depth, sizes);
+    }
+    // The rest: each entry of the home, and of the folders that hold an area, that is
+    // neither an area nor such a folder.
+    const auto rest = [&](const fs::path& relative, const auto& self) -> void {
+        for (const Entry& entry : entriesOf(home / relative)) {
+            const fs::path name = relative / entry.path.filename();
+            if (entry.isLink || isHomeArea(name.lexically_normal()))
+                continue;
+            if (entry.isFolder && holdsHomeArea(name.lexically_normal()))
+                self(name, self);
+            else if (const auto kind = classify(entry.path.filename().string()))
+                sizes[*kind] += allocatedSize(entry.path);
+            else
+                sizes[Kind::other] += allocatedSize(entry.path);
+        }
+    };
+    rest(fs::path(), rest);
+}
+
 void StorageReport::removeCaches(const fs::path& folder, int depth)
 {
     for (const Entry& entry : entriesOf(folder)) {
@@ -183,7 +244,7 @@ StorageReport StorageReport::measure(const Space& space)
     StorageReport report;
     if (space.engine != AppEngine::Native)
         tally(folder / "Data", Kind::other, 2, report.sizes);
-    tally(folder / "Home" / "Library", Kind::other, 1, report.sizes);
+    tallyHome(folder / "Home", report.sizes);
     if (!space.cliSlug.empty())
         report.commandLine = allocatedSize(commandLineRootURL() / space.cliSlug);
     report.copyMethod = SpaceBuilder::lastCopyMethod(space.id);
@@ -197,7 +258,15 @@ void StorageReport::clearCache(const Space& space)
     const fs::path folder = spaceFolderURL(space);
     if (space.engine != AppEngine::Native)
         removeCaches(folder / "Data", 2);
-    removeCaches(folder / "Home" / "Library", 0);
+    const fs::path home = folder / "Home";
+    removeCaches(home / "Library", 0);
+    removeCaches(home / ".config", 1);
+    removeCaches(home / ".local/share", 1);
+    // The cache folder stays, as the copy's cache home, but all it holds is cache.
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(home / ".cache", error)))
+        for (const Entry& entry : entriesOf(home / ".cache"))
+            removeItemQuietly(entry.path);
 }
 
 } // namespace ovl

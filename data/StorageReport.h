@@ -39,13 +39,19 @@ struct StorageReport {
 
     std::int64_t total() const;
 
-    // Measures the Space's Data folder (browser engines only), its home folder's
-    // Library and its command-line folder, and its installed copy when its last build
-    // made a plain copy.
+    // Measures the Space's Data folder (browser engines only), its private home
+    // (tallyHome) and its command-line folder, and its installed copy when its last
+    // build made a plain copy.
     static StorageReport measure(const Space& space);
-    // Removes the caches of the Space's Data folder (browser engines only) and the
-    // entries of its home Library that are cache (its Caches folder).
+    // Removes the caches of the Space's Data folder (browser engines only), the
+    // entries of its home Library that are cache (its Caches folder), the cache
+    // entries of the home's .config and .local/share, and all that .cache holds.
     static void clearCache(const Space& space);
+    // Adds a private home to `sizes`: where programs keep their data (.config as
+    // settings, .local/share, .local/state, .cache as cache, Library) by the names of
+    // what they hold, and the rest of the home; links to the user's folders are not
+    // followed.
+    static void tallyHome(const std::filesystem::path& home, Sizes& sizes);
 
     static std::optional<Kind> classify(std::string_view name);
     // Blocks allocated on disk, as du counts them: a regular file's own, or the sum

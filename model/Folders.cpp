@@ -37,7 +37,16 @@ fs::path baseFolder(const char* overrideComponent, const fs::path& systemFolder)
 
 fs::path applicationsFolderURL()
 {
-    return baseFolder("Applications", platform::homeFolder() / "Applications");
+    if (auto root = rootOverrideURL())
+        return *root / "Applications";
+    return supportRootURL() / "Applications";
+}
+
+std::optional<fs::path> legacyApplicationsFolderURL()
+{
+    if (rootOverrideURL())
+        return std::nullopt;
+    return platform::homeFolder() / "Applications" / "Ombrivel";
 }
 
 fs::path supportRootURL()

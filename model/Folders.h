@@ -18,8 +18,12 @@ struct Space;
 // ignored: the roots must not move with the working folder, since removing
 // everything deletes them whole.
 std::optional<std::filesystem::path> rootOverrideURL();
-// ~/Applications/Ombrivel, or OVL_ROOT/Applications.
+// Where the Spaces' copies are installed: the support root's "Applications" beside
+// the Space data, or OVL_ROOT/Applications.
 std::filesystem::path applicationsFolderURL();
+// ~/Applications/Ombrivel, where earlier versions installed the copies; none when
+// OVL_ROOT places the roots, since the copies never moved there.
+std::optional<std::filesystem::path> legacyApplicationsFolderURL();
 // ${XDG_DATA_HOME:-~/.local/share}/Ombrivel, or OVL_ROOT/Support.
 std::filesystem::path supportRootURL();
 // ~/.ombrix, or OVL_ROOT/ombrix.

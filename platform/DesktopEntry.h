@@ -20,6 +20,8 @@ public:
 
     // A string value, unescaped; nothing when the group or key is missing.
     std::optional<std::string> value(const std::string& group, const std::string& key) const;
+    // The keys of a group in name order; none when the group is missing.
+    std::vector<std::string> keys(const std::string& group) const;
     // A Boolean value: "true" or "false"; anything else counts as missing.
     std::optional<bool> booleanValue(const std::string& group, const std::string& key) const;
 

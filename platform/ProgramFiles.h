@@ -8,7 +8,7 @@ namespace ovl::platform {
 std::filesystem::path programFolder();
 
 // Where the runtime library that goes into every copy sits next to the program:
-// <prefix>/lib/ombrivel/libOVLShim.dylib beside <prefix>/bin. The build tree has
+// <prefix>/lib/ombrivel/libOVLShim.so beside <prefix>/bin. The build tree has
 // the same layout.
 std::filesystem::path runtimeLibraryFile();
 

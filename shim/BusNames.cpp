@@ -1,5 +1,6 @@
 #include "BusNames.h"
 
+#include "ProcessGate.h"
 #include "RealFunction.h"
 #include "ShimState.h"
 #include "ShimText.h"
@@ -187,7 +188,8 @@ std::string programNameOf(pid_t pid)
 }
 
 // Whether another process of the same program holds `name` outside the Space: the
-// original app (its names are plain), found by the program its owner runs.
+// original app (its names are plain), found by the program its owner runs, and not a
+// program the copy's app started (which claims its names as given).
 bool heldBySameProgram(DBusConnection* connection, const std::string& name)
 {
     DBusMessage* reply = askBus(connection, "GetConnectionUnixProcessID", name);
@@ -202,7 +204,8 @@ bool heldBySameProgram(DBusConnection* connection, const std::string& name)
     real_dbus_message_unref.get()(reply);
     static const std::string ownProgram = programNameOf(getpid());
     return pid != 0 && static_cast<pid_t>(pid) != getpid() && !ownProgram.empty() &&
-           programNameOf(static_cast<pid_t>(pid)) == ownProgram;
+           programNameOf(static_cast<pid_t>(pid)) == ownProgram &&
+           !isStartedByThisApp(static_cast<pid_t>(pid));
 }
 
 // Whether a question about the app's `name` is asked in the Space's form `spaced`: a

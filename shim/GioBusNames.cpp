@@ -5,6 +5,7 @@
 
 #include "BusNames.h"
 #include "GLibCalls.h"
+#include "ProcessGate.h"
 #include "ShimState.h"
 #include "ShimText.h"
 
@@ -108,7 +109,8 @@ bool hasOwner(GDBusConnection* connection, const std::string& name)
     return answer;
 }
 
-// Whether another process of the same program holds `name` outside the Space.
+// Whether another process of the same program holds `name` outside the Space (not a
+// program the copy's app started).
 bool heldBySameProgram(GDBusConnection* connection, const std::string& name)
 {
     GVariant* owner = askBus(connection, "GetConnectionUnixProcessID", name, "(u)");
@@ -117,7 +119,8 @@ bool heldBySameProgram(GDBusConnection* connection, const std::string& name)
     const auto pid = static_cast<pid_t>(real_g_variant_get_uint32.get()(owner));
     real_g_variant_unref.get()(owner);
     static const std::string ownProgram = programName(getpid());
-    return pid > 0 && pid != getpid() && !ownProgram.empty() && programName(pid) == ownProgram;
+    return pid > 0 && pid != getpid() && !ownProgram.empty() && programName(pid) == ownProgram &&
+           !isStartedByThisApp(pid);
 }
 
 bool isOneOf(const gchar* method, std::initializer_list<const char*> names)

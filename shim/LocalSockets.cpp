@@ -13,7 +13,6 @@
 #include "ShimState.h"
 #include "ShimText.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -167,30 +166,6 @@ std::string programOf(pid_t pid)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// Whether `pid` is a program this copy's app started: those keep the app's process id
-// in their environment, and bind the addresses as the app gave them.
-bool startedByThisApp(pid_t pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
-    std::string environment;
-    char buffer[4096];
-    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;)
-        environment.append(buffer, static_cast<std::size_t>(got));
-    close(file);
-    const std::string entry = std::string(kAppPidVariable) + "=" + std::to_string(getpid());
-    const std::string_view all(environment);
-    for (std::size_t at = 0; at < all.size();) {
-        const std::size_t end = std::min(all.find('\0', at), all.size());
-        if (all.substr(at, end - at) == entry)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
-
 // Whether the process at the other end of `socket` runs the same program outside the
 // Space: the original app, listening at the address as the app gave it (not a program
 // this copy's app started, which may be the same program).
@@ -202,7 +177,7 @@ bool peerIsThisProgram(int socket)
         peer.pid == getpid())
         return false;
     static const std::string ownProgram = programOf(getpid());
-    return !ownProgram.empty() && programOf(peer.pid) == ownProgram && !startedByThisApp(peer.pid);
+    return !ownProgram.empty() && programOf(peer.pid) == ownProgram && !isStartedByThisApp(peer.pid);
 }
 
 // Leaves `socket` unconnected, as it was before the call, with its flags.

@@ -13,7 +13,7 @@
 
 namespace ovl::shim {
 
-inline constexpr const char* kLibraryFileName = "libOVLShim.dylib";
+inline constexpr const char* kLibraryFileName = "libOVLShim.so";
 
 enum class ProcessRole { App, Helper };
 
@@ -45,5 +45,9 @@ inline constexpr const char* kAppPidVariable = "OVL_APP_PID";
 
 // Marks this process as the app for every program it starts.
 void markAsApp();
+
+// Whether `pid` runs a program this process started as the app (or one those started):
+// they keep its process id in their environment, and may run the app's own program.
+bool isStartedByThisApp(pid_t pid);
 
 } // namespace ovl::shim

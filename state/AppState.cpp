@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "builder/AppCatalog.h"
+#include "builder/CopyRelocation.h"
 #include "data/BackupManager.h"
 #include "data/CommandLineTool.h"
 #include "model/Folders.h"
@@ -48,6 +49,20 @@ bool renewUnusableNames(std::vector<Space>& spaces)
     return renewed;
 }
 
+// Copies moved out of the folder earlier versions installed them in are found at
+// their new place; true when any was.
+bool followMovedCopies(std::vector<Space>& spaces)
+{
+    bool followed = false;
+    for (Space& space : spaces)
+        if (space.build)
+            if (const auto moved = CopyRelocation::movedCopy(space.build->bundlePath, space.id)) {
+                space.build->bundlePath = moved->string();
+                followed = true;
+            }
+    return followed;
+}
+
 template <class T> bool assignIfChanged(T& field, T value)
 {
     if (field == value)
@@ -71,6 +86,7 @@ AppState::AppState(QObject* parent)
       m_updates(std::make_unique<UpdateChecker>()), m_commandLineRefreshes(std::make_unique<QThreadPool>()),
       m_builds(std::make_unique<QThreadPool>())
 {
+    CopyRelocation::moveEarlierCopies();
     load();
     // Copies opened from the app menu or at login read their lock without Ombrivel:
     // each file is put back as the registry has it once Ombrivel runs.
@@ -232,6 +248,7 @@ void AppState::load()
         try {
             Registry registry = decodeRegistry(*text);
             renewed = renewUnusableNames(registry.spaces);
+            renewed = followMovedCopies(registry.spaces) || renewed;
             setSpaces(std::move(registry.spaces));
             setSets(std::move(registry.sets));
             setSetFocus(std::move(registry.focus));

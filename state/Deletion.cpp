@@ -124,7 +124,7 @@ std::vector<fs::path> leftoverCopies()
 void removeOmbrivelsFolders()
 {
     const fs::path support = supportRootURL();
-    for (const char* name : {"Spaces", "Logs", "bin", "Building", "Export", "Import", "Sources"})
+    for (const char* name : {"Spaces", "Logs", "bin", "Building", "Export", "Import", "Sources", "Runtime"})
         removeQuietly(support / name);
     removeQuietly(registryFile());
     std::error_code error;

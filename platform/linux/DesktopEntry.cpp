@@ -58,6 +58,15 @@ std::optional<std::string> DesktopEntry::value(const std::string& group, const s
     return v->second;
 }
 
+std::vector<std::string> DesktopEntry::keys(const std::string& group) const
+{
+    std::vector<std::string> names;
+    if (auto g = m_groups.find(group); g != m_groups.end())
+        for (const auto& [key, value] : g->second)
+            names.push_back(key);
+    return names;
+}
+
 std::optional<bool> DesktopEntry::booleanValue(const std::string& group, const std::string& key) const
 {
     auto text = value(group, key);

@@ -15,7 +15,7 @@ std::filesystem::path programFolder()
 
 std::filesystem::path runtimeLibraryFile()
 {
-    return (programFolder().parent_path() / OVL_LIBEXEC_SUBDIR / "libOVLShim.dylib").lexically_normal();
+    return (programFolder().parent_path() / OVL_LIBEXEC_SUBDIR / "libOVLShim.so").lexically_normal();
 }
 
 } // namespace ovl::platform

@@ -86,7 +86,7 @@ private slots:
              {std::optional<std::string>(), std::optional<std::string>("rel")}) {
             m_env->setVariable("OVL_ROOT", ignored);
             QCOMPARE(AppCatalog::Locations::standard().skippedPrefix,
-                     m_env->home() / "Applications" / "Ombrivel");
+                     m_env->dataHome() / "Ombrivel" / "Applications");
         }
     }
 

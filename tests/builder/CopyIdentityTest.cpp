@@ -67,7 +67,7 @@ TEST_F(CopyIdentityTest, InfoPlistGetsTheSpaceIdentityAndLosesSystemWideServices
     EXPECT_EQ(edited.stringValue("OVLSpaceName"), "Work");
     EXPECT_EQ(edited.stringValue("OVLSourceBundleID"), "com.example.sample");
     EXPECT_EQ(edited.stringValue("OVLSourcePath"), "/Applications/Sample.app");
-    EXPECT_EQ(edited.value("OVLRecipe"), PropertyValue(std::int64_t{6}));
+    EXPECT_EQ(edited.value("OVLRecipe"), PropertyValue(std::int64_t{7}));
     // Existing keys keep their places.
     EXPECT_EQ(edited.keys().front(), "CFBundleName");
 }
@@ -190,9 +190,9 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
                   "export OVL_LAUNCHER_PID=$$",
                   "export OVL_EXEC=\"$HERE/\"'slack'",
                   "export OVL_ICON=\"$HERE/../Frameworks/../Resources/OmbrivelIcon.icns\"",
-                  "if [ -f \"$HERE/../Frameworks/libOVLShim.dylib\" ]; then",
+                  "if [ -f \"$HERE/../Frameworks/libOVLShim.so\" ]; then",
                   "  export LD_LIBRARY_PATH=\"$HERE/../Frameworks${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}\"",
-                  "  export LD_PRELOAD=\"libOVLShim.dylib${LD_PRELOAD:+ $LD_PRELOAD}\"",
+                  "  export LD_PRELOAD=\"libOVLShim.so${LD_PRELOAD:+ $LD_PRELOAD}\"",
                   "fi",
                   "exec \"$HERE/\"'slack' \"$@\"",
               }));

@@ -52,7 +52,7 @@ protected:
                   "electronic;\nIcon=electronic\n");
         entry("chromium.desktop", "Chromium", "Exec=chromium %U\n");
         entry("org.gnome.gedit.desktop", "Text Editor", "Exec=env GTK_THEME=dark gedit %F\n");
-        entry("vendor/tool.desktop", "Tool", "Exec=gedit\n");
+        entry("vendor/tool.desktop", "Tool", "Exec=gedit\nVersion=1.5\nX-AppImage-Version=3.4.1\n");
         entry("org.example.Sealed.desktop", "Sealed",
               "Exec=flatpak run org.example.Sealed\nX-Flatpak=org.example.Sealed\n");
         entry("org.example.Notes.desktop", "Notes", "Exec=notes %F\n");
@@ -151,6 +151,52 @@ TEST_F(DesktopAppsTest, BundlesAreInspectedLikeAnyAppWithTheirEngines)
     const auto listed = AppCatalog::scan(locations);
     EXPECT_EQ(listed.size(), 6u);
     EXPECT_EQ(listed.back().bundleID, "org.example.Sealed") << "unsupported apps come last";
+}
+
+TEST_F(DesktopAppsTest, TheAppLineNamesTheEntryAndTheVersionItStates)
+{
+    const fs::path folder = DesktopApps::sourcesFolder();
+    DesktopApps::syncSourceBundles(DesktopApps::findInstalled(), folder);
+
+    // The entry's own version key, not "Version" (the entry format's); none for the
+    // programs no package of this machine owns.
+    const AppInfo tool = AppInspector::inspect(folder / "Tool.app");
+    EXPECT_EQ(tool.version, "3.4.1");
+    EXPECT_EQ(tool.location, m_env.home() / ".local/share/applications/vendor/tool.desktop");
+    const AppInfo chromium = AppInspector::inspect(folder / "Chromium.app");
+    EXPECT_FALSE(chromium.hasVersion()) << chromium.version;
+
+    // With its entry gone, the app is where its program is.
+    fs::remove(m_env.home() / ".local/share/applications/chromium.desktop");
+    EXPECT_EQ(AppInspector::inspect(folder / "Chromium.app").location,
+              m_env.root() / "opt/chromium/chromium");
+}
+
+TEST_F(DesktopAppsTest, PackageVersionsComeFromDpkgsFiles)
+{
+    // dpkg's files for four packages: a merged /bin path, a package of several
+    // architectures, one removed with its settings kept, and one that owns nothing
+    // asked for.
+    m_env.writeFile("dpkg/info/gedit.list", "/.\n/bin\n/bin/gedit\n/usr/share/gedit\n");
+    m_env.writeFile("dpkg/info/chromium:amd64.list", "/usr/lib/chromium/chromium\n");
+    m_env.writeFile("dpkg/info/old-tool.list", "/usr/bin/old-tool\n");
+    m_env.writeFile("dpkg/info/other.list", "/usr/bin/other\n");
+    m_env.writeFile("dpkg/info/gedit.md5sums", "0123 /usr/bin/electronic\n");
+    m_env.writeFile("dpkg/status",
+                    "Package: chromium\nStatus: install ok installed\nArchitecture: amd64\n"
+                    "Version: 120.0.6099.224-1~deb12u1\nDescription: a browser\n a long line\n\n"
+                    "Package: gedit\nStatus: install ok installed\nVersion: 43.2-2\n\n"
+                    "Package: old-tool\nStatus: deinstall ok config-files\nVersion: 1.0\n\n"
+                    "Package: other\nStatus: install ok installed\nVersion: 9\n");
+
+    const auto versions =
+        DesktopApps::packageVersions({"/usr/bin/gedit", "/usr/lib/chromium/chromium", "/usr/bin/old-tool",
+                                      "/usr/bin/electronic", "/opt/x/x"},
+                                     m_env.root() / "dpkg");
+    EXPECT_EQ(versions,
+              (std::map<fs::path, std::string>{{"/usr/bin/gedit", "43.2-2"},
+                                               {"/usr/lib/chromium/chromium", "120.0.6099.224-1~deb12u1"}}));
+    EXPECT_TRUE(DesktopApps::packageVersions({"/usr/bin/gedit"}, m_env.root() / "no-dpkg").empty());
 }
 
 TEST_F(DesktopAppsTest, SyncKeepsStampsAndRemovesOnlyItsOwnStaleBundles)

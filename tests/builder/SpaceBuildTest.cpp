@@ -184,7 +184,7 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     const fs::path copy = applicationsFolderURL() / "Sample \u00B7 Work.app";
     EXPECT_EQ(m_steps, std::vector<BuildStep>(allBuildSteps.begin(), allBuildSteps.end()));
     EXPECT_EQ(info.bundlePath, copy.string());
-    EXPECT_EQ(info.recipe, 6);
+    EXPECT_EQ(info.recipe, 7);
     EXPECT_EQ(info.sourceVersion, "1.0 (7)");
     EXPECT_EQ(info.sourceStamp, "1.0|7|1|1");
 
@@ -197,8 +197,9 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     EXPECT_EQ(launcher.st_mode & 07777, 0755u);
     EXPECT_EQ(readFile(copy / "Contents/MacOS/OVLLauncher"),
               SpaceBuilder::launcherScript(space, {.executableName = "sample", .appName = "Sample"}));
-    EXPECT_EQ(readFile(copy / "Contents/Frameworks/libOVLShim.dylib"),
-              readFile(platform::runtimeLibraryFile()));
+    EXPECT_EQ(fs::read_symlink(copy / "Contents/Frameworks/libOVLShim.so"),
+              SpaceBuilder::runtimeFolder() / "libOVLShim.so");
+    EXPECT_EQ(readFile(copy / "Contents/Frameworks/libOVLShim.so"), readFile(platform::runtimeLibraryFile()));
     EXPECT_TRUE(readFile(copy / "Contents/Resources/OmbrivelIcon.icns").starts_with("icns"));
     EXPECT_TRUE(platform::verifyBundleSeal(copy).valid());
     EXPECT_TRUE(entries(SpaceBuilder::buildingFolder()).empty());
@@ -322,7 +323,7 @@ TEST_F(SpaceBuildTest, WithoutTheLibraryTheCopyRunsWithoutIt)
 {
     const Space space = sampleSpace();
     for (const auto& shim :
-         {std::optional<fs::path>(), std::optional<fs::path>(m_env.root() / "absent.dylib")}) {
+         {std::optional<fs::path>(), std::optional<fs::path>(m_env.root() / "absent.so")}) {
         BuildPlan buildPlan = plan(space);
         buildPlan.shim = shim;
         buildPlan.baseIcon.reset();
@@ -331,7 +332,7 @@ TEST_F(SpaceBuildTest, WithoutTheLibraryTheCopyRunsWithoutIt)
         EXPECT_NE(std::find(texts.begin(), texts.end(),
                             "Helper library missing; title bar labels and muting are off for this build"),
                   texts.end());
-        EXPECT_FALSE(fs::exists(fs::path(info.bundlePath) / "Contents/Frameworks/libOVLShim.dylib"));
+        EXPECT_FALSE(fs::exists(fs::path(info.bundlePath) / "Contents/Frameworks/libOVLShim.so"));
         EXPECT_FALSE(fs::exists(fs::path(info.bundlePath) / "Contents/Resources/OmbrivelIcon.icns"));
         ProbeReport probe = launch(info.bundlePath);
         EXPECT_EQ(probe.environment.count("LD_PRELOAD"), 0u);
@@ -353,6 +354,47 @@ TEST_F(SpaceBuildTest, RebuildsReplaceTheCopyAndARenameLeavesOnlyTheNewName)
     EXPECT_TRUE(entries(SpaceBuilder::buildingFolder()).empty());
     EXPECT_EQ(platform::registeredBundlePath(platform::desktopEntryFileFor(space.copyBundleID())),
               fs::path(renamed.bundlePath));
+}
+
+// Every copy loads the one kept library; a build after an update of Ombrivel puts the
+// new library in its place for all of them, as a new file, so that copies running
+// meanwhile keep the one they loaded.
+TEST_F(SpaceBuildTest, CopiesShareOneKeptLibraryThatARebuildRenews)
+{
+    Space work = sampleSpace();
+    Space play = sampleSpace();
+    play.id = *Uuid::parse("11111111-2222-3333-4444-555555555555");
+    play.name = "Play";
+    play.folderName = "Sample-Play";
+    work.build = build(plan(work));
+    play.build = build(plan(play));
+
+    const fs::path kept = SpaceBuilder::runtimeFolder() / "libOVLShim.so";
+    EXPECT_EQ(entries(SpaceBuilder::runtimeFolder()), std::vector<fs::path>{"libOVLShim.so"});
+    for (const auto& space : {work, play})
+        EXPECT_EQ(fs::read_symlink(fs::path(space.build->bundlePath) / "Contents/Frameworks/libOVLShim.so"),
+                  kept);
+    struct stat before {};
+    ASSERT_EQ(::stat(kept.c_str(), &before), 0);
+    EXPECT_EQ(readFile(kept), readFile(platform::runtimeLibraryFile()));
+
+    // The same library again: the kept file stays as it is.
+    work.build = build(plan(work));
+    struct stat same {};
+    ASSERT_EQ(::stat(kept.c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino);
+
+    const fs::path updated =
+        m_env.writeFile("update/libOVLShim.so", readFile(platform::runtimeLibraryFile()) + "1");
+    BuildPlan updatedPlan = plan(work);
+    updatedPlan.shim = updated;
+    work.build = build(updatedPlan);
+    struct stat after {};
+    ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written over";
+    EXPECT_EQ(readFile(fs::path(play.build->bundlePath) / "Contents/Frameworks/libOVLShim.so"),
+              readFile(updated));
+    EXPECT_TRUE(platform::verifyBundleSeal(play.build->bundlePath).valid()) << "the other copy is unchanged";
 }
 
 // Two Spaces of one app may share a name; neither build may take the other's copy.

@@ -119,6 +119,43 @@ TEST_F(StorageReportTest, MeasuresEachKindOnAFixtureProfile)
     EXPECT_FALSE(nativeReport.sizes.count(Kind::sessions));
 }
 
+// A Linux program keeps its data in the XDG folders of the private home, which the
+// launcher points it at; the rest of the home counts too, the user's folders it
+// links to do not.
+TEST_F(StorageReportTest, APrivateHomeIsMeasuredWhereLinuxProgramsKeepTheirData)
+{
+    Space native = m_space;
+    native.engine = AppEngine::Native;
+    const std::int64_t settings = blocksOf(file("Home/.config/app/app.conf")) +
+                                  blocksOf(file("Home/.config/app/plugins/p.conf")) +
+                                  blocksOf(file("Home/.config/mimeapps.list"));
+    const std::int64_t cache = blocksOf(file("Home/.cache/app/thumb", 30000)) +
+                               blocksOf(file("Home/.cache/fontconfig/f")) +
+                               blocksOf(file("Home/.config/app/GPUCache/g"));
+    const std::int64_t cookies = blocksOf(file("Home/.local/share/app/cookies.sqlite"));
+    const std::int64_t other =
+        blocksOf(file("Home/.local/share/app/notes.db", 40000)) +
+        blocksOf(file("Home/.local/state/app/history")) + blocksOf(file("Home/.local/lib/x")) +
+        blocksOf(file("Home/.mozilla/profile/y")) + blocksOf(file("Home/.bash_history"));
+    const fs::path documents = m_env.writeFile("home/Documents/big", std::string(90000, 'd')).parent_path();
+    fs::create_symlink(documents, m_folder / "Home/Documents");
+    fs::create_symlink(documents, m_folder / "Home/.local/share/linked");
+
+    const StorageReport report = StorageReport::measure(native);
+    EXPECT_EQ(report.sizes, (StorageReport::Sizes{{Kind::settings, settings},
+                                                  {Kind::cache, cache},
+                                                  {Kind::cookies, cookies},
+                                                  {Kind::other, other}}));
+
+    StorageReport::clearCache(native);
+    EXPECT_TRUE(fs::is_directory(m_folder / "Home/.cache")) << "the copy's cache home stays";
+    EXPECT_TRUE(fs::is_empty(m_folder / "Home/.cache"));
+    EXPECT_FALSE(fs::exists(m_folder / "Home/.config/app/GPUCache"));
+    EXPECT_TRUE(fs::exists(m_folder / "Home/.config/app/app.conf"));
+    EXPECT_TRUE(fs::exists(documents / "big"));
+    EXPECT_EQ(StorageReport::measure(native).sizes.count(Kind::cache), 0u);
+}
+
 TEST_F(StorageReportTest, TheCopyIsMeasuredWhenItsLastBuildCouldNotShareItsBlocks)
 {
     BuildInfo built;

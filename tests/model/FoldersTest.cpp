@@ -28,6 +28,7 @@ TEST_F(FoldersTest, RootsFollowAnAbsoluteOvlRoot)
     EXPECT_EQ(applicationsFolderURL(), "/tmp/x/Applications");
     EXPECT_EQ(supportRootURL(), "/tmp/x/Support");
     EXPECT_EQ(commandLineRootURL(), "/tmp/x/ombrix");
+    EXPECT_EQ(legacyApplicationsFolderURL(), std::nullopt) << "copies never lay elsewhere under OVL_ROOT";
     EXPECT_EQ(spaceFolderURL(spaceNamed("Slack", "Work")), "/tmp/x/Support/Spaces/Slack-Work");
     EXPECT_EQ(installedAppURL(spaceNamed("Slack", "Work")), "/tmp/x/Applications/Slack \u00B7 Work.app");
 }
@@ -39,12 +40,14 @@ TEST_F(FoldersTest, WithoutUsableOvlRootTheUsersFoldersAreUsed)
           std::optional<std::string>("relative/root"), std::optional<std::string>("~/root")}) {
         m_env.setVariable("OVL_ROOT", value);
         EXPECT_FALSE(rootOverrideURL()) << value.value_or("(unset)");
-        EXPECT_EQ(applicationsFolderURL(), m_env.home() / "Applications/Ombrivel");
+        EXPECT_EQ(applicationsFolderURL(), m_env.dataHome() / "Ombrivel/Applications");
+        EXPECT_EQ(legacyApplicationsFolderURL(), m_env.home() / "Applications/Ombrivel");
         EXPECT_EQ(supportRootURL(), m_env.dataHome() / "Ombrivel");
         EXPECT_EQ(commandLineRootURL(), m_env.home() / ".ombrix");
     }
     m_env.setVariable("XDG_DATA_HOME", (m_env.root() / "data").string());
     EXPECT_EQ(supportRootURL(), m_env.root() / "data/Ombrivel") << "read afresh at every call";
+    EXPECT_EQ(applicationsFolderURL(), m_env.root() / "data/Ombrivel/Applications");
 }
 
 TEST_F(FoldersTest, PathsUnderTheHomeFolderAreShownWithATilde)

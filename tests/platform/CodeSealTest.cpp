@@ -101,7 +101,7 @@ TEST_F(CodeSealTest, DamagedSealCountsAsNoSeal)
 
 TEST_F(CodeSealTest, APlainFileIsLeftAlone)
 {
-    const fs::path library = m_env.writeFile("libOVLShim.dylib", "ELF");
+    const fs::path library = m_env.writeFile("libOVLShim.so", "ELF");
     platform::sealBundle(library);
     EXPECT_EQ(test::readFile(library), "ELF");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_env.root()), fs::directory_iterator()), 3)

@@ -148,10 +148,10 @@ TEST_F(LibraryStartTest, OnlyALockedCopyIsWatchedBeforeItTalksToX)
 TEST_F(LibraryStartTest, ProgramsTheAppStartsKeepTheLibraryAsHelpers)
 {
     SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
-    copy.extraEnvironment["LD_PRELOAD"] = "libOVLShim.dylib libc.so.6";
+    copy.extraEnvironment["LD_PRELOAD"] = "libOVLShim.so libc.so.6";
     auto result = copy.run(kProbe, {"children"});
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("shell preload=libOVLShim.dylib libc.so.6 maps="), std::string::npos)
+    EXPECT_NE(result.output.find("shell preload=libOVLShim.so libc.so.6 maps="), std::string::npos)
         << result.output;
     EXPECT_EQ(result.output.find("maps=0"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("env preload=set"), std::string::npos) << result.output;

@@ -77,9 +77,16 @@ const std::vector<std::string> kExported = {
 TEST(ShimLibraryTest, SitsWhereTheProgramLooksForIt)
 {
     const fs::path library = platform::runtimeLibraryFile();
-    EXPECT_EQ(library.filename(), "libOVLShim.dylib");
+    EXPECT_EQ(library.filename(), "libOVLShim.so");
     EXPECT_EQ(library.parent_path().filename(), "ombrivel");
     EXPECT_TRUE(fs::is_regular_file(library)) << library;
+
+    // Stripped: no symbol table and no debugging information in what every copy maps.
+    auto sections = test::runCommand({"readelf", "-S", "-W", library.string()});
+    ASSERT_EQ(sections.status, 0) << sections.output;
+    for (const char* section : {".symtab", ".debug_info", ".debug_line"})
+        EXPECT_EQ(sections.output.find(section), std::string::npos) << section;
+    EXPECT_NE(sections.output.find(".gnu_debuglink"), std::string::npos) << "debuggers find it beside";
 }
 
 TEST(ShimLibraryTest, ExportsOnlyItsEntryPointsAndNoCxxRuntime)
@@ -107,9 +114,9 @@ TEST(ShimLibraryTest, PreloadsFromAFolderWithBlanks)
 {
     test::TestEnvironment env;
     const fs::path frameworks = env.makeFolder("Slack \u00b7 Work.app/Contents/Frameworks");
-    fs::copy_file(platform::runtimeLibraryFile(), frameworks / "libOVLShim.dylib");
+    fs::copy_file(platform::runtimeLibraryFile(), frameworks / "libOVLShim.so");
     test::ChildProcess child({"/bin/sh", "-c", "grep -c libOVLShim /proc/$$/maps"},
-                             {{"LD_LIBRARY_PATH", frameworks.string()}, {"LD_PRELOAD", "libOVLShim.dylib"}});
+                             {{"LD_LIBRARY_PATH", frameworks.string()}, {"LD_PRELOAD", "libOVLShim.so"}});
     ASSERT_EQ(child.wait(std::chrono::seconds(10)), 0) << child.output();
     EXPECT_EQ(child.output().find("cannot be preloaded"), std::string::npos) << child.output();
     EXPECT_GT(std::stoi(child.output()), 0) << "the library is mapped into the process";

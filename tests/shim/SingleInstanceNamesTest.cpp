@@ -71,6 +71,15 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
         EXPECT_EQ(work.run(kind.program, args("from-work")).output, "handed from-work\n");
         EXPECT_EQ(home.run(kind.program, args("from-home")).output, "handed from-home\n");
 
+        if (kind.command == "bus" || kind.command == "socket") {
+            // The app reaches a name or server that a program it started serves, even when
+            // that program is the app's own: only the original is kept out.
+            EXPECT_EQ(
+                work.run(kind.program, {"to-child", kind.command, kind.name + "-helper", "to-own-helper"})
+                    .output,
+                "child opened to-own-helper\n");
+        }
+
         if (kind.command == "bus") {
             // A link handed straight to the fixed name, with no claim first, reaches the
             // instance of its own side; a Space with none running finds none.
@@ -94,9 +103,6 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
             EXPECT_TRUE(eventually([&] {
                 return workCopy->output().find("opened from-helper") != std::string::npos;
             })) << workCopy->output();
-            // The app reaches a server that a program it started (the same program) listens on.
-            EXPECT_EQ(work.run(kind.program, {"to-child", kind.name + "-helper", "to-own-helper"}).output,
-                      "child opened to-own-helper\n");
         }
 
         const std::vector<std::pair<ChildProcess*, std::string>> instances{

@@ -1,7 +1,9 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "SpaceFixture.h"
 
 #include "model/Folders.h"
+#include "platform/AppRegistration.h"
 #include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
@@ -228,6 +230,40 @@ private slots:
         state.setSpaces({test::sampleSpace("New")});
         state.save();
         QCOMPARE(AppState().spaces().size(), 1u);
+    }
+
+    // Started after an earlier version: its copies move out of ~/Applications at start,
+    // and the registry names where they went, also when an earlier start moved the
+    // copies but was cut off before it saved the registry.
+    void copiesOfAnEarlierVersionMoveAtStartAndTheRegistryFollows()
+    {
+        m_env->setVariable("OVL_ROOT", std::nullopt);
+        Space work = test::builtSpace(*m_env, "Work");
+        Space home = test::builtSpace(*m_env, "Home", 1);
+        const fs::path earlier = m_env->home() / "Applications/Ombrivel";
+        fs::create_directories(earlier);
+        std::map<Uuid, fs::path> movedTo;
+        for (Space* space : {&work, &home}) {
+            const fs::path now = space->build->bundlePath;
+            movedTo[space->id] = now;
+            space->build->bundlePath = (earlier / now.filename()).string();
+        }
+        // Work is still where the earlier version put it; Home moved already.
+        fs::rename(movedTo[work.id], work.build->bundlePath);
+        platform::registerApplication(work.build->bundlePath);
+        m_env->writeFile(fs::relative(registryFile(), m_env->root()),
+                         encodeRegistry(Registry{1, {work, home}, {}, std::nullopt}));
+
+        AppState state;
+        for (const Space& space : state.spaces()) {
+            QCOMPARE(fs::path(space.build->bundlePath), movedTo[space.id]);
+            QCOMPARE(platform::registeredBundlePath(platform::desktopEntryFileFor(space.copyBundleID())),
+                     std::optional<fs::path>(movedTo[space.id]));
+        }
+        QCOMPARE(state.spaces().size(), 2u);
+        QVERIFY(!fs::exists(m_env->home() / "Applications"));
+        const std::vector<Space> saved = AppState().spaces();
+        QCOMPARE(fs::path(saved.at(0).build->bundlePath), movedTo[saved.at(0).id]);
     }
 };
 

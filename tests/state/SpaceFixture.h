@@ -26,7 +26,7 @@ inline Space builtSpace(const TestEnvironment& env, const std::string& name, std
     copy.extraKeys["OVLSpaceID"] = platform::PropertyValue(space.id.toString());
     const std::filesystem::path bundle = copy.write(applicationsFolderURL());
     platform::registerApplication(bundle);
-    space.build = BuildInfo{bundle.string(), "1.0|1|0|0", "1.0", dateAt(1700000000), 6};
+    space.build = BuildInfo{bundle.string(), "1.0|1|0|0", "1.0", dateAt(1700000000), 7};
     return space;
 }
 

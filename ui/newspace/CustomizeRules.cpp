@@ -1,8 +1,11 @@
 #include "ui/newspace/CustomizeRules.h"
 
 #include "builder/SettingsCarryOver.h"
+#include "model/Folders.h"
 
 namespace ovl::CustomizeRules {
+
+namespace fs = std::filesystem;
 
 namespace {
 const QString kDot = QStringLiteral(" \u00B7 ");
@@ -28,8 +31,11 @@ QString engineLabel(AppEngine engine)
 
 QString headerCaption(const AppInfo& app)
 {
-    return QString::fromStdString(app.url.string()) + kDot + QString::fromStdString(app.displayVersion()) +
-           kDot + engineLabel(app.engine);
+    const fs::path& location = app.location.empty() ? app.url : app.location;
+    QString caption = QString::fromStdString(homeRelativePath(location)) + kDot;
+    if (app.hasVersion())
+        caption += QString::fromStdString(app.displayVersion()) + kDot;
+    return caption + engineLabel(app.engine);
 }
 
 QString nameCaption(const AppInfo& app, const QString& name)

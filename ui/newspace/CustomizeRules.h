@@ -15,7 +15,8 @@ namespace ovl::CustomizeRules {
 QString previewName(const QString& name);
 // "Electron app", "Chromium browser" or "Native Linux app".
 QString engineLabel(AppEngine engine);
-// "<path> · <version> · <engine label>" under the app's name.
+// "<where it is installed> · <version> · <engine label>" under the app's name, the
+// place with "~" for the home folder; without a version when the app states none.
 QString headerCaption(const AppInfo& app);
 // "It shows as “<app> · <name>” in the taskbar, the app menu and on alerts."
 QString nameCaption(const AppInfo& app, const QString& name);

@@ -76,7 +76,7 @@ QString rowText(const Space& space, const std::optional<std::string>& installedV
 {
     // Copies made by builders up to this recipe lack what the current one sets up,
     // whatever the versions say.
-    constexpr std::int64_t lastOldRecipe = 5;
+    constexpr std::int64_t lastOldRecipe = 6;
     QString oldVersion = QStringLiteral("an older version");
     if (space.build) {
         if (space.build->recipe <= lastOldRecipe)

@@ -19,6 +19,8 @@
 //                                                  prints files handed to it; without the
 //                                                  name, hands FILE to its owner
 //   hand NAME FILE                                 calls NAME with FILE at once
+//   to-child bus NAME FILE                         starts itself owning NAME, as a program
+//                                                  it starts, and hands FILE to it there
 //   prefix PREFIX FILE                             lists the bus's names and hands FILE to
 //                                                  the first PREFIX-…; without one, owns
 //                                                  PREFIX-<process id>
@@ -462,6 +464,48 @@ int byPrefix(const char* prefix, const char* file)
     return fixed.status;
 }
 
+// The app calling a bus name that a program it started owns.
+int toChild(const char* name, const char* file)
+{
+    GError* error = nullptr;
+    GSubprocess* child = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "/proc/self/exe", "bus",
+                                          name, "none", nullptr);
+    if (!child) {
+        std::printf("failed %s\n", error->message);
+        g_error_free(error);
+        return 2;
+    }
+    GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(child));
+    const auto nextLine = [lines]() -> std::string {
+        gchar* line = g_data_input_stream_read_line(lines, nullptr, nullptr, nullptr);
+        std::string text = line ? line : "";
+        g_free(line);
+        return text;
+    };
+    int status = 2;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!nextLine().starts_with("claimed ")) {
+        std::printf("failed: the child does not serve\n");
+    } else if (GVariant* reply = g_dbus_connection_call_sync(bus, name, "/", "org.example.SingleInstance",
+                                                             "open", g_variant_new("(s)", file), nullptr,
+                                                             G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error)) {
+        g_variant_unref(reply);
+        std::printf("child %s\n", nextLine().c_str());
+        status = 0;
+    } else {
+        std::printf("failed %s\n", error ? error->message : "no bus");
+    }
+    if (error)
+        g_error_free(error);
+    g_subprocess_force_exit(child);
+    g_subprocess_wait(child, nullptr, nullptr);
+    g_object_unref(lines);
+    g_object_unref(child);
+    if (bus)
+        g_object_unref(bus);
+    return status;
+}
+
 int runChildren()
 {
     std::fflush(stdout);
@@ -559,6 +603,8 @@ int main(int argc, char** argv)
         return fixedBusName(arg(1), arg(2));
     if (command == "hand")
         return handTo(arg(1), arg(2));
+    if (command == "to-child")
+        return toChild(arg(2), arg(3));
     if (command == "prefix")
         return byPrefix(arg(1), arg(2));
     if (command == "app")

@@ -11,8 +11,8 @@
 //   hand NAME FILE      calls NAME with the file at once, as a program handing a link
 //                       to its running instance does
 //   child ARGS…         runs itself with ARGS as a program it starts, prints its output
-//   to-child NAME FILE  starts itself listening on a local server NAME, as a program it
-//                       starts, and hands the file to it there
+//   to-child KIND NAME FILE  starts itself as a program it starts, serving NAME the
+//                       way of KIND ("socket" or "bus"), and hands the file to it there
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -179,27 +179,42 @@ int abstractSocket(QCoreApplication& app, const QString& name, const QString& fi
     return app.exec();
 }
 
-// The app reaching a local server that a program it started listens on.
-int toChild(const QString& name, const QString& file)
+// The app reaching a local server or bus name that a program it started serves.
+int toChild(const QString& kind, const QString& name, const QString& file)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setReadChannel(QProcess::StandardOutput);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("socket"), name, QStringLiteral("none")});
+    child.start(QCoreApplication::applicationFilePath(), {kind, name, QStringLiteral("none")});
     const auto nextLine = [&child]() -> QByteArray {
         while (!child.canReadLine())
             if (!child.waitForReadyRead(5000))
                 return {};
         return child.readLine().trimmed();
     };
-    if (!nextLine().startsWith("listening ")) {
-        say(QStringLiteral("failed: the child does not listen"));
+    const QByteArray ready = nextLine();
+    if (!ready.startsWith("listening ") && !ready.startsWith("claimed ")) {
+        say(QStringLiteral("failed: the child does not serve"));
         return 2;
+    }
+    int status = 0;
+    if (kind == QLatin1String("bus")) {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/"),
+                                                           QLatin1String(kInterface), QStringLiteral("open"));
+        call << file;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            say(QStringLiteral("child ") + QString::fromUtf8(nextLine()));
+        } else {
+            say(QStringLiteral("failed ") + reply.errorMessage());
+            status = 2;
+        }
+        child.kill();
+        child.waitForFinished(5000);
+        return status;
     }
     QLocalSocket socket;
     socket.connectToServer(name);
-    int status = 0;
     if (socket.waitForConnected(2000)) {
         socket.write(file.toUtf8() + '\n');
         socket.waitForBytesWritten(2000);
@@ -237,7 +252,7 @@ int main(int argc, char** argv)
     if (command == QLatin1String("socket"))
         return localSocket(app, args.value(1), args.value(2));
     if (command == QLatin1String("to-child"))
-        return toChild(args.value(1), args.value(2));
+        return toChild(args.value(1), args.value(2), args.value(3));
     if (command == QLatin1String("abstract"))
         return abstractSocket(app, args.value(1), args.value(2));
     std::fprintf(stderr, "unknown command\n");

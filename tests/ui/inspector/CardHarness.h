@@ -106,10 +106,10 @@ public:
         space.engine = engine;
         space.source.path = original.write(env.makeFolder("Originals")).string();
         space.build =
-            BuildInfo{(env.root() / "Copies" / "Slack.app").string(), "", "1.0", dateAt(1700000000), 6};
+            BuildInfo{(env.root() / "Copies" / "Slack.app").string(), "", "1.0", dateAt(1700000000), 7};
         state->setBuilder([this](const BuildPlan&, const std::function<void(BuildStep)>&) {
             ++builds;
-            return BuildInfo{(env.root() / "Copies" / "Slack.app").string(), "", "1.0", currentDate(), 6};
+            return BuildInfo{(env.root() / "Copies" / "Slack.app").string(), "", "1.0", currentDate(), 7};
         });
         return space;
     }

@@ -16,7 +16,7 @@ Space builtSample(const std::string& name)
 {
     Space space = test::sampleSpace(name, "Slack");
     space.source.version = "4.41";
-    space.build = BuildInfo{"/nowhere/Slack.app", "stamp", "4.36", test::dateAt(1'700'000'000), 6};
+    space.build = BuildInfo{"/nowhere/Slack.app", "stamp", "4.36", test::dateAt(1'700'000'000), 7};
     return space;
 }
 

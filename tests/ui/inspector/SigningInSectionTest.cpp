@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(model.until, "8:00\u202FAM");
         QCOMPARE(model.giveBackTitle, "Give Links Back to Chat");
 
-        work.build = BuildInfo{"/tmp/copy.app", "1", "1.0", test::dateAt(1700000000), 6};
+        work.build = BuildInfo{"/tmp/copy.app", "1", "1.0", test::dateAt(1700000000), 7};
         model = section::makeModel(other, {}, route, 15, kCalendar);
         QVERIFY(!model.lending);
         QCOMPARE(model.sendTitle, "Send Sign-in Links Here for 15 Minutes");

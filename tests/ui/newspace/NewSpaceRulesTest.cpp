@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 
+#include "platform/Environment.h"
 #include "ui/newspace/AppPickerRules.h"
 #include "ui/newspace/BuildProgressRules.h"
 #include "ui/newspace/CustomizeRules.h"
@@ -312,6 +313,21 @@ private slots:
         QCOMPARE(headerCaption(chromium),
                  QStringLiteral("/Applications/Chromium.app \u00B7 2.1 (210) \u00B7 Chromium browser"));
         QVERIFY(headerCaption(app("Tool", "t")).endsWith(QStringLiteral("Native Linux app")));
+        // An installed app is named by its desktop entry, the home folder as "~"; an
+        // app that states no version shows none.
+        AppInfo entryApp = app("Editor", "org.gnome.gedit");
+        entryApp.location = platform::homeFolder() / ".local/share/applications/org.gnome.gedit.desktop";
+        entryApp.version = "\u2013";
+        entryApp.build.clear();
+        QCOMPARE(
+            headerCaption(entryApp),
+            QStringLiteral("~/.local/share/applications/org.gnome.gedit.desktop \u00B7 Native Linux app"));
+        entryApp.location = "/usr/share/applications/org.gnome.gedit.desktop";
+        entryApp.version = "43.2-2";
+        QCOMPARE(
+            headerCaption(entryApp),
+            QStringLiteral(
+                "/usr/share/applications/org.gnome.gedit.desktop \u00B7 43.2-2 \u00B7 Native Linux app"));
         QCOMPARE(
             nameCaption(chromium, {}),
             QStringLiteral(

@@ -34,7 +34,7 @@ std::optional<std::vector<std::string>> schemesOf(const Space& space)
 
 Space built(Space space)
 {
-    space.build = BuildInfo{"/tmp/copy.app", "1", "1.0", test::dateAt(1700000000), 6};
+    space.build = BuildInfo{"/tmp/copy.app", "1", "1.0", test::dateAt(1700000000), 7};
     return space;
 }
 

@@ -121,8 +121,8 @@ private slots:
     void withoutARootTheTextsNameTheUsersFolders()
     {
         m_env->setVariable("OVL_ROOT", std::nullopt);
-        QCOMPARE(shownPaths(*makePage()),
-                 QStringList({"~/Applications/Ombrivel", "~/.local/share/Ombrivel/Spaces", "~/.ombrix"}));
+        QCOMPARE(shownPaths(*makePage()), QStringList({"~/.local/share/Ombrivel/Applications",
+                                                       "~/.local/share/Ombrivel/Spaces", "~/.ombrix"}));
         const fs::path data = m_env->root() / "data";
         m_env->setVariable("XDG_DATA_HOME", data.string());
         QCOMPARE(shownPaths(*makePage())[1], QString::fromStdString((data / "Ombrivel/Spaces").string()));

@@ -486,7 +486,12 @@ void CommandLineTool::openTerminal(const Space& space, const std::vector<Space>&
 
 std::optional<platform::TerminalEmulator> CommandLineTool::terminalFor(const TerminalApp& app)
 {
-    const std::vector<platform::TerminalEmulator> installed = platform::installedTerminals();
+    return terminalFor(app, platform::installedTerminals());
+}
+
+std::optional<platform::TerminalEmulator>
+CommandLineTool::terminalFor(const TerminalApp& app, const std::vector<platform::TerminalEmulator>& installed)
+{
     const auto chosen = std::find_if(installed.begin(), installed.end(),
                                      [&](const auto& terminal) { return terminal.id == app.id; });
     if (chosen != installed.end())

@@ -109,6 +109,9 @@ public:
     // The installed terminal a choice opens: the chosen one, else the first of
     // platform::installedTerminals(); nothing when there is none.
     static std::optional<platform::TerminalEmulator> terminalFor(const TerminalApp& app);
+    // The same among terminals found earlier.
+    static std::optional<platform::TerminalEmulator>
+    terminalFor(const TerminalApp& app, const std::vector<platform::TerminalEmulator>& installed);
 };
 
 } // namespace ovl

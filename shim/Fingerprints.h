@@ -1,8 +1,8 @@
 #pragma once
 
-// The fingerprint reader, through the fprintd service on the system bus, in place of
-// the original platform's biometric check. Without fprintd or a reader there are no
-// fingerprints. Library thread only.
+// The fingerprint reader, through the fprintd service on the system bus: a lock that
+// allows fingerprints opens with a finger on it. Without fprintd or a reader there are
+// no fingerprints. Library thread only.
 
 #include <functional>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
-// System authentication in place of the original platform's prompt: the user's login
-// password, checked with PAM (service "ombrivel" when installed, else "other"), typed
-// into the cover. libpam is opened at run time; without it system authentication
-// cannot run. Library thread only, except where said.
+// System authentication: the user's login password, checked with PAM (service
+// "ombrivel" when installed, else "other"), typed into the cover. libpam is opened at
+// run time; without it system authentication cannot run. Library thread only, except
+// where said.
 
 #include "LockRules.h"
 

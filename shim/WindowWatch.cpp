@@ -440,7 +440,8 @@ void restoreTitles(Watch& w, TopLevel& top)
     top.titlesHidden = false;
 }
 
-// The strip and the title tag of one window (the original platform's decorate step).
+// Gives one window its strip and title tag, or takes them away from a window that
+// turned out not to get a label.
 void decorate(Watch& w, TopLevel& top)
 {
     if (!gTitlebar || !top.ours)

@@ -71,6 +71,27 @@ template <class T> bool assignIfChanged(T& field, T value)
     return true;
 }
 
+// The ids of the Spaces added, removed or changed from `before` to `after`, each once.
+std::vector<Uuid> changedSpaceIDs(const std::vector<Space>& before, const std::vector<Space>& after)
+{
+    std::map<Uuid, const Space*> old;
+    for (const Space& space : before)
+        old.emplace(space.id, &space);
+    std::vector<Uuid> changed;
+    std::set<Uuid> seen;
+    for (const Space& space : after) {
+        if (!seen.insert(space.id).second)
+            continue;
+        const auto found = old.find(space.id);
+        if (found == old.end() || !(*found->second == space))
+            changed.push_back(space.id);
+    }
+    for (const Space& space : before)
+        if (seen.insert(space.id).second)
+            changed.push_back(space.id);
+    return changed;
+}
+
 } // namespace
 
 AppState& AppState::shared()
@@ -134,8 +155,13 @@ void AppState::refreshCommandLine()
 
 void AppState::setSpaces(std::vector<Space> spaces)
 {
-    if (assignIfChanged(m_spaces, std::move(spaces)))
-        emit spacesChanged();
+    if (m_spaces == spaces)
+        return;
+    const std::vector<Uuid> changed = changedSpaceIDs(m_spaces, spaces);
+    m_spaces = std::move(spaces);
+    for (const Uuid& id : changed)
+        emit spaceChanged(id);
+    emit spacesChanged();
 }
 
 void AppState::setSets(std::vector<SpaceSet> sets)
@@ -235,6 +261,7 @@ void AppState::replaceSpace(const Space& space)
 {
     if (Space* stored = findSpace(space.id)) {
         *stored = space;
+        emit spaceChanged(space.id);
         emit spacesChanged();
     }
 }

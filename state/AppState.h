@@ -216,6 +216,9 @@ public:
     // Stores the Set over the one with its id, its name trimmed ("Set" when nothing is
     // left), and saves; a Set not in the list is not added.
     void updateSet(const SpaceSet& changed);
+    // Stores a new Set after the others in display order, its name trimmed as
+    // updateSet does, and saves; a Set whose id is taken is not added.
+    void addSet(SpaceSet set);
     // Takes the Space out of the Set, or adds it at the end.
     void toggleSpaceInSet(const Uuid& spaceID, const Uuid& setID);
     // Moves the Set to `destination` in display order (clamped; counted without the
@@ -256,6 +259,9 @@ public:
 
 signals:
     void spacesChanged();
+    // One Space's record changed, was added or was removed; announced before
+    // spacesChanged, so a view of one Space need not read them all.
+    void spaceChanged(const ovl::Uuid& id);
     void setsChanged();
     void setFocusChanged();
     void lockedSpacesChanged();
@@ -401,8 +407,21 @@ public:
     QFuture<std::optional<AppInfo>> findFrontmostApp() const;
     bool isMaintaining() const { return m_maintenanceTimer != nullptr; }
 
-    // Stores an edited Space; with `rebuild`, arranges a rebuild of its copy.
+    // Stores an edited Space and saves; with `rebuild`, arranges a rebuild of its copy.
     void updateSpace(const Space& edited, bool rebuild);
+    // Stores a new Space after the others and saves; a Space whose id is taken is not
+    // added.
+    void addSpace(const Space& space);
+    // Switches the Space's opening at login and saves, which also switches Ombrivel's
+    // own login item on when it is off. Only that field of the stored record changes:
+    // a view's copy may be older than a change made meanwhile, which must not be
+    // undone. An unknown id does nothing.
+    void setSpaceOpensAtLogin(const Uuid& id, bool on);
+    // Stores the Space's hot key (none clears it) and saves; an unknown id does nothing.
+    void setSpaceHotKey(const Uuid& id, std::optional<KeyCombo> combo);
+    // Gives the Spaces, in manual order, the numbered hot keys (none beyond the
+    // ninth) and saves once.
+    void numberHotKeysInOrder();
     // Stores the Space's lock (none removes it), saves, and hands it to the copy
     // through its lock file; asks for no unlock. An unknown id does nothing. A lock
     // file that cannot be written raises an alert naming the Space and is written
@@ -493,6 +512,7 @@ template <class Change> bool AppState::updateSpace(const Uuid& id, Change&& chan
     if (!space)
         return false;
     change(*space);
+    emit spaceChanged(id);
     emit spacesChanged();
     return true;
 }

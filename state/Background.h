@@ -2,10 +2,14 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtGlobal>
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -58,6 +62,35 @@ template <class Work> QCoro::Task<std::invoke_result_t<Work>> inBackground(Work 
         }
     });
     return detail::awaitOutcome<Result>(std::move(future));
+}
+
+namespace detail {
+
+template <class Result, class Done>
+QCoro::Task<> deliver(QPointer<QObject> receiver, QCoro::Task<Result> work, Done done)
+{
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            co_await std::move(work);
+            if (receiver)
+                done();
+        } else {
+            Result result = co_await std::move(work);
+            if (receiver)
+                done(std::move(result));
+        }
+    } catch (const std::exception& error) {
+        qWarning("Ombrivel: work in the background failed: %s", error.what());
+    }
+}
+
+} // namespace detail
+
+// The same for code that is no coroutine: `done` gets the result on the calling thread,
+// unless `receiver` is gone by then. Work that throws is logged and `done` not called.
+template <class Work, class Done> void inBackground(QObject* receiver, Work work, Done done)
+{
+    detail::deliver(QPointer<QObject>(receiver), inBackground(std::move(work)), std::move(done));
 }
 
 } // namespace ovl

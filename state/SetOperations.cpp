@@ -191,6 +191,22 @@ void AppState::updateSet(const SpaceSet& changed)
     save();
 }
 
+void AppState::addSet(SpaceSet set)
+{
+    if (setWithID(set.id))
+        return;
+    const auto highest =
+        std::max_element(m_sets.begin(), m_sets.end(),
+                         [](const SpaceSet& a, const SpaceSet& b) { return a.sortIndex < b.sortIndex; });
+    set.sortIndex = highest == m_sets.end() ? 0 : highest->sortIndex + 1;
+    set.name = unicode::trimWhitespaceAndNewlines(set.name);
+    if (set.name.empty())
+        set.name = "Set";
+    m_sets.push_back(std::move(set));
+    emit setsChanged();
+    save();
+}
+
 void AppState::toggleSpaceInSet(const Uuid& spaceID, const Uuid& setID)
 {
     auto set = setWithID(setID);

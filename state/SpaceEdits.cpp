@@ -4,6 +4,7 @@
 #include "builder/AppInspector.h"
 #include "builder/SpaceBuilder.h"
 #include "services/RunningMonitor.h"
+#include "state/SpaceOrdering.h"
 
 #include <QPointer>
 
@@ -23,6 +24,37 @@ void AppState::updateSpace(const Space& edited, bool rebuild)
     // A Space never built and with no build under way is built when first opened.
     if ((space.build || m_buildStates.count(space.id)) && !m_running->isRunning(space.id))
         scheduleRebuild(space.id);
+}
+
+void AppState::addSpace(const Space& space)
+{
+    if (findSpace(space.id))
+        return;
+    m_spaces.push_back(space);
+    emit spaceChanged(space.id);
+    emit spacesChanged();
+    save();
+}
+
+void AppState::setSpaceOpensAtLogin(const Uuid& id, bool on)
+{
+    if (updateSpace(id, [on](Space& stored) { stored.launchAtLogin = on; }))
+        save();
+}
+
+void AppState::setSpaceHotKey(const Uuid& id, std::optional<KeyCombo> combo)
+{
+    if (updateSpace(id, [&combo](Space& stored) { stored.hotKey = std::move(combo); }))
+        save();
+}
+
+void AppState::numberHotKeysInOrder()
+{
+    const std::vector<Space> ordered = sortSpaces(m_spaces, SpaceSort::Manual);
+    for (std::size_t position = 0; position < ordered.size(); ++position)
+        updateSpace(ordered[position].id,
+                    [position](Space& stored) { stored.hotKey = numberedHotKey(position); });
+    save();
 }
 
 void AppState::scheduleRebuild(const Uuid& id)

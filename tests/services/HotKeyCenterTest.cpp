@@ -41,8 +41,8 @@ private slots:
         HotKeyCenter center;
         int opened = 0, switched = 0;
         center.registerHotKeys({
-            {"switcher", combo(keyJ, KeyCombo::cmdKey | KeyCombo::optionKey, "J"), [&] { ++switched; }},
-            {"space", combo(keyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }},
+            {"switcher", combo(keyJ, KeyCombo::cmdKey | KeyCombo::optionKey, "J"), [&] { ++switched; }, {}},
+            {"space", combo(keyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }, {}},
         });
         QVERIFY(center.failures().empty());
         QCOMPARE(center.registrations().size(), 2u);
@@ -84,11 +84,11 @@ private slots:
         int first = 0, duplicate = 0;
         const auto cmdOption = KeyCombo::cmdKey | KeyCombo::optionKey;
         center.registerHotKeys({
-            {"first", combo(keyJ, cmdOption, "J"), [&] { ++first; }},
-            {"duplicate", combo(keyJ, cmdOption, "J"), [&] { ++duplicate; }},
-            {"taken", combo(keyL, cmdOption, "L"), [] {}},
-            {"unknown", combo(0xffff, cmdOption, "?"), [] {}},
-            {"next", combo(keyK, cmdOption, "K"), [] {}},
+            {"first", combo(keyJ, cmdOption, "J"), [&] { ++first; }, {}},
+            {"duplicate", combo(keyJ, cmdOption, "J"), [&] { ++duplicate; }, {}},
+            {"taken", combo(keyL, cmdOption, "L"), [] {}, {}},
+            {"unknown", combo(0xffff, cmdOption, "?"), [] {}, {}},
+            {"next", combo(keyK, cmdOption, "K"), [] {}, {}},
         });
         QVERIFY(center.isHandlerInstalled());
 
@@ -113,7 +113,7 @@ private slots:
         xcb_disconnect(other);
 
         // A new list replaces the old one; ids go on from where they were.
-        center.registerHotKeys({{"first", combo(keyK, cmdOption, "K"), [&] { ++first; }}});
+        center.registerHotKeys({{"first", combo(keyK, cmdOption, "K"), [&] { ++first; }, {}}});
         QCOMPARE(center.registrations().begin()->first, 5u);
         QVERIFY(center.failures().empty());
         press("ctrl+alt+j");

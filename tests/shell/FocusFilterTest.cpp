@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "platform/DoNotDisturb.h"
@@ -60,11 +61,9 @@ void setBanners(bool on)
 
 } // namespace
 
-class FocusFilterTest : public QObject {
+class FocusFilterTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     Space m_member;
     Space m_other;
     SpaceSet m_work;
@@ -75,16 +74,9 @@ class FocusFilterTest : public QObject {
                m_state->setFocus()->source == SetFocus::Source::FocusMode;
     }
 
-private slots:
-    void initTestCase()
+protected:
+    void setUpCase() override
     {
-        // Settings kept in memory, never the user's: this process alone sees them.
-        qputenv("GSETTINGS_BACKEND", "memory");
-    }
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_member = test::sampleSpace("Mail", "Mailer", 0);
         m_other = test::sampleSpace("Home", "Slack", 1);
         m_state->setSpaces({m_member, m_other});
@@ -94,10 +86,12 @@ private slots:
         m_state->setSets({m_work});
         setBanners(true);
     }
-    void cleanup()
+
+private slots:
+    void initTestCase()
     {
-        m_state.reset();
-        m_env.reset();
+        // Settings kept in memory, never the user's: this process alone sees them.
+        qputenv("GSETTINGS_BACKEND", "memory");
     }
 
     void gnomesBannersOffFocusesOnTheChosenSetAndOnEndsIt()

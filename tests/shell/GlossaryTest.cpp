@@ -1,6 +1,7 @@
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "builder/AppInspector.h"
 #include "model/lock/SpaceLock.h"
@@ -162,26 +163,21 @@ Space withLock(Space space, SpaceLock::Method method, bool allowsFingerprint)
 
 } // namespace
 
-class GlossaryTest : public QObject {
+class GlossaryTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<MenuActions> m_actions;
     std::unique_ptr<SetsMenu> m_sets;
     std::vector<Space> m_spaces;
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_windows = std::make_unique<WindowManager>(*m_state);
         m_actions = std::make_unique<MenuActions>(*m_state, *m_windows);
         m_sets = std::make_unique<SetsMenu>(*m_actions);
         m_windows->setMainMenu(makeMainMenu(*m_actions, *m_sets));
-
         // Spaces that bring out every kind of text: each way of locking, a hot key, a
         // Set that is focused on by the desktop's do-not-disturb.
         Space work = withLock(test::sampleSpace("Work", "Slack", 0), SpaceLock::Method::System, false);
@@ -197,15 +193,14 @@ private slots:
         m_state->setSets({set});
         m_state->setSetFocus(SetFocus{set.id, SetFocus::Source::FocusMode, test::dateAt(1700000000), {}});
     }
-    void cleanup()
+    void tearDownCase() override
     {
         m_windows.reset();
         m_sets.reset();
         m_actions.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     // The glossary this test holds is the README's: every word it looks for is one
     // the contributors' section replaces.
     void theTableIsTheReadmesGlossary()

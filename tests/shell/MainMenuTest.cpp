@@ -2,6 +2,7 @@
 #include "LockListener.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "services/RunningMonitor.h"
 #include "shell/MainMenu.h"
@@ -75,11 +76,9 @@ void aboutToOpen(QMenu& menu)
 
 } // namespace
 
-class MainMenuTest : public QObject {
+class MainMenuTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<MenuActions> m_actions;
     std::unique_ptr<SetsMenu> m_sets;
@@ -105,11 +104,9 @@ class MainMenuTest : public QObject {
         return *sets;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_windows = std::make_unique<WindowManager>(*m_state);
         m_actions = std::make_unique<MenuActions>(*m_state, *m_windows);
         m_sets = std::make_unique<SetsMenu>(*m_actions);
@@ -117,15 +114,14 @@ private slots:
         m_bar = bar.get();
         m_windows->setMainMenu(std::move(bar));
     }
-    void cleanup()
+    void tearDownCase() override
     {
         m_windows.reset();
         m_sets.reset();
         m_actions.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void theMenuBarHoldsEveryMenuInOrderWithItsKeys()
     {
         QStringList titles;

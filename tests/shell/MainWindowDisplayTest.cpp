@@ -5,6 +5,7 @@
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
@@ -36,11 +37,9 @@ QString at(int value)
 
 } // namespace
 
-class MainWindowDisplayTest : public QObject {
+class MainWindowDisplayTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<WindowManager> m_windows;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 
@@ -174,15 +173,13 @@ class MainWindowDisplayTest : public QObject {
         return nullptr;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
         OVL_QREQUIRE_DISPLAY();
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_windows = std::make_unique<WindowManager>(*m_state);
     }
-    void cleanup()
+    void tearDownCase() override
     {
         for (auto& process : m_processes) {
             if (process->state() != QProcess::NotRunning) {
@@ -192,10 +189,9 @@ private slots:
         }
         m_processes.clear();
         m_windows.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void typingASearchAndReturnOpensTheBestMatchAndTheArrowsMove()
     {
         const Space work = test::sampleSpace("Work", "Slack", 0);

@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/Folders.h"
 #include "shell/SetIntents.h"
@@ -27,11 +28,9 @@ QString text(const Uuid& id)
 
 } // namespace
 
-class SetIntentsTest : public QObject {
+class SetIntentsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<SetIntents> m_intents;
     Space m_mail;
     Space m_chat;
@@ -59,11 +58,9 @@ class SetIntentsTest : public QObject {
         return QString::fromUtf8(call.readAll()).trimmed();
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_mail = test::sampleSpace("Mail", "Mailer", 0);
         m_chat = test::sampleSpace("Chat", "Slack", 1);
         m_home = test::sampleSpace("Home", "Slack", 2);
@@ -77,13 +74,9 @@ private slots:
         m_intents = std::make_unique<SetIntents>(*m_state);
         QVERIFY(m_intents->registerOnSessionBus());
     }
-    void cleanup()
-    {
-        m_intents.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_intents.reset(); }
 
+private slots:
     void focusingOverTheBusAnswersOnceTheSetOpenedAndStoppingUndoesIt()
     {
         QCOMPARE(gdbus("FocusOnSpaceSet", {text(m_work.id)}), QStringLiteral("()"));

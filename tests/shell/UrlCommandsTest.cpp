@@ -2,6 +2,7 @@
 #include "LockListener.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "FixtureBundle.h"
 #include "model/Folders.h"
@@ -30,11 +31,9 @@
 using namespace ovl;
 namespace fs = std::filesystem;
 
-class UrlCommandsTest : public QObject {
+class UrlCommandsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<UrlCommands> m_commands;
     Space m_work;
@@ -44,11 +43,9 @@ class UrlCommandsTest : public QObject {
 
     Space stored(const Uuid& id) { return *m_state->spaceWithID(id); }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_windows = std::make_unique<WindowManager>(*m_state);
         m_commands = std::make_unique<UrlCommands>(*m_state, *m_windows);
         m_work = test::sampleSpace("Work");
@@ -60,14 +57,13 @@ private slots:
         m_evening.spaceIDs = {m_mySpace.id};
         m_state->setSets({m_evening});
     }
-    void cleanup()
+    void tearDownCase() override
     {
         m_commands.reset();
         m_windows.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void spacesAreFoundByIdCommandLineSlugOrNameInStoredOrder()
     {
         const QString lowerID = QString::fromStdString(m_work.id.toString()).toLower();

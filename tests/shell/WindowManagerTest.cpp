@@ -1,6 +1,7 @@
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "model/SpaceColor.h"
@@ -20,27 +21,16 @@
 
 using namespace ovl;
 
-class WindowManagerTest : public QObject {
+class WindowManagerTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<WindowManager> m_windows;
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_windows = std::make_unique<WindowManager>(*m_state);
-    }
-    void cleanup()
-    {
-        m_windows.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { m_windows = std::make_unique<WindowManager>(*m_state); }
+    void tearDownCase() override { m_windows.reset(); }
 
+private slots:
     void windowsAreCreatedOnceAndClosingOnlyHides()
     {
         m_windows->showMain();

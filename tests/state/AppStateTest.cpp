@@ -60,6 +60,98 @@ private slots:
         QCOMPARE(alerts.count(), 2); // every alert has a fresh id
     }
 
+    void aWholeAssignmentAnnouncesEachSpaceItChanges()
+    {
+        AppState state;
+        const Space work = test::sampleSpace("Work");
+        const Space home = test::sampleSpace("Home");
+        Space school = test::sampleSpace("School");
+        state.setSpaces({work, home, school});
+        QSignalSpy one(&state, &AppState::spaceChanged);
+        school.name = "College";
+        const Space added = test::sampleSpace("Added");
+        state.setSpaces({school, home, added}); // work removed, school changed, home moved only
+        std::set<Uuid> announced;
+        for (const auto& arguments : one)
+            announced.insert(arguments.at(0).value<Uuid>());
+        QCOMPARE(one.count(), 3);
+        QCOMPARE(announced, (std::set<Uuid>{work.id, school.id, added.id}));
+    }
+
+    // Each command a view uses stores its change, saves it and names the Space it changed.
+    void commandsSaveAndAnnounceTheirChange()
+    {
+        const Space work = test::sampleSpace("Work", "Slack", 0);
+        const Space home = test::sampleSpace("Home", "Slack", 1);
+        const Space added = test::sampleSpace("Added", "Slack", 2);
+        const KeyCombo combo{122, KeyCombo::cmdKey, "F1"};
+        struct Case {
+            const char* name;
+            std::function<void(AppState&)> command;
+            std::vector<Uuid> announced;
+            std::function<bool(const AppState&)> stored;
+        };
+        const std::vector<Case> cases = {
+            {"addSpace",
+             [&](AppState& state) { state.addSpace(added); },
+             {added.id},
+             [&](const AppState& state) { return state.spaces().back() == added; }},
+            {"setSpaceOpensAtLogin",
+             [&](AppState& state) { state.setSpaceOpensAtLogin(home.id, true); },
+             {home.id},
+             [&](const AppState& state) { return state.spaceWithID(home.id)->launchAtLogin; }},
+            {"setSpaceHotKey",
+             [&](AppState& state) { state.setSpaceHotKey(work.id, combo); },
+             {work.id},
+             [&](const AppState& state) { return state.spaceWithID(work.id)->hotKey == combo; }},
+            {"numberHotKeysInOrder",
+             [](AppState& state) { state.numberHotKeysInOrder(); },
+             {work.id, home.id},
+             [&](const AppState& state) {
+                 return state.spaceWithID(home.id)->hotKey == AppState::numberedHotKey(1);
+             }},
+        };
+        for (const Case& entry : cases) {
+            const test::TestEnvironment scope;
+            {
+                AppState state;
+                state.setSpaces({work, home});
+                QSignalSpy saved(&state, &AppState::saved);
+                QSignalSpy one(&state, &AppState::spaceChanged);
+                entry.command(state);
+                QVERIFY2(saved.count() == 1, entry.name);
+                std::vector<Uuid> announced;
+                for (const auto& arguments : one)
+                    announced.push_back(arguments.at(0).value<Uuid>());
+                QVERIFY2(announced == entry.announced, entry.name);
+            }
+            AppState reloaded;
+            QVERIFY2(entry.stored(reloaded), entry.name);
+        }
+    }
+
+    void aNewSetComesLastTrimmedAndSaved()
+    {
+        SpaceSet early = test::sampleSet("Early", 4);
+        SpaceSet fresh = test::sampleSet("  Evening \n", 0);
+        SpaceSet blank = test::sampleSet(" ", 0);
+        {
+            AppState state;
+            state.setSets({early});
+            QSignalSpy saved(&state, &AppState::saved);
+            state.addSet(fresh);
+            state.addSet(blank);
+            state.addSet(early); // its id is taken
+            QCOMPARE(saved.count(), 2);
+        }
+        AppState reloaded;
+        QCOMPARE(reloaded.sets().size(), std::size_t(3));
+        QCOMPARE(reloaded.sets()[1].name, std::string("Evening"));
+        QCOMPARE(reloaded.sets()[1].sortIndex, std::int64_t(5));
+        QCOMPARE(reloaded.sets()[2].name, std::string("Set"));
+        QCOMPARE(reloaded.sets()[2].sortIndex, std::int64_t(6));
+    }
+
     void lookUpsTakeTheFirstMatch()
     {
         AppState state;

@@ -1,5 +1,6 @@
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
+#include "RunningCopy.h"
 #include "SampleSpaces.h"
 
 #include "builder/AppInspector.h"
@@ -137,11 +138,7 @@ private slots:
 
     void cleanup()
     {
-        // No copy of a test outlives it.
-        for (auto& process : platform::scanSpaceProcesses())
-            for (const Uuid& id : m_spaceIDs)
-                if (process.spaceId == id.toString())
-                    platform::ProcessWorkspace::forceTerminate(process);
+        test::forceEndCopiesOf(m_spaceIDs);
         m_spaceIDs.clear();
         m_env.reset();
     }

@@ -47,7 +47,7 @@ private slots:
         state.setSets({a, b});
         state.setSetFocus(
             SetFocus{a.id, SetFocus::Source::Manual, test::dateAt(1700000000), {work.id, home.id}});
-        state.setStorage({{work.id, StorageReport{{}, 4096}}, {home.id, StorageReport{{}, 8192}}});
+        state.setStorage({{work.id, StorageReport{{}, 4096, {}}}, {home.id, StorageReport{{}, 8192, {}}}});
 
         QCoro::waitFor(state.deleteSpace(work.id));
 

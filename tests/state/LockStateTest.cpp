@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
+#include "RunningCopy.h"
 #include "SampleSpaces.h"
 
 #include "model/Folders.h"
@@ -69,11 +70,7 @@ private slots:
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }
     void cleanup()
     {
-        // No copy of a test outlives it.
-        for (auto& process : platform::scanSpaceProcesses())
-            for (const Uuid& id : m_spaceIDs)
-                if (process.spaceId == id.toString())
-                    platform::ProcessWorkspace::forceTerminate(process);
+        test::forceEndCopiesOf(m_spaceIDs);
         m_spaceIDs.clear();
         m_env.reset();
     }

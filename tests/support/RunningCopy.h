@@ -4,6 +4,8 @@
 #include "SampleSpaces.h"
 
 #include "model/Space.h"
+#include "platform/ProcessWorkspace.h"
+#include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 
@@ -29,6 +31,16 @@ inline std::unique_ptr<ChildProcess> startRunningCopy(AppState& state, const Spa
                          5000))
         return nullptr;
     return copy;
+}
+
+// Ends at once every process that carries one of these Space ids, so that no copy a
+// test started outlives it.
+inline void forceEndCopiesOf(const std::vector<Uuid>& spaceIDs)
+{
+    for (const platform::SpaceProcess& process : platform::scanSpaceProcesses())
+        for (const Uuid& id : spaceIDs)
+            if (process.spaceId == id.toString())
+                platform::ProcessWorkspace::forceTerminate(process);
 }
 
 } // namespace ovl::test

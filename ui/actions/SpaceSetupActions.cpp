@@ -170,11 +170,7 @@ void openTerminalAction(const ActionContext& context, const Space& space,
 void launchAtLoginAction(const ActionContext& context, const Space& space, bool on)
 {
     AppState& state = context.state;
-    // Only the one field on the stored record: the view's copy may be older than a
-    // change made meanwhile (a lock set in another window), which must not be undone.
-    state.updateSpace(space.id, [on](Space& stored) { stored.launchAtLogin = on; });
-    // Also switches Ombrivel's own login item on when it is off.
-    state.save();
+    state.setSpaceOpensAtLogin(space.id, on);
     if (!on || launchAtLoginStatus() != platform::Autostart::Status::SwitchedOff)
         return;
     state.showAlert(

@@ -3,17 +3,16 @@
 #include "platform/FingerprintReader.h"
 #include "platform/PasswordCheck.h"
 #include "platform/SecretText.h"
+#include "state/Background.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Logo.h"
 #include "ui/foundation/Palette.h"
 
 #include <QDialogButtonBox>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtConcurrent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -159,16 +158,14 @@ void AuthenticationPrompt::submitPassword()
         return;
     auto secret = std::make_shared<platform::SecretText>(takePassword(*m_password));
     setChecking(true);
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        passwordChecked(watcher->result());
-    });
     // The buffer lives with the check and is wiped when it ends, also when the prompt
     // has gone by then.
-    watcher->setFuture(QtConcurrent::run([secret, service = *m_passwordService] {
-        return platform::checkLoginPassword(secret->view(), service);
-    }));
+    inBackground(
+        this,
+        [secret, service = *m_passwordService] {
+            return platform::checkLoginPassword(secret->view(), service);
+        },
+        [this](bool accepted) { passwordChecked(accepted); });
 }
 
 void AuthenticationPrompt::passwordChecked(bool accepted)

@@ -21,4 +21,22 @@ protected:
     }
 };
 
+// A view base for views that keep colours (in a palette, a style sheet, an icon):
+// applyColors() runs whenever the colours of the scheme may have changed. The view
+// calls it once itself when made.
+template <class Base> class SchemeColored : public Base {
+public:
+    using Base::Base;
+
+protected:
+    virtual void applyColors() = 0;
+
+    void changeEvent(QEvent* event) override
+    {
+        if (isColorSchemeChange(*event))
+            applyColors();
+        Base::changeEvent(event);
+    }
+};
+
 } // namespace ovl

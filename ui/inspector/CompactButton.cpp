@@ -1,6 +1,6 @@
 #include "ui/inspector/CompactButton.h"
 
-#include "ui/pages/PageParts.h"
+#include "ui/foundation/PageParts.h"
 
 #include <QApplication>
 #include <QPointer>

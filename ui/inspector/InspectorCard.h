@@ -88,4 +88,11 @@ struct InspectorCardSpec {
 // Every settings card, top to bottom.
 std::vector<InspectorCardSpec> inspectorCards();
 
+// Calls `redraw` whenever something the cards show of the Space with `id` may have
+// changed: its record, its build, storage and source, the locks, the copies' problems,
+// the Sets and the focus, the installed apps and the running copies. The inspector's
+// frame follows these for its cards; anything standing in for the frame does the same.
+void followInspectedSpace(AppState& state, const Uuid& id, QObject* receiver,
+                          const std::function<void()>& redraw);
+
 } // namespace ovl

@@ -1,6 +1,10 @@
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorSections.h"
 
+#include "builder/AppCatalog.h"
+#include "services/RunningMonitor.h"
+#include "state/AppState.h"
+
 namespace ovl {
 
 std::vector<InspectorCardSpec> inspectorCards()
@@ -17,6 +21,25 @@ std::vector<InspectorCardSpec> inspectorCards()
         {QStringLiteral("Separation Options"), 10, makeSeparationOptions},
         {QStringLiteral("Copy"), 10, makeFooter},
     };
+}
+
+void followInspectedSpace(AppState& state, const Uuid& id, QObject* receiver,
+                          const std::function<void()>& redraw)
+{
+    // A change to another Space costs nothing here.
+    QObject::connect(&state, &AppState::spaceChanged, receiver, [id, redraw](const Uuid& changed) {
+        if (changed == id)
+            redraw();
+    });
+    for (auto signal :
+         {&AppState::buildStatesChanged, &AppState::missingSourcesChanged, &AppState::storageChanged,
+          &AppState::sourceStampsChanged, &AppState::lockedSpacesChanged, &AppState::copyProblemsChanged,
+          &AppState::setsChanged, &AppState::setFocusChanged})
+        QObject::connect(&state, signal, receiver, redraw);
+    QObject::connect(&state.catalog(), &AppCatalog::appsChanged, receiver, redraw);
+    for (auto signal :
+         {&RunningMonitor::runningChanged, &RunningMonitor::memoryChanged, &RunningMonitor::launchingChanged})
+        QObject::connect(&state.running(), signal, receiver, redraw);
 }
 
 } // namespace ovl

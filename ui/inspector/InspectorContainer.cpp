@@ -4,10 +4,10 @@
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorRules.h"
 #include "ui/inspector/MultiSelectionInspector.h"
 #include "ui/inspector/SpaceInspector.h"
-#include "ui/newspace/TextLabels.h"
 
 #include <QEvent>
 #include <QLabel>

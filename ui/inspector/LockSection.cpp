@@ -3,27 +3,27 @@
 #include "services/LockMessage.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/Background.h"
 #include "ui/actions/LockActions.h"
 #include "ui/actions/LockSheets.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/RowText.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/lock/LockWidgets.h"
-#include "ui/pages/PageParts.h"
-#include "ui/settings/SettingsRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
 namespace ovl {
@@ -45,7 +45,7 @@ void showSymbol(QLabel* label, const char* symbol, qreal points, const QColor& c
 } // namespace
 
 LockSection::LockSection(const InspectorContext& context, QWidget* parent)
-    : InspectorCard(parent), m_context(context)
+    : SchemeColored<InspectorCard>(parent), m_context(context)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -73,13 +73,9 @@ LockSection::LockSection(const InspectorContext& context, QWidget* parent)
     m_footnote = lockLabel({}, 11, QFont::Normal, true);
     column->addWidget(m_footnote);
 
-    AppState& state = m_context.state();
-    connect(&state, &AppState::lockedSpacesChanged, this, &LockSection::redraw);
+    // The frame hands the card the Space again when the locks change; what the lock card
+    // found out about the fingerprints is the inspector's.
     connect(&m_context.inspector, &SpaceInspectorState::changed, this, &LockSection::redraw);
-    connect(&m_check, &QFutureWatcher<FingerprintCheck>::finished, this, [this] {
-        const FingerprintCheck found = m_check.result();
-        m_context.inspector.setFingerprintState(found.touchIDAvailable, found.fingersChanged);
-    });
 }
 
 QWidget* LockSection::makeHeader()
@@ -311,23 +307,25 @@ void LockSection::applyColors()
     setLabelColor(m_footnote, Palette::secondaryText());
 }
 
-void LockSection::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    InspectorCard::changeEvent(event);
-}
-
 void LockSection::startFingerprintCheck(const std::optional<SpaceLock>& lock)
 {
     m_checkedLock = lock;
     if (!m_context.actions.lockSheets)
         return;
     // The reader is asked over the system bus and may take seconds to answer. The
-    // authenticator outlives every window; the watcher forgets a run it no longer
-    // waits for, so a later lock's answer is never overwritten by an earlier one's.
+    // authenticator outlives every window; an answer for a run no longer waited for is
+    // dropped, so a later lock's answer is never overwritten by an earlier one's.
     SystemAuthenticator* system = &m_context.actions.lockSheets->authenticator();
-    m_check.setFuture(QtConcurrent::run([system, lock] { return checkFingerprints(*system, lock); }));
+    const unsigned run = ++m_checkRun;
+    m_checking = true;
+    inBackground(
+        this, [system, lock] { return checkFingerprints(*system, lock); },
+        [this, run](FingerprintCheck found) {
+            if (run != m_checkRun)
+                return;
+            m_checking = false;
+            m_context.inspector.setFingerprintState(found.touchIDAvailable, found.fingersChanged);
+        });
 }
 
 template <class Action> void LockSection::act(Action action)

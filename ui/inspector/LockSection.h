@@ -1,9 +1,8 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/LockSectionModel.h"
-
-#include <QFutureWatcher>
 
 #include <optional>
 
@@ -23,7 +22,7 @@ class Switch;
 // running copy. Every control shows the lock as stored; a control whose action ends
 // without storing shows its old value again. It checks the fingerprint reader when it
 // first shows a Space and whenever that Space's lock changes, away from the interface.
-class LockSection : public InspectorCard {
+class LockSection : public SchemeColored<InspectorCard> {
     Q_OBJECT
 
 public:
@@ -52,10 +51,7 @@ public:
     Pill* lockedMark() const { return m_locked; }
     QLabel* footnote() const { return m_footnote; }
     // Whether a fingerprint check is running.
-    bool isChecking() const { return m_check.isRunning(); }
-
-protected:
-    void changeEvent(QEvent* event) override;
+    bool isChecking() const { return m_checking; }
 
 private:
     QWidget* makeHeader();
@@ -68,7 +64,7 @@ private:
     // stored value until an action stores another.
     void redraw();
     void draw(const Space& space);
-    void applyColors();
+    void applyColors() override;
     void startFingerprintCheck(const std::optional<SpaceLock>& lock);
     // Runs the lock action on the Space as stored now.
     template <class Action> void act(Action action);
@@ -79,7 +75,9 @@ private:
     std::optional<QString> m_colorHex;
     // The lock the last fingerprint check was started for; none before the first.
     std::optional<std::optional<SpaceLock>> m_checkedLock;
-    QFutureWatcher<FingerprintCheck> m_check;
+    // The fingerprint check under way, by number: only the latest one's answer counts.
+    unsigned m_checkRun = 0;
+    bool m_checking = false;
 
     QLabel* m_headerSymbol = nullptr;
     RowText* m_headerText = nullptr;

@@ -5,9 +5,9 @@
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/ColorSwatchPicker.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SettingSwitchRow.h"
-#include "ui/newspace/TextLabels.h"
 
 #include <QVBoxLayout>
 
@@ -27,7 +27,7 @@ QLabel* caption(const QString& text)
 } // namespace
 
 LookSection::LookSection(const InspectorContext& context, QWidget* parent)
-    : InspectorCard(parent), m_state(context.state()), m_spaceID(context.inspector.spaceID()),
+    : SchemeColored<InspectorCard>(parent), m_state(context.state()), m_spaceID(context.inspector.spaceID()),
       m_colourCaption(caption(QStringLiteral("Colour"))),
       m_colours(new ColorSwatchPicker(kChipSize, kChipColumns, kChipColumnWidth)),
       m_badgeCaption(caption(QStringLiteral("Badge"))), m_badge(new BadgePicker),
@@ -81,13 +81,6 @@ void LookSection::store(const std::function<void(Space&)>& change)
     // The controls show what was stored, also when the frame redraws later.
     if (const auto stored = m_state.spaceWithID(m_spaceID))
         showSpace(*stored);
-}
-
-void LookSection::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    InspectorCard::changeEvent(event);
 }
 
 void LookSection::applyColors()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include "ui/inspector/InspectorCard.h"
 
 class QLabel;
@@ -14,7 +15,7 @@ class SettingSwitchRow;
 // its Dock icon, and the strip in its windows' title bars. All of them are baked into
 // the copy, so every change is stored with a rebuild, which waits for a pause in the
 // user's changes (or for the running copy to quit).
-class LookSection : public InspectorCard {
+class LookSection : public SchemeColored<InspectorCard> {
     Q_OBJECT
 
 public:
@@ -27,13 +28,10 @@ public:
     SettingSwitchRow* ringRow() const { return m_ring; }
     SettingSwitchRow* titleBarRow() const { return m_titleBar; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     // Changes one field of the Space as stored now and stores it for a rebuild.
     void store(const std::function<void(Space&)>& change);
-    void applyColors();
+    void applyColors() override;
 
     AppState& m_state;
     Uuid m_spaceID;

@@ -8,8 +8,8 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SchemeAware.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorRules.h"
-#include "ui/newspace/TextLabels.h"
 
 #include <QLabel>
 #include <QPainter>

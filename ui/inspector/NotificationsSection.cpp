@@ -4,13 +4,13 @@
 #include "state/AppState.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/MuteDuration.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/TimeTexts.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SectionSymbol.h"
 #include "ui/pages/NotificationsPageModel.h"
-#include "ui/pages/PageParts.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "ui/inspector/SeparationOptions.h"
 
 #include "state/AppState.h"
+#include "ui/foundation/DisclosureGroup.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/KeyNames.h"
 #include "ui/foundation/Palette.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SettingSwitchRow.h"
 #include "ui/inspector/TintedText.h"
-#include "ui/newspace/DisclosureGroup.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -3,13 +3,13 @@
 #include "state/AppState.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/ColorScheme.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/RowText.h"
+#include "ui/foundation/SetTile.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorSections.h"
-#include "ui/newspace/TextLabels.h"
-#include "ui/pages/PageParts.h"
-#include "ui/sets/SetTile.h"
 #include "ui/sets/SetViewParts.h"
 #include "ui/spaces/SpaceActions.h"
 
@@ -102,10 +102,6 @@ SetsSection::SetsSection(const InspectorContext& context, QWidget* parent)
         SpaceActions::forWindow(m_context.actions, m_context.ui)
             .editSet(std::nullopt, {space->id}, space->name);
     });
-    // The frame redraws for the Space's own changes; the Sets and the focus are this card's.
-    AppState& state = context.state();
-    connect(&state, &AppState::setsChanged, this, &SetsSection::refresh);
-    connect(&state, &AppState::setFocusChanged, this, &SetsSection::refresh);
     refresh();
 }
 

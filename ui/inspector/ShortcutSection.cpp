@@ -56,7 +56,7 @@ ShortcutSection::ShortcutSection(const InspectorContext& context, QWidget* paren
     AppState& state = context.state();
     // A recorded shortcut counts only once saved: saving registers Ombrivel's hot keys.
     connect(m_recorder, &ShortcutRecorder::edited, this, [this](std::optional<KeyCombo> combo) {
-        shortcuts_page::setSpaceHotKey(m_context.state(), m_spaceID, combo);
+        m_context.state().setSpaceHotKey(m_spaceID, combo);
         refresh();
     });
     connect(m_login, &SettingSwitchRow::clicked, this, [this](bool on) {

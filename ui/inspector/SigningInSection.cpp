@@ -5,11 +5,11 @@
 #include "state/AppState.h"
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/HexColor.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/RowText.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SectionSymbol.h"
-#include "ui/newspace/TextLabels.h"
-#include "ui/pages/PageParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "ui/inspector/SpaceInspector.h"
 
-#include "builder/AppCatalog.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
+#include "ui/foundation/MenuEntry.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RefreshScheduler.h"
 #include "ui/foundation/RunningDot.h"
@@ -14,9 +14,8 @@
 #include "ui/foundation/ScrollColumn.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorSection.h"
-#include "ui/newspace/TextLabels.h"
-#include "ui/spaces/MenuEntry.h"
 #include "ui/spaces/SpaceMenu.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -133,17 +132,7 @@ SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
     // The column's own background shows through; the scroll area would paint its own.
     body->setAutoFillBackground(false);
 
-    AppState& state = m_actions.state();
-    const auto later = [this] { m_refresh->request(); };
-    for (auto signal :
-         {&AppState::spacesChanged, &AppState::buildStatesChanged, &AppState::missingSourcesChanged,
-          &AppState::storageChanged, &AppState::sourceStampsChanged, &AppState::lockedSpacesChanged,
-          &AppState::copyProblemsChanged, &AppState::setsChanged})
-        connect(&state, signal, this, later);
-    connect(&state.catalog(), &AppCatalog::appsChanged, this, later);
-    for (auto signal :
-         {&RunningMonitor::runningChanged, &RunningMonitor::memoryChanged, &RunningMonitor::launchingChanged})
-        connect(&state.running(), signal, this, later);
+    followInspectedSpace(m_actions.state(), spaceID, this, [this] { m_refresh->request(); });
     connect(m_inspector, &SpaceInspectorState::changed, this, [this] {
         if (m_name->text() != m_inspector->name())
             m_name->setText(m_inspector->name());

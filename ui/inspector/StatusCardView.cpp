@@ -5,7 +5,7 @@
 #include "ui/foundation/FlowLayout.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ProgressSpinner.h"
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

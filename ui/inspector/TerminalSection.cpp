@@ -5,12 +5,12 @@
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorSections.h"
-#include "ui/newspace/TextLabels.h"
-#include "ui/pages/PageParts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,6 +2,7 @@
 
 #include "model/lock/LockAttempts.h"
 #include "platform/SecretText.h"
+#include "state/Background.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
@@ -14,13 +15,11 @@
 #include "ui/lock/PinEntry.h"
 #include "ui/lock/UnlockAttempts.h"
 
-#include <QCoro/QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QtConcurrent>
 #include <QVBoxLayout>
 
 namespace ovl {
@@ -41,9 +40,9 @@ bool isRightSecret(const SpaceLock& lock, platform::SecretText entry)
 
 // Starts the check on a worker thread. Made outside the coroutine: GCC 12 mishandles
 // a lambda with captures built inside a co_await expression.
-QFuture<bool> startCheck(const SpaceLock& lock, platform::SecretText entry)
+QCoro::Task<bool> startCheck(const SpaceLock& lock, platform::SecretText entry)
 {
-    return QtConcurrent::run(
+    return inBackground(
         [lock, entry = std::move(entry)]() mutable { return isRightSecret(lock, std::move(entry)); });
 }
 
@@ -269,8 +268,8 @@ QCoro::Task<> LockEntryView::verify(QString typed)
     wipe(typed);
     platform::SecretText secret(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     bytes.fill(0);
-    QFuture<bool> checking = startCheck(m_lock, std::move(secret));
-    const bool right = co_await checking;
+    QCoro::Task<bool> checking = startCheck(m_lock, std::move(secret));
+    const bool right = co_await std::move(checking);
     if (self)
         checked(right);
 }

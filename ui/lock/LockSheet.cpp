@@ -1,15 +1,14 @@
 #include "ui/lock/LockSheet.h"
 
+#include "state/Background.h"
 #include "ui/foundation/SheetPresentation.h"
 #include "ui/foundation/SystemAuthenticator.h"
 #include "ui/lock/LockSetupView.h"
 #include "ui/lock/UnlockAttempts.h"
 
 #include <QApplication>
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
-#include <QtConcurrent>
 #include <QVBoxLayout>
 
 namespace ovl {
@@ -74,10 +73,10 @@ private:
 // The lock with the answer's secret, derived on a worker thread; the secret is wiped
 // there once used. Made outside the coroutine: GCC 12 mishandles a lambda with
 // captures built inside a co_await expression.
-QFuture<SpaceLock> startHashing(SpaceLock base, LockSetupResult result)
+QCoro::Task<SpaceLock> startHashing(SpaceLock base, LockSetupResult result)
 {
-    return QtConcurrent::run([base = std::move(base), secret = std::move(result.secret),
-                              method = result.method, question = result.question]() mutable {
+    return inBackground([base = std::move(base), secret = std::move(result.secret), method = result.method,
+                         question = result.question]() mutable {
         SpaceLock made = base;
         made.setSecret(secret.view(), method, question);
         secret.wipe();
@@ -188,8 +187,8 @@ QCoro::Task<SpaceLock> LockSheet::makeLock(LockSetupResult result, SpaceLock bas
     // The key derivation takes long enough to stall the interface. A failure of the
     // system's random source is thrown to the caller, which stores nothing.
     const bool allowsTouchID = result.allowsTouchID;
-    QFuture<SpaceLock> hashing = startHashing(std::move(base), std::move(result));
-    SpaceLock lock = co_await hashing;
+    QCoro::Task<SpaceLock> hashing = startHashing(std::move(base), std::move(result));
+    SpaceLock lock = co_await std::move(hashing);
     lock.passcodeAllowsTouchID = allowsTouchID;
     if (allowsTouchID)
         lock.touchIDEpoch = currentFingerprintEpoch().value_or(Uuid::random().toString());

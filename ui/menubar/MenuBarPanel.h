@@ -4,8 +4,8 @@
 #include "model/KeyCombo.h"
 #include "model/Space.h"
 #include "services/RunningMonitor.h"
+#include "ui/foundation/MenuEntry.h"
 #include "ui/navigation/AppPage.h"
-#include "ui/spaces/MenuEntry.h"
 
 #include <QFuture>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "ui/foundation/RunningDot.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/menubar/ElidingLabel.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/menubar/HoverHighlight.h"
 #include "ui/menubar/MenuRowActions.h"
 #include "ui/menubar/MenuRowButton.h"
@@ -37,7 +37,7 @@ constexpr int appNameKeptWidth = 48;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font)
 {
-    auto* label = new ElidingLabel(parent);
+    auto* label = new ElidedLabel(Qt::ElideRight, parent);
     label->setObjectName(name);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);

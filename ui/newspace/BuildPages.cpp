@@ -9,10 +9,10 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ProgressSpinner.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/newspace/BuildProgressIcon.h"
 #include "ui/newspace/NewSpaceSheetRules.h"
 #include "ui/newspace/NewSpaceState.h"
-#include "ui/newspace/TextLabels.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -91,7 +91,7 @@ void StepRowView::applyLook()
 }
 
 BuildPages::BuildPages(AppState& state, const NewSpaceState& sheet, QWidget* parent)
-    : QWidget(parent), m_state(state), m_sheet(sheet), m_icon(new BuildProgressIcon),
+    : SchemeColored<QWidget>(parent), m_state(state), m_sheet(sheet), m_icon(new BuildProgressIcon),
       m_pages(new QStackedWidget), m_refresh([this] { refresh(); })
 {
     m_pages->addWidget(new QWidget); // nothing, while the Space is gone
@@ -108,7 +108,11 @@ BuildPages::BuildPages(AppState& state, const NewSpaceState& sheet, QWidget* par
     column->addStretch(1);
 
     const auto request = [this] { m_refresh.request(); };
-    connect(&state, &AppState::spacesChanged, this, request);
+    // Only the Space being made is shown.
+    connect(&state, &AppState::spaceChanged, this, [this, request](const Uuid& id) {
+        if (m_sheet.createdID() == id)
+            request();
+    });
     connect(&state, &AppState::buildStatesChanged, this, request);
     connect(&state.running(), &RunningMonitor::runningChanged, this, request);
     connect(&state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, request);
@@ -224,13 +228,6 @@ void BuildPages::refresh()
     }
     m_pages->setCurrentIndex(static_cast<int>(m_page));
     m_pages->setVisible(m_page != Page::none);
-}
-
-void BuildPages::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QWidget::changeEvent(event);
 }
 
 void BuildPages::applyColors()

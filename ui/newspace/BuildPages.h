@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/foundation/RefreshScheduler.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/newspace/BuildProgressRules.h"
 
 #include <QWidget>
@@ -23,7 +24,7 @@ class StepRowView;
 // ring, and under it the steps of the build, the failure page or the ready page, as
 // the application state records the Space's first build. Keeps nothing of its own;
 // its buttons are in the sheet's footer, but for the one that copies the log.
-class BuildPages : public QWidget {
+class BuildPages : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -40,12 +41,9 @@ public:
     QWidget* hotKeyRow() const { return m_hotKeyRow; }
     Keycaps* keycaps() const { return m_keycaps; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void refresh();
-    void applyColors();
+    void applyColors() override;
     QWidget* makeStepList();
     QWidget* makeFailurePage();
     QWidget* makeReadyPage();

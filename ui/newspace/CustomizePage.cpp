@@ -6,6 +6,7 @@
 #include "ui/foundation/BadgePicker.h"
 #include "ui/foundation/ColorSwatch.h"
 #include "ui/foundation/ColorSwatchPicker.h"
+#include "ui/foundation/DisclosureGroup.h"
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/EmojiGrid.h"
@@ -14,14 +15,13 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SchemeAware.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/newspace/ChipButtonStyle.h"
 #include "ui/newspace/CustomizeRules.h"
-#include "ui/newspace/DisclosureGroup.h"
 #include "ui/newspace/DockPreview.h"
 #include "ui/newspace/NewSpaceState.h"
 #include "ui/newspace/SeparationSummary.h"
 #include "ui/newspace/SupportPill.h"
-#include "ui/newspace/TextLabels.h"
 #include "ui/newspace/ToggleRow.h"
 
 #include <QButtonGroup>
@@ -80,7 +80,7 @@ QVBoxLayout* column(QWidget* owner, int spacing)
 } // namespace
 
 CustomizePage::CustomizePage(NewSpaceState& sheet, const AppInfo& app, QWidget* parent)
-    : QWidget(parent), m_sheet(sheet), m_app(app)
+    : SchemeColored<QWidget>(parent), m_sheet(sheet), m_app(app)
 {
     QVBoxLayout* page = column(this, 18);
     page->addWidget(makeHeader());
@@ -360,13 +360,6 @@ void CustomizePage::sync()
     m_openWhenReady->setOn(form.openWhenReady);
     m_summary->setOptions(form.options);
     m_details->setExpanded(form.showsDetails);
-}
-
-void CustomizePage::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QWidget::changeEvent(event);
 }
 
 void CustomizePage::applyColors()

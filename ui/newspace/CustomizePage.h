@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/AppInfo.h"
+#include "ui/foundation/SchemeAware.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ class ToggleRow;
 // badge and switches, a live Dock preview, and what the Space keeps separate. Every
 // control writes the sheet's form at once and redraws from it; the page keeps
 // nothing and stores nothing.
-class CustomizePage : public QWidget {
+class CustomizePage : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -45,16 +46,13 @@ public:
     DisclosureGroup* details() const { return m_details; }
     SeparationSummary* summary() const { return m_summary; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     QWidget* makeHeader();
     QWidget* makeSupportNote();
     QWidget* makeNameBlock();
     QWidget* makeSwitchCard();
     void sync();
-    void applyColors();
+    void applyColors() override;
     void orderTabs();
 
     NewSpaceState& m_sheet;

@@ -7,7 +7,7 @@
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SpaceIconPreview.h"
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +118,7 @@ void DockShelf::paintEvent(QPaintEvent*)
 }
 
 DockPreview::DockPreview(QWidget* parent)
-    : QWidget(parent), m_nameTag(textLabel({}, 11, QFont::DemiBold)), m_shelf(new DockShelf),
+    : SchemeColored<QWidget>(parent), m_nameTag(textLabel({}, 11, QFont::DemiBold)), m_shelf(new DockShelf),
       m_caption(textLabel({}, 10.5, QFont::Normal)), m_alertIcon(new SpaceIconPreview(32)),
       m_alertApp(new ElidedLabel(Qt::ElideRight)), m_alertSpace(textLabel({}, 11.5, QFont::Bold)),
       m_alertTime(textLabel({}, 10, QFont::Normal)), m_alertText(textLabel({}, 11, QFont::Normal))
@@ -200,13 +200,6 @@ QString DockPreview::alertSpaceText() const
 QColor DockPreview::alertSpaceColor() const
 {
     return m_alertSpace->palette().color(QPalette::WindowText);
-}
-
-void DockPreview::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QWidget::changeEvent(event);
 }
 
 void DockPreview::applyColors()

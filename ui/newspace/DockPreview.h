@@ -18,7 +18,7 @@ class SpaceIconPreview;
 // side in a mock Dock under the copy's name, and a mock alert naming the Space.
 // Holds nothing of its own and starts no work; the caller sets what to show again
 // whenever the name, colour, badge or ring changes.
-class DockPreview : public QWidget {
+class DockPreview : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -35,11 +35,8 @@ public:
     QString alertSpaceText() const;
     QColor alertSpaceColor() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyColors();
+    void applyColors() override;
 
     QString m_colorHex;
     QLabel* m_nameTag;

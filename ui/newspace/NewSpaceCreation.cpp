@@ -48,12 +48,9 @@ Space makeSpace(const NewSpaceForm& form, const AppInfo& app, const std::vector<
 
 Uuid create(AppState& state, const NewSpaceForm& form, const AppInfo& app)
 {
-    std::vector<Space> spaces = state.spaces();
     const Space space =
-        makeSpace(form, app, spaces, state.freshSpaceID(), currentDate(), state.nextFreeHotKey());
-    spaces.push_back(space);
-    state.setSpaces(std::move(spaces));
-    state.save();
+        makeSpace(form, app, state.spaces(), state.freshSpaceID(), currentDate(), state.nextFreeHotKey());
+    state.addSpace(space);
     // Saved first without a lock, then locked the one way every lock is stored.
     if (form.lockWithTouchID)
         state.setLock(space.id, defaultLock());

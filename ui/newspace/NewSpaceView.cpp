@@ -11,13 +11,13 @@
 #include "ui/foundation/Logo.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/newspace/AppPicker.h"
 #include "ui/newspace/BuildPages.h"
 #include "ui/newspace/BuildProgressRules.h"
 #include "ui/newspace/CustomizePage.h"
 #include "ui/newspace/NewSpaceCreation.h"
 #include "ui/newspace/StepDots.h"
-#include "ui/newspace/TextLabels.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -38,7 +38,8 @@ using Footer = NewSpaceSheetRules::Footer;
 } // namespace
 
 NewSpaceView::NewSpaceView(NewSpaceContext context, NewSpaceRequest request, QWidget* parent)
-    : QDialog(parent), m_context(std::move(context)), m_sheet(std::move(request)), m_refresh([this] {
+    : SchemeColored<QDialog>(parent), m_context(std::move(context)), m_sheet(std::move(request)),
+      m_refresh([this] {
           refreshHeader();
           refreshFooter();
       })
@@ -426,13 +427,6 @@ void NewSpaceView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void NewSpaceView::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QDialog::changeEvent(event);
 }
 
 void NewSpaceView::applyColors()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/foundation/RefreshScheduler.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/navigation/MainUIState.h"
 #include "ui/newspace/AppBundlePanel.h"
 #include "ui/newspace/NewSpaceSheetRules.h"
@@ -38,7 +39,7 @@ struct NewSpaceContext {
 // The sheet in which the user makes a new Space: pick the app, make it yours, follow
 // the first build. One per request, with every field at its start value. The build
 // belongs to the application state; closing the sheet stops nothing.
-class NewSpaceView : public QDialog {
+class NewSpaceView : public SchemeColored<QDialog> {
     Q_OBJECT
 
 public:
@@ -70,7 +71,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeHeader();
@@ -82,7 +82,7 @@ private:
     void focusFirstControl();
     void reveal(const Uuid& id);
     void refreshHeader();
-    void applyColors();
+    void applyColors() override;
     NewSpaceState::Suggest suggester() const;
 
     NewSpaceContext m_context;

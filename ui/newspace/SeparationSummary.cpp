@@ -6,7 +6,7 @@
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,8 +13,8 @@
 namespace ovl {
 
 ToggleRow::ToggleRow(const QString& title, std::optional<QString> detail, bool locked, QWidget* parent)
-    : QWidget(parent), m_detail(std::move(detail)), m_locked(locked), m_title(new QLabel(title)),
-      m_switch(new Switch(title))
+    : SchemeColored<QWidget>(parent), m_detail(std::move(detail)), m_locked(locked),
+      m_title(new QLabel(title)), m_switch(new Switch(title))
 {
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Drawing::systemFont(12.5, QFont::Normal));
@@ -66,13 +66,6 @@ void ToggleRow::setOn(bool on)
 bool ToggleRow::isOn() const
 {
     return m_switch->isChecked();
-}
-
-void ToggleRow::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QWidget::changeEvent(event);
 }
 
 void ToggleRow::applyColors()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include <QWidget>
 
 #include <optional>
@@ -13,7 +14,7 @@ namespace ovl {
 // small switch at the trailing edge. A locked row shows a lock and a switch that
 // cannot be changed. The caller owns the value: it sets it, and a click reports the
 // new one through toggled.
-class ToggleRow : public QWidget {
+class ToggleRow : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -31,11 +32,8 @@ public:
 signals:
     void toggled(bool on);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyColors();
+    void applyColors() override;
 
     std::optional<QString> m_detail;
     bool m_locked;

@@ -6,12 +6,13 @@
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/MiniStep.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/pages/AutomationPageModel.h"
-#include "ui/pages/PageParts.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -26,36 +27,6 @@
 namespace ovl {
 
 namespace page = automation_page;
-
-namespace {
-
-// One line of text cut in the middle when it does not fit; what is shown can be
-// selected, and the whole text stays in the tooltip.
-class MiddleElidedLabel : public QLabel {
-public:
-    explicit MiddleElidedLabel(QString text) : m_full(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(m_full);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setText(m_full);
-    }
-
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString m_full;
-};
-
-} // namespace
 
 AutomationPage::AutomationPage(AppState& state, std::function<void()> showTerminalPage,
                                std::function<void(const QString&)> openLink, QWidget* parent)
@@ -114,7 +85,11 @@ QWidget* AutomationPage::makeBody()
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         lines->addWidget(page_parts::plainText(row.description, 12.5, QFont::Medium, Palette::text()));
-        auto* link = new MiddleElidedLabel(row.link);
+        // Cut in the middle when it does not fit; the whole link stays in the tooltip.
+        auto* link = new ElidedLabel(Qt::ElideMiddle);
+        link->setText(row.link);
+        link->setToolTip(row.link);
+        link->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         link->setObjectName(QStringLiteral("link"));
         link->setFont(linkFont);
         QPalette colors = link->palette();

@@ -7,12 +7,12 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/NoSpacesRow.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/pages/DataPagesModel.h"
-#include "ui/pages/PageParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/NoSpacesRow.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/RowText.h"
@@ -14,7 +15,6 @@
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/pages/NotificationsPageModel.h"
-#include "ui/pages/PageParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,7 @@
 #include "ui/pages/OmbrixSetup.h"
 
 #include "data/CommandLineTool.h"
-
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include "state/Background.h"
 
 #include <exception>
 #include <filesystem>
@@ -85,24 +83,22 @@ void OmbrixSetup::checkPath()
 
 void OmbrixSetup::startCheck(std::optional<QString> profile)
 {
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, profile] {
-        const bool onPath = watcher->result();
-        watcher->deleteLater();
-        m_state.onPath = onPath;
-        if (profile) {
-            m_state.checking = false;
-            m_state.message =
-                onPath ? page::Message{page::kAdded, false}
-                       : page::Message{QStringLiteral("Added to %1, but your login shell still "
-                                                      "doesn\u2019t find ~/.local/bin. Check "
-                                                      "that file, or add it to your PATH yourself.")
-                                           .arg(*profile),
-                                       true};
-        }
-        emit changed();
-    });
-    watcher->setFuture(QtConcurrent::run([] { return CommandLineTool::isLocalBinOnPath(); }));
+    inBackground(
+        this, [] { return CommandLineTool::isLocalBinOnPath(); },
+        [this, profile](bool onPath) {
+            m_state.onPath = onPath;
+            if (profile) {
+                m_state.checking = false;
+                m_state.message =
+                    onPath ? page::Message{page::kAdded, false}
+                           : page::Message{QStringLiteral("Added to %1, but your login shell still "
+                                                          "doesn\u2019t find ~/.local/bin. Check "
+                                                          "that file, or add it to your PATH yourself.")
+                                               .arg(*profile),
+                                           true};
+            }
+            emit changed();
+        });
 }
 
 } // namespace ovl

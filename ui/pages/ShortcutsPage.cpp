@@ -10,17 +10,17 @@
 #include "ui/foundation/HotKeyReach.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/NoSpacesRow.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
+#include "ui/foundation/SetTile.h"
 #include "ui/foundation/ShortcutRecorder.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/pages/DesktopShortcuts.h"
-#include "ui/pages/PageParts.h"
 #include "ui/pages/ShortcutsPageModel.h"
-#include "ui/sets/SetTile.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QFontDatabase>
@@ -159,7 +159,7 @@ QWidget* ShortcutsPage::makeBody()
         auto* number = new QPushButton(page::kNumberInOrder);
         number->setObjectName(QStringLiteral("numberInOrder"));
         number->setFont(Drawing::systemFont(11, QFont::Normal));
-        connect(number, &QPushButton::clicked, this, [this] { page::numberInOrder(m_state); });
+        connect(number, &QPushButton::clicked, this, [this] { m_state.numberHotKeysInOrder(); });
         header->addWidget(number, 0, Qt::AlignVCenter);
     }
     column->addLayout(header);
@@ -192,7 +192,7 @@ QWidget* ShortcutsPage::makeBody()
         });
         recorder->setCombo(row.space.hotKey);
         connect(recorder, &ShortcutRecorder::edited, this,
-                [this, id](std::optional<KeyCombo> combo) { page::setSpaceHotKey(m_state, id, combo); });
+                [this, id](std::optional<KeyCombo> combo) { m_state.setSpaceHotKey(id, combo); });
         cardRow->addContent(recorder);
         spaces->addContent(cardRow);
     }

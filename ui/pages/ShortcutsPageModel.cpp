@@ -121,27 +121,6 @@ std::optional<QString> setConflict(const KeyCombo& combo, const Uuid& ownSet,
     return std::nullopt;
 }
 
-void numberInOrder(AppState& state)
-{
-    const std::vector<Space> ordered = sortSpaces(state.spaces(), SpaceSort::Manual);
-    for (std::size_t position = 0; position < ordered.size(); ++position) {
-        Space space = ordered[position];
-        space.hotKey = AppState::numberedHotKey(position);
-        state.replaceSpace(space);
-        state.save();
-    }
-}
-
-void setSpaceHotKey(AppState& state, const Uuid& spaceID, const std::optional<KeyCombo>& combo)
-{
-    std::optional<Space> space = state.spaceWithID(spaceID);
-    if (!space)
-        return;
-    space->hotKey = combo;
-    state.replaceSpace(*space);
-    state.save();
-}
-
 void setSetHotKey(AppState& state, const Uuid& setID, const std::optional<KeyCombo>& combo)
 {
     std::optional<SpaceSet> set = state.setWithID(setID);

@@ -81,11 +81,6 @@ std::optional<QString> setConflict(const KeyCombo& combo, const Uuid& ownSet,
                                    const std::optional<KeyCombo>& switcherShortcut,
                                    bool spaceShortcutsEnabled);
 
-// Gives the Spaces, in manual order, Option-Command-1 to 9 and takes the shortcut of
-// every later one; each Space is stored and the registry saved in turn.
-void numberInOrder(AppState& state);
-// Stores the Space's new shortcut (or none) and saves.
-void setSpaceHotKey(AppState& state, const Uuid& spaceID, const std::optional<KeyCombo>& combo);
 void setSetHotKey(AppState& state, const Uuid& setID, const std::optional<KeyCombo>& combo);
 
 } // namespace shortcuts_page

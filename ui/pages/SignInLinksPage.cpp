@@ -10,12 +10,12 @@
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/MiniStep.h"
 #include "ui/foundation/NoSpacesRow.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/pages/PageParts.h"
 #include "ui/pages/SignInLinksPageModel.h"
 
 #include <QComboBox>

@@ -9,13 +9,13 @@
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/NoSpacesRow.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/pages/DataPagesModel.h"
-#include "ui/pages/PageParts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -9,13 +9,13 @@
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/IconTile.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/pages/OmbrixSetup.h"
-#include "ui/pages/PageParts.h"
 #include "ui/pages/TerminalPageModel.h"
 
 #include <QComboBox>
@@ -75,14 +75,23 @@ TerminalPage::TerminalPage(ActionContext context, QWidget* parent)
     connect(&state, &AppState::spacesChanged, this, changed);
     connect(&state.prefs(), &Preferences::sortChanged, this, changed);
     connect(&state.prefs(), &Preferences::terminalAppChanged, this, changed);
+    m_terminals = platform::installedTerminals();
     drawNow();
 }
 
 void TerminalPage::showEvent(QShowEvent* event)
 {
     RedrawnPage::showEvent(event);
-    if (!event->spontaneous())
-        m_setup->checkPath();
+    if (event->spontaneous())
+        return;
+    m_setup->checkPath();
+    // Reading the desktop entries is slow: a terminal installed meanwhile shows when
+    // the page is shown again.
+    if (std::vector<platform::TerminalEmulator> found = platform::installedTerminals();
+        found != m_terminals) {
+        m_terminals = std::move(found);
+        redraw();
+    }
 }
 
 QWidget* TerminalPage::makeBody()
@@ -131,12 +140,12 @@ QWidget* TerminalPage::makeBody()
     terminal->setAccessibleName(page::kTerminalTitle);
     terminal->setMinimumWidth(130);
     terminal->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (const platform::TerminalEmulator& installed : platform::installedTerminals())
+    for (const platform::TerminalEmulator& installed : m_terminals)
         terminal->addItem(QString::fromStdString(installed.name), QString::fromStdString(installed.id));
     if (terminal->count() == 0) {
         terminal->addItem(page::kNoTerminal);
         terminal->setEnabled(false);
-    } else if (const auto opened = CommandLineTool::terminalFor(state.prefs().terminalApp())) {
+    } else if (const auto opened = CommandLineTool::terminalFor(state.prefs().terminalApp(), m_terminals)) {
         // The one that opens: an uninstalled choice shows what stands in for it.
         terminal->setCurrentIndex(terminal->findData(QString::fromStdString(opened->id)));
     }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/TerminalLauncher.h"
 #include "ui/actions/ActionContext.h"
 #include "ui/pages/RedrawnPage.h"
+
+#include <vector>
 
 namespace ovl {
 
@@ -9,8 +12,8 @@ class OmbrixSetup;
 
 // The ombrix command: installs and removes it, puts ~/.local/bin on the login shell's
 // PATH when it is missing, picks the terminal app, shows examples and gives every
-// Space a way into a terminal. Asks the login shell about its PATH each time it is
-// shown.
+// Space a way into a terminal. Asks the login shell about its PATH, and looks for the
+// installed terminals, each time it is shown rather than at every redraw.
 class TerminalPage : public RedrawnPage {
     Q_OBJECT
 
@@ -26,6 +29,7 @@ protected:
 private:
     ActionContext m_context;
     OmbrixSetup* m_setup;
+    std::vector<platform::TerminalEmulator> m_terminals;
 };
 
 } // namespace ovl

@@ -8,7 +8,7 @@
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -6,10 +6,10 @@
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/SetTile.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/sets/SetTexts.h"
-#include "ui/sets/SetTile.h"
 #include "ui/sets/SetViewParts.h"
 
 #include <QGraphicsDropShadowEffect>

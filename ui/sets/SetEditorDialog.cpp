@@ -14,10 +14,10 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
+#include "ui/foundation/SetTile.h"
 #include "ui/foundation/ShortcutRecorder.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/sets/SetMembersStrip.h"
-#include "ui/sets/SetTile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -263,16 +263,8 @@ bool SetEditorModel::save(MainUIState& ui)
     set.spaceIDs = std::move(spaceIDs);
     set.hotKey = hotKey;
     set.others = others;
-    const auto& existing = m_state.sets();
-    const auto highest =
-        std::max_element(existing.begin(), existing.end(),
-                         [](const SpaceSet& a, const SpaceSet& b) { return a.sortIndex < b.sortIndex; });
-    set.sortIndex = highest == existing.end() ? 0 : highest->sortIndex + 1;
     set.createdAt = currentDate();
-    std::vector<SpaceSet> sets = m_state.sets();
-    sets.push_back(set);
-    m_state.setSets(std::move(sets));
-    m_state.save();
+    m_state.addSet(set);
     ui.setSidebar(SidebarItem::set(set.id));
     return true;
 }

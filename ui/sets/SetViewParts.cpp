@@ -6,7 +6,7 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

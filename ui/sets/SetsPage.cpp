@@ -12,13 +12,13 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
+#include "ui/foundation/SetTile.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/sets/FocusFilterDialog.h"
 #include "ui/sets/SetCard.h"
 #include "ui/sets/SetEditorModel.h"
 #include "ui/sets/SetTexts.h"
-#include "ui/sets/SetTile.h"
 #include "ui/sets/SetViewParts.h"
 
 #include <QApplication>

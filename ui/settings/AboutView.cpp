@@ -31,7 +31,7 @@ QString AboutView::noticeText(const platform::BundleInfo& info)
 }
 
 AboutView::AboutView(std::function<void(SupportDraft)> showSupport, QWidget* parent)
-    : QWidget(parent), m_showSupport(std::move(showSupport))
+    : SchemeColored<QWidget>(parent), m_showSupport(std::move(showSupport))
 {
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
@@ -110,13 +110,6 @@ void AboutView::showEvent(QShowEvent* event)
 {
     refresh();
     QWidget::showEvent(event);
-}
-
-void AboutView::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QWidget::changeEvent(event);
 }
 
 void AboutView::applyColors()

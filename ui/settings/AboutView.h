@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/navigation/MainUIState.h"
-#include "ui/settings/SettingsRows.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,7 +20,7 @@ class BundleInfo;
 // The content of the About window: the logo, name and version, what Ombrivel does and
 // promises, the web site and a way to report a bug, and the notice of its bundle.
 // Everything it shows is read again each time the window comes up.
-class AboutView : public QWidget {
+class AboutView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -38,12 +39,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // Reads the version, the web site and the notice afresh.
     void refresh();
-    void applyColors();
+    void applyColors() override;
 
     std::function<void(SupportDraft)> m_showSupport;
     TintedLabels m_labels;

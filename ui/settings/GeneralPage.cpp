@@ -9,8 +9,8 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/foundation/Switch.h"
-#include "ui/settings/SettingsRows.h"
 
 #include <QButtonGroup>
 #include <QEvent>

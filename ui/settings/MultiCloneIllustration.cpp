@@ -9,9 +9,9 @@
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Logo.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/foundation/SpaceIconPreview.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/settings/SettingsRows.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -8,10 +8,10 @@
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/settings/NewSpaceDefaultsModel.h"
-#include "ui/settings/SettingsRows.h"
 
 #include <QDesktopServices>
 #include <QEvent>

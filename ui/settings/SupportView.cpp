@@ -17,10 +17,10 @@
 #include "ui/foundation/ProgressSpinner.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/foundation/Switch.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/navigation/MainUIState.h"
-#include "ui/settings/SettingsRows.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -77,7 +77,7 @@ CardRow* fieldRow(const QString& title, const std::optional<QString>& detail, QW
 } // namespace
 
 SupportView::SupportView(AppState& state, SupportContext& context, QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context),
+    : SchemeColored<QWidget>(parent), m_state(state), m_context(context),
       m_diagnostics(SupportRequest::Diagnostics::current())
 {
     m_faces = new QStackedWidget;
@@ -532,13 +532,6 @@ void SupportView::toggleLogShown()
 {
     m_form.showsLog = !m_form.showsLog;
     sync();
-}
-
-void SupportView::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QWidget::changeEvent(event);
 }
 
 void SupportView::applyColors()

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "services/SupportRequest.h"
-#include "ui/settings/SettingsRows.h"
+#include "ui/foundation/SchemeAware.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/settings/SupportForm.h"
 
 #include <QWidget>
@@ -26,7 +27,7 @@ class Switch;
 // and, once a message was taken, the reference it was given. One lives for the whole
 // run, so what the user typed survives closing the window; every draft handed over
 // through the context refills it.
-class SupportView : public QWidget {
+class SupportView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -45,9 +46,6 @@ public:
     void checkForUpdates();
     void toggleLogShown();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     QWidget* makeForm();
     QWidget* makeSent();
@@ -59,7 +57,7 @@ private:
     void rebuildSpaceChoices();
     // Shows the form's state in the widgets.
     void sync();
-    void applyColors();
+    void applyColors() override;
 
     AppState& m_state;
     SupportContext& m_context;

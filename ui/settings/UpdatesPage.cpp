@@ -16,9 +16,9 @@
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/SectionLabel.h"
+#include "ui/foundation/SettingsRows.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/settings/SettingsRows.h"
 #include "ui/settings/UpdatesPageModel.h"
 
 #include <QCoro/QCoroTask>

@@ -105,7 +105,7 @@ QString WelcomeView::primaryTitle(bool hasSpaces)
 }
 
 WelcomeView::WelcomeView(AppState& state, std::function<void()> newSpace, QWidget* parent)
-    : QDialog(parent), m_state(state), m_newSpace(std::move(newSpace))
+    : SchemeColored<QDialog>(parent), m_state(state), m_newSpace(std::move(newSpace))
 {
     setWindowTitle(QStringLiteral("Welcome to Ombrivel"));
     setFixedWidth(kWidth);
@@ -222,13 +222,6 @@ void WelcomeView::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // The picture and the New Space sheet look for the installed apps.
     m_state.catalog().refreshIfStale();
-}
-
-void WelcomeView::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QDialog::changeEvent(event);
 }
 
 void WelcomeView::applyColors()

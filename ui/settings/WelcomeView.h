@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/settings/SettingsRows.h"
+#include "ui/foundation/SchemeAware.h"
+#include "ui/foundation/SettingsRows.h"
 
 #include <QDialog>
 #include <QString>
@@ -18,7 +19,7 @@ class AppState;
 // The sheet a first start greets the user with: what Ombrivel does in three steps,
 // what it promises, and the way to the first Space. It only closes; the main window
 // notes that it was seen.
-class WelcomeView : public QDialog {
+class WelcomeView : public SchemeColored<QDialog> {
     Q_OBJECT
 
 public:
@@ -53,13 +54,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeHeader();
     QWidget* makeBody();
     QWidget* makeButtons();
-    void applyColors();
+    void applyColors() override;
 
     AppState& m_state;
     std::function<void()> m_newSpace;

@@ -8,6 +8,7 @@
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PaletteLabel.h"
 #include "ui/foundation/SchemeAware.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/navigation/MainUIState.h"
@@ -62,36 +63,6 @@ protected:
 
 private:
     Colors m_colors;
-};
-
-// A label that takes its colour from the palette at every change of scheme.
-class TextLine : public QLabel {
-public:
-    TextLine(qreal points, QFont::Weight weight, bool secondary, QWidget* parent)
-        : QLabel(parent), m_secondary(secondary)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(Drawing::systemFont(points, weight));
-        applyColor();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (isColorSchemeChange(*event))
-            applyColor();
-        QLabel::changeEvent(event);
-    }
-
-private:
-    void applyColor()
-    {
-        QPalette colors = palette();
-        colors.setColor(QPalette::WindowText, m_secondary ? Palette::secondaryText() : Palette::text());
-        if (colors != palette())
-            setPalette(colors);
-    }
-    bool m_secondary;
 };
 
 QPushButton* makeButton(const QString& title, bool prominent, QWidget* parent)
@@ -187,8 +158,8 @@ BannerStack::BannerStack(MainUIState& ui, SpaceActions actions, QWidget* parent)
         this);
     update->setObjectName(QStringLiteral("updateBanner"));
     m_update = update;
-    m_updateTitle = new TextLine(13, QFont::DemiBold, false, update);
-    m_updateDetail = new TextLine(11.5, QFont::Normal, true, update);
+    m_updateTitle = new PaletteLabel({}, Drawing::systemFont(13, QFont::DemiBold), false, update);
+    m_updateDetail = new PaletteLabel({}, Drawing::systemFont(11.5, QFont::Normal), true, update);
     update->row()->addWidget(
         new IconTile(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("3B8FD9"), 28, update));
     update->row()->addLayout(textColumn(m_updateTitle, m_updateDetail), 1);
@@ -208,8 +179,8 @@ BannerStack::BannerStack(MainUIState& ui, SpaceActions actions, QWidget* parent)
     link->setObjectName(QStringLiteral("linkBanner"));
     m_link = link;
     m_linkIcon = new SpaceIcon(30, link);
-    m_linkTitle = new TextLine(13, QFont::DemiBold, false, link);
-    m_linkDetail = new TextLine(11.5, QFont::Normal, true, link);
+    m_linkTitle = new PaletteLabel({}, Drawing::systemFont(13, QFont::DemiBold), false, link);
+    m_linkDetail = new PaletteLabel({}, Drawing::systemFont(11.5, QFont::Normal), true, link);
     link->row()->addWidget(m_linkIcon);
     link->row()->addLayout(textColumn(m_linkTitle, m_linkDetail), 1);
     QPushButton* giveBack = makeButton(QStringLiteral("Give Back Now"), false, link);

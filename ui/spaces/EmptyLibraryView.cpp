@@ -4,13 +4,14 @@
 #include "state/AppState.h"
 #include "ui/actions/DataActions.h"
 #include "ui/foundation/AccentButtonStyle.h"
+#include "ui/foundation/AdaptiveGrid.h"
 #include "ui/foundation/AppIconView.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/PaletteLabel.h"
 #include "ui/foundation/SchemeAware.h"
 #include "ui/foundation/SectionLabel.h"
 #include "ui/foundation/Symbol.h"
-#include "ui/newspace/AdaptiveGrid.h"
 #include "ui/spaces/CentredRow.h"
 #include "ui/spaces/CloneIllustration.h"
 
@@ -27,36 +28,6 @@ namespace ovl {
 namespace {
 
 constexpr qreal cardRadius = 12;
-
-// A text in one of the palette's text colours, re-coloured at every change of scheme.
-class PaletteLabel : public QLabel {
-public:
-    PaletteLabel(const QString& text, const QFont& font, bool secondary, QWidget* parent = nullptr)
-        : QLabel(text, parent), m_secondary(secondary)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(font);
-        applyColor();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (isColorSchemeChange(*event))
-            applyColor();
-        QLabel::changeEvent(event);
-    }
-
-private:
-    void applyColor()
-    {
-        QPalette colors = palette();
-        colors.setColor(QPalette::WindowText, m_secondary ? Palette::secondaryText() : Palette::text());
-        if (colors != palette())
-            setPalette(colors);
-    }
-    bool m_secondary;
-};
 
 void paintCard(QWidget& widget, const QRectF& rect)
 {

@@ -3,7 +3,7 @@
 #include "model/lock/Date.h"
 #include "model/lock/Uuid.h"
 #include "model/Space.h"
-#include "ui/spaces/MenuEntry.h"
+#include "ui/foundation/MenuEntry.h"
 
 #include <set>
 #include <vector>

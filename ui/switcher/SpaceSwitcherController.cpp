@@ -6,8 +6,8 @@
 #include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
-#include "state/SpaceOrdering.h"
 #include "ui/models/SpaceListModel.h"
+#include "ui/models/SpaceListProxy.h"
 #include "ui/switcher/SpaceSwitcherPanel.h"
 #include "ui/switcher/SpaceSwitcherView.h"
 
@@ -130,10 +130,10 @@ void SpaceSwitcherController::show(bool byShortcut)
     }
     m_openedByShortcut = byShortcut;
     m_cycled = false;
-    std::vector<Uuid> offered;
-    for (const Space& space : sortSpaces(state.spaces(), state.prefs().sort()))
-        offered.push_back(space.id);
-    m_model.reset(std::move(offered));
+    // The Space list's own order, as the user chose it, at this moment.
+    SpaceListProxy ordered(m_spaces);
+    ordered.setOrder(state.prefs().sort());
+    m_model.reset(ordered.ids());
     preselectAfterFrontmost();
 
     if (!m_panel) {

@@ -1,6 +1,7 @@
 #include "FakeFileManager.h"
 #include "QtTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 #include "tests/state/SpaceFixture.h"
 
 #include "state/AppState.h"
@@ -37,12 +38,10 @@ Space locked(Space space, bool on = true)
 
 } // namespace
 
-class DataActionsTest : public QObject {
+class DataActionsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
     test::FakeFileManager m_fileManager;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
     std::unique_ptr<test::ScriptedUnlocker> m_unlocker;
     int m_mainShown = 0;
@@ -54,22 +53,17 @@ class DataActionsTest : public QObject {
         return context;
     }
 
-private slots:
-    void initTestCase() { QVERIFY(m_fileManager.registerOnSessionBus()); }
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_fileManager.shown.clear();
         m_dialogs = std::make_unique<test::ScriptedDialogs>();
         m_unlocker = std::make_unique<test::ScriptedUnlocker>();
         m_mainShown = 0;
     }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_fileManager.registerOnSessionBus()); }
 
     void panelsNameTheSpaceAndAskForTheRightKindOfItem()
     {

@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 #include "tests/state/SpaceFixture.h"
 
 #include "data/BackupManager.h"
@@ -15,11 +16,9 @@ namespace fs = std::filesystem;
 
 using test::isPresent;
 
-class DeleteActionsTest : public QObject {
+class DeleteActionsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
     std::vector<std::vector<Uuid>> m_deselected;
     int m_quits = 0;
@@ -55,11 +54,9 @@ class DeleteActionsTest : public QObject {
         QCOMPARE(test::readFile(m_env->home() / "notes.txt"), std::string("kept"));
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_dialogs = std::make_unique<test::ScriptedDialogs>();
         m_deselected.clear();
         m_quits = 0;
@@ -68,12 +65,8 @@ private slots:
         m_env->writeFile("decoy/Claude.app/Contents/Info.plist", "an app of the user's");
         m_env->writeFile(m_env->home() / "notes.txt", "kept");
     }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
 
+private slots:
     void theConfirmationNamesTheSpacesAndTheirApps_data()
     {
         QTest::addColumn<std::vector<Space>>("spaces");

@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "QtTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 #include "tests/state/SpaceFixture.h"
 
 #include "data/CommandLineTool.h"
@@ -33,11 +34,9 @@ Space commandLineSpace()
 
 } // namespace
 
-class SpaceSetupActionsTest : public QObject {
+class SpaceSetupActionsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
     int m_loginSettingsOpened = 0;
 
@@ -51,21 +50,15 @@ class SpaceSetupActionsTest : public QObject {
         return context;
     }
 
-private slots:
-    void init()
+protected:
+    void prepareEnvironment() override { m_env->setVariable("XDG_CURRENT_DESKTOP", std::nullopt); }
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_env->setVariable("XDG_CURRENT_DESKTOP", std::nullopt);
-        m_state = std::make_unique<AppState>();
         m_dialogs = std::make_unique<test::ScriptedDialogs>();
         m_loginSettingsOpened = 0;
     }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
 
+private slots:
     void theBringOverQuestionNamesWhereSettingsComeFrom()
     {
         const Alert native = bringOverConfirmation(test::sampleSpace("Work", "Claude"));
@@ -284,11 +277,12 @@ private slots:
         QCOMPARE(platform::Autostart::status(fs::read_symlink("/proc/self/exe")),
                  platform::Autostart::Status::SwitchedOff);
 
-        // A Space deleted meanwhile is not brought back, but the registry is saved.
+        // A Space deleted meanwhile is not brought back, and with nothing changed
+        // nothing is saved.
         QSignalSpy saved(m_state.get(), &AppState::saved);
         m_state->setSpaces({});
         launchAtLoginAction(context(), work, false);
-        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.count(), 0);
         QVERIFY(m_state->spaces().empty());
     }
 };

@@ -1,5 +1,6 @@
 #include "KeyPresses.h"
 #include "QtTestSupport.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "services/HotKeyCenter.h"
@@ -52,11 +53,9 @@ private:
 
 } // namespace
 
-class ShortcutRecorderDisplayTest : public QObject {
+class ShortcutRecorderDisplayTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<QWidget> m_window;
     ShortcutRecorder* m_recorder = nullptr;
     int m_appShortcuts = 0;
@@ -69,15 +68,12 @@ class ShortcutRecorderDisplayTest : public QObject {
         QVERIFY(m_recorder->isRecording());
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
         OVL_QREQUIRE_DISPLAY();
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_state->registerHotKeys(); // the switcher's Control+Alt+0, among others
         QVERIFY(!HotKeyCenter::shared().registrations().empty());
-
         m_window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(m_window.get());
         m_recorder = new ShortcutRecorder(*m_state, {});
@@ -91,15 +87,13 @@ private slots:
         m_window->show();
         m_window->activateWindow();
     }
-
-    void cleanup()
+    void tearDownCase() override
     {
         m_window.reset();
         HotKeyCenter::shared().unregisterAll();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void aTypedCombinationIsStoredInTheRegistrysForm()
     {
         QSignalSpy edited(m_recorder, &ShortcutRecorder::edited);

@@ -72,7 +72,7 @@ private slots:
         QTRY_COMPARE(m_fileManager.shown.size(), qsizetype(1));
 
         harness.find("copy")->click();
-        QCOMPARE(harness.dialogs.panels, std::vector<FilePanel>{copyDataPanel(work)});
+        QCOMPARE(harness.dialogs().panels, std::vector<FilePanel>{copyDataPanel(work)});
     }
 
     void sizesFollowTheReport_data()
@@ -120,7 +120,7 @@ private slots:
         work.lock = SpaceLock{};
         work.lock->enabled = true;
         InspectorCard& card = harness.show(makeDataSection, work);
-        harness.state->setStorage({{work.id, *stored}});
+        harness.state().setStorage({{work.id, *stored}});
 
         QCOMPARE(rowTexts(card), rows);
         QCOMPARE(harness.find<QLabel>("total")->text(), total);
@@ -138,10 +138,10 @@ private slots:
     void clearingTheCacheRemovesItAndShowsTheNewReport()
     {
         test::CardHarness harness;
-        const Space work = test::builtSpace(harness.env, "Work");
+        const Space work = test::builtSpace(harness.env(), "Work");
         const fs::path cached = spaceFolderURL(work) / "Home" / "Library" / "Caches" / "blob";
         InspectorCard& card = harness.show(makeDataSection, work);
-        harness.state->refreshStorage(work.id);
+        harness.state().refreshStorage(work.id);
         QTRY_VERIFY(harness.find("clearCache")->isEnabled());
         const QString settings = rowTexts(card).at(4);
 
@@ -151,24 +151,24 @@ private slots:
         QCOMPARE(rowTexts(card).at(3), QStringLiteral("Cache: 0 bytes"));
         QCOMPARE(rowTexts(card).at(4), settings);
         // The copy was not running: nothing to ask.
-        QVERIFY(harness.dialogs.alerts.empty());
+        QVERIFY(harness.dialogs().alerts.empty());
     }
 
     void clearingTheCacheOfARunningCopyAsksFirst()
     {
         test::CardHarness harness;
-        const Space work = test::builtSpace(harness.env, "Work");
+        const Space work = test::builtSpace(harness.env(), "Work");
         const fs::path cached = spaceFolderURL(work) / "Home" / "Library" / "Caches" / "blob";
         harness.show(makeDataSection, work);
-        harness.state->refreshStorage(work.id);
+        harness.state().refreshStorage(work.id);
         QTRY_VERIFY(harness.find("clearCache")->isEnabled());
-        auto copy = test::startRunningCopy(*harness.state, work);
+        auto copy = test::startRunningCopy(harness.state(), work);
         QVERIFY(copy);
 
         // Quitting it could lose what is open in it: without the user's leave, nothing.
         harness.find("clearCache")->click();
-        QTRY_COMPARE(harness.dialogs.alerts.size(), std::size_t(1));
-        QCOMPARE(harness.dialogs.alerts.front(), storage_page::clearCacheConfirmation(harness.stored()));
+        QTRY_COMPARE(harness.dialogs().alerts.size(), std::size_t(1));
+        QCOMPARE(harness.dialogs().alerts.front(), storage_page::clearCacheConfirmation(harness.stored()));
         QTest::qWait(100);
         QVERIFY(test::isPresent(cached));
         QVERIFY(copy->running());

@@ -27,7 +27,7 @@ private slots:
         const Space space = test::sampleSpace("Work");
         harness.show(makeFooter, space);
 
-        QVERIFY(!harness.find<RowText>("builtFrom")->isVisibleTo(harness.card));
+        QVERIFY(!harness.find<RowText>("builtFrom")->isVisibleTo(harness.card()));
         QVERIFY(!harness.find("showInFinder")->isEnabled());
         for (const char* name : {"duplicate", "backUp", "copyData", "rebuild", "delete"})
             QVERIFY2(harness.find(QString::fromLatin1(name))->isEnabled(), name);
@@ -35,21 +35,22 @@ private slots:
 
         harness.find("backUp")->click();
         harness.find("copyData")->click();
-        QCOMPARE(harness.dialogs.panels, (std::vector<FilePanel>{backUpPanel(space), copyDataPanel(space)}));
+        QCOMPARE(harness.dialogs().panels,
+                 (std::vector<FilePanel>{backUpPanel(space), copyDataPanel(space)}));
 
         // Closing the confirmation without an answer deletes nothing.
         harness.find("delete")->click();
-        QTRY_COMPARE(harness.dialogs.alerts.size(), std::size_t(1));
-        QCOMPARE(harness.dialogs.alerts.front(), deleteConfirmation({space}));
-        QCOMPARE(harness.state->spaces().size(), std::size_t(1));
+        QTRY_COMPARE(harness.dialogs().alerts.size(), std::size_t(1));
+        QCOMPARE(harness.dialogs().alerts.front(), deleteConfirmation({space}));
+        QCOMPARE(harness.state().spaces().size(), std::size_t(1));
 
         harness.find("duplicate")->click();
-        QTRY_COMPARE(harness.state->spaces().size(), std::size_t(2));
+        QTRY_COMPARE(harness.state().spaces().size(), std::size_t(2));
 
         // Its original app is gone: the build fails, and may be tried again.
         harness.find("rebuild")->click();
-        QTRY_VERIFY(harness.state->buildStates().count(space.id) &&
-                    !harness.state->buildStates().at(space.id).isBuilding());
+        QTRY_VERIFY(harness.state().buildStates().count(space.id) &&
+                    !harness.state().buildStates().at(space.id).isBuilding());
         QVERIFY(harness.find("rebuild")->isEnabled());
     }
 
@@ -69,13 +70,13 @@ private slots:
 
         harness.show(makeFooter, space);
         auto* builtFrom = harness.find<RowText>("builtFrom");
-        QVERIFY(builtFrom->isVisibleTo(harness.card));
+        QVERIFY(builtFrom->isVisibleTo(harness.card()));
         QCOMPARE(builtFrom->title(), QStringLiteral("Built from Slack 1.0"));
         QVERIFY(builtFrom->detail()->endsWith(copyID));
         QVERIFY(harness.find("showInFinder")->isEnabled());
 
         harness.find("rebuild")->click();
-        QVERIFY(QTest::qWaitFor([&] { return harness.settled() && harness.builds == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return harness.settled() && harness.builds() == 1; }, 10000));
         // The new build shows.
         QCOMPARE(harness.find<RowText>("builtFrom")->detail()->left(8), QStringLiteral("Just now"));
         harness.shoot(QStringLiteral("footer-built"));
@@ -88,22 +89,24 @@ private slots:
         harness.show(makeFooter, space);
         auto* rebuild = harness.find("rebuild");
 
-        harness.state->setBuildStates({{space.id, AppState::BuildState::building(BuildStep::prepare)}});
+        harness.state().setBuildStates({{space.id, AppState::BuildState::building(BuildStep::prepare)}});
         QVERIFY(!rebuild->isEnabled());
-        harness.state->setBuildStates({{space.id, AppState::BuildState::failed("Stopped.", "")}});
+        harness.state().setBuildStates({{space.id, AppState::BuildState::failed("Stopped.", "")}});
         QVERIFY(rebuild->isEnabled());
-        harness.state->setBuildStates({});
+        harness.state().setBuildStates({});
 
         // Waiting for a rebuild does not matter while the copy runs: it follows the quit.
-        auto copy = test::startRunningCopy(*harness.state, space);
+        auto copy = test::startRunningCopy(harness.state(), space);
         QVERIFY(copy);
         Space waiting = harness.stored();
         waiting.needsRebuild = true;
-        harness.state->updateSpace(waiting, false);
+        harness.state().updateSpace(waiting, false);
         QVERIFY(!rebuild->isEnabled());
         copy.reset();
         QVERIFY(QTest::qWaitFor(
-            [&] { return harness.state->running().refresh(), !harness.state->running().isRunning(space.id); },
+            [&] {
+                return harness.state().running().refresh(), !harness.state().running().isRunning(space.id);
+            },
             5000));
         harness.redraw();
         QVERIFY(rebuild->isEnabled());
@@ -138,7 +141,7 @@ private slots:
         space.options.separateCommandLineTools = separateTools;
         harness.show(makeFooter, space);
         auto* bringOver = harness.find<QPushButton>("bringOver");
-        QCOMPARE(bringOver->isVisibleTo(harness.card), !title.isEmpty());
+        QCOMPARE(bringOver->isVisibleTo(harness.card()), !title.isEmpty());
         if (!title.isEmpty()) {
             QCOMPARE(bringOver->accessibleName(), title);
             QCOMPARE(footer::bringOverTitle(space), std::optional(title));

@@ -3,6 +3,7 @@
 #include "SampleSpaces.h"
 #include "SchemeShots.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 
 #include "builder/SpaceBuilder.h"
 #include "services/RunningMonitor.h"
@@ -69,11 +70,9 @@ std::vector<InspectorCardSpec> probeCards()
 // The inspector column over a real state in a temporary home: which view the
 // selection gets, the one Space's frame (header, rename, status card, cards) and the
 // bulk actions for several.
-class InspectorFrameTest : public QObject {
+class InspectorFrameTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
     std::vector<SupportDraft> m_drafts;
@@ -92,23 +91,20 @@ class InspectorFrameTest : public QObject {
 
     std::optional<Space> stored(const Uuid& id) const { return m_state->spaceWithID(id); }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_dialogs = std::make_unique<test::ScriptedDialogs>();
         m_drafts.clear();
     }
-    void cleanup()
+    void tearDownCase() override
     {
         QTest::qWait(0);
         m_ui.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void sectionsAndNotesSpanTheColumnWithTheContentAtTheLeadingEdge()
     {
         QWidget column;

@@ -5,6 +5,7 @@
 #include "SampleSpaces.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedLockSheets.h"
+#include "StateTestCase.h"
 
 #include "model/lock/FingerprintState.h"
 #include "state/AppState.h"
@@ -93,11 +94,9 @@ std::string enrolled(std::vector<std::string> fingers)
 
 } // namespace
 
-class LockSectionTest : public QObject {
+class LockSectionTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
     std::unique_ptr<HeldAuthenticator> m_auth;
     std::unique_ptr<UnlockAttempts> m_attempts;
@@ -110,7 +109,7 @@ class LockSectionTest : public QObject {
     std::optional<SpaceLock> stored() const { return m_state->spaceWithID(m_work.id)->lock; }
 
     // The card as the inspector shows it: drawn again with the stored Space whenever
-    // the registry or the running copies change.
+    // the frame would draw it again.
     LockSection& showCard(std::optional<SpaceLock> lock)
     {
         m_card.reset();
@@ -125,8 +124,7 @@ class LockSectionTest : public QObject {
             if (const auto space = m_state->spaceWithID(m_work.id))
                 card->showSpace(*space);
         };
-        connect(m_state.get(), &AppState::spacesChanged, card, redraw);
-        connect(&m_state->running(), &RunningMonitor::runningChanged, card, redraw);
+        followInspectedSpace(*m_state, m_work.id, card, redraw);
         redraw();
         card->resize(320, card->sizeHint().height());
         card->show();
@@ -162,11 +160,9 @@ class LockSectionTest : public QObject {
 
     static bool shown(QWidget* widget) { return widget->isVisibleTo(widget->window()); }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_dialogs = std::make_unique<test::ScriptedDialogs>();
         m_auth = std::make_unique<HeldAuthenticator>();
         m_attempts =
@@ -175,7 +171,7 @@ private slots:
         m_ui = std::make_unique<MainUIState>();
         m_work = test::sampleSpace("Work");
     }
-    void cleanup()
+    void tearDownCase() override
     {
         m_card.reset();
         // A check still asking the reader must not outlive it.
@@ -183,10 +179,9 @@ private slots:
         QThreadPool::globalInstance()->waitForDone();
         m_inspector.reset();
         m_sheets.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void textsAndVisibilityFollowTheLock_data()
     {
         QTest::addColumn<std::optional<SpaceLock>>("lock");

@@ -1,7 +1,7 @@
+#include "CardHarness.h"
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
-#include "StandaloneCard.h"
 
 #include "builder/SpaceBuilder.h"
 #include "model/preferences/Preferences.h"
@@ -66,7 +66,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(int, chosen);
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         Space work = test::sampleSpace("Work");
         work.colorHex = stored.toStdString();
         bench.state().setSpaces({work});
@@ -111,7 +111,7 @@ private slots:
         QFETCH(QString, colour);
         QFETCH(Edit, edit);
         QFETCH(std::function<bool(const Space&)>, changed);
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         Space work = test::sampleSpace("Work");
         work.colorHex = colour.toStdString();
         work.showsRing = false;
@@ -139,7 +139,7 @@ private slots:
     // pause that follows the last of them, with the look they ended at.
     void quickChangesRebuildOnce()
     {
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         bench.state().prefs().setAutoUpdateSpaces(false);
         std::atomic<int> builds{0};
         bench.state().setBuilder(
@@ -181,7 +181,7 @@ private slots:
 
     void shots()
     {
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         Space work = test::sampleSpace("Work", "Slack");
         work.colorHex = "E0569B";
         work.badge = SpaceBadge::emoji("\U0001F680");

@@ -1,6 +1,7 @@
-#include "CardWindow.h"
+#include "CardHarness.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/Folders.h"
 #include "state/AppState.h"
@@ -48,24 +49,10 @@ void choose(const QPushButton* menuButton, const QString& title)
 
 // The Notifications card: how it reads a Space's mute and how its controls change it
 // in the registry and in the copy's mute file.
-class NotificationsSectionTest : public QObject {
+class NotificationsSectionTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
-
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
-
     void aMuteCountsOnlyWhileItsEndIsAhead()
     {
         const Date now = test::dateAt(1800000000); // 08:00 UTC
@@ -103,7 +90,8 @@ private slots:
         work.colorHex = "E5484D";
         work.mutedUntil = currentDate() - 1h; // passed, not yet cleared
         m_state->setSpaces({work});
-        test::CardWindow shown(*m_state, work.id, makeNotificationsSection);
+        test::CardHarness shown(*m_state);
+        shown.make(work.id, makeNotificationsSection);
         auto* menu = shown.find<QPushButton>("muteMenu");
         auto* unmute = shown.find<QPushButton>("unmute");
         auto* symbol = shown.find<SectionSymbol>("muteSymbol");

@@ -2,11 +2,11 @@
 #include "QtTestSupport.h"
 
 #include "state/Registry.h"
+#include "ui/foundation/DisclosureGroup.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/Switch.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/SeparationOptions.h"
-#include "ui/newspace/DisclosureGroup.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -138,9 +138,9 @@ private slots:
             QVERIFY(harness.stored().needsRebuild);
             QTest::qWait(100);
         }
-        QCOMPARE(harness.builds.load(), 0);
+        QCOMPARE(harness.builds(), 0);
         QVERIFY(QTest::qWaitFor([&] { return harness.settled(); }, 10000));
-        QCOMPARE(harness.builds.load(), 1);
+        QCOMPARE(harness.builds(), 1);
         QVERIFY(!harness.stored().options.separateCommandLineTools);
         QVERIFY(!harness.stored().needsRebuild);
     }
@@ -171,16 +171,16 @@ private slots:
         Space space = test::sampleSpace("Work", "Code");
         space.options.extraArguments = {"--old"};
         InspectorCard& card = harness.show(makeSeparationOptions, space);
-        harness.host->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(harness.host.get()));
+        harness.host().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.host()));
         // The inspector fills the field with the stored arguments when it appears.
-        harness.inspector->setArgumentsText(QStringLiteral("--old"));
+        harness.inspector().setArgumentsText(QStringLiteral("--old"));
 
         auto* group = harness.find<DisclosureGroup>("advanced");
         auto* field = harness.find<QLineEdit>("arguments");
         QVERIFY(!field->isVisibleTo(&card));
         group->header()->click();
-        QVERIFY(harness.inspector->showsAdvanced());
+        QVERIFY(harness.inspector().showsAdvanced());
         QVERIFY(field->isVisibleTo(&card));
         QCOMPARE(field->text(), QStringLiteral("--old"));
         QCOMPARE(harness.find<QLabel>("caption")->text(),
@@ -190,12 +190,12 @@ private slots:
         QTRY_VERIFY(field->hasFocus());
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral(" --a  b "));
-        QCOMPARE(harness.inspector->argumentsText(), QStringLiteral(" --a  b "));
+        QCOMPARE(harness.inspector().argumentsText(), QStringLiteral(" --a  b "));
         // Leaving the field, then closing the group, saves nothing.
         group->header()->setFocus();
         QTRY_VERIFY(!field->hasFocus());
         group->header()->click();
-        QVERIFY(!harness.inspector->showsAdvanced());
+        QVERIFY(!harness.inspector().showsAdvanced());
         QCOMPARE(harness.stored().options.extraArguments, Arguments{"--old"});
         QVERIFY(!harness.stored().needsRebuild);
 
@@ -220,22 +220,22 @@ private slots:
         // joined, so Return saves it as two.
         space.options.extraArguments = {"--title=A B", "-v"};
         harness.show(makeSeparationOptions, space);
-        harness.inspector->setArgumentsText(QStringLiteral("--title=A B -v"));
-        harness.inspector->setShowsAdvanced(true);
+        harness.inspector().setArgumentsText(QStringLiteral("--title=A B -v"));
+        harness.inspector().setShowsAdvanced(true);
         auto* field = harness.find<QLineEdit>("arguments");
-        QVERIFY(field->isVisibleTo(harness.card));
+        QVERIFY(field->isVisibleTo(harness.card()));
         QCOMPARE(field->text(), QStringLiteral("--title=A B -v"));
 
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(harness.stored().options.extraArguments, (Arguments{"--title=A", "B", "-v"}));
         QVERIFY(QTest::qWaitFor([&] { return harness.settled(); }, 10000));
-        QCOMPARE(harness.builds.load(), 1);
+        QCOMPARE(harness.builds(), 1);
 
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(harness.stored().needsRebuild);
-        QVERIFY(harness.state->hasScheduledRebuild(space.id));
+        QVERIFY(harness.state().hasScheduledRebuild(space.id));
         QVERIFY(QTest::qWaitFor([&] { return harness.settled(); }, 10000));
-        QCOMPARE(harness.builds.load(), 2);
+        QCOMPARE(harness.builds(), 2);
         QCOMPARE(harness.stored().options.extraArguments, (Arguments{"--title=A", "B", "-v"}));
     }
 };

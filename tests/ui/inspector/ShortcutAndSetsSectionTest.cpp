@@ -1,6 +1,6 @@
+#include "CardHarness.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
-#include "StandaloneCard.h"
 
 #include "model/preferences/Preferences.h"
 #include "ui/foundation/Pill.h"
@@ -64,7 +64,7 @@ class ShortcutAndSetsSectionTest : public QObject {
 private slots:
     void theShortcutDetailFollowsThePreference()
     {
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         const Space work = test::sampleSpace("Work");
         bench.state().setSpaces({work});
         ShortcutSection* card = bench.make<ShortcutSection>(work.id, makeShortcutSection);
@@ -92,7 +92,7 @@ private slots:
     {
         QFETCH(KeyCombo, combo);
         QFETCH(QString, message);
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         Space work = test::sampleSpace("Work", "Slack", 0);
         work.hotKey = kOptionCommand1;
         // Stored first although placed last: the stored order decides.
@@ -114,7 +114,7 @@ private slots:
     // login switch.
     void shortcutAndLoginAreStoredWithoutARebuild()
     {
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         Space work = test::sampleSpace("Work");
         work.hotKey = kOptionCommand1;
         bench.state().setSpaces({work});
@@ -142,7 +142,7 @@ private slots:
 
     void withoutSetsOnlyTheInvitationShows()
     {
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         const Space work = test::sampleSpace("Work");
         bench.state().setSpaces({work});
         SetsSection* card = bench.make<SetsSection>(work.id, makeSetsSection);
@@ -160,7 +160,7 @@ private slots:
 
     void rowsShowMembershipAndTheFocusInDisplayOrder()
     {
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         const Space work = test::sampleSpace("Work");
         const Space home = test::sampleSpace("Home");
         bench.state().setSpaces({work, home});
@@ -189,7 +189,7 @@ private slots:
     // Clicking the Set's name does what clicking its box does.
     void checkingAndUncheckingChangeTheStoredSet()
     {
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         const Space work = test::sampleSpace("Work");
         const Space home = test::sampleSpace("Home");
         const Space play = test::sampleSpace("Play");
@@ -216,7 +216,7 @@ private slots:
 
     void aNewSetStartsWithThisSpaceAndItsName()
     {
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         const Space work = test::sampleSpace("Work");
         bench.state().setSpaces({work});
         bench.state().setSets({test::sampleSet("Deep Work")});

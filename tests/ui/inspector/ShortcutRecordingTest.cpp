@@ -1,7 +1,7 @@
+#include "CardHarness.h"
 #include "KeyPresses.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
-#include "StandaloneCard.h"
 
 #include "model/preferences/Preferences.h"
 #include "services/HotKeyCenter.h"
@@ -33,7 +33,7 @@ private slots:
     {
         const KeyCombo optionCommandK{40, KeyCombo::cmdKey | KeyCombo::optionKey, "K"};
         const KeyCombo optionCommandJ{38, KeyCombo::cmdKey | KeyCombo::optionKey, "J"};
-        test::StandaloneCard bench;
+        test::CardHarness bench;
         const Space work = test::sampleSpace("Work", "Mail");
         bench.state().setSpaces({work});
         bench.state().prefs().setSwitcherShortcut(optionCommandK);

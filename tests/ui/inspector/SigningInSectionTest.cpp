@@ -1,6 +1,7 @@
-#include "CardWindow.h"
+#include "CardHarness.h"
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
+#include "StateTestCase.h"
 #include "tests/state/SpaceFixture.h"
 
 #include "builder/AppCatalog.h"
@@ -27,25 +28,13 @@ const platform::CalendarSettings kCalendar{"UTC", "en_US"};
 
 // The Signing In card: the offer to lend the original app's sign-in links, the lending
 // while it lasts, and the hand-over between two Spaces through the real link router.
-class SigningInSectionTest : public QObject {
+class SigningInSectionTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
+protected:
+    void prepareEnvironment() override { m_env->setVariable("XDG_CURRENT_DESKTOP", std::nullopt); }
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_env->setVariable("XDG_CURRENT_DESKTOP", std::nullopt);
-        m_state = std::make_unique<AppState>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
-
     void theOfferNamesAtMostTwoSchemes()
     {
         const std::pair<std::vector<std::string>, QString> cases[] = {
@@ -111,10 +100,13 @@ private slots:
         // longer than QTRY's five seconds over it.
         QTRY_VERIFY_WITH_TIMEOUT(!scanned.isEmpty(), 20000);
 
-        test::CardWindow onX(*m_state, x.id, makeSigningInSection);
-        test::CardWindow onY(*m_state, y.id, makeSigningInSection);
-        test::CardWindow onFresh(*m_state, fresh.id, makeSigningInSection);
-        const auto lending = [](const test::CardWindow& card) {
+        test::CardHarness onX(*m_state);
+        onX.make(x.id, makeSigningInSection);
+        test::CardHarness onY(*m_state);
+        onY.make(y.id, makeSigningInSection);
+        test::CardHarness onFresh(*m_state);
+        onFresh.make(fresh.id, makeSigningInSection);
+        const auto lending = [](const test::CardHarness& card) {
             return !card.find<QWidget>("lending")->isHidden();
         };
         QVERIFY(!lending(onX) && !lending(onY));

@@ -1,6 +1,7 @@
-#include "CardWindow.h"
+#include "CardHarness.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "data/CommandLineTool.h"
 #include "model/Folders.h"
@@ -40,11 +41,9 @@ void choose(const QPushButton* menuButton, const QString& title)
 
 // The Terminal card: its texts, the exact text it copies, and the terminal it opens,
 // run through a stand-in terminal with stand-in tools on the PATH.
-class TerminalSectionTest : public QObject {
+class TerminalSectionTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     fs::path m_bin;
 
     void executable(const std::string& name, const std::string& body) const
@@ -53,22 +52,16 @@ class TerminalSectionTest : public QObject {
         fs::permissions(file, fs::perms::owner_all);
     }
 
-private slots:
-    void init()
+protected:
+    void prepareEnvironment() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
         m_bin = m_env->makeFolder("bin");
         m_env->setVariable("PATH", m_bin.string() + ":" +
                                        platform::environmentValue("PATH").value_or("/usr/bin:/bin"));
         m_env->setVariable("SHELL", "/bin/sh");
-        m_state = std::make_unique<AppState>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void theTextsFollowTheSwitchAndTheSlug()
     {
         Space work = test::sampleSpace("Work");
@@ -104,7 +97,8 @@ private slots:
         work.cliSlug = "work";
         work.options.separateCommandLineTools = true;
         m_state->setSpaces({work});
-        test::CardWindow shown(*m_state, work.id, makeTerminalSection);
+        test::CardHarness shown(*m_state);
+        shown.make(work.id, makeTerminalSection);
         auto* command = shown.find<QLabel>("command");
         auto* open = shown.find<QPushButton>("openTerminal");
         auto* run = shown.find<QPushButton>("runMenu");

@@ -3,6 +3,7 @@
 #include "SampleSpaces.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedLockSheets.h"
+#include "StateTestCase.h"
 
 #include "state/AppState.h"
 #include "ui/actions/LockActions.h"
@@ -29,11 +30,9 @@ LockSetupResult pin(const char* digits, bool touchID = false)
 
 } // namespace
 
-class LockActionsTest : public QObject {
+class LockActionsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
     std::unique_ptr<test::FakeAuthenticator> m_auth;
     std::unique_ptr<UnlockAttempts> m_attempts;
@@ -62,11 +61,9 @@ class LockActionsTest : public QObject {
         QTRY_VERIFY(done->has_value());
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_dialogs = std::make_unique<test::ScriptedDialogs>();
         m_auth = std::make_unique<test::FakeAuthenticator>();
         m_attempts =
@@ -75,13 +72,9 @@ private slots:
         m_work = test::sampleSpace("Work");
         m_state->setSpaces({m_work});
     }
-    void cleanup()
-    {
-        m_sheets.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_sheets.reset(); }
 
+private slots:
     void switchingOnAskesForAMethodAndACancelLeavesNoLock()
     {
         run(setLockEnabledAction(context(), m_work, true));

@@ -3,6 +3,7 @@
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
@@ -32,28 +33,17 @@ Space withLock(Space space, bool on, std::optional<std::int64_t> afterMinutes = 
 
 } // namespace
 
-class LockPageTest : public QObject {
+class LockPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
 
     ActionContext context() { return ActionContext{*m_state, *m_dialogs}; }
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { m_dialogs = std::make_unique<test::ScriptedDialogs>(); }
 
+private slots:
     void rowSubtitlesSayHowAndWhenItLocks_data()
     {
         QTest::addColumn<bool>("on");

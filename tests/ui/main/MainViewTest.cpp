@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
@@ -71,11 +72,9 @@ SpaceCard* onlyCard(const SpacesContentView& content)
 
 } // namespace
 
-class MainViewTest : public QObject {
+class MainViewTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     std::vector<SupportDraft> m_drafts;
 
@@ -112,22 +111,16 @@ class MainViewTest : public QObject {
         return false;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_drafts.clear();
         m_asked.clear();
     }
-    void cleanup()
-    {
-        m_ui.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_ui.reset(); }
 
+private slots:
     void titlesAndSubtitlesFollowTheSidebarItem()
     {
         const Space work = test::sampleSpace("Work", "Slack", 0);

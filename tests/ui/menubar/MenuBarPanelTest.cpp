@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
@@ -36,11 +37,9 @@ RunningMonitor::RunningMap runningMap(const std::vector<Space>& spaces)
 
 } // namespace
 
-class MenuBarPanelTest : public QObject {
+class MenuBarPanelTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<SpaceListModel> m_list;
     std::vector<std::string> m_calls;
     std::optional<AppInfo> m_frontmost;
@@ -62,22 +61,16 @@ class MenuBarPanelTest : public QObject {
                                               [this] { m_calls.push_back("close"); });
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_list = std::make_unique<SpaceListModel>(*m_state);
         m_calls.clear();
         m_frontmost.reset();
     }
-    void cleanup()
-    {
-        m_list.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_list.reset(); }
 
+private slots:
     void theSubtitleCountsSpaces_data()
     {
         QTest::addColumn<int>("running");

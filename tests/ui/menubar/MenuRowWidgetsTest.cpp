@@ -11,7 +11,7 @@
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/PlayStopButton.h"
-#include "ui/menubar/ElidingLabel.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/menubar/HoverHighlight.h"
 #include "ui/menubar/MenuRowButton.h"
 #include "ui/menubar/MenuSetChip.h"
@@ -208,11 +208,11 @@ private slots:
         QVERIFY(row.minimumSizeHint().width() <= 338); // the panel's 350 less its list padding
         row.resize(338, row.sizeHint().height());
         row.show();
-        auto* name = static_cast<ElidingLabel*>(row.findChild<QLabel*>("spaceName"));
+        auto* name = static_cast<ElidedLabel*>(row.findChild<QLabel*>("spaceName"));
         QVERIFY(name->shownText().endsWith(QChar(0x2026)));
         QVERIFY(name->shownText().startsWith(QString::fromUtf8("\u00b7 W")));
         // The app's name gives way first, but not all of it.
-        auto* app = static_cast<ElidingLabel*>(row.findChild<QLabel*>("appName"));
+        auto* app = static_cast<ElidedLabel*>(row.findChild<QLabel*>("appName"));
         QVERIFY(app->shownText().startsWith("An"));
         QVERIFY(name->shownText().size() > app->shownText().size());
         QVERIFY(shows(row, "keycaps"));

@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "platform/TrayBackend.h"
@@ -75,11 +76,9 @@ int strongestAlpha(const QIcon& icon)
 
 } // namespace
 
-class StatusItemTest : public QObject {
+class StatusItemTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<SpaceListModel> m_list;
     std::unique_ptr<FakeTray> m_tray;
     std::unique_ptr<StatusItemController> m_controller;
@@ -95,23 +94,20 @@ class StatusItemTest : public QObject {
                                   m_state->prefs().menuBarShowsCount());
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_list = std::make_unique<SpaceListModel>(*m_state);
         m_tray = std::make_unique<FakeTray>();
     }
-    void cleanup()
+    void tearDownCase() override
     {
         m_controller.reset();
         m_list.reset();
-        m_state.reset();
         m_tray.reset();
-        m_env.reset();
     }
 
+private slots:
     void theCountAndToolTipSayHowManySpacesAreOpen_data()
     {
         QTest::addColumn<int>("running");

@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
@@ -49,27 +50,16 @@ QSet<int> changedRows(const QSignalSpy& spy)
 
 // The one list of Spaces the views share, with the state it follows and the proxies
 // the lists view it through.
-class SpaceListModelTest : public QObject {
+class SpaceListModelTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<SpaceListModel> m_list;
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_list = std::make_unique<SpaceListModel>(*m_state);
-    }
-    void cleanup()
-    {
-        m_list.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { m_list = std::make_unique<SpaceListModel>(*m_state); }
+    void tearDownCase() override { m_list.reset(); }
 
+private slots:
     // --- The list ---
 
     void staysConsistentThroughEveryKindOfChange()

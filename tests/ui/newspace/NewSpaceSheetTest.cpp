@@ -1,6 +1,7 @@
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "builder/AppCatalog.h"
 #include "builder/AppInspector.h"
@@ -16,6 +17,7 @@
 #include "state/Registry.h"
 #include "ui/foundation/ColorSwatch.h"
 #include "ui/foundation/ColorSwatchPicker.h"
+#include "ui/foundation/DisclosureGroup.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/SheetPresentation.h"
@@ -25,7 +27,6 @@
 #include "ui/newspace/BuildProgressIcon.h"
 #include "ui/newspace/ChipButtonStyle.h"
 #include "ui/newspace/CustomizePage.h"
-#include "ui/newspace/DisclosureGroup.h"
 #include "ui/newspace/DockPreview.h"
 #include "ui/newspace/NewSpaceCreation.h"
 #include "ui/newspace/NewSpacePresenter.h"
@@ -103,11 +104,9 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 } // namespace
 
-class NewSpaceSheetTest : public QObject {
+class NewSpaceSheetTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<Builds> m_builds;
     std::vector<Uuid> m_revealed;
     AppInfo m_app;
@@ -143,21 +142,21 @@ class NewSpaceSheetTest : public QObject {
 
     Registry storedRegistry() const { return decodeRegistry(test::readFile(registryFile())); }
 
-private slots:
-    void init()
+protected:
+    void prepareEnvironment() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
         // The machine's own desktop apps stay out of the catalogue.
         m_env->setVariable("XDG_DATA_DIRS", m_env->makeFolder("system-share").string());
         m_app = writeApp("Chat", "com.example.chat");
-        m_state = std::make_unique<AppState>();
+    }
+    void setUpCase() override
+    {
         m_state->prefs().setAutoUpdateSpaces(false);
         m_builds = std::make_unique<Builds>();
         m_state->setBuilder(m_builds->builder());
         m_revealed.clear();
     }
-
-    void cleanup()
+    void tearDownCase() override
     {
         if (m_builds->held) {
             m_builds->held = false;
@@ -168,10 +167,9 @@ private slots:
             for (const Space& space : m_state->spaces())
                 if (process.spaceId == space.id.toString())
                     platform::ProcessWorkspace::forceTerminate(process);
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void aNewSpaceRecordIsMadeFromTheForm()
     {
         std::vector<Space> spaces;

@@ -1,6 +1,7 @@
 #include "PageHost.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "shell/UrlCommands.h"
@@ -31,31 +32,21 @@ public slots:
 
 // The Automation page on screen: the picker, Copy and Try it, and the way to the
 // Terminal page.
-class AutomationPageTest : public QObject {
+class AutomationPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     DesktopOpener m_desktop;
 
     QList<QWidget*> rows(const RedrawnPage& shown) { return shown.body()->findChildren<QWidget*>("linkRow"); }
     QString linkOf(QWidget* row) { return row->findChild<QLabel*>("link")->toolTip(); }
     QString copyTitle(QWidget* row) { return row->findChild<QPushButton*>("copy")->text(); }
 
+protected:
+    void setUpCase() override { m_desktop.opened.clear(); }
+
 private slots:
     void initTestCase() { QDesktopServices::setUrlHandler("ombrivel", &m_desktop, "open"); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("ombrivel"); }
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_desktop.opened.clear();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
 
     void pickingCopyingAndTrying()
     {

@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 #include "RunningCopy.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 #include "tests/state/SpaceFixture.h"
 
 #include "model/preferences/Preferences.h"
@@ -45,28 +46,17 @@ QStringList detailsOf(const RedrawnPage& page)
 
 // The Backups and Storage pages: sizes as the user reads them, the rows in list order,
 // clearing a cache only with the user's leave while the copy runs, and the widgets.
-class DataPagesTest : public QObject {
+class DataPagesTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
 
     ActionContext context() { return ActionContext{*m_state, *m_dialogs}; }
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { m_dialogs = std::make_unique<test::ScriptedDialogs>(); }
 
+private slots:
     void backupSizesReadAsTheUserExpects()
     {
         namespace page = backups_page;

@@ -1,6 +1,7 @@
 #include "PageHost.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 #include "TestEnvironment.h"
 
 #include "model/preferences/Preferences.h"
@@ -32,24 +33,10 @@ QStringList titlesOf(const page::Model& model)
 
 // The Notifications page: its rows, pill and buttons from the Spaces and the moment,
 // the mutes it stores, and the widget drawn from them.
-class NotificationsPageTest : public QObject {
+class NotificationsPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
-
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
-
     void withoutSpacesNothingCanBeMuted()
     {
         const page::Model model = page::makeModel({}, SpaceSort::Manual, kNow);

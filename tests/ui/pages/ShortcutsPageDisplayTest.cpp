@@ -2,6 +2,7 @@
 #include "PageHost.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "services/HotKeyCenter.h"
 #include "state/AppState.h"
@@ -13,11 +14,8 @@ using namespace ovl;
 
 // A shortcut recorded on the Shortcuts page is one the desktop delivers: pressing it
 // opens the Space.
-class ShortcutsPageDisplayTest : public QObject {
+class ShortcutsPageDisplayTest : public test::StateTestCase {
     Q_OBJECT
-
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
 
     static void press(const char* keys)
     {
@@ -25,20 +23,11 @@ class ShortcutsPageDisplayTest : public QObject {
         QVERIFY2(failure.empty(), failure.c_str());
     }
 
-private slots:
-    void init()
-    {
-        OVL_QREQUIRE_DISPLAY();
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-    }
-    void cleanup()
-    {
-        HotKeyCenter::shared().unregisterAll();
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { OVL_QREQUIRE_DISPLAY(); }
+    void tearDownCase() override { HotKeyCenter::shared().unregisterAll(); }
 
+private slots:
     void aRecordedShortcutOpensItsSpace()
     {
         // The Space's app is not installed here, so opening it ends in its alert,

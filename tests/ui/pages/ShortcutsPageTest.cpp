@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 #include "TestEnvironment.h"
 
 #include "model/preferences/Preferences.h"
@@ -43,24 +44,10 @@ QWidget* spaceRow(const RedrawnPage& page, const Space& space)
 
 // The Shortcuts page: its rows and checks as plain functions, its actions on a real
 // state, and the widget drawn from them.
-class ShortcutsPageTest : public QObject {
+class ShortcutsPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
-
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
-
     void withoutSpacesOrSetsOnlyTheEmptyRowShows()
     {
         const page::Model model = page::makeModel({}, {}, std::nullopt, true, false);
@@ -162,7 +149,7 @@ private slots:
         m_state->setSets({set});
         m_state->prefs().setSpaceShortcutsEnabled(false);
 
-        page::numberInOrder(*m_state);
+        m_state->numberHotKeysInOrder();
 
         const std::vector<std::uint32_t> codes = {18, 19, 20, 21, 23, 22, 26, 28, 25};
         for (int index = 0; index < 12; ++index) {

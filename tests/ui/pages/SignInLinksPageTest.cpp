@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 #include "tests/state/SpaceFixture.h"
 
 #include "model/preferences/Preferences.h"
@@ -42,26 +43,15 @@ Space built(Space space)
 
 // The Sign-in links page: which Spaces can borrow links, the lending under way and
 // the widget drawn from the state.
-class SignInLinksPageTest : public QObject {
+class SignInLinksPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { m_dialogs = std::make_unique<test::ScriptedDialogs>(); }
 
+private slots:
     void withoutSpacesOnlyTheEmptyRow()
     {
         const page::Model model = page::makeModel({}, SpaceSort::Manual, schemesOf, std::nullopt);

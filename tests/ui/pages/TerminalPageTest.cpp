@@ -2,6 +2,7 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 #include "ScriptedDialogs.h"
+#include "StateTestCase.h"
 
 #include "builder/Shell.h"
 #include "data/CommandLineTool.h"
@@ -31,27 +32,16 @@ QPushButton* button(const RedrawnPage& shown, const char* name)
 
 // The Terminal page: what it shows for each state of the command, and its actions on
 // real files with a real login shell.
-class TerminalPageTest : public QObject {
+class TerminalPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<test::ScriptedDialogs> m_dialogs;
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_env->setVariable("SHELL", "/bin/bash");
-        m_state = std::make_unique<AppState>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void prepareEnvironment() override { m_env->setVariable("SHELL", "/bin/bash"); }
+    void setUpCase() override { m_dialogs = std::make_unique<test::ScriptedDialogs>(); }
 
+private slots:
     void theWarningShowsOnlyForAnInstalledCommandTheShellMisses()
     {
         struct Case {
@@ -82,22 +72,21 @@ private slots:
         QCOMPARE(page::examples().back().command, "eval \"$(ombrix env work)\"");
     }
 
-    // The choice lists the terminals installed here; what is chosen is stored by its
-    // desktop id, and a stored value of an earlier version shows the standard terminal.
+    // The choice lists the terminals installed here, looked for again when the page is
+    // shown again; what is chosen is stored by its desktop id, and a stored value of an
+    // earlier version shows the standard terminal.
     void theTerminalChoiceOffersTheInstalledTerminals()
     {
         OVL_QREQUIRE_DISPLAY();
         const fs::path bin = m_env->makeFolder("bin");
         m_env->setVariable("PATH", bin.string());
         m_env->setVariable("TERMINAL", std::nullopt);
-        {
-            auto* shown = new TerminalPage(ActionContext{*m_state, *m_dialogs});
-            test::PageHost host(AppPage::terminal, shown);
-            auto* terminal = shown->body()->findChild<QComboBox*>("terminalApp");
-            QCOMPARE(terminal->count(), 1);
-            QCOMPARE(terminal->currentText(), page::kNoTerminal);
-            QVERIFY(!terminal->isEnabled());
-        }
+        auto* shown = new TerminalPage(ActionContext{*m_state, *m_dialogs});
+        test::PageHost host(AppPage::terminal, shown);
+        const auto choice = [shown] { return shown->body()->findChild<QComboBox*>("terminalApp"); };
+        QCOMPARE(choice()->count(), 1);
+        QCOMPARE(choice()->currentText(), page::kNoTerminal);
+        QVERIFY(!choice()->isEnabled());
 
         for (const char* program : {"x-terminal-emulator", "konsole"}) {
             m_env->writeFile(bin / program, "#!/bin/sh\n");
@@ -107,15 +96,14 @@ private slots:
                          "[Desktop Entry]\nType=Application\nName=Konsole\nExec=konsole\n"
                          "Categories=Qt;KDE;System;TerminalEmulator;\n");
         m_state->prefs().setTerminalApp(TerminalApp::fromRawValue("iterm"));
-        auto* shown = new TerminalPage(ActionContext{*m_state, *m_dialogs});
-        test::PageHost host(AppPage::terminal, shown);
-        auto* terminal = shown->body()->findChild<QComboBox*>("terminalApp");
-        QCOMPARE(terminal->count(), 2);
-        QCOMPARE(terminal->itemText(0), "Standard terminal (x-terminal-emulator)");
-        QCOMPARE(terminal->itemText(1), "Konsole");
-        QCOMPARE(terminal->currentIndex(), 0);
-        terminal->setCurrentIndex(1);
-        emit terminal->activated(1);
+        host.window().hide();
+        host.window().show();
+        QTRY_COMPARE(choice()->count(), 2);
+        QCOMPARE(choice()->itemText(0), "Standard terminal (x-terminal-emulator)");
+        QCOMPARE(choice()->itemText(1), "Konsole");
+        QCOMPARE(choice()->currentIndex(), 0);
+        choice()->setCurrentIndex(1);
+        emit choice()->activated(1);
         QCOMPARE(m_state->prefs().terminalApp(), TerminalApp{"org.kde.konsole.desktop"});
     }
 

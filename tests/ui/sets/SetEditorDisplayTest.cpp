@@ -1,6 +1,7 @@
 #include "KeyPresses.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "services/HotKeyCenter.h"
 #include "state/AppState.h"
@@ -18,11 +19,9 @@
 
 using namespace ovl;
 
-class SetEditorDisplayTest : public QObject {
+class SetEditorDisplayTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<SetEditorPresenter> m_presenter;
@@ -46,12 +45,10 @@ class SetEditorDisplayTest : public QObject {
         return nullptr;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
         OVL_QREQUIRE_DISPLAY();
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_mail = test::sampleSpace("Mail", "Mailer", 0);
         m_chat = test::sampleSpace("Chat", "Slack", 1);
         m_state->setSpaces({m_mail, m_chat});
@@ -63,16 +60,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ovl::test::windowWait));
         m_presenter = std::make_unique<SetEditorPresenter>(SetActions{*m_state, *m_ui, {}, {}}, *m_window);
     }
-    void cleanup()
+    void tearDownCase() override
     {
         m_presenter.reset();
         m_window.reset();
         HotKeyCenter::shared().unregisterAll();
         m_ui.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void aNewSetIsMadeOnlyWithAName()
     {
         SetEditorDialog* sheet = openEditor();

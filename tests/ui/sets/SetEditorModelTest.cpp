@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
@@ -44,31 +45,23 @@ const std::string briefcase = "\U0001F4BC";
 
 } // namespace
 
-class SetEditorModelTest : public QObject {
+class SetEditorModelTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     Space m_work;  // "Work", listed first
     Space m_upper; // "WORK"
     Space m_home;  // "Home"
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_work = test::sampleSpace("Work", "Slack", 0);
         m_upper = test::sampleSpace("WORK", "Mail", 1);
         m_home = test::sampleSpace("Home", "Slack", 2);
         m_state->setSpaces({m_work, m_upper, m_home});
     }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
 
+private slots:
     void aNewSetStartsFromTheFirstFreeSuggestion()
     {
         const struct {

@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
@@ -22,24 +23,10 @@ Date nineFortyOne()
 
 } // namespace
 
-class SetTextsTest : public QObject {
+class SetTextsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
-
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
-
     void countsSummariesAndTooltips()
     {
         QCOMPARE(setTexts::spaceCount(0), std::string("0 Spaces"));

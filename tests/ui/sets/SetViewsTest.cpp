@@ -2,6 +2,7 @@
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
 #include "SetFixtures.h"
+#include "StateTestCase.h"
 
 #include "state/AppState.h"
 #include "ui/foundation/Pill.h"
@@ -55,11 +56,9 @@ const SetMenuEntry* findEntry(const std::vector<SetMenuEntry>& entries, const QS
 
 } // namespace
 
-class SetViewsTest : public QObject {
+class SetViewsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     std::vector<Space> m_spaces;
     // What the editor was asked for, and the answer the delete question gets.
@@ -94,11 +93,9 @@ class SetViewsTest : public QObject {
         entry->run();
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_spaces = {test::sampleSpace("Mail", "Mailer", 0), test::sampleSpace("Chat", "Slack", 1),
                     test::sampleSpace("Notes", "Notes", 2), test::sampleSpace("Home", "Browser", 3)};
@@ -107,13 +104,9 @@ private slots:
         m_questions = 0;
         m_confirm = true;
     }
-    void cleanup()
-    {
-        m_ui.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_ui.reset(); }
 
+private slots:
     void theMenuOffersEveryItemInOrder()
     {
         const SpaceSet work = addSet("Work", {});

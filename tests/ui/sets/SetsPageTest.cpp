@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 #include "SetFixtures.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
@@ -8,8 +9,8 @@
 #include "ui/foundation/PageView.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/SpaceIcon.h"
+#include "ui/foundation/TextLabels.h"
 #include "ui/navigation/MainUIState.h"
-#include "ui/newspace/TextLabels.h"
 #include "ui/sets/FocusFilterDialog.h"
 #include "ui/sets/SetCard.h"
 #include "ui/sets/SetMembersStrip.h"
@@ -24,13 +25,11 @@
 
 using namespace ovl;
 
-class SetsPageTest : public QObject {
+class SetsPageTest : public test::StateTestCase {
     Q_OBJECT
 
     using Edit = std::tuple<std::optional<Uuid>, std::vector<Uuid>, std::optional<std::string>>;
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     std::unique_ptr<PageView> m_view;
     std::vector<Edit> m_edits;
@@ -72,23 +71,20 @@ class SetsPageTest : public QObject {
         return made;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_edits.clear();
         m_focusSettingsOpened = 0;
     }
-    void cleanup()
+    void tearDownCase() override
     {
         m_view.reset();
         m_ui.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void withoutSetsThePageInvitesToMakeOne()
     {
         SetsPage* page = showPage();

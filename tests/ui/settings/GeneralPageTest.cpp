@@ -1,4 +1,5 @@
 #include "QtTestSupport.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "platform/Autostart.h"
@@ -65,11 +66,9 @@ QString detailOf(const QWidget& page, const QString& title)
 
 } // namespace
 
-class GeneralPageTest : public QObject {
+class GeneralPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     std::vector<SupportDraft> m_drafts;
     int m_mainShown = 0;
@@ -80,22 +79,16 @@ class GeneralPageTest : public QObject {
                 [this](SupportDraft draft) { m_drafts.push_back(std::move(draft)); }};
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_drafts.clear();
         m_mainShown = 0;
     }
-    void cleanup()
-    {
-        m_ui.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_ui.reset(); }
 
+private slots:
     void loginSwitchShowsOnlyWhatTheSystemReports()
     {
         struct Case {

@@ -2,6 +2,7 @@
 #include "OpenedLinks.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "services/SupportMessage.h"
@@ -65,11 +66,9 @@ Space builtSpace(const std::string& name, const std::string& sourceVersion)
 
 } // namespace
 
-class SupportViewTest : public QObject {
+class SupportViewTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<SupportContext> m_context;
 
     // What the window manager does when it shows the form with a draft.
@@ -79,20 +78,11 @@ class SupportViewTest : public QObject {
         m_context->setRevision(m_context->revision() + 1);
     }
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_context = std::make_unique<SupportContext>();
-    }
-    void cleanup()
-    {
-        m_context.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { m_context = std::make_unique<SupportContext>(); }
+    void tearDownCase() override { m_context.reset(); }
 
+private slots:
     void sendNeedsAnAddressAndThreeCharacters()
     {
         struct Case {

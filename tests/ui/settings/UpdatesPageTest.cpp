@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "builder/SpaceBuilder.h"
 #include "model/preferences/Preferences.h"
@@ -52,24 +53,10 @@ QStringList labelTexts(const QWidget& widget)
 
 } // namespace
 
-class UpdatesPageTest : public QObject {
+class UpdatesPageTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
-
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
-
     void statusLineFirstMatchWins()
     {
         const Date now = test::dateAt(1700000000);

@@ -2,6 +2,7 @@
 #include "OpenedLinks.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "builder/AppCatalog.h"
 #include "model/preferences/Preferences.h"
@@ -47,11 +48,9 @@ platform::BundleInfo infoWith(platform::PropertyDictionary values)
 
 } // namespace
 
-class WelcomeViewTest : public QObject {
+class WelcomeViewTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     int m_newSpaceRequests = 0;
 
     std::function<void()> newSpace()
@@ -71,19 +70,10 @@ class WelcomeViewTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!m_state->catalog().isLoading(), 20000);
     }
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_newSpaceRequests = 0;
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { m_newSpaceRequests = 0; }
 
+private slots:
     void thePrimaryButtonFollowsTheSpaces()
     {
         WelcomeView sheet(*m_state, newSpace());

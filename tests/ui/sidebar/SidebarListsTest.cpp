@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
@@ -39,11 +40,9 @@ QStringList pageIDs(const std::vector<AppPage>& pages)
 
 } // namespace
 
-class SidebarListsTest : public QObject {
+class SidebarListsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
 
     SidebarLists lists() const { return SidebarLists(*m_state, *m_ui); }
@@ -59,20 +58,11 @@ class SidebarListsTest : public QObject {
         return false;
     }
 
-private slots:
-    void init()
-    {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
-        m_ui = std::make_unique<MainUIState>();
-    }
-    void cleanup()
-    {
-        m_ui.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+protected:
+    void setUpCase() override { m_ui = std::make_unique<MainUIState>(); }
+    void tearDownCase() override { m_ui.reset(); }
 
+private slots:
     void withNothingTheLibraryAndPagesShow()
     {
         const SidebarLists empty = lists();

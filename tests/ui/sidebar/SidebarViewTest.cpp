@@ -1,5 +1,6 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "state/AppState.h"
 #include "ui/sidebar/SetRow.h"
@@ -46,11 +47,9 @@ bool dropOn(QWidget& target, QMimeData& data)
 
 } // namespace
 
-class SidebarViewTest : public QObject {
+class SidebarViewTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     std::vector<Uuid> m_revealed;
     std::vector<std::string> m_asked;
@@ -70,22 +69,16 @@ class SidebarViewTest : public QObject {
         return view;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_revealed.clear();
         m_asked.clear();
     }
-    void cleanup()
-    {
-        m_ui.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_ui.reset(); }
 
+private slots:
     void aSelectionRevealedFromBelowBringsItsSectionTitle()
     {
         const auto view = makeView();

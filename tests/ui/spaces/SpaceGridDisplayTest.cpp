@@ -1,6 +1,7 @@
 #include "FixtureBundle.h"
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
+#include "StateTestCase.h"
 
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
@@ -52,11 +53,9 @@ public:
 
 // The grid under a real X server, driven by the pointer: a card dragged onto another
 // moves its Space there in the registry, and a double click opens the Space's copy.
-class SpaceGridDisplayTest : public QObject {
+class SpaceGridDisplayTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     NoDialogs m_dialogs;
 
@@ -72,15 +71,13 @@ class SpaceGridDisplayTest : public QObject {
         return content;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
         OVL_QREQUIRE_DISPLAY();
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
     }
-    void cleanup()
+    void tearDownCase() override
     {
         if (m_state) {
             // Every copy a test opened ends here.
@@ -95,10 +92,9 @@ private slots:
             QVERIFY2(ended, "a copy kept running");
         }
         m_ui.reset();
-        m_state.reset();
-        m_env.reset();
     }
 
+private slots:
     void draggingACardOntoAnotherMovesItsSpace()
     {
         std::vector<Space> spaces;

@@ -3,6 +3,7 @@
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
 #include "SpaceFixture.h"
+#include "StateTestCase.h"
 
 #include "builder/SpaceBuilder.h"
 #include "model/preferences/Preferences.h"
@@ -80,11 +81,9 @@ public:
 // What the Space list shows and offers, decided without drawing: the card's texts
 // and badges, the table's cells, the banners, the action menu, the grid's clicks and
 // drops and the content's empty states, over a real state with real copies.
-class SpaceListRulesTest : public QObject {
+class SpaceListRulesTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     NoDialogs m_dialogs;
     std::vector<std::tuple<std::optional<Uuid>, std::vector<Uuid>, std::optional<std::string>>> m_setEdits;
@@ -99,21 +98,15 @@ class SpaceListRulesTest : public QObject {
         return actions;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_setEdits.clear();
     }
-    void cleanup()
-    {
-        m_ui.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_ui.reset(); }
 
+private slots:
     void cardStatusLines()
     {
         Space opened = test::sampleSpace("Work");

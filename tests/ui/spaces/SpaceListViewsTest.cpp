@@ -2,6 +2,7 @@
 #include "RunningCopy.h"
 #include "SampleSpaces.h"
 #include "SpaceFixture.h"
+#include "StateTestCase.h"
 
 #include "builder/AppCatalog.h"
 #include "builder/SpaceBuilder.h"
@@ -85,11 +86,9 @@ QStringList titles(const QMenu& menu)
 // The Space list's widgets over a real state: the content's switch between the
 // first-run page, the grid, the table and the empty states; the table's selection
 // and menus; the grid's lazily made cards; the banners' and first-run page's buttons.
-class SpaceListViewsTest : public QObject {
+class SpaceListViewsTest : public test::StateTestCase {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnvironment> m_env;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainUIState> m_ui;
     NoDialogs m_dialogs;
     std::vector<std::optional<AppInfo>> m_newSpaces;
@@ -114,22 +113,16 @@ class SpaceListViewsTest : public QObject {
         return content;
     }
 
-private slots:
-    void init()
+protected:
+    void setUpCase() override
     {
-        m_env = std::make_unique<test::TestEnvironment>();
-        m_state = std::make_unique<AppState>();
         m_ui = std::make_unique<MainUIState>();
         m_newSpaces.clear();
         m_setEdits.clear();
     }
-    void cleanup()
-    {
-        m_ui.reset();
-        m_state.reset();
-        m_env.reset();
-    }
+    void tearDownCase() override { m_ui.reset(); }
 
+private slots:
     void withNoSpaceTheFirstRunPageShowsWhatever()
     {
         m_ui->setSidebar(SidebarItem::running());

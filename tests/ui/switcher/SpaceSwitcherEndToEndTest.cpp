@@ -54,7 +54,7 @@ private slots:
         SpaceSwitcherController controller(world.list, world.services());
         HotKeyCenter hotKeys;
         hotKeys.registerHotKeys(
-            {{"switcher", Preferences::defaultSwitcherShortcut(), [&] { controller.toggle(); }}});
+            {{"switcher", Preferences::defaultSwitcherShortcut(), [&] { controller.toggle(); }, {}}});
         QVERIFY(hotKeys.failures().empty());
 
         xdotool({"keydown", "ctrl+alt"});
@@ -88,7 +88,7 @@ private slots:
         SpaceSwitcherController controller(world.list, world.services());
         HotKeyCenter hotKeys;
         hotKeys.registerHotKeys(
-            {{"switcher", Preferences::defaultSwitcherShortcut(), [&] { controller.toggle(); }}});
+            {{"switcher", Preferences::defaultSwitcherShortcut(), [&] { controller.toggle(); }, {}}});
 
         xdotool({"key", "ctrl+alt+0"});
         QTRY_VERIFY(controller.panel() && controller.panel()->isActiveWindow());

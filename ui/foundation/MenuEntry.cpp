@@ -1,4 +1,4 @@
-#include "ui/spaces/MenuEntry.h"
+#include "ui/foundation/MenuEntry.h"
 
 #include "ui/foundation/Palette.h"
 

@@ -1,4 +1,4 @@
-#include "ui/pages/PageParts.h"
+#include "ui/foundation/PageParts.h"
 
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"

@@ -1,4 +1,4 @@
-#include "ui/newspace/TextLabels.h"
+#include "ui/foundation/TextLabels.h"
 
 #include "ui/foundation/Drawing.h"
 
@@ -38,7 +38,10 @@ QString ElidedLabel::shownText() const
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(0, QLabel::minimumSizeHint().height());
+    // Short of room it keeps at least its ellipsis, so that something says text is cut.
+    const QSize natural = QLabel::minimumSizeHint();
+    return QSize(std::min(natural.width(), fontMetrics().horizontalAdvance(QStringLiteral("\u2026"))),
+                 natural.height());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

@@ -1,4 +1,4 @@
-#include "ui/sets/SetTile.h"
+#include "ui/foundation/SetTile.h"
 
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"

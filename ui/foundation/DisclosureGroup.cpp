@@ -1,4 +1,4 @@
-#include "ui/newspace/DisclosureGroup.h"
+#include "ui/foundation/DisclosureGroup.h"
 
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"

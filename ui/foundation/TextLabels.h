@@ -11,8 +11,8 @@ QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight);
 // Sets the colour `widget` draws its text in (a label's, a field's), for every state.
 void setTextColor(QWidget* widget, const QColor& color);
 
-// One line of text that gives up room when short of it, cut with an ellipsis where
-// the mode says (at the end, or in the middle for paths).
+// One line of text that gives up room when short of it, down to its ellipsis, cut
+// where the mode says (at the end, or in the middle for paths and links).
 class ElidedLabel : public QLabel {
     Q_OBJECT
 

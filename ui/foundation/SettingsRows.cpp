@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsRows.h"
+#include "ui/foundation/SettingsRows.h"
 
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"

@@ -1,4 +1,4 @@
-#include "ui/newspace/AdaptiveGrid.h"
+#include "ui/foundation/AdaptiveGrid.h"
 
 #include <algorithm>
 

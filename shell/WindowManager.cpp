@@ -106,10 +106,13 @@ void WindowManager::showMain()
 {
     if (!m_mainWindow) {
         auto* window = new QMainWindow;
-        window->setCentralWidget(new MainView(mainViewContext()));
+        auto* view = new MainView(mainViewContext());
+        window->setCentralWidget(view);
         window->resize(1120, 720);
         window->setMinimumSize(900, 580);
-        adopt(window, QStringLiteral("Ombrivel"), mainAutosaveName);
+        // The title names the page shown, as the view calls it.
+        adopt(window, view->windowTitle(), mainAutosaveName);
+        connect(view, &QWidget::windowTitleChanged, window, &QWidget::setWindowTitle);
         m_mainWindow = window;
         // The welcome sheet comes and goes with the navigation state.
         new WelcomePresenter(

@@ -5,13 +5,12 @@
 
 #include "Gallery.h"
 #include "GalleryWorld.h"
+#include "OffscreenScreen.h"
 #include "Shots.h"
 
 #include "ui/foundation/ApplicationStyle.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -26,34 +25,12 @@ void printMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-// Qt's off-screen platform has a single 800×600 screen by default, into which dialogs
-// would be pushed: one screen the size of the main window keeps them where they stand
-// over it. The file must outlive the application's start only.
-void giveOffscreenAScreen(const QTemporaryDir& folder)
-{
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen") || !folder.isValid())
-        return;
-    const QSize size = ovl::gallery::World::kWindowSize;
-    const QString path = folder.filePath(QStringLiteral("screens.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"gallery\", \"x\": 0, \"y\": 0, \"width\": %1, "
-                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
-                   .arg(size.width())
-                   .arg(size.height())
-                   .toUtf8());
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(printMessage);
-    const QTemporaryDir screens;
-    giveOffscreenAScreen(screens);
+    const ovl::gallery::OffscreenScreen screen(ovl::gallery::World::kWindowSize);
     QApplication app(argc, argv);
     QApplication::setStyle(new ovl::ApplicationStyle);
     QApplication::setApplicationName(QStringLiteral("Ombrivel"));

@@ -117,7 +117,8 @@ World::World()
     MainViewContext context{.state = *m_state, .ui = m_ui};
     m_view = new MainView(std::move(context));
     m_window.setCentralWidget(m_view);
-    m_window.setWindowTitle(QStringLiteral("Ombrivel"));
+    m_window.setWindowTitle(m_view->windowTitle());
+    QObject::connect(m_view, &QWidget::windowTitleChanged, &m_window, &QWidget::setWindowTitle);
     m_window.resize(kWindowSize);
     m_window.show();
     waitForCatalogue();

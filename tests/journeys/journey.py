@@ -10,6 +10,7 @@ scripts/test-session.sh, which ctest runs every journey under.
 """
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -90,13 +91,28 @@ def window_title(window):
     return xdotool("getwindowname", window).stdout.rstrip("\n")
 
 
+# The main window's title names the page it shows ("App Lock – Ombrivel"): journeys
+# pass MAIN_WINDOW wherever they mean that window, whatever page it shows.
+MAIN_WINDOW = "\u2013 Ombrivel"
+
+
+def _title_pattern(title):
+    return f"{re.escape(MAIN_WINDOW)}$" if title == MAIN_WINDOW else f"^{re.escape(title)}$"
+
+
+def is_window(name, window):
+    """Whether a window called `name` is `window` (a title, or MAIN_WINDOW)."""
+    return name.endswith(" " + MAIN_WINDOW) if window == MAIN_WINDOW else name == window
+
+
 def wait_for_window(title, timeout=20.0):
-    """The first visible window titled exactly `title`."""
-    return wait_until(lambda: (visible_windows(f"^{title}$") or [None])[0], timeout, f"a window titled {title!r}")
+    """The first visible window titled exactly `title` (or the main window)."""
+    return wait_until(lambda: (visible_windows(_title_pattern(title)) or [None])[0], timeout,
+                      f"a window titled {title!r}")
 
 
 def wait_for_window_gone(title, timeout=20.0):
-    wait_until(lambda: not visible_windows(f"^{title}$"), timeout, f"the window {title!r} to close")
+    wait_until(lambda: not visible_windows(_title_pattern(title)), timeout, f"the window {title!r} to close")
 
 
 def screenshot(path):
@@ -230,7 +246,7 @@ class Ombrivel:
         roots = []
         for index in range(app.childCount):
             top = app.getChildAtIndex(index)
-            if window is None or _name(top) == window:
+            if window is None or is_window(_name(top), window):
                 roots.append(top)
         found = []
         for root in roots:
@@ -321,10 +337,10 @@ class Ombrivel:
     def open_page(self, name):
         """Picks a page in the main window's sidebar; waits for the window's title bar
         to name it."""
-        xdotool("windowactivate", "--sync", wait_for_window("Ombrivel"), check=False)
+        xdotool("windowactivate", "--sync", wait_for_window(MAIN_WINDOW), check=False)
 
         def shown():
-            return self.find_all(name, "label", window="Ombrivel")
+            return self.find_all(name, "label", window=MAIN_WINDOW)
 
         def clicked():
             # The sidebar is remade as Spaces start and stop: the row is looked up
@@ -335,7 +351,7 @@ class Ombrivel:
                 return True
             # Other buttons may carry the page's name too (the inspector's Terminal
             # button): the sidebar's row is the leftmost.
-            rows = self.find_all(name, "push button", window="Ombrivel")
+            rows = self.find_all(name, "push button", window=MAIN_WINDOW)
             if rows:
                 row = min(rows, key=lambda r: r.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x)
                 row.queryAction().doAction(0)
@@ -345,7 +361,7 @@ class Ombrivel:
         wait_until(clicked, 20, f"the page {name!r}")
 
     def main_window_active(self):
-        frames = self.find_all("Ombrivel", "frame")
+        frames = [frame for frame in self.find_all(role="frame") if is_window(_name(frame), MAIN_WINDOW)]
         return bool(frames) and frames[0].getState().contains(pyatspi.STATE_ACTIVE)
 
     def switch_away_and_back(self, other_window):
@@ -353,7 +369,7 @@ class Ombrivel:
         xdotool("windowactivate", "--sync", other_window)
         # Qt lets a moment pass before it counts the program as left.
         wait_until(lambda: not self.main_window_active(), 10, "Ombrivel to be left")
-        xdotool("windowactivate", "--sync", wait_for_window("Ombrivel"))
+        xdotool("windowactivate", "--sync", wait_for_window(MAIN_WINDOW))
         wait_until(self.main_window_active, 10, "Ombrivel to be back in front")
 
     def click_at(self, control, button=1):
@@ -611,7 +627,7 @@ class Journey:
         self.children.append(process)
         self.app = Ombrivel(process)
         wait_until(self.app.application, 30, "Ombrivel in the accessibility tree")
-        wait_for_window("Ombrivel", 30)
+        wait_for_window(MAIN_WINDOW, 30)
         return self.app
 
     app_path = OMBRIVEL

@@ -13,7 +13,7 @@ import zipfile
 from pathlib import Path
 
 import pyatspi
-from journey import (APP_NAME, TAG_SEPARATOR, JourneyFailure, environment_of, main, pixel, press,
+from journey import (APP_NAME, MAIN_WINDOW, TAG_SEPARATOR, JourneyFailure, environment_of, main, pixel, press,
                      processes_with, type_text, visible_windows, wait_for_window, wait_for_window_gone,
                      wait_until, xdotool)
 
@@ -91,7 +91,7 @@ def make_space(journey, name, color_name, badge=None, app_name=APP_NAME):
     # The scan that turns installed apps into bundles runs as the window shows.
     wait_until(lambda: (journey.world.support / "Sources" / f"{app_name}.app").exists(), 20,
                "the installed apps to be scanned")
-    app.click("New Space", window="Ombrivel")
+    app.click("New Space", window=MAIN_WINDOW)
     wait_for_window("New Space")
     app.click(f"{app_name}, Ready", window="New Space")
     wait_for_window("Make it yours")
@@ -125,7 +125,7 @@ def first_space(journey):
     app = start_fresh(journey)
     app.click("Look Around First", window="Welcome to Ombrivel")
     wait_for_window_gone("Welcome to Ombrivel")
-    app.find("Make Your First Space", "push button", window="Ombrivel")
+    app.find("Make Your First Space", "push button", window=MAIN_WINDOW)
 
     space = make_space(journey, "Work", "Green", badge="Letter")
     expect(space["badge"] == {"letter": {}}, f"badge {space['badge']}")
@@ -242,7 +242,7 @@ def two_spaces(journey):
     wait_until(lambda: active_window_title() == WORK, 10, "Work's hot key to bring it to the front")
 
     for name in (WORK, f"{APP_NAME}{TAG_SEPARATOR}Home"):
-        app.find(f"{name}, running", role=None, window="Ombrivel")
+        app.find(f"{name}, running", role=None, window=MAIN_WINDOW)
 
     # The tray's panel lists both as open, each with the memory its copy uses.
     # Memory is sampled every few seconds; a copy just opened shows it at the next.
@@ -307,7 +307,7 @@ def set_focus(journey):
         app.click("Done", window="Ready")
         wait_for_window_gone("Ready")
 
-    app.click("New Set\u2026", window="Ombrivel")
+    app.click("New Set\u2026", window=MAIN_WINDOW)
     app.find("Spaces in this Set", "heading")
     app.type_into("Set name", "Together")
     app.press_space(WORK)
@@ -386,7 +386,7 @@ def lock(journey):
 
     wait_until(covered, 15, "Lock All Now to cover the copy")
     wait_until(lambda: pixel(copy_window, 240, 160) != WHITE, 10, "the cover over the copy's window")
-    app.find("Locked", role=None, window="Ombrivel")
+    app.find("Locked", role=None, window=MAIN_WINDOW)
 
     xdotool("windowactivate", "--sync", copy_window)
     type_text("abc")
@@ -435,7 +435,7 @@ def remove_everything(journey):
     space = make_space(journey, "Work", "Green")
     pids = open_from_ready_page(journey, space)
     app.open_page("Terminal")
-    app.click("Install", window="Ombrivel")
+    app.click("Install", window=MAIN_WINDOW)
     command = home / ".local/bin/ombrix"
     wait_until(lambda: os.path.lexists(command), 10, "the ombrix command")
     entries = home / ".local/share/applications"
@@ -446,7 +446,7 @@ def remove_everything(journey):
     expect(all(path.exists() for path in ombrivels), f"not all of {ombrivels} were made")
 
     app.open_page("Storage")
-    app.click("Remove Everything\u2026", window="Ombrivel")
+    app.click("Remove Everything\u2026", window=MAIN_WINDOW)
     app.click("Remove Everything", window="Remove every Space?")
     app.click("OK", window="Everything\u2019s gone", timeout=30)
 
@@ -473,7 +473,7 @@ def update_outdated(journey):
     wait_for_window_gone("Ready")
     # Kept from updating by itself, so the banner is what updates it.
     app.open_page("Updates")
-    app.set_checked("Keep copies up to date", False, window="Ombrivel")
+    app.set_checked("Keep copies up to date", False, window=MAIN_WINDOW)
     app.open_page("All Spaces")
     note = space_folder(journey, space) / "Home/.local/share/jotter/notes.txt"
     note.parent.mkdir(parents=True)
@@ -482,13 +482,13 @@ def update_outdated(journey):
     journey.world.install_app(build=2)
     # Ombrivel looks at the original apps again when the user comes back to it.
     app.switch_away_and_back(other)
-    app.find(f"{APP_NAME} was updated", "label", window="Ombrivel")
+    app.find(f"{APP_NAME} was updated", "label", window=MAIN_WINDOW)
     expect(space_named(journey, "Work")["build"] == space["build"], "rebuilt before Update All")
-    app.click("Update All", window="Ombrivel")
+    app.click("Update All", window=MAIN_WINDOW)
     rebuilt = wait_until(lambda: (s := space_named(journey, "Work"))["build"] != space["build"] and s, 30,
                          "the rebuild")
     expect(rebuilt["build"]["sourceStamp"] != space["build"]["sourceStamp"], "rebuilt from the old program")
-    wait_until(lambda: not app.find_all(f"{APP_NAME} was updated", "label", window="Ombrivel"), 10,
+    wait_until(lambda: not app.find_all(f"{APP_NAME} was updated", "label", window=MAIN_WINDOW), 10,
                "the banner to go")
     expect(note.read_text() == "call the bank\n", "the copy's data did not survive the update")
 

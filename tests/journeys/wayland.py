@@ -14,7 +14,7 @@ import time
 from pathlib import Path
 
 import pyatspi
-from journey import (APP_NAME, TAG_SEPARATOR, Ombrivel, main, press, run, wait_for_window, wait_until,
+from journey import (APP_NAME, MAIN_WINDOW, TAG_SEPARATOR, Ombrivel, main, press, run, wait_for_window, wait_until,
                      window_box, xdotool)
 from journeys import copy_processes, expect, make_space
 
@@ -194,11 +194,11 @@ def a_wayland_desktop(journey, with_qt_wayland):
 
     # The Shortcuts page says what is true here, and what to bind by hand.
     app.open_page("Shortcuts")
-    switcher = app.find("Switcher shortcut", "filler", window="Ombrivel")
+    switcher = app.find("Switcher shortcut", "filler", window=MAIN_WINDOW)
     expect(switcher.description == "Works while an X11 app is in front.",
            f"the switcher's shortcut says {switcher.description!r}")
-    app.find("reach Ombrivel only while an X11 app is in front", "label", window="Ombrivel", contains=True)
-    command = app.find("ombrivel://open/work", "label", window="Ombrivel", contains=True)
+    app.find("reach Ombrivel only while an X11 app is in front", "label", window=MAIN_WINDOW, contains=True)
+    command = app.find("ombrivel://open/work", "label", window=MAIN_WINDOW, contains=True)
     expect(command.name == f"{journey.app_path} ombrivel://open/work", f"the command shown is {command.name!r}")
     desktop.screenshot(journey.output / "shortcuts.png")
 

@@ -69,7 +69,7 @@ TEST_F(CloneFromFileManagerTest, TheScriptHandsAnAppFolderToTheRunningOmbrivel)
 {
     OVL_REQUIRE_DISPLAY();
     test::ChildProcess app({m_program.string()}, m_display);
-    ASSERT_TRUE(windowShows("Ombrivel")) << app.output();
+    ASSERT_TRUE(windowShows("All Spaces \u2013 Ombrivel")) << app.output();
 
     const fs::path folder = m_env.makeFolder("home/Apps");
     test::FixtureBundle chat;

@@ -46,8 +46,9 @@ TEST_F(ForwardedUrlTest, CommandsReachTheRunningOmbrivel)
     m_env.writeFile(registryFile(), encodeRegistry(registry));
 
     test::ChildProcess app({program.string()}, {{"QT_QPA_PLATFORM", "xcb"}});
-    const auto found = test::runCommand(
-        {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ombrivel$"}, std::chrono::seconds(20));
+    const auto found =
+        test::runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "\u2013 Ombrivel$"},
+                         std::chrono::seconds(20));
     ASSERT_EQ(found.status, 0) << app.output();
 
     const auto muted = test::runCommand({program.string(), "ombrivel://mute/work?minutes=30"});

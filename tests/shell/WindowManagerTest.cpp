@@ -36,7 +36,10 @@ private slots:
         m_windows->showMain();
         QMainWindow* main = m_windows->mainWindow();
         QVERIFY(main);
-        QCOMPARE(main->windowTitle(), QStringLiteral("Ombrivel"));
+        // Named after the page it shows, and renamed as the page changes.
+        QCOMPARE(main->windowTitle(), QStringLiteral("All Spaces \u2013 Ombrivel"));
+        m_windows->ui().setSidebar(SidebarItem::page(AppPage::lock));
+        QTRY_COMPARE(main->windowTitle(), QStringLiteral("App Lock \u2013 Ombrivel"));
         QCOMPARE(main->minimumSize(), QSize(900, 580));
         QVERIFY(qobject_cast<MainView*>(main->centralWidget()));
         main->close();

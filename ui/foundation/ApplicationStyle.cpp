@@ -1,5 +1,7 @@
 #include "ui/foundation/ApplicationStyle.h"
 
+#include "ui/foundation/FocusRing.h"
+#include "ui/foundation/FoundationAccessibility.h"
 #include "ui/foundation/WheelGuard.h"
 
 #include <QIconEngine>
@@ -80,11 +82,15 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* op
 void ApplicationStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
+    // Before a reader asks about the widget, so its buttons are presented as ours.
+    installFoundationAccessibility();
     WheelGuard::guard(widget);
+    FocusRing::watch(widget);
 }
 
 void ApplicationStyle::unpolish(QWidget* widget)
 {
+    FocusRing::unwatch(widget);
     WheelGuard::release(widget);
     QProxyStyle::unpolish(widget);
 }

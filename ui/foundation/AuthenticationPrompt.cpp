@@ -52,7 +52,7 @@ AuthenticationPrompt::AuthenticationPrompt(const QString& reason, std::optional<
                                            QWidget* parent)
     : QDialog(parent), m_passwordService(std::move(passwordService)), m_fingerprints(std::move(fingerprints))
 {
-    setWindowTitle(QStringLiteral("Ombrivel"));
+    setWindowTitle(QStringLiteral("Authentication Required"));
     setWindowModality(Qt::ApplicationModal);
 
     auto* text = new QVBoxLayout;

@@ -54,6 +54,8 @@ public:
         box->setWindowModality(Qt::ApplicationModal);
         applyStyle(*box, alert.style);
         box->setText(alert.text);
+        // The window list and readers name the box by what it asks.
+        box->setWindowTitle(alert.text);
         box->setInformativeText(alert.informativeText);
         showAsPlainText(*box);
 

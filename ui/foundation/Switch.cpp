@@ -1,6 +1,7 @@
 #include "ui/foundation/Switch.h"
 
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Palette.h"
 
 #include <QFocusEvent>
@@ -23,6 +24,7 @@ Switch::Switch(const QString& accessibleTitle, QWidget* parent) : SchemeAware<QA
     setAccessibleName(accessibleTitle);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty(FocusRing::kOwnRing, true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_knob.setDuration(140);
     m_knob.setEasingCurve(QEasingCurve::OutCubic);

@@ -119,6 +119,7 @@ SeparationOptionsCard::SeparationOptionsCard(const InspectorContext& context) : 
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("arguments"));
     m_field->setPlaceholderText(options::kArgumentsPlaceholder);
+    m_field->setAccessibleName(options::kArgumentsLabel);
     m_field->setFont(Drawing::monospacedFont(11.5));
     contentColumn->addWidget(m_field);
     m_caption = new TintedText({}, 10.5, [] { return Palette::secondaryText(); });

@@ -11,6 +11,7 @@
 #include "ui/foundation/RefreshScheduler.h"
 #include "ui/foundation/RunningDot.h"
 #include "ui/foundation/SchemeAware.h"
+#include "ui/foundation/ScrollColumn.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/foundation/TextLabels.h"
@@ -101,8 +102,8 @@ SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
+    auto* body = new ScrollColumn;
+    QVBoxLayout* column = body->rows();
     column->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
     column->setSpacing(columnSpacing);
     column->addWidget(makeHeader());

@@ -81,6 +81,7 @@ LockEntryView::LockEntryView(const Space& space, SpaceLock lock, QString reason,
     const QString spaceName = QString::fromStdString(space.displayName());
     m_title = lockLabel(entryTitle(m_lock, spaceName), 15, QFont::Bold, true);
     m_title->setAlignment(Qt::AlignHCenter);
+    setWindowTitle(m_title->text());
     m_subtitle = lockLabel(entrySubtitle(m_reason), 12, QFont::Normal, true);
     m_subtitle->setAlignment(Qt::AlignHCenter);
     titles->addWidget(m_title);

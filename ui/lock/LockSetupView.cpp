@@ -39,9 +39,10 @@ public:
         const LockMethodTexts texts = lockMethodTexts(method);
         setText(texts.title);
         setAccessibleName(texts.title);
-        setAccessibleDescription(texts.explanation);
         m_explanation =
             enabled ? texts.explanation : QStringLiteral("Needs a fingerprint reader on this computer.");
+        // Read as shown: why a card cannot be chosen, too.
+        setAccessibleDescription(m_explanation);
         setEnabled(enabled);
         setCheckable(true);
         setMinimumHeight(heightFor((LockSetupView::kWidth - 44 - 8) / 2));
@@ -246,6 +247,7 @@ QWidget* LockSetupView::makeInput()
             auto* suggestions = new QToolButton(box);
             suggestions->setIcon(symbolIcon("list.bullet", Palette::secondaryText()));
             suggestions->setToolTip("Suggested questions");
+            suggestions->setAccessibleName("Suggested questions");
             suggestions->setAutoRaise(true);
             suggestions->setPopupMode(QToolButton::InstantPopup);
             auto* menu = new QMenu(suggestions);
@@ -314,6 +316,7 @@ void LockSetupView::refresh()
 {
     m_disc->setSymbol(m_model.headerSymbol());
     m_title->setText(m_model.title());
+    setWindowTitle(m_model.title());
     m_subtitle->setText(m_model.subtitle());
     for (auto& [method, card] : m_cards) {
         card->setChecked(method == m_model.method());

@@ -34,7 +34,14 @@ public:
         layout->setSizeConstraint(QLayout::SetFixedSize);
     }
 
-    void setView(QWidget* view) { layout()->addWidget(view); }
+    // The panel is called as its view is ("Choose a PIN"), for the window list and for
+    // readers.
+    void setView(QWidget* view)
+    {
+        layout()->addWidget(view);
+        setWindowTitle(view->windowTitle());
+        connect(view, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    }
 
     void reject() override
     {

@@ -107,6 +107,8 @@ PinEntry::PinEntry(const QColor& tint, std::optional<int> length, QWidget* paren
     m_field->setStyleSheet("background: transparent; color: transparent; border: none;");
     m_field->setContextMenuPolicy(Qt::NoContextMenu);
     column->addWidget(m_field, 0, Qt::AlignHCenter);
+    // The keypad's keys are for the pointer: the keyboard types into the field.
+    setFocusProxy(m_field);
     connect(m_field, &QLineEdit::textChanged, this, &PinEntry::textEdited);
 
     m_keypad = new QWidget(this);

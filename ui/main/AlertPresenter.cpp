@@ -66,6 +66,7 @@ void AlertPresenter::present(const AppState::AlertMessage& alert)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setText(QString::fromStdString(alert.title));
+    box->setWindowTitle(box->text());
     box->setInformativeText(QString::fromStdString(alert.message));
     showAsPlainText(*box);
 

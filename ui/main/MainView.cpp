@@ -91,7 +91,7 @@ QToolButton* toolButton(const QString& objectName, const QString& text, const QS
     button->setAccessibleName(text);
     button->setToolTip(help);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setIconSize({17, 17});
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return button;
@@ -325,6 +325,16 @@ QString MainView::title(const SidebarItem& sidebar, const AppState& state)
     return QStringLiteral("All Spaces");
 }
 
+QString MainView::windowTitleFor(const SidebarItem& sidebar, const AppState& state)
+{
+    QString name = title(sidebar, state);
+    // A Set is named without its emoji, which title bars and readers show poorly.
+    if (const auto* set = sidebar.as<SidebarItem::Set>())
+        if (const auto found = state.setWithID(set->setID))
+            name = QString::fromStdString(found->name);
+    return name + QStringLiteral(" \u2013 Ombrivel");
+}
+
 QString MainView::subtitle(const SidebarItem& sidebar, const AppState& state)
 {
     if (sidebar.as<SidebarItem::Page>() || state.spaces().empty())
@@ -428,6 +438,7 @@ void MainView::refresh()
     const SidebarItem& sidebar = m_context.ui.sidebar();
     const AppState& state = m_context.state;
     m_title->setText(title(sidebar, state));
+    setWindowTitle(windowTitleFor(sidebar, state));
     const QString subtitle = MainView::subtitle(sidebar, state);
     m_subtitle->setText(subtitle);
     m_subtitle->setHidden(subtitle.isEmpty());

@@ -55,6 +55,9 @@ public:
 
     // What the sidebar's selection is called.
     static QString title(const SidebarItem& sidebar, const AppState& state);
+    // The title of the window showing the selection: "App Lock – Ombrivel". The view
+    // keeps it as its own window title (windowTitleChanged tells its window).
+    static QString windowTitleFor(const SidebarItem& sidebar, const AppState& state);
     // How many Spaces the selection stands for and how many of them run; empty for a
     // page and while there are no Spaces.
     static QString subtitle(const SidebarItem& sidebar, const AppState& state);

@@ -31,6 +31,7 @@ PanelPopover::PanelPopover(QWidget* parent)
              Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("MenuBarPopover"));
+    setWindowTitle(QStringLiteral("Spaces Panel"));
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -104,6 +104,7 @@ AppPicker::AppPicker(const AppCatalog& catalog, NewSpaceState& sheet, Choose cho
     boxRow->setSpacing(8);
     m_search->setObjectName(QStringLiteral("appSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search your apps"));
+    m_search->setAccessibleName(QStringLiteral("Search your apps"));
     m_search->setFrame(false);
     m_search->setFont(Drawing::systemFont(14, QFont::Normal));
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);

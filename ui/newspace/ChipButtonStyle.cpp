@@ -1,6 +1,7 @@
 #include "ui/newspace/ChipButtonStyle.h"
 
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Palette.h"
 
 #include <cmath>
@@ -29,6 +30,8 @@ ChipButton::ChipButton(const QString& text, QWidget* parent) : SchemeAware<QAbst
     setText(text);
     setCheckable(false);
     setFocusPolicy(Qt::TabFocus);
+    // Its border turns to the accent colour with the focus.
+    setProperty(FocusRing::kOwnRing, true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -387,6 +387,7 @@ void SetEditorDialog::refresh()
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_tile->graphicsEffect()))
         shadow->setColor(Drawing::withOpacity(colorFromHex(colour), 0.3));
     m_title->setText(QString::fromStdString(m_model.title()));
+    setWindowTitle(m_title->text());
     std::vector<Space> members;
     for (const Uuid& id : m_model.members)
         if (const auto space = m_actions.state.spaceWithID(id))

@@ -113,6 +113,8 @@ QWidget* SupportView::makeForm()
     m_message = new QPlainTextEdit;
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setAccessibleName(QStringLiteral("Message"));
+    // Tab goes on to the next control, as in any form; a message needs no tab stops.
+    m_message->setTabChangesFocus(true);
     m_message->setFrameShape(QFrame::NoFrame);
     m_message->viewport()->setAutoFillBackground(false);
     m_message->setMinimumHeight(90);

@@ -30,7 +30,7 @@ HelpPill::HelpPill(const QString& symbol, const QString& title, QWidget* parent)
 {
     setText(title);
     setAccessibleName(title);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -100,7 +100,7 @@ SidebarFooter::SidebarFooter(const SidebarContext& context, QWidget* parent) : Q
     newSpace->setIcon(symbolIcon("plus", Qt::white));
     newSpace->setToolTip(QStringLiteral("Make another copy of an app (%1)").arg(keys::newSpace()));
     newSpace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    newSpace->setFocusPolicy(Qt::NoFocus);
+    newSpace->setFocusPolicy(Qt::TabFocus);
     AccentButtonStyle::apply(newSpace, true, false);
     connect(newSpace, &QPushButton::clicked, this, [newSpaceRequest = context.newSpace] {
         if (newSpaceRequest)
@@ -204,7 +204,7 @@ void SidebarView::buildSearchBar(QVBoxLayout* column)
     m_clear->setObjectName(QStringLiteral("sidebarClearSearch"));
     m_clear->setAccessibleName(QStringLiteral("Clear search"));
     m_clear->setAutoRaise(true);
-    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setFocusPolicy(Qt::TabFocus);
     m_clear->setIconSize({13, 13});
     m_clear->setStyleSheet(
         QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));

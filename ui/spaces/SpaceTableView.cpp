@@ -232,6 +232,7 @@ SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceAct
       m_model(new SpaceTableModel(spaces, this))
 {
     setObjectName(QStringLiteral("spaceTable"));
+    setAccessibleName(QStringLiteral("Spaces"));
     setModel(m_model);
     setItemDelegate(new SpaceRowDelegate(*this));
     setSelectionBehavior(SelectRows);

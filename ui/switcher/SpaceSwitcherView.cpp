@@ -418,6 +418,7 @@ SpaceSwitcherView::SpaceSwitcherView(SpaceSwitcherModel& model, std::optional<Ke
     searchLayout->addWidget(new Magnifier(searchRow));
     m_search = new SpaceSwitcherSearchField([this](QKeyEvent* event) { return handleKey(event); }, searchRow);
     m_search->setPlaceholderText(QStringLiteral("Type to find a Space"));
+    m_search->setAccessibleName(QStringLiteral("Find a Space"));
     m_search->setFont(systemFont(14));
     m_search->setFrame(false);
     QPalette palette = m_search->palette();

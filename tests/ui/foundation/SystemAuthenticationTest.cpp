@@ -159,7 +159,7 @@ private slots:
             refusing.authenticate(Policy::deviceOwner, QStringLiteral("reset the PIN of Claude · Work"));
         AuthenticationPrompt* prompt = shownPrompt();
         QVERIFY(prompt);
-        QCOMPARE(prompt->windowTitle(), QStringLiteral("Ombrivel"));
+        QCOMPARE(prompt->windowTitle(), QStringLiteral("Authentication Required"));
         for (int attempt = 1; attempt < AuthenticationPrompt::kTries; ++attempt) {
             typePassword(*prompt, QStringLiteral("not it"));
             // What was typed leaves the field as soon as it is handed over.

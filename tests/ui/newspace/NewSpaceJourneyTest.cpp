@@ -143,7 +143,7 @@ protected:
         auto app = std::make_unique<test::ChildProcess>(
             std::vector<std::string>{program.string()},
             std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "xcb"}});
-        EXPECT_TRUE(windowShows("Ombrivel")) << app->output();
+        EXPECT_TRUE(windowShows("All Spaces \u2013 Ombrivel")) << app->output();
         // A first start with no Spaces greets the user; the journey looks around first.
         EXPECT_TRUE(windowShows("Welcome to Ombrivel")) << app->output();
         key({"Escape"});

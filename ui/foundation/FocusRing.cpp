@@ -1,0 +1,141 @@
+#include "ui/foundation/FocusRing.h"
+
+#include "ui/foundation/Drawing.h"
+#include "ui/foundation/Palette.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace ovl {
+
+namespace {
+
+bool isWatched(const QWidget* widget)
+{
+    // Check boxes and radio buttons are drawn by the platform's style, with its mark.
+    return qobject_cast<const QAbstractButton*>(widget) && !widget->inherits("QCheckBox") &&
+           !widget->inherits("QRadioButton") && !widget->property(FocusRing::kOwnRing).toBool();
+}
+
+bool byKeyboard(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+} // namespace
+
+FocusRing::FocusRing() : QWidget(nullptr)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("focusRing"));
+}
+
+FocusRing& FocusRing::shared()
+{
+    // Lives as long as the application: it is parented to the button it shows round,
+    // and taken back before that button goes.
+    static QPointer<FocusRing> ring;
+    if (!ring)
+        ring = new FocusRing;
+    return *ring;
+}
+
+void FocusRing::watch(QWidget* widget)
+{
+    if (widget && isWatched(widget))
+        widget->installEventFilter(&shared());
+}
+
+void FocusRing::unwatch(QWidget* widget)
+{
+    if (!widget)
+        return;
+    FocusRing& ring = shared();
+    widget->removeEventFilter(&ring);
+    if (ring.m_target == widget)
+        ring.leave();
+}
+
+QWidget* FocusRing::target()
+{
+    FocusRing& ring = shared();
+    return ring.isVisible() ? ring.m_target.data() : nullptr;
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (byKeyboard(static_cast<QFocusEvent*>(event)->reason()) && isWatched(widget))
+            showRound(widget);
+        break;
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+    case QEvent::ParentAboutToChange:
+    case QEvent::Destroy:
+        if (m_target == widget)
+            leave();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_target == widget)
+            place();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FocusRing::showRound(QWidget* button)
+{
+    QWidget* holder = button->parentWidget();
+    if (!holder)
+        return;
+    m_target = button;
+    if (parentWidget() != holder)
+        setParent(holder);
+    place();
+    show();
+    raise();
+}
+
+void FocusRing::place()
+{
+    if (!m_target)
+        return;
+    setGeometry(m_target->geometry().adjusted(-kGap, -kGap, kGap, kGap));
+    update();
+}
+
+void FocusRing::leave()
+{
+    m_target = nullptr;
+    hide();
+    // Off the button's parent, so the ring never goes with it.
+    setParent(nullptr);
+}
+
+void FocusRing::paintEvent(QPaintEvent*)
+{
+    if (!m_target)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // Round buttons get a round ring; others one that follows their rounded corners.
+    const qreal radius = std::min<qreal>(box.height() / 2, 10);
+    painter.setPen(QPen(Drawing::withOpacity(Palette::accent(), 0.7), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, radius, radius);
+}
+
+} // namespace ovl

@@ -251,8 +251,9 @@ TEST_F(DesktopAppsTest, AChosenEntryLeadsToItsAppsBundle)
          }) {
         const auto bundle = DesktopApps::sourceBundleForEntry(c.entry, folder);
         EXPECT_EQ(bundle ? std::optional(bundle->filename().string()) : std::nullopt, c.bundle) << c.entry;
-        if (bundle)
+        if (bundle) {
             EXPECT_EQ(AppInspector::inspect(*bundle).name, fs::path(*c.bundle).stem().string()) << c.entry;
+        }
     }
 }
 

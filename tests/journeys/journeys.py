@@ -49,11 +49,11 @@ def space_folder(journey, space):
 
 def files_outside_ombrivel(journey, *also_skipped):
     """Every file of the user's world that is not Ombrivel's own, with its size and
-    modification time. Ombrivel's own: its data folder, its applications folder, its
+    modification time. Ombrivel's own: its data folder (the copies' folder inside it), its
     command-line folder and preferences, and the desktop entries and icons it makes
     for copies; the Qt file dialog's memory of the last folder is the dialog's."""
     home = journey.world.home
-    skipped = {journey.world.support, home / "Applications/Ombrivel", home / ".ombrix",
+    skipped = {journey.world.support, home / ".ombrix",
                home / ".config/com.quillfen.Ombrivel.plist", home / ".config/QtProject.conf",
                home / ".local/share/icons/ombrivel", home / ".local/share/applications/mimeinfo.cache",
                journey.world.root / "run", *also_skipped}
@@ -441,8 +441,8 @@ def remove_everything(journey):
     entries = home / ".local/share/applications"
     copy_entries = lambda: sorted(entries.glob("com.quillfen.Ombrivel.space.*.desktop"))
     expect(copy_entries(), "the copy has no desktop entry")
-    ombrivels = [journey.world.support, home / "Applications/Ombrivel", home / ".ombrix",
-                 home / ".local/share/icons/ombrivel"]
+    copies = Path(space["build"]["bundlePath"]).parent
+    ombrivels = [journey.world.support, copies, home / ".ombrix", home / ".local/share/icons/ombrivel"]
     expect(all(path.exists() for path in ombrivels), f"not all of {ombrivels} were made")
 
     app.open_page("Storage")

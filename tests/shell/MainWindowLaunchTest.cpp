@@ -84,9 +84,10 @@ TEST_F(MainWindowLaunchTest, AnIdleProgramCostsNothingBesideThousandsOfProcesses
         std::chrono::seconds(60)));
 
     test::ChildProcess app({program.string()}, {{"QT_QPA_PLATFORM", "xcb"}});
-    auto found = test::runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ombrivel$"},
-                                  std::chrono::seconds(30));
-    ASSERT_EQ(found.status, 0) << "no visible window titled Ombrivel; app said: " << app.output();
+    auto found =
+        test::runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "\u2013 Ombrivel$"},
+                         std::chrono::seconds(30));
+    ASSERT_EQ(found.status, 0) << "no visible main window; app said: " << app.output();
 
     // Its start-up work done (seconds on a busy machine with this many Spaces): three
     // whole seconds without processor time.

@@ -122,9 +122,10 @@ private slots:
         m_state->prefs().setLinkRouteMinutes(5);
         QCOMPARE(onY.find<QPushButton>("sendLinks")->text(), "Send Sign-in Links Here for 5 Minutes");
 
+        // The copy is registered with the desktop in the background; the lending follows.
         onX.find<QPushButton>("sendLinks")->click();
+        QTRY_VERIFY(m_state->links().isLending(x.id));
         QVERIFY(!m_state->alert());
-        QVERIFY(m_state->links().isLending(x.id));
         QCOMPARE(m_state->links().route()->schemes,
                  (std::vector<std::string>{"chatlogin", "chat-auth", "chat-old"}));
         QVERIFY(lending(onX) && !lending(onY));
@@ -137,7 +138,7 @@ private slots:
         onX.shoot("inspector-signing-in-lending");
 
         onY.find<QPushButton>("sendLinks")->click();
-        QVERIFY(m_state->links().isLending(y.id));
+        QTRY_VERIFY(m_state->links().isLending(y.id));
         QVERIFY(!lending(onX) && lending(onY));
 
         onY.find<QPushButton>("giveBack")->click();
@@ -152,7 +153,7 @@ private slots:
                  "Sign in right inside the copy. If the browser hands you back to the original app, send "
                  "sign-in links here first.");
         onY.find<QPushButton>("sendLinks")->click();
-        QVERIFY(m_state->links().isLending(y.id));
+        QTRY_VERIFY(m_state->links().isLending(y.id));
         m_state->links().giveBack();
     }
 };

@@ -351,7 +351,8 @@ TEST_F(SpaceBuildTest, RebuildsReplaceTheCopyAndARenameLeavesOnlyTheNewName)
     space.name = "Play";
     const BuildInfo renamed = build(plan(space));
     EXPECT_EQ(entries(applicationsFolderURL()), std::vector<fs::path>{"Sample \u00B7 Play.app"});
-    EXPECT_TRUE(entries(SpaceBuilder::buildingFolder()).empty());
+    // The replaced copies are removed after the build returns.
+    EXPECT_TRUE(test::eventually([&] { return entries(SpaceBuilder::buildingFolder()).empty(); }));
     EXPECT_EQ(platform::registeredBundlePath(platform::desktopEntryFileFor(space.copyBundleID())),
               fs::path(renamed.bundlePath));
 }

@@ -34,7 +34,7 @@ Callout::Colors Callout::colors(Tint tint, ColorScheme scheme)
 }
 
 Callout::Callout(std::optional<QString> symbol, Tint tint, QWidget* content, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_symbol(std::move(symbol)), m_tint(tint), m_content(content)
+    : SchemeColored<QWidget>(parent), m_symbol(std::move(symbol)), m_tint(tint), m_content(content)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -44,7 +44,7 @@ Callout::Callout(std::optional<QString> symbol, Tint tint, QWidget* content, QWi
         m_symbolLabel->setFixedWidth(kSymbolColumn);
         m_symbolLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         layout->addWidget(m_symbolLabel, 0, Qt::AlignTop);
-        refreshSymbol();
+        applyColors();
     }
     // The content takes the width left and keeps to its leading side within it, so
     // that a long note wraps instead of widening the box.
@@ -53,18 +53,11 @@ Callout::Callout(std::optional<QString> symbol, Tint tint, QWidget* content, QWi
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void Callout::refreshSymbol()
+void Callout::applyColors()
 {
     if (m_symbolLabel)
         m_symbolLabel->setPixmap(
             symbolPixmap(m_symbol->toStdString(), kSymbolPoints, colors(m_tint).symbol, devicePixelRatioF()));
-}
-
-void Callout::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        refreshSymbol();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void Callout::paintEvent(QPaintEvent*)

@@ -14,7 +14,7 @@ namespace ovl {
 // A tinted note box for hints and warnings on pages: an optional symbol in the tint's
 // colour beside the note's own content, on a soft fill of the tint with a faint
 // border. It always spans the width it is given; the content keeps to the leading side.
-class Callout : public SchemeAware<QWidget> {
+class Callout : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -39,11 +39,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void applyColors() override;
 
 private:
-    void refreshSymbol();
-
     std::optional<QString> m_symbol;
     Tint m_tint;
     QLabel* m_symbolLabel = nullptr;

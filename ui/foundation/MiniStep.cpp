@@ -51,7 +51,7 @@ private:
 } // namespace
 
 MiniStep::MiniStep(int number, const QString& title, const QString& text, QWidget* parent)
-    : SchemeAware<QWidget>(parent)
+    : SchemeColored<QWidget>(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -84,13 +84,6 @@ void MiniStep::applyColors()
         colors.setColor(QPalette::WindowText, color);
         label->setPalette(colors);
     }
-}
-
-void MiniStep::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void MiniStep::paintEvent(QPaintEvent*)

@@ -11,7 +11,7 @@ namespace ovl {
 // One numbered step of a how-to: the number in an accent circle, a title and a
 // sentence or two that wraps, on a card. It takes the width it is given and grows
 // downward, its content at the top.
-class MiniStep : public SchemeAware<QWidget> {
+class MiniStep : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -21,11 +21,10 @@ public:
     QString text() const;
 
 protected:
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyColors();
+    void applyColors() override;
 
     QLabel* m_title;
     QLabel* m_text;

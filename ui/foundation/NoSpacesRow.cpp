@@ -17,7 +17,7 @@ constexpr qreal kSymbolPoints = 16;
 } // namespace
 
 NoSpacesRow::NoSpacesRow(const QString& text, std::function<void()> newSpace, QWidget* parent)
-    : CardRow(false, parent), m_symbol(new QLabel(this)),
+    : SchemeColored<CardRow>(false, parent), m_symbol(new QLabel(this)),
       m_text(new RowText(QStringLiteral("No Spaces yet"), text, this)),
       m_button(new QPushButton(QStringLiteral("New Space\u2026"), this))
 {
@@ -27,24 +27,17 @@ NoSpacesRow::NoSpacesRow(const QString& text, std::function<void()> newSpace, QW
         if (newSpace)
             newSpace();
     });
-    refreshSymbol();
+    applyColors();
     addContent(m_symbol);
     addContent(m_text);
     addStretch();
     addContent(m_button);
 }
 
-void NoSpacesRow::refreshSymbol()
+void NoSpacesRow::applyColors()
 {
     m_symbol->setPixmap(symbolPixmap("square.on.square.dashed", kSymbolPoints, Palette::secondaryText(),
                                      devicePixelRatioF()));
-}
-
-void NoSpacesRow::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        refreshSymbol();
-    CardRow::changeEvent(event);
 }
 
 } // namespace ovl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/foundation/CardRow.h"
+#include "ui/foundation/SchemeAware.h"
 
 #include <functional>
 
@@ -13,7 +14,7 @@ class RowText;
 
 // The row a page shows in place of its list of Spaces while there are none: "No
 // Spaces yet", the page's own line under it, and a button that starts a new Space.
-class NoSpacesRow : public CardRow {
+class NoSpacesRow : public SchemeColored<CardRow> {
     Q_OBJECT
 
 public:
@@ -24,11 +25,8 @@ public:
     QPushButton* newSpaceButton() const { return m_button; }
     RowText* rowText() const { return m_text; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void refreshSymbol();
+    void applyColors() override;
 
     QLabel* m_symbol;
     RowText* m_text;

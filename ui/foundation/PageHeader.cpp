@@ -31,7 +31,7 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent)
 } // namespace
 
 PageHeader::PageHeader(AppPage page, std::optional<QString> subtitle, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_page(page),
+    : SchemeColored<QWidget>(parent), m_page(page),
       m_tile(new IconTile(fromUtf8(symbol(page)), fromUtf8(colorHex(page)), kTileSize, this)),
       m_title(label(fromUtf8(ovl::title(page)), Drawing::systemFont(22, QFont::Bold), this)),
       m_subtitle(label(subtitle.value_or(fromUtf8(ovl::subtitle(page))),
@@ -75,13 +75,6 @@ void PageHeader::applyColors()
         colors.setColor(QPalette::WindowText, color);
         text->setPalette(colors);
     }
-}
-
-void PageHeader::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void PageHeader::paintEvent(QPaintEvent*)

@@ -16,7 +16,7 @@ class IconTile;
 // The head of a page: the page's tile, casting a shadow in the page's colour, beside
 // its title and the subtitle, which wraps onto as many lines as it needs. Read out as
 // one heading.
-class PageHeader : public SchemeAware<QWidget> {
+class PageHeader : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -38,10 +38,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void applyColors();
+    void applyColors() override;
 
     AppPage m_page;
     IconTile* m_tile;

@@ -4,7 +4,6 @@
 #include "ui/foundation/Palette.h"
 
 #include <QEvent>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,7 +71,8 @@ PageView::Span PageView::columnSpan(int width)
 }
 
 PageView::PageView(AppPage page, PageContentFactory makeContent, QWidget* parent)
-    : QScrollArea(parent), m_page(page), m_makeContent(std::move(makeContent)), m_column(new QWidget)
+    : SchemeColored<QScrollArea>(parent), m_page(page), m_makeContent(std::move(makeContent)),
+      m_column(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -134,19 +134,8 @@ void PageView::showPage()
     layout->addStretch(1);
 }
 
-void PageView::changeEvent(QEvent* event)
-{
-    // A view inside a window hears of a new application palette as a change of its
-    // own; the changes that applyColors makes itself tell nothing new.
-    if (!m_applyingColors &&
-        (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange))
-        applyColors();
-    QScrollArea::changeEvent(event);
-}
-
 void PageView::applyColors()
 {
-    const QScopedValueRollback applying(m_applyingColors, true);
     // Behind the column, also where the scroll area shows nothing.
     for (QWidget* surface : {static_cast<QWidget*>(this), viewport()}) {
         QPalette colors = surface->palette();

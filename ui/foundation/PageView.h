@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include "ui/navigation/AppPage.h"
 
 #include <QScrollArea>
@@ -18,7 +19,7 @@ using PageContentFactory = std::function<QWidget*(AppPage)>;
 // at most 720 points wide and centred, holding the page's header and its content. A
 // different page discards the shown one with all it held; coming back to a page
 // shows it as new.
-class PageView : public QScrollArea {
+class PageView : public SchemeColored<QScrollArea> {
     Q_OBJECT
 
 public:
@@ -46,12 +47,9 @@ public:
     // The column holding the header and the content.
     QWidget* column() const { return m_column; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void showPage();
-    void applyColors();
+    void applyColors() override;
 
     AppPage m_page;
     PageContentFactory m_makeContent;
@@ -59,7 +57,6 @@ private:
     PageHeader* m_header = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_contentHolder = nullptr;
-    bool m_applyingColors = false;
 };
 
 } // namespace ovl

@@ -22,21 +22,29 @@ protected:
 };
 
 // A view base for views that keep colours (in a palette, a style sheet, an icon):
-// applyColors() runs whenever the colours of the scheme may have changed. The view
-// calls it once itself when made.
-template <class Base> class SchemeColored : public Base {
+// applyColors() runs whenever the colours of the scheme may have changed, and the view
+// repaints. The view calls it once itself when made.
+template <class Base> class SchemeColored : public SchemeAware<Base> {
 public:
-    using Base::Base;
+    using SchemeAware<Base>::SchemeAware;
 
 protected:
     virtual void applyColors() = 0;
 
     void changeEvent(QEvent* event) override
     {
-        if (isColorSchemeChange(*event))
+        // Setting the view's own palette or style sheet is one more such change, which
+        // finds nothing new.
+        if (!m_applyingColors && isColorSchemeChange(*event)) {
+            m_applyingColors = true;
             applyColors();
-        Base::changeEvent(event);
+            m_applyingColors = false;
+        }
+        SchemeAware<Base>::changeEvent(event);
     }
+
+private:
+    bool m_applyingColors = false;
 };
 
 } // namespace ovl

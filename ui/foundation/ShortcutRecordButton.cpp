@@ -25,7 +25,7 @@ QStringList keycapTexts(const KeyCombo& combo)
 } // namespace
 
 ShortcutRecordButton::ShortcutRecordButton(QString placeholder, QWidget* parent)
-    : SchemeAware<QAbstractButton>(parent), m_placeholder(std::move(placeholder)), m_mark(new QLabel(this)),
+    : SchemeColored<QAbstractButton>(parent), m_placeholder(std::move(placeholder)), m_mark(new QLabel(this)),
       m_text(new QLabel(this)), m_keycaps(new Keycaps({}, false, this))
 {
     setCursor(Qt::PointingHandCursor);
@@ -133,14 +133,6 @@ void ShortcutRecordButton::enterEvent(QEnterEvent* event)
     m_hovering = true;
     update();
     QAbstractButton::enterEvent(event);
-}
-
-void ShortcutRecordButton::changeEvent(QEvent* event)
-{
-    // The texts' colours are set on the labels; the fill and outline follow at paint.
-    if (isColorSchemeChange(*event))
-        refresh();
-    SchemeAware<QAbstractButton>::changeEvent(event);
 }
 
 void ShortcutRecordButton::leaveEvent(QEvent* event)

@@ -17,7 +17,7 @@ class Keycaps;
 // while there is none, or the recording mark and "Press keys…" while it waits for a
 // key. Plain (no bezel): a rounded outline, filled grey under the pointer, tinted and
 // dashed while recording.
-class ShortcutRecordButton : public SchemeAware<QAbstractButton> {
+class ShortcutRecordButton : public SchemeColored<QAbstractButton> {
     Q_OBJECT
 
 public:
@@ -43,9 +43,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
+    // The texts' colours are set on the labels; the fill and outline follow at paint.
+    void applyColors() override { refresh(); }
     void refresh();
 
     QString m_placeholder;

@@ -1,6 +1,5 @@
 #include "ui/foundation/SquareImageView.h"
 
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/FoundationAccessibility.h"
 
 #include <cmath>
@@ -8,7 +7,7 @@
 
 namespace ovl {
 
-SquareImageView::SquareImageView(qreal size, QWidget* parent) : QWidget(parent), m_size(0)
+SquareImageView::SquareImageView(qreal size, QWidget* parent) : SchemeColored<QWidget>(parent), m_size(0)
 {
     installFoundationAccessibility();
     setSize(size);
@@ -27,14 +26,6 @@ void SquareImageView::imageChanged()
     m_shownRatio = 0;
     m_shown = QImage();
     update();
-}
-
-void SquareImageView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // Icons from the theme can differ between the light and the dark scheme.
-    if (isColorSchemeChange(*event))
-        imageChanged();
 }
 
 void SquareImageView::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include <QImage>
 #include <QWidget>
 
@@ -8,7 +9,7 @@ namespace ovl {
 // The base of the views that show one square image: drawn resizable into a square of
 // `size` points with smooth interpolation. Hidden from accessibility: such images
 // sit beside a text that names what they show.
-class SquareImageView : public QWidget {
+class SquareImageView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -25,9 +26,11 @@ protected:
     // between paints otherwise, since making it can mean drawing a vector icon.
     void imageChanged();
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
+    // Icons from the theme can differ between the light and the dark scheme.
+    void applyColors() override { imageChanged(); }
+
     qreal m_size;
     QImage m_shown;
     qreal m_shownRatio = 0;

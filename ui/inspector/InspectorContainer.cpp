@@ -3,13 +3,13 @@
 #include "state/AppState.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorRules.h"
 #include "ui/inspector/MultiSelectionInspector.h"
 #include "ui/inspector/SpaceInspector.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -21,9 +21,9 @@ namespace {
 constexpr qreal placeholderSymbolPoints = 40;
 
 // The empty state of the column: a large symbol, a title and a line under it.
-class Placeholder : public QWidget {
+class Placeholder : public SchemeColored<QWidget> {
 public:
-    Placeholder(QLabel*& description, QWidget* parent) : QWidget(parent), m_symbol(new QLabel)
+    Placeholder(QLabel*& description, QWidget* parent) : SchemeColored<QWidget>(parent), m_symbol(new QLabel)
     {
         setObjectName(QStringLiteral("noSpaceSelected"));
         auto* column = new QVBoxLayout(this);
@@ -42,10 +42,11 @@ public:
         m_description = description;
         column->addWidget(description);
         column->addStretch(1);
-        refreshColors();
+        applyColors();
     }
 
-    void refreshColors()
+private:
+    void applyColors() override
     {
         m_symbol->setPixmap(symbolPixmap(InspectorRules::placeholderSymbol, placeholderSymbolPoints,
                                          Palette::secondaryText(), devicePixelRatioF()));
@@ -53,15 +54,6 @@ public:
         setTextColor(m_description, Palette::secondaryText());
     }
 
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (isColorSchemeChange(*event))
-            refreshColors();
-        QWidget::changeEvent(event);
-    }
-
-private:
     QLabel* m_symbol;
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;

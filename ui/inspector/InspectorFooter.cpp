@@ -10,11 +10,11 @@
 #include "ui/foundation/FlowLayout.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/foundation/TimeTexts.h"
 #include "ui/inspector/CompactButton.h"
 #include "ui/inspector/InspectorSections.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -96,20 +96,17 @@ private:
 };
 
 // Where the copy came from and what can be done with it and with the Space.
-class FooterCard : public InspectorCard {
+class FooterCard : public SchemeColored<InspectorCard> {
 public:
     explicit FooterCard(const InspectorContext& context);
 
     void showSpace(const Space& space) override;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     // A small button that acts on the Space as stored when it is clicked.
     QPushButton* button(const QString& title, const char* name, std::function<void(const Space&)> act);
     void actOnSpace(QPushButton* button, std::function<void(const Space&)> act);
-    void tintDelete();
+    void applyColors() override;
 
     InspectorContext m_context;
     RowText* m_builtFrom = nullptr;
@@ -162,7 +159,7 @@ FooterCard::FooterCard(const InspectorContext& context) : m_context(context)
     lastRow->addStretch(1);
     m_delete = button(footer::kDelete, "delete",
                       [actions](const Space& space) { deleteAction(actions, {space.id}); });
-    tintDelete();
+    applyColors();
     lastRow->addWidget(m_delete);
     column->addLayout(lastRow);
 }
@@ -184,18 +181,11 @@ void FooterCard::actOnSpace(QPushButton* button, std::function<void(const Space&
     });
 }
 
-void FooterCard::tintDelete()
+void FooterCard::applyColors()
 {
     QPalette colors = m_delete->palette();
     colors.setColor(QPalette::ButtonText, Palette::red());
     m_delete->setPalette(colors);
-}
-
-void FooterCard::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        tintDelete();
-    InspectorCard::changeEvent(event);
 }
 
 void FooterCard::showSpace(const Space& space)

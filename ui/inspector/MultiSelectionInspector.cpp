@@ -92,7 +92,7 @@ void paintButton(QPushButton* button, const BulkButton& look)
 
 MultiSelectionInspector::MultiSelectionInspector(ActionContext actions, std::vector<Space> spaces,
                                                  QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_spaces(std::move(spaces)),
+    : SchemeColored<QWidget>(parent), m_actions(std::move(actions)), m_spaces(std::move(spaces)),
       m_fan(new IconFan(m_spaces, this)),
       m_count(textLabel(InspectorRules::selectionCountText(m_spaces.size()), 17, QFont::Bold))
 {
@@ -127,10 +127,10 @@ MultiSelectionInspector::MultiSelectionInspector(ActionContext actions, std::vec
     connect(made[3], &QPushButton::clicked, this, [this] { deleteAll(m_actions, m_spaces); });
     column->addWidget(buttons, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    refreshColors();
+    applyColors();
 }
 
-void MultiSelectionInspector::refreshColors()
+void MultiSelectionInspector::applyColors()
 {
     setTextColor(m_count, Palette::text());
     for (const BulkButton& look : bulkButtons)
@@ -144,13 +144,6 @@ void MultiSelectionInspector::resizeEvent(QResizeEvent* event)
     // The buttons take the column's width, up to a limit, and stay centred.
     const QMargins margins = layout()->contentsMargins();
     m_buttons->setFixedWidth(std::max(0, std::min(buttonsWidth, width() - margins.left() - margins.right())));
-}
-
-void MultiSelectionInspector::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        refreshColors();
-    QWidget::changeEvent(event);
 }
 
 QPushButton* MultiSelectionInspector::button(const QString& title) const

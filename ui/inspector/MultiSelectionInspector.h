@@ -2,6 +2,7 @@
 
 #include "model/Space.h"
 #include "ui/actions/ActionContext.h"
+#include "ui/foundation/SchemeAware.h"
 
 #include <QWidget>
 
@@ -15,7 +16,7 @@ namespace ovl {
 // What the inspector offers while several Spaces are selected: a fan of their icons,
 // how many there are, and Open All, Quit All, Rebuild and Delete… for all of them.
 // It acts on the Spaces it was made with; a new selection makes a new one.
-class MultiSelectionInspector : public QWidget {
+class MultiSelectionInspector : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -35,11 +36,10 @@ public:
     static void deleteAll(const ActionContext& actions, const std::vector<Space>& spaces);
 
 protected:
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refreshColors();
+    void applyColors() override;
 
     ActionContext m_actions;
     std::vector<Space> m_spaces;

@@ -2,7 +2,6 @@
 
 #include "state/AppState.h"
 #include "state/SpaceOrdering.h"
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Pill.h"
@@ -25,7 +24,7 @@
 namespace ovl {
 
 SetMembershipRow::SetMembershipRow(QWidget* parent)
-    : QWidget(parent), m_check(new QCheckBox(this)), m_tile(new SetTile({}, {}, 20, this)),
+    : SchemeColored<QWidget>(parent), m_check(new QCheckBox(this)), m_tile(new SetTile({}, {}, 20, this)),
       m_name(textLabel({}, 12.5, QFont::Normal)), m_focused(new Pill(QStringLiteral("Focused"), {}, this))
 {
     m_name->setParent(this);
@@ -55,6 +54,11 @@ void SetMembershipRow::showSet(const SpaceSet& set, bool member, bool focused)
     m_focused->setVisible(focused);
 }
 
+void SetMembershipRow::applyColors()
+{
+    setTextColor(m_name, Palette::text());
+}
+
 void SetMembershipRow::mousePressEvent(QMouseEvent* event)
 {
     // Taken here, so that the release comes here too.
@@ -66,13 +70,6 @@ void SetMembershipRow::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         m_check->click();
     QWidget::mouseReleaseEvent(event);
-}
-
-void SetMembershipRow::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        setTextColor(m_name, Palette::text());
-    QWidget::changeEvent(event);
 }
 
 SetsSection::SetsSection(const InspectorContext& context, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SpaceSet.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/inspector/InspectorCard.h"
 
 #include <vector>
@@ -19,7 +20,7 @@ class SetTile;
 // One Set in the Sets card: a checkbox for the Space's membership, then the Set's
 // tile, its name and "Focused" while the focus is on it. Clicking the name clicks
 // the checkbox, as with a checkbox's own label.
-class SetMembershipRow : public QWidget {
+class SetMembershipRow : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -34,9 +35,10 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
+    void applyColors() override;
+
     QCheckBox* m_check;
     SetTile* m_tile;
     QLabel* m_name;

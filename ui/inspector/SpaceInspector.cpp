@@ -85,7 +85,7 @@ private:
 SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
                                std::function<void(SupportDraft)> showSupport, const Uuid& spaceID,
                                const std::vector<InspectorCardSpec>& cards, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)),
+    : SchemeColored<QWidget>(parent), m_actions(std::move(actions)),
       m_ui(ui), m_statusActions{m_actions.actions, std::move(showSupport)},
       m_inspector(new SpaceInspectorState(spaceID, this)),
       m_refresh(new RefreshScheduler([this] { refresh(); }, this))
@@ -347,19 +347,17 @@ void SpaceInspector::appear()
     state.refreshStorage(space->id);
 }
 
+void SpaceInspector::applyColors()
+{
+    m_refresh->request();
+}
+
 void SpaceInspector::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Each time the column shows this Space, not when the window comes back from hiding.
     if (!event->spontaneous())
         appear();
-}
-
-void SpaceInspector::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        m_refresh->request();
-    QWidget::changeEvent(event);
 }
 
 } // namespace ovl

@@ -2,6 +2,7 @@
 
 #include "model/lock/Uuid.h"
 #include "model/Space.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/StatusCardView.h"
 #include "ui/spaces/SpaceActions.h"
@@ -31,7 +32,7 @@ class SpaceIcon;
 // Space's action menu), at most one status card about the copy, then the settings
 // cards in their titled sections. It keeps no copy of the Space: every redraw looks
 // it up by id, and while no Space has the id it shows nothing and does nothing.
-class SpaceInspector : public QWidget {
+class SpaceInspector : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -64,9 +65,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
+    void applyColors() override;
     QWidget* makeHeader();
     void appear();
     void refreshHeader(const Space& space);

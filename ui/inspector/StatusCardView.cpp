@@ -101,12 +101,11 @@ StatusCardView::StatusCardView(const StatusCard& card, std::function<void(Status
     setObjectName(QStringLiteral("statusCard"));
 }
 
-void StatusCardView::changeEvent(QEvent* event)
+void StatusCardView::applyColors()
 {
-    if (isColorSchemeChange(*event))
-        for (QLabel* label : findChildren<QLabel*>(QStringLiteral("statusDetail")))
-            setTextColor(label, Palette::secondaryText());
-    Note::changeEvent(event);
+    Note::applyColors();
+    for (QLabel* label : findChildren<QLabel*>(QStringLiteral("statusDetail")))
+        setTextColor(label, Palette::secondaryText());
 }
 
 QAbstractButton* StatusCardView::button(StatusAction action) const

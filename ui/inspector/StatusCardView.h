@@ -26,7 +26,7 @@ public:
     QAbstractButton* button(InspectorRules::StatusAction action) const;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void applyColors() override;
 
 private:
     InspectorRules::StatusCard m_card;

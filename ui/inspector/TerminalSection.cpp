@@ -3,11 +3,11 @@
 #include "builder/SpaceBuilder.h"
 #include "state/AppState.h"
 #include "ui/actions/SpaceSetupActions.h"
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/foundation/TextLabels.h"
 #include "ui/inspector/InspectorSections.h"
@@ -77,7 +77,7 @@ namespace {
 
 // Whether command-line tools sign in as this Space, the command that runs Claude Code
 // as it anywhere, and the user's terminal opened as it.
-class TerminalCard final : public InspectorCard {
+class TerminalCard final : public SchemeColored<InspectorCard> {
 public:
     explicit TerminalCard(const InspectorContext& context)
         : m_actions(context.actions), m_spaceID(context.inspector.spaceID())
@@ -106,7 +106,7 @@ public:
         m_copy = copy;
         copy->setObjectName(QStringLiteral("copyCommand"));
         copy->setAutoRaise(true);
-        paintCopyIcon();
+        applyColors();
         copy->setToolTip(section::kCopy);
         copy->setAccessibleName(section::kCopy);
         connect(copy, &QToolButton::clicked, this, [this] {
@@ -148,16 +148,8 @@ public:
         m_open->setText(texts.openTitle);
     }
 
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (isColorSchemeChange(*event))
-            paintCopyIcon();
-        InspectorCard::changeEvent(event);
-    }
-
 private:
-    void paintCopyIcon() { m_copy->setIcon(symbolIcon("doc.on.doc", Palette::secondaryText())); }
+    void applyColors() override { m_copy->setIcon(symbolIcon("doc.on.doc", Palette::secondaryText())); }
 
     // The Space as stored when the user acts, since a rename or a new slug may have
     // come after the last draw.

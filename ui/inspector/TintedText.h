@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -11,7 +12,7 @@ namespace ovl {
 // A card's plain text in a colour of the palette, taken again whenever the colours of
 // the scheme may have changed. Shown as it stands, never as markup: names of apps and
 // Spaces come from outside.
-class TintedText : public QLabel {
+class TintedText : public SchemeColored<QLabel> {
     Q_OBJECT
 
 public:
@@ -21,11 +22,8 @@ public:
     TintedText(const QString& text, qreal points, Color color = {}, QFont::Weight weight = QFont::Normal,
                QWidget* parent = nullptr);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyColor();
+    void applyColors() override;
 
     Color m_color;
 };

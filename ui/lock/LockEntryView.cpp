@@ -3,7 +3,6 @@
 #include "model/lock/LockAttempts.h"
 #include "platform/SecretText.h"
 #include "state/Background.h"
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
@@ -56,8 +55,8 @@ void wipe(QString& text)
 
 LockEntryView::LockEntryView(const Space& space, SpaceLock lock, QString reason, Services services,
                              std::function<void(LockEntryOutcome)> finish, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_spaceID(space.id), m_lock(std::move(lock)), m_reason(std::move(reason)),
-      m_services(std::move(services)), m_finish(std::move(finish))
+    : SchemeColored<QWidget>(parent), m_spaceID(space.id), m_lock(std::move(lock)),
+      m_reason(std::move(reason)), m_services(std::move(services)), m_finish(std::move(finish))
 {
     const bool ownSecret = m_lock.usesOwnSecret();
     const bool touchIDAllowed = m_lock.method == Method::TouchID || m_lock.passcodeAllowsTouchID;
@@ -188,13 +187,6 @@ void LockEntryView::showEvent(QShowEvent* event)
     SchemeAware<QWidget>::showEvent(event);
     if (m_field)
         m_field->setFocus(Qt::OtherFocusReason);
-}
-
-void LockEntryView::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void LockEntryView::applyColors()

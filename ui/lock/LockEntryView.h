@@ -30,7 +30,7 @@ enum class LockEntryOutcome { unlocked, cancelled };
 // hash off the interface's thread. The fifth wrong entry in one sheet gives up; wrong
 // entries also count towards the Space's waiting time (UnlockAttempts). Its only
 // output is `finish`, called with the first outcome.
-class LockEntryView : public SchemeAware<QWidget> {
+class LockEntryView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -70,7 +70,6 @@ public:
     void cancel();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -80,7 +79,7 @@ private:
     void clearEntry();
     void setProblem(const QString& problem);
     void refresh();
-    void applyColors();
+    void applyColors() override;
     void done(LockEntryOutcome outcome);
 
     Uuid m_spaceID;

@@ -10,7 +10,6 @@
 #include "ui/foundation/Callout.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/KeyNames.h"
@@ -91,7 +90,7 @@ private:
 };
 
 LockPage::LockPage(ActionContext context, std::function<void()> newSpace, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_context(std::move(context)), m_newSpace(std::move(newSpace)),
+    : SchemeColored<QWidget>(parent), m_context(std::move(context)), m_newSpace(std::move(newSpace)),
       m_scheduler(new RefreshScheduler([this] { refresh(); }, this))
 {
     auto* column = new QVBoxLayout(this);
@@ -328,13 +327,6 @@ QWidget* LockPage::lockedMark(const Uuid& id) const
 {
     const auto found = m_rows.find(id);
     return found == m_rows.end() ? nullptr : found->second.mark;
-}
-
-void LockPage::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void LockPage::applyColors()

@@ -23,7 +23,7 @@ class Switch;
 // Now" while its copy runs, and how locks work. It keeps nothing: it shows the
 // Spaces, the copies' reported lock states and the running copies as they are, and
 // changes a lock only through the lock actions.
-class LockPage : public SchemeAware<QWidget> {
+class LockPage : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -45,15 +45,12 @@ public:
     // Draws the page again from the state.
     void refresh();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     QWidget* makeSummary();
     QWidget* makeSteps();
     QWidget* makeCallouts();
     void rebuildRows();
-    void applyColors();
+    void applyColors() override;
 
     ActionContext m_context;
     std::function<void()> m_newSpace;

@@ -1,6 +1,5 @@
 #include "ui/lock/LockSetupView.h"
 
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
@@ -113,7 +112,7 @@ QLineEdit* secureField(const QString& placeholder, QWidget* parent)
 
 LockSetupView::LockSetupView(const Space& space, Method initialMethod, bool fixedMethod, bool canUseTouchID,
                              std::function<void(std::optional<LockSetupResult>)> finish, QWidget* parent)
-    : SchemeAware<QWidget>(parent),
+    : SchemeColored<QWidget>(parent),
       m_model(QString::fromStdString(space.displayName()), initialMethod, fixedMethod, canUseTouchID),
       m_tint(colorFromHex(QString::fromStdString(space.colorHex))), m_finish(std::move(finish))
 {
@@ -363,13 +362,6 @@ void LockSetupView::cancel()
     m_finished = true;
     if (m_finish)
         m_finish(std::nullopt);
-}
-
-void LockSetupView::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void LockSetupView::applyColors()

@@ -27,7 +27,7 @@ class SymbolDisc;
 // The sheet in which the user decides how a Space unlocks and, for a method with a
 // secret of its own, types it twice (LockSetupModel). Its only output is `finish`:
 // the result, or none on Cancel.
-class LockSetupView : public SchemeAware<QWidget> {
+class LockSetupView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -53,15 +53,12 @@ public:
     void goBack();
     void cancel();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void rebuildBody();
     QWidget* makeCards();
     QWidget* makeInput();
     void refresh();
-    void applyColors();
+    void applyColors() override;
 
     LockSetupModel m_model;
     QColor m_tint;

@@ -23,7 +23,6 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +99,7 @@ QToolButton* toolButton(const QString& objectName, const QString& text, const QS
 } // namespace
 
 MainView::MainView(MainViewContext context, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_context(std::move(context)), m_refresh([this] { refresh(); })
+    : SchemeColored<QWidget>(parent), m_context(std::move(context)), m_refresh([this] { refresh(); })
 {
     setAcceptDrops(true);
 
@@ -498,15 +497,6 @@ void MainView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_context.state.setMainWindowVisible(false);
-}
-
-void MainView::changeEvent(QEvent* event)
-{
-    // A new application palette reaches widgets as a change of their own palette.
-    // Setting this view's colours is one more such change, which finds nothing new.
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void MainView::applyColors()

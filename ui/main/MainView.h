@@ -34,7 +34,7 @@ class SpacesContentView;
 // the application's alert, and takes apps and backups dropped anywhere on it. It
 // keeps nothing of its own: everything follows the navigation state, the application
 // state and the preferences.
-class MainView : public SchemeAware<QWidget> {
+class MainView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -96,7 +96,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -107,7 +106,7 @@ private:
     QWidget* buildToolbar();
     void refresh();
     void showDetail();
-    void applyColors();
+    void applyColors() override;
     void quitAllSpaces();
 
     MainViewContext m_context;

@@ -6,7 +6,6 @@
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/AppIconView.h"
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Logo.h"
 #include "ui/foundation/Palette.h"
@@ -162,7 +161,7 @@ void MenuBarPanel::quitCopies(AppState& state, const std::string& sourceBundleID
 
 MenuBarPanel::MenuBarPanel(SpaceListModel& spaces, Actions actions, std::function<void()> close,
                            QWidget* parent)
-    : QWidget(parent), m_state(spaces.state()), m_listed(new SpaceListProxy(spaces, this)),
+    : SchemeColored<QWidget>(parent), m_state(spaces.state()), m_listed(new SpaceListProxy(spaces, this)),
       m_actions(std::move(actions)), m_close(std::move(close))
 {
     m_listed->setOrder(m_state.prefs().sort());
@@ -180,7 +179,7 @@ MenuBarPanel::MenuBarPanel(SpaceListModel& spaces, Actions actions, std::functio
     column->addWidget(divider());
     buildBody(column);
     buildFooter(column);
-    applySymbols();
+    applyColors();
 
     // The rows follow the list at once; the rest of the panel, its size among it, is
     // built again after a change.
@@ -411,7 +410,7 @@ QString MenuBarPanel::shownSubtitle() const
     return m_subtitle->text();
 }
 
-void MenuBarPanel::applySymbols()
+void MenuBarPanel::applyColors()
 {
     // The panel's controls are tinted with the accent colour.
     const QColor tint = Palette::accent();
@@ -438,13 +437,6 @@ void MenuBarPanel::applySymbols()
         colours.setColor(QPalette::WindowText, Palette::border());
         line->setPalette(colours);
     }
-}
-
-void MenuBarPanel::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (isColorSchemeChange(*event))
-        applySymbols();
 }
 
 void MenuBarPanel::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 #include "model/Space.h"
 #include "services/RunningMonitor.h"
 #include "ui/foundation/MenuEntry.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/navigation/AppPage.h"
 
 #include <QFuture>
@@ -39,7 +40,7 @@ class SpaceListProxy;
 // for one, the Sets, the app in front offered for cloning, a release on offer, and
 // the global actions. Built once and kept; it redraws whenever what it shows
 // changes, also while it is open. Main thread only.
-class MenuBarPanel : public QWidget {
+class MenuBarPanel : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -118,11 +119,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // Paints the symbols in the colours of the light or dark scheme in use.
-    void applySymbols();
+    void applyColors() override;
     void buildHeader(QVBoxLayout* column);
     void buildBody(QVBoxLayout* column);
     void buildFooter(QVBoxLayout* column);

@@ -1,6 +1,5 @@
 #include "ui/menubar/MenuSpaceRow.h"
 
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Keycaps.h"
@@ -64,7 +63,8 @@ void showMark(QLabel* mark, bool shown, const char* symbol, const QColor& color)
 
 MenuSpaceRow::MenuSpaceRow(SpaceListModel& spaces, const Uuid& spaceID, std::function<void()> close,
                            QWidget* parent)
-    : QWidget(parent), m_spaces(spaces), m_row(spaces.indexOf(spaceID)), m_close(std::move(close))
+    : SchemeColored<QWidget>(parent), m_spaces(spaces), m_row(spaces.indexOf(spaceID)),
+      m_close(std::move(close))
 {
     if (const Space* space = SpaceListModel::spaceAt(m_row))
         m_space = *space;
@@ -177,15 +177,6 @@ void MenuSpaceRow::refresh()
     m_playStop->setRunning(m_shown.running);
     m_playStop->setBusy(m_shown.busy);
     m_playStop->setColorHex(colorHex);
-}
-
-void MenuSpaceRow::changeEvent(QEvent* event)
-{
-    // The label colours are set, not asked at each paint, so a switch between light
-    // and dark sets them again.
-    if (isColorSchemeChange(*event))
-        refresh();
-    QWidget::changeEvent(event);
 }
 
 } // namespace ovl

@@ -2,6 +2,7 @@
 
 #include "model/lock/Uuid.h"
 #include "model/Space.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/models/SpaceStatus.h"
 
 #include <QPersistentModelIndex>
@@ -24,7 +25,7 @@ class SpaceListModel;
 // and hot key, which open the Space when clicked, beside a play/stop button. A thin
 // view of the Space's row in the Space list: it keeps nothing of its own but the
 // hover flag, and redraws whenever the list announces a change of that row.
-class MenuSpaceRow : public QWidget {
+class MenuSpaceRow : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -44,11 +45,12 @@ signals:
     void menuRequested(const ovl::Space& space, const QPoint& globalPos);
 
 protected:
-    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QWidget* makeContent();
+    // The label colours are set, not asked at each paint.
+    void applyColors() override { refresh(); }
     void refresh();
 
     SpaceListModel& m_spaces;

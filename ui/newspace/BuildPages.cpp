@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,7 +40,7 @@ QLabel* wrappedLabel(qreal points, int maxWidth)
 } // namespace
 
 StepRowView::StepRowView(QWidget* parent)
-    : QWidget(parent), m_mark(new QLabel), m_spinner(new ProgressSpinner(kMarkPoints)),
+    : SchemeColored<QWidget>(parent), m_mark(new QLabel), m_spinner(new ProgressSpinner(kMarkPoints)),
       m_text(textLabel({}, 13, QFont::Normal))
 {
     m_mark->setFixedSize(static_cast<int>(kMarkPoints), static_cast<int>(kMarkPoints));
@@ -65,13 +64,6 @@ void StepRowView::setRow(const BuildProgressRules::StepRow& row)
         return;
     m_row = row;
     applyLook();
-}
-
-void StepRowView::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyLook();
-    QWidget::changeEvent(event);
 }
 
 void StepRowView::applyLook()

@@ -67,7 +67,7 @@ private:
 };
 
 // One step of the build: a tick, a spinner or an empty circle, and the step's text.
-class StepRowView : public QWidget {
+class StepRowView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -77,10 +77,8 @@ public:
     const BuildProgressRules::StepRow& row() const { return m_row; }
     bool showsSpinner() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    void applyColors() override { applyLook(); }
     void applyLook();
 
     BuildProgressRules::StepRow m_row;

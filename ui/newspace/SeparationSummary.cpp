@@ -9,7 +9,6 @@
 #include "ui/foundation/TextLabels.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -59,7 +58,7 @@ QLabel* markLabel(qreal points, int topOffset)
 } // namespace
 
 SeparationSummary::SeparationSummary(const AppInfo& app, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_engine(app.engine)
+    : SchemeColored<QWidget>(parent), m_engine(app.engine)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -194,13 +193,6 @@ void SeparationSummary::paintEvent(QPaintEvent*)
     const QRectF card = QRectF(rect());
     painter.fillPath(Drawing::roundedRect(card, kCornerRadius), Palette::cardBackground());
     Drawing::strokeInside(painter, card, kCornerRadius, Palette::border(), 1);
-}
-
-void SeparationSummary::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void SeparationSummary::applyColors()

@@ -20,7 +20,7 @@ class RowText;
 // limitations, and the advanced separation switches, on a card. The caller owns the
 // options: it sets them, and every switch reports the options it leaves through
 // optionsChanged. Which rows and switches show follows the engine and the options.
-class SeparationSummary : public SchemeAware<QWidget> {
+class SeparationSummary : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -43,7 +43,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     struct RowViews {
@@ -58,7 +57,7 @@ private:
     };
 
     void sync();
-    void applyColors();
+    void applyColors() override;
 
     AppEngine m_engine;
     IsolationOptions m_options;

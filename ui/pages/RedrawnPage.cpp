@@ -1,6 +1,5 @@
 #include "ui/pages/RedrawnPage.h"
 
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/RefreshScheduler.h"
 
 #include <QVBoxLayout>
@@ -8,7 +7,7 @@
 namespace ovl {
 
 RedrawnPage::RedrawnPage(QWidget* parent)
-    : QWidget(parent), m_refresh(new RefreshScheduler([this] { drawNow(); }, this)),
+    : SchemeColored<QWidget>(parent), m_refresh(new RefreshScheduler([this] { drawNow(); }, this)),
       m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -31,13 +30,6 @@ void RedrawnPage::drawNow()
         m_layout->addWidget(body);
     }
     m_body = body;
-}
-
-void RedrawnPage::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        redraw();
-    QWidget::changeEvent(event);
 }
 
 } // namespace ovl

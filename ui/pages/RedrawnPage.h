@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include <QWidget>
 
 class QVBoxLayout;
@@ -11,7 +12,7 @@ class RefreshScheduler;
 // A page that keeps nothing of its own: its whole body is made anew from the state,
 // once per turn of the event loop however many changes came in it, and when the
 // light or dark appearance changes.
-class RedrawnPage : public QWidget {
+class RedrawnPage : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -26,9 +27,10 @@ protected:
     // Draws the first body at once; call at the end of the subclass's constructor.
     void drawNow();
     virtual QWidget* makeBody() = 0;
-    void changeEvent(QEvent* event) override;
 
 private:
+    void applyColors() override { redraw(); }
+
     RefreshScheduler* m_refresh;
     QVBoxLayout* m_layout;
     QWidget* m_body = nullptr;

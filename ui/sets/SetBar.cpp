@@ -28,7 +28,7 @@ constexpr qreal kTileSize = 38;
 } // namespace
 
 SetBar::SetBar(SetActions actions, const SpaceSet& set, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_actions(std::move(actions)), m_set(set),
+    : SchemeColored<QWidget>(parent), m_actions(std::move(actions)), m_set(set),
       m_tile(new SetTile({}, {}, kTileSize, this)), m_title(new SetTitleRow(15, this)),
       m_status(textLabel({}, 11.5, QFont::Normal)), m_focus(new QPushButton(QStringLiteral("Focus"), this)),
       m_stop(new QPushButton(QStringLiteral("Stop Focusing"), this)), m_openQuit(new QPushButton(this)),
@@ -134,13 +134,6 @@ void SetBar::paintEvent(QPaintEvent*)
     const QString colour = QString::fromStdString(m_set.colorHex);
     painter.fillPath(Drawing::roundedRect(shape, kCornerRadius), tintColorFromHex(colour));
     Drawing::strokeInside(painter, shape, kCornerRadius, Drawing::withOpacity(colorFromHex(colour), 0.18), 1);
-}
-
-void SetBar::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void SetBar::applyColors()

@@ -20,7 +20,7 @@ class SetTitleRow;
 // a status line of its members, what runs and the focus, and the buttons to focus or
 // stop, to open or quit them all, and its menu. It follows the Set, the Spaces, the
 // focus and what runs.
-class SetBar : public SchemeAware<QWidget> {
+class SetBar : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -38,11 +38,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
-    void applyColors();
+    void applyColors() override;
     void openOrQuit();
 
     SetActions m_actions;

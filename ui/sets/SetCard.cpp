@@ -50,7 +50,7 @@ private:
 } // namespace
 
 SetCard::SetCard(const SetActions& actions, const SpaceSet& set, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_actions(actions), m_set(set),
+    : SchemeColored<QWidget>(parent), m_actions(actions), m_set(set),
       m_focused(isFocusedOn(actions.state, set.id))
 {
     const std::vector<Space> members = m_actions.state.spacesInSet(m_set);
@@ -155,13 +155,6 @@ void SetCard::contextMenuEvent(QContextMenuEvent* event)
     populateSetMenu(*menu, m_set, m_actions);
     menu->popup(event->globalPos());
     event->accept();
-}
-
-void SetCard::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void SetCard::applyColors()

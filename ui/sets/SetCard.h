@@ -19,7 +19,7 @@ class SetTitleRow;
 // it does, the buttons to focus or stop, edit and its menu, and its members (a click
 // on them shows the Set in the main window). Drawn as the state is when it is made;
 // the page makes it anew on every change.
-class SetCard : public SchemeAware<QWidget> {
+class SetCard : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -48,12 +48,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeHeader();
     QWidget* makeMembers(const std::vector<Space>& members);
-    void applyColors();
+    void applyColors() override;
 
     SetActions m_actions;
     SpaceSet m_set;

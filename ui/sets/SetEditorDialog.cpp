@@ -111,7 +111,7 @@ QString segmentStyle(bool first, bool last)
 } // namespace
 
 SetEditorDialog::SetEditorDialog(const SetActions& actions, SetEditRequest request, QWidget* parent)
-    : QDialog(parent), m_actions(actions), m_model(actions.state, std::move(request))
+    : SchemeColored<QDialog>(parent), m_actions(actions), m_model(actions.state, std::move(request))
 {
     setWindowModality(Qt::WindowModal);
     setFixedSize(620, 680);
@@ -148,14 +148,6 @@ SetEditorDialog::SetEditorDialog(const SetActions& actions, SetEditRequest reque
     connect(&m_actions.state, &AppState::setsChanged, this, &SetEditorDialog::refresh);
     connect(&m_actions.state, &AppState::spacesChanged, this, &SetEditorDialog::refresh);
     connect(this, &QDialog::finished, this, [this] { m_actions.ui.setEditSet(std::nullopt); });
-}
-
-void SetEditorDialog::changeEvent(QEvent* event)
-{
-    // The chips and segments take their colours when they are styled.
-    if (isColorSchemeChange(*event) && m_primary)
-        refresh();
-    QDialog::changeEvent(event);
 }
 
 void SetEditorDialog::showEvent(QShowEvent* event)
@@ -376,6 +368,13 @@ QWidget* SetEditorDialog::makeFooter()
     connect(m_primary, &QPushButton::clicked, this, &SetEditorDialog::save);
     row->addWidget(m_primary);
     return footer;
+}
+
+void SetEditorDialog::applyColors()
+{
+    // The chips and segments take their colours when they are styled.
+    if (m_primary)
+        refresh();
 }
 
 void SetEditorDialog::refresh()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include "ui/sets/SetEditorModel.h"
 #include "ui/sets/SetMenu.h"
 
@@ -28,7 +29,7 @@ class ShortcutRecorder;
 // The sheet in which a Set is made or changed. Every control edits the sheet's own
 // copy; only "Make Set"/"Save" stores it, and "Delete Set…" closes the sheet before it
 // asks. One sheet per request.
-class SetEditorDialog : public QDialog {
+class SetEditorDialog : public SchemeColored<QDialog> {
     Q_OBJECT
 
 public:
@@ -41,7 +42,6 @@ public:
     ShortcutRecorder* shortcutRecorder() const { return m_recorder; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -51,6 +51,7 @@ private:
     QWidget* makeMembersSection();
     QWidget* makeOthersSection();
     QWidget* makeShortcutSection();
+    void applyColors() override;
     // Shows the copy as it is now; the member rows are made anew.
     void refresh();
     void rebuildMembers();

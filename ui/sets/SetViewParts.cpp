@@ -21,7 +21,7 @@ bool isFocusedOn(const AppState& state, const Uuid& setID)
 }
 
 SetTitleRow::SetTitleRow(qreal namePoints, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_name(textLabel({}, namePoints, QFont::Bold)),
+    : SchemeColored<QWidget>(parent), m_name(textLabel({}, namePoints, QFont::Bold)),
       m_pill(new Pill(QStringLiteral("Focused"))), m_keycaps(new Keycaps)
 {
     auto* row = new QHBoxLayout(this);
@@ -51,20 +51,13 @@ void SetTitleRow::showSet(const SpaceSet& set, bool focused, const std::optional
     m_keycaps->setVisible(!caps.isEmpty());
 }
 
-void SetTitleRow::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
-}
-
 void SetTitleRow::applyColors()
 {
     setTextColor(m_name, Palette::text());
 }
 
 SetMenuButton::SetMenuButton(SetActions actions, QWidget* parent)
-    : SchemeAware<QToolButton>(parent), m_actions(std::move(actions))
+    : SchemeColored<QToolButton>(parent), m_actions(std::move(actions))
 {
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
@@ -86,13 +79,6 @@ void SetMenuButton::setSet(const SpaceSet& set)
 {
     m_set = set;
     setAccessibleName(QString::fromStdString("More for " + set.name));
-}
-
-void SetMenuButton::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QToolButton>::changeEvent(event);
 }
 
 void SetMenuButton::applyColors()

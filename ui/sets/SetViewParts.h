@@ -21,7 +21,7 @@ bool isFocusedOn(const AppState& state, const Uuid& setID);
 
 // A Set's name, then "Focused" while the focus is on it, then its shortcut's key caps
 // when it has one.
-class SetTitleRow : public SchemeAware<QWidget> {
+class SetTitleRow : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -33,11 +33,8 @@ public:
     Pill* focusedPill() const { return m_pill; }
     Keycaps* keycaps() const { return m_keycaps; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyColors();
+    void applyColors() override;
 
     QLabel* m_name;
     Pill* m_pill;
@@ -45,7 +42,7 @@ private:
 };
 
 // The "…" button that pulls down a Set's menu, made afresh each time it opens.
-class SetMenuButton : public SchemeAware<QToolButton> {
+class SetMenuButton : public SchemeColored<QToolButton> {
     Q_OBJECT
 
 public:
@@ -53,11 +50,8 @@ public:
 
     void setSet(const SpaceSet& set);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyColors();
+    void applyColors() override;
 
     SetActions m_actions;
     SpaceSet m_set;

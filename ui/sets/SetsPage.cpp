@@ -84,7 +84,7 @@ constexpr std::array<Step, 3> kFocusFilterSteps = {{
 } // namespace
 
 SetsPage::SetsPage(SetActions actions, std::function<void()> openFocusSettings, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_actions(std::move(actions)),
+    : SchemeColored<QWidget>(parent), m_actions(std::move(actions)),
       m_openFocusSettings(std::move(openFocusSettings)), m_refresh([this] { refresh(); })
 {
     auto* page = new QVBoxLayout(this);
@@ -99,20 +99,17 @@ SetsPage::SetsPage(SetActions actions, std::function<void()> openFocusSettings, 
     connect(&state, &AppState::setsChanged, this, request);
     connect(&state, &AppState::spacesChanged, this, request);
     connect(&state, &AppState::setFocusChanged, this, request);
-    applyColors();
+    colorTexts();
     refresh();
 }
 
-void SetsPage::changeEvent(QEvent* event)
+void SetsPage::applyColors()
 {
-    if (isColorSchemeChange(*event)) {
-        applyColors();
-        m_refresh.request(); // the changing part takes its colours when it is made
-    }
-    SchemeAware<QWidget>::changeEvent(event);
+    colorTexts();
+    m_refresh.request(); // the changing part takes its colours when it is made
 }
 
-void SetsPage::applyColors()
+void SetsPage::colorTexts()
 {
     setTextColor(m_runningNote, Palette::secondaryText());
     setTextColor(m_calloutText, Palette::text());

@@ -37,7 +37,7 @@ struct SetsPageSuggestion {
 // Spaces that share a name, and how the desktop's focus mode and scripts reach Sets.
 // It keeps nothing of its own and shows the state anew whenever the Sets, the Spaces
 // or the focus change.
-class SetsPage : public SchemeAware<QWidget> {
+class SetsPage : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -69,12 +69,10 @@ public:
     std::vector<QPushButton*> makeItButtons() const { return m_makeIt; }
     QPushButton* focusSettingsButton() const { return m_focusSettings; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void refresh();
-    void applyColors();
+    void applyColors() override;
+    void colorTexts();
     // While a menu of one of the cards is open, the page waits: the menu would go
     // with its card.
     bool cardMenuIsOpen() const;

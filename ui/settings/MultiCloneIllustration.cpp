@@ -4,7 +4,6 @@
 #include "builder/IconComposer.h"
 #include "state/NameSuggestions.h"
 #include "ui/foundation/AppIconView.h"
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Logo.h"
@@ -15,7 +14,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -215,7 +213,7 @@ QString MultiCloneIllustration::description(const std::optional<AppInfo>& app)
 }
 
 MultiCloneIllustration::MultiCloneIllustration(AppCatalog& catalog, qreal iconSize, QWidget* parent)
-    : QWidget(parent), m_catalog(catalog), m_iconSize(iconSize), m_row(new QHBoxLayout(this))
+    : SchemeColored<QWidget>(parent), m_catalog(catalog), m_iconSize(iconSize), m_row(new QHBoxLayout(this))
 {
     static const bool installed = [] {
         QAccessible::installFactory(illustrationInterface);
@@ -233,12 +231,10 @@ MultiCloneIllustration::MultiCloneIllustration(AppCatalog& catalog, qreal iconSi
     rebuild();
 }
 
-void MultiCloneIllustration::changeEvent(QEvent* event)
+void MultiCloneIllustration::applyColors()
 {
     // The texts take their colours when made.
-    if (isColorSchemeChange(*event))
-        QTimer::singleShot(0, this, [this] { rebuild(); });
-    QWidget::changeEvent(event);
+    QTimer::singleShot(0, this, [this] { rebuild(); });
 }
 
 void MultiCloneIllustration::rebuild()

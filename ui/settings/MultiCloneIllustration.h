@@ -42,7 +42,7 @@ private:
 // in their colours with a badge each, then room for more. The app is the first popular
 // app installed; with none, Ombrivel's own icon stands in. Read by assistive
 // technology as one picture with one description.
-class MultiCloneIllustration : public QWidget {
+class MultiCloneIllustration : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -78,10 +78,8 @@ public:
     // The app shown now.
     const std::optional<AppInfo>& shownApp() const { return m_app; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    void applyColors() override;
     // Lays the picture out afresh for the app the catalogue lists first.
     void rebuild();
     QWidget* sourceColumn(const Geometry& sizes);

@@ -1,15 +1,12 @@
 #include "ui/settings/RebuiltPage.h"
 
-#include "ui/foundation/ColorScheme.h"
-
-#include <QEvent>
 #include <QLayoutItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace ovl {
 
-RebuiltPage::RebuiltPage(QWidget* parent) : QWidget(parent), m_column(new QVBoxLayout(this))
+RebuiltPage::RebuiltPage(QWidget* parent) : SchemeColored<QWidget>(parent), m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
@@ -35,13 +32,6 @@ void RebuiltPage::requestRedraw()
         m_pending = false;
         redraw();
     });
-}
-
-void RebuiltPage::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        requestRedraw();
-    QWidget::changeEvent(event);
 }
 
 } // namespace ovl

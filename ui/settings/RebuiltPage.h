@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/SchemeAware.h"
 #include <QWidget>
 
 class QVBoxLayout;
@@ -9,7 +10,7 @@ namespace ovl {
 // A settings page that keeps nothing of its own: it builds its whole column from what
 // it shows, and builds it again, once per turn of the event loop, whenever one of
 // those things or the colour scheme changes.
-class RebuiltPage : public QWidget {
+class RebuiltPage : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -23,9 +24,9 @@ protected:
     // Builds it again at the next turn of the event loop.
     void requestRedraw();
 
-    void changeEvent(QEvent* event) override;
-
 private:
+    void applyColors() override { requestRedraw(); }
+
     QVBoxLayout* m_column;
     bool m_pending = false;
 };

@@ -1,12 +1,10 @@
 #include "ui/sidebar/SidebarHeader.h"
 
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/sidebar/SidebarLists.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -14,7 +12,7 @@
 namespace ovl {
 
 SidebarHeader::SidebarHeader(const QString& title, std::function<void()> add, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_title(title), m_label(new QLabel(title.toUpper()))
+    : SchemeColored<QWidget>(parent), m_title(title), m_label(new QLabel(title.toUpper()))
 {
     QFont font = Drawing::systemFont(10.5, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -40,13 +38,6 @@ SidebarHeader::SidebarHeader(const QString& title, std::function<void()> add, QW
         layout->addWidget(m_add);
     }
     applyColors();
-}
-
-void SidebarHeader::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void SidebarHeader::applyColors()

@@ -13,7 +13,7 @@ namespace ovl {
 
 // Opens a section of the sidebar: its title in small capitals and, when the section
 // can make something new, a "+" at the right.
-class SidebarHeader : public SchemeAware<QWidget> {
+class SidebarHeader : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -23,11 +23,8 @@ public:
     // None without an add action.
     QToolButton* addButton() const { return m_add; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyColors();
+    void applyColors() override;
 
     QString m_title;
     QLabel* m_label;

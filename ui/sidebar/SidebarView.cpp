@@ -114,7 +114,7 @@ SidebarFooter::SidebarFooter(const SidebarContext& context, QWidget* parent) : Q
 }
 
 SidebarView::SidebarView(SidebarContext context, QWidget* parent)
-    : SchemeAware<QWidget>(parent), m_context(std::move(context)), m_refresh([this] { refresh(); })
+    : SchemeColored<QWidget>(parent), m_context(std::move(context)), m_refresh([this] { refresh(); })
 {
     setMinimumWidth(kMinimumWidth);
     setMaximumWidth(kMaximumWidth);
@@ -232,13 +232,6 @@ bool SidebarView::isSearchFocused() const
 bool SidebarView::isListFocused() const
 {
     return m_list->hasFocus();
-}
-
-void SidebarView::changeEvent(QEvent* event)
-{
-    if (isColorSchemeChange(*event))
-        applyColors();
-    SchemeAware<QWidget>::changeEvent(event);
 }
 
 void SidebarView::applyColors()

@@ -70,7 +70,7 @@ private:
 // the sidebar and the Space list alike. Works from the keyboard: the arrows step
 // through the entries, Return in the field goes to the best match, Find… focuses the
 // field.
-class SidebarView : public SchemeAware<QWidget> {
+class SidebarView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -106,7 +106,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -125,7 +124,7 @@ private:
     // A click on an entry: select it, and let the arrow keys go on from there.
     void select(const SidebarItem& item);
     void showAppMenu(const SourceApp& app, const QPoint& at);
-    void applyColors();
+    void applyColors() override;
     void scrollToSelection();
 
     SidebarContext m_context;

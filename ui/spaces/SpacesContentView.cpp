@@ -3,7 +3,6 @@
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
 #include "ui/foundation/AccentButtonStyle.h"
-#include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
@@ -15,7 +14,6 @@
 #include "ui/spaces/SpaceGridView.h"
 #include "ui/spaces/SpaceTableView.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -111,7 +109,7 @@ EmptyListState EmptyListState::of(const SidebarItem& sidebar, const std::string&
 }
 
 SpacesContentView::SpacesContentView(MainUIState& ui, SpaceActions actions, QWidget* parent)
-    : QWidget(parent), m_ui(ui), m_actions(std::move(actions)),
+    : SchemeColored<QWidget>(parent), m_ui(ui), m_actions(std::move(actions)),
       m_spaces(new SpaceListProxy(SpaceListModel::of(m_actions.state()), this)), m_strip(new QVBoxLayout),
       m_banners(new BannerStack(ui, m_actions)), m_stack(new QStackedWidget), m_empty(new QWidget),
       m_emptySymbol(new QLabel), m_emptyTitle(new QLabel), m_emptyDescription(new QLabel),
@@ -224,14 +222,6 @@ void SpacesContentView::refreshSetBar()
     padding->addWidget(m_setBarFactory ? m_setBarFactory(*set, holder) : plainSetBar(*set, holder));
     m_setBar = holder;
     m_strip->insertWidget(0, m_setBar);
-}
-
-void SpacesContentView::changeEvent(QEvent* event)
-{
-    // Setting the colours is one more such change, which finds nothing new.
-    if (isColorSchemeChange(*event))
-        applyColors();
-    QWidget::changeEvent(event);
 }
 
 void SpacesContentView::applyColors()

@@ -2,6 +2,7 @@
 
 #include "model/SpaceSet.h"
 #include "ui/foundation/RefreshScheduler.h"
+#include "ui/foundation/SchemeAware.h"
 #include "ui/navigation/AppPage.h"
 #include "ui/navigation/MainUIState.h"
 #include "ui/spaces/SpaceActions.h"
@@ -47,7 +48,7 @@ struct EmptyListState {
 // the Spaces of that list that pass the search, in the chosen order, as a grid or a
 // table; the first-run page while there is no Space at all; an empty state when the
 // list shows none. The selected Set's header and the banners stay above it all.
-class SpacesContentView : public QWidget {
+class SpacesContentView : public SchemeColored<QWidget> {
     Q_OBJECT
 
 public:
@@ -73,12 +74,9 @@ public:
     // The Set header shown now; none.
     QWidget* setBar() const { return m_setBar; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void refresh();
-    void applyColors();
+    void applyColors() override;
     void applySidebar();
     void applyScope();
     void showEmptyState();

@@ -46,6 +46,8 @@ private slots:
         QVERIFY(keys.isAvailable());
         QSignalSpy activated(&keys, &GlobalHotKeys::activated);
         QCOMPARE(keys.registerHotKey(7, keysymJ, controlAlt), (GlobalHotKeys::Result{Status::Registered, 0}));
+        // Pressed after keys that must do nothing: once it is heard, they were heard.
+        QCOMPARE(keys.registerHotKey(8, keysymK, controlAlt), (GlobalHotKeys::Result{Status::Registered, 0}));
 
         press("ctrl+alt+j");
         QTRY_COMPARE(activated.count(), 1);
@@ -53,18 +55,21 @@ private slots:
 
         press("j");
         press("ctrl+j");
-        QTest::qWait(300);
-        QCOMPARE(activated.count(), 1); // other modifiers are other combinations
+        press("ctrl+alt+k");
+        QTRY_COMPARE(activated.count(), 2);
+        QCOMPARE(activated.at(1).at(0).value<std::uint32_t>(), 8u); // other modifiers are other combinations
 
         press("Num_Lock");
         press("ctrl+alt+j");
         press("Num_Lock");
-        QTRY_COMPARE(activated.count(), 2);
+        QTRY_COMPARE(activated.count(), 3);
+        QCOMPARE(activated.at(2).at(0).value<std::uint32_t>(), 7u);
 
         keys.unregisterHotKey(7);
         press("ctrl+alt+j");
-        QTest::qWait(300);
-        QCOMPARE(activated.count(), 2);
+        press("ctrl+alt+k");
+        QTRY_COMPARE(activated.count(), 4);
+        QCOMPARE(activated.at(3).at(0).value<std::uint32_t>(), 8u);
     }
 
     void aCombinationAnotherClientHoldsIsInUse()

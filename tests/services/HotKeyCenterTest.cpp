@@ -57,14 +57,19 @@ private slots:
         press("Num_Lock");
         QTRY_COMPARE(switched, 2);
 
+        // A press heard after the ones that must do nothing shows that they were heard.
         press("alt+j"); // not the combination
-        QTest::qWait(300);
+        press("super+shift+k");
+        QTRY_COMPARE(opened, 2);
         QCOMPARE(switched, 2);
 
         center.unregisterAll();
         QVERIFY(center.registrations().empty());
         press("ctrl+alt+j");
-        QTest::qWait(300);
+        center.registerHotKeys(
+            {{"space", combo(keyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }, {}}});
+        press("super+shift+k");
+        QTRY_COMPARE(opened, 3);
         QCOMPARE(switched, 2);
     }
 
@@ -113,18 +118,18 @@ private slots:
         xcb_disconnect(other);
 
         // A new list replaces the old one; ids go on from where they were.
-        center.registerHotKeys({{"first", combo(keyK, cmdOption, "K"), [&] { ++first; }, {}}});
+        int replaced = 0;
+        center.registerHotKeys({{"first", combo(keyK, cmdOption, "K"), [&] { ++replaced; }, {}}});
         QCOMPARE(center.registrations().begin()->first, 5u);
         QVERIFY(center.failures().empty());
         press("ctrl+alt+j");
         press("ctrl+alt+k");
-        QTRY_COMPARE(first, 2);
-        QTest::qWait(200);
-        QCOMPARE(first, 2);
+        QTRY_COMPARE(replaced, 1); // J's press came first: heard by now, to no effect
+        QCOMPARE(first, 1);
 
         // A press that arrives after its registration went is ignored.
         center.fire(1);
-        QCOMPARE(first, 2);
+        QCOMPARE(first, 1);
 
         center.registerHotKeys({});
         QVERIFY(center.registrations().empty());

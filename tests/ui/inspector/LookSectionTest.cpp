@@ -168,10 +168,11 @@ private slots:
         QVERIFY(!bench.state().spaceWithID(work.id)->showsRing);
         QCOMPARE(builds.load(), 1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !bench.state().spaceWithID(work.id)->needsRebuild && bench.state().buildStates().empty(), 30000);
-        // Time for a second rebuild that should not come.
-        QTest::qWait(int(AppState::rebuildPause.count()) * 2);
+        // Settled once nothing is building and no rebuild is scheduled: none can follow.
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.state().spaceWithID(work.id)->needsRebuild &&
+                                     bench.state().buildStates().empty() &&
+                                     !bench.state().hasScheduledRebuild(work.id),
+                                 30000);
         QCOMPARE(builds.load(), 2);
         QVERIFY(bench.state().buildStates().empty());
         const Space built = *bench.state().spaceWithID(work.id);

@@ -426,11 +426,11 @@ private slots:
         world.setSpaces(remaining);
         controller.commit();
         QCOMPARE(world.quit.size(), 1u);
-        QTest::qWait(50);
+        // An opening would be on its way before the fade-out ends.
+        QTRY_VERIFY(!controller.panel()->isVisible());
         QVERIFY(world.opened.empty());
 
         // The hot key closes a panel it did not open.
-        QTRY_VERIFY(!controller.panel()->isVisible());
         controller.show(false);
         controller.toggle();
         QVERIFY(controller.isHiding());
@@ -499,7 +499,8 @@ private slots:
         QCOMPARE(controller.panel()->size(), size);
         controller.commit();
         QVERIFY(controller.isHiding());
-        QTest::qWait(50);
+        // An opening would be on its way before the fade-out ends.
+        QTRY_VERIFY(!controller.panel()->isVisible());
         QVERIFY(world.opened.empty());
         QVERIFY(world.quit.empty());
     }

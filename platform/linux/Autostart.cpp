@@ -11,7 +11,7 @@
 namespace ovl::platform {
 namespace {
 
-constexpr const char* group = "Desktop Entry";
+constexpr const char* kGroup = "Desktop Entry";
 
 std::string execValueFor(const std::filesystem::path& program)
 {
@@ -32,11 +32,11 @@ Autostart::Status Autostart::status(const std::filesystem::path& program)
         std::error_code error;
         return std::filesystem::exists(entryFile(), error) ? Status::Disabled : Status::NotRegistered;
     }
-    if (entry->booleanValue(group, "Hidden") == true ||
-        entry->booleanValue(group, "X-GNOME-Autostart-enabled") == false)
+    if (entry->booleanValue(kGroup, "Hidden") == true ||
+        entry->booleanValue(kGroup, "X-GNOME-Autostart-enabled") == false)
         return Status::SwitchedOff;
     // Values are compared in their written form: that is what the desktop runs.
-    auto exec = entry->value(group, "Exec");
+    auto exec = entry->value(kGroup, "Exec");
     if (!exec || DesktopEntry::escapeValue(*exec) != execValueFor(program))
         return Status::Disabled;
     return Status::Enabled;

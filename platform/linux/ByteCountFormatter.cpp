@@ -24,24 +24,24 @@ std::string grouped(const std::string& number)
 // A count of `base` or more bytes in the largest unit that keeps it at 1 or more.
 std::string scaled(std::uint64_t bytes, long double base)
 {
-    static constexpr std::array<const char*, 6> units{"KB", "MB", "GB", "TB", "PB", "EB"};
-    static constexpr std::array<int, 6> decimals{0, 1, 2, 2, 2, 2};
+    static constexpr std::array<const char*, 6> kUnits{"KB", "MB", "GB", "TB", "PB", "EB"};
+    static constexpr std::array<int, 6> kDecimals{0, 1, 2, 2, 2, 2};
     std::size_t unit = 0;
     long double value = static_cast<long double>(bytes) / base;
-    while (unit + 1 < units.size() && value >= base) {
+    while (unit + 1 < kUnits.size() && value >= base) {
         value /= base;
         ++unit;
     }
     // Rounding may reach the next unit (1023.96 KB shows as 1 MB, not 1024 KB).
-    long double scale = std::pow(10.0L, decimals[unit]);
+    long double scale = std::pow(10.0L, kDecimals[unit]);
     long double rounded = std::round(value * scale) / scale;
-    if (rounded >= base && unit + 1 < units.size()) {
+    if (rounded >= base && unit + 1 < kUnits.size()) {
         ++unit;
-        scale = std::pow(10.0L, decimals[unit]);
+        scale = std::pow(10.0L, kDecimals[unit]);
         rounded = std::round(value / base * scale) / scale;
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%.*Lf", decimals[unit], rounded);
+    std::snprintf(text, sizeof text, "%.*Lf", kDecimals[unit], rounded);
     std::string number = text;
     if (number.find('.') != std::string::npos) {
         while (number.back() == '0')
@@ -49,7 +49,7 @@ std::string scaled(std::uint64_t bytes, long double base)
         if (number.back() == '.')
             number.pop_back();
     }
-    return grouped(number) + " " + units[unit];
+    return grouped(number) + " " + kUnits[unit];
 }
 
 // Counts below `base` in bytes; "1 byte" for one.

@@ -163,7 +163,7 @@ std::string elapsedTimePhrase(Moment date, Moment now, const CalendarSettings& s
         UCalendarDateFields field;
         URelativeDateTimeUnit unit;
     };
-    static constexpr std::array<Unit, 7> units{{
+    static constexpr std::array<Unit, 7> kUnits{{
         {UCAL_YEAR, UDAT_REL_UNIT_YEAR},
         {UCAL_MONTH, UDAT_REL_UNIT_MONTH},
         {UCAL_WEEK_OF_YEAR, UDAT_REL_UNIT_WEEK},
@@ -178,9 +178,9 @@ std::string elapsedTimePhrase(Moment date, Moment now, const CalendarSettings& s
     UErrorCode status = U_ZERO_ERROR;
     // Each difference moves the calendar on by what it counted, so the next, smaller
     // unit counts only the rest; the first unit that counts at least one is shown.
-    Unit shown = units.back();
+    Unit shown = kUnits.back();
     int amount = 0;
-    for (const Unit& unit : units) {
+    for (const Unit& unit : kUnits) {
         amount = calendar->fieldDifference(toUDate(now), unit.field, status);
         if (U_FAILURE(status))
             return {};
@@ -204,7 +204,7 @@ std::string shortTimeText(Moment date, const CalendarSettings& settings)
 
 std::string shortRelativeDateTimeText(Moment date, Moment now, const CalendarSettings& settings)
 {
-    static constexpr std::array<std::pair<int, UDateDirection>, 5> namedDays{{
+    static constexpr std::array<std::pair<int, UDateDirection>, 5> kNamedDays{{
         {-2, UDAT_DIRECTION_LAST_2},
         {-1, UDAT_DIRECTION_LAST},
         {0, UDAT_DIRECTION_THIS},
@@ -212,7 +212,7 @@ std::string shortRelativeDateTimeText(Moment date, Moment now, const CalendarSet
         {2, UDAT_DIRECTION_NEXT_2},
     }};
     const int days = daysBetween(now, date, settings);
-    for (const auto& [offset, direction] : namedDays) {
+    for (const auto& [offset, direction] : kNamedDays) {
         if (offset != days)
             continue;
         icu::RelativeDateTimeFormatter* formatter = relativeFormatter(settings);

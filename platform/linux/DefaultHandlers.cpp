@@ -14,7 +14,7 @@
 namespace ovl::platform {
 namespace {
 
-constexpr std::string_view defaultsGroup = "[Default Applications]";
+constexpr std::string_view kDefaultsGroup = "[Default Applications]";
 
 std::string lowercase(std::string_view text)
 {
@@ -124,12 +124,12 @@ std::string withDefault(std::string_view text, const std::string& key, const std
         std::string_view trimmed = line;
         while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r'))
             trimmed.remove_suffix(1);
-        return trimmed == defaultsGroup;
+        return trimmed == kDefaultsGroup;
     });
     if (group == lines.end()) {
         if (!lines.empty() && !lines.back().empty())
             lines.emplace_back();
-        lines.emplace_back(defaultsGroup);
+        lines.emplace_back(kDefaultsGroup);
         lines.push_back(newLine);
     } else {
         auto groupEnd =
@@ -199,8 +199,8 @@ bool DefaultHandlers::isValidMimeType(std::string_view mimeType)
 
 bool DefaultHandlers::isValidDesktopId(std::string_view desktopId)
 {
-    constexpr std::string_view suffix = ".desktop";
-    if (desktopId.size() <= suffix.size() || !desktopId.ends_with(suffix) || desktopId.front() == '.')
+    constexpr std::string_view kSuffix = ".desktop";
+    if (desktopId.size() <= kSuffix.size() || !desktopId.ends_with(kSuffix) || desktopId.front() == '.')
         return false;
     return std::none_of(desktopId.begin(), desktopId.end(), [](unsigned char c) {
         return c == '/' || c == ';' || c == '=' || c == '[' || c == ']' || std::iscntrl(c);

@@ -14,10 +14,10 @@ namespace ovl::platform {
 
 namespace {
 
-constexpr const char* notificationsService = "org.freedesktop.Notifications";
-constexpr const char* notificationsPath = "/org/freedesktop/Notifications";
-constexpr const char* propertiesInterface = "org.freedesktop.DBus.Properties";
-constexpr const char* gnomeSchema = "org.gnome.desktop.notifications";
+constexpr const char* kNotificationsService = "org.freedesktop.Notifications";
+constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
+constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
+constexpr const char* kGnomeSchema = "org.gnome.desktop.notifications";
 
 } // namespace
 
@@ -41,9 +41,9 @@ DoNotDisturb::DoNotDisturb(QDBusConnection bus, QObject* parent)
 {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (GSettingsSchema* schema =
-            source ? g_settings_schema_source_lookup(source, gnomeSchema, TRUE) : nullptr) {
+            source ? g_settings_schema_source_lookup(source, kGnomeSchema, TRUE) : nullptr) {
         if (g_settings_schema_has_key(schema, "show-banners")) {
-            m_settings->settings = g_settings_new(gnomeSchema);
+            m_settings->settings = g_settings_new(kGnomeSchema);
             m_settings->handler =
                 g_signal_connect(m_settings->settings, "changed::show-banners",
                                  G_CALLBACK(+[](GSettings*, gchar*, gpointer self) {
@@ -57,8 +57,8 @@ DoNotDisturb::DoNotDisturb(QDBusConnection bus, QObject* parent)
     m_bannersOff = m_settings->bannersOff();
 
     if (m_bus.isConnected()) {
-        m_bus.connect(QString::fromLatin1(notificationsService), QString::fromLatin1(notificationsPath),
-                      QString::fromLatin1(propertiesInterface), QStringLiteral("PropertiesChanged"), this,
+        m_bus.connect(QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
+                      QString::fromLatin1(kPropertiesInterface), QStringLiteral("PropertiesChanged"), this,
                       SLOT(notificationPropertiesChanged(QString, QVariantMap, QStringList)));
         readInhibited();
     }
@@ -69,9 +69,9 @@ DoNotDisturb::~DoNotDisturb() = default;
 void DoNotDisturb::readInhibited()
 {
     QDBusMessage get = QDBusMessage::createMethodCall(
-        QString::fromLatin1(notificationsService), QString::fromLatin1(notificationsPath),
-        QString::fromLatin1(propertiesInterface), QStringLiteral("Get"));
-    get << QString::fromLatin1(notificationsService) << QStringLiteral("Inhibited");
+        QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
+        QString::fromLatin1(kPropertiesInterface), QStringLiteral("Get"));
+    get << QString::fromLatin1(kNotificationsService) << QStringLiteral("Inhibited");
     // Never start a notification server just to ask.
     get.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
@@ -86,7 +86,7 @@ void DoNotDisturb::readInhibited()
 void DoNotDisturb::notificationPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                                  const QStringList& invalidated)
 {
-    if (interface != QLatin1String(notificationsService))
+    if (interface != QLatin1String(kNotificationsService))
         return;
     if (changed.contains(QStringLiteral("Inhibited")))
         update(m_bannersOff, changed.value(QStringLiteral("Inhibited")).toBool());

@@ -11,10 +11,10 @@
 namespace ovl::platform {
 namespace {
 
-constexpr std::uint32_t numLockKeysym = 0xff7f;
-constexpr std::uint16_t combinationModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                                               XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 |
-                                               XCB_MOD_MASK_5;
+constexpr std::uint32_t kNumLockKeysym = 0xff7f;
+constexpr std::uint16_t kCombinationModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
+                                                XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 |
+                                                XCB_MOD_MASK_5;
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -52,7 +52,7 @@ std::vector<std::uint8_t> keycodesFor(xcb_connection_t* connection, std::uint32_
 // custom, not by rule.
 std::uint16_t numLockMask(xcb_connection_t* connection)
 {
-    auto numLockKeys = keycodesFor(connection, numLockKeysym);
+    auto numLockKeys = keycodesFor(connection, kNumLockKeysym);
     Reply<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
         &std::free);
@@ -123,7 +123,7 @@ GlobalHotKeys::Result GlobalHotKeys::grab(std::uint32_t keysym, std::uint16_t mo
         return {Result::Status::Failed, -1};
     grab.keycodes = keycodesFor(connection, keysym);
     grab.numLock = numLockMask(connection);
-    grab.modifiers = static_cast<std::uint16_t>(modifiers & combinationModifiers & ~grab.numLock);
+    grab.modifiers = static_cast<std::uint16_t>(modifiers & kCombinationModifiers & ~grab.numLock);
     if (grab.keycodes.empty())
         return {Result::Status::Failed, -1};
     // The server lets a client grab the same combination twice without a word; a
@@ -200,7 +200,7 @@ bool GlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* message
     for (auto& [id, grab] : m_grabs) {
         if (std::find(grab.keycodes.begin(), grab.keycodes.end(), key->detail) == grab.keycodes.end())
             continue;
-        const auto modifiers = static_cast<std::uint16_t>(key->state & combinationModifiers & ~grab.numLock);
+        const auto modifiers = static_cast<std::uint16_t>(key->state & kCombinationModifiers & ~grab.numLock);
         if (type == XCB_KEY_PRESS && modifiers != grab.modifiers)
             continue;
         if (type == XCB_KEY_RELEASE) {

@@ -9,7 +9,7 @@ namespace {
 // mapping in smaps). The values are in kB.
 std::optional<std::uint64_t> sumPssLines(const std::string& text)
 {
-    constexpr std::string_view label = "Pss:";
+    constexpr std::string_view kLabel = "Pss:";
     std::optional<std::uint64_t> total;
     std::size_t lineStart = 0;
     while (lineStart < text.size()) {
@@ -17,8 +17,8 @@ std::optional<std::uint64_t> sumPssLines(const std::string& text)
         if (lineEnd == std::string::npos)
             lineEnd = text.size();
         std::string_view line(text.data() + lineStart, lineEnd - lineStart);
-        if (line.starts_with(label)) {
-            line.remove_prefix(label.size());
+        if (line.starts_with(kLabel)) {
+            line.remove_prefix(kLabel.size());
             auto digits = line.find_first_not_of(' ');
             auto digitsEnd = line.find(' ', digits);
             if (digits != std::string_view::npos) {

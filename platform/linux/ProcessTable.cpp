@@ -41,12 +41,12 @@ std::optional<StatFields> readStat(pid_t pid)
         rest.remove_prefix(end);
     }
     // fields[0] is field 3 (state); ppid is field 4, starttime field 22.
-    constexpr std::size_t parentField = 4 - 3;
-    constexpr std::size_t startTimeField = 22 - 3;
-    if (fields.size() <= startTimeField)
+    constexpr std::size_t kParentField = 4 - 3;
+    constexpr std::size_t kStartTimeField = 22 - 3;
+    if (fields.size() <= kStartTimeField)
         return std::nullopt;
-    auto parent = parseUnsigned(fields[parentField]);
-    auto startTime = parseUnsigned(fields[startTimeField]);
+    auto parent = parseUnsigned(fields[kParentField]);
+    auto startTime = parseUnsigned(fields[kStartTimeField]);
     if (!parent || !startTime)
         return std::nullopt;
     return StatFields{fields[0].empty() ? '?' : fields[0].front(), static_cast<pid_t>(*parent), *startTime};
@@ -102,10 +102,10 @@ std::optional<std::filesystem::path> processExecutable(pid_t pid)
     if (error)
         return std::nullopt;
     // A program replaced on disk while it runs reads back with this mark.
-    constexpr std::string_view deleted = " (deleted)";
+    constexpr std::string_view kDeleted = " (deleted)";
     std::string text = target.string();
-    if (text.ends_with(deleted))
-        text.erase(text.size() - deleted.size());
+    if (text.ends_with(kDeleted))
+        text.erase(text.size() - kDeleted.size());
     return std::filesystem::path(text);
 }
 

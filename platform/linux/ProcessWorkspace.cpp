@@ -28,7 +28,7 @@ namespace {
 
 // How long a launch is looked for: its launcher runs the app's program within
 // moments, unless the machine is very busy.
-constexpr std::chrono::seconds launchPatience{30};
+constexpr std::chrono::seconds kLaunchPatience{30};
 
 } // namespace
 
@@ -125,7 +125,7 @@ void ProcessWorkspace::scan(bool announce)
 
 void ProcessWorkspace::launching(pid_t pid)
 {
-    m_launching.push_back({pid, std::chrono::steady_clock::now() + launchPatience});
+    m_launching.push_back({pid, std::chrono::steady_clock::now() + kLaunchPatience});
     updatePolling();
 }
 
@@ -187,7 +187,7 @@ namespace {
 
 // How long a log may still be written once its copy has ended: helpers of the copy
 // may hold on to the pipe a moment longer.
-constexpr std::chrono::seconds logDrainTime{2};
+constexpr std::chrono::seconds kLogDrainTime{2};
 
 struct OutputStart {
     UniqueFd output; // the copy's standard output and error
@@ -298,7 +298,7 @@ void ProcessWorkspace::openedChildEnded(std::uint64_t id)
     if (opened->relayEnded)
         reportEnd(id);
     else
-        QTimer::singleShot(logDrainTime, this, [this, id] { reportEnd(id); });
+        QTimer::singleShot(kLogDrainTime, this, [this, id] { reportEnd(id); });
 }
 
 void ProcessWorkspace::openedRelayEnded(std::uint64_t id)

@@ -13,12 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view desktopSuffix = ".desktop";
+constexpr std::string_view kDesktopSuffix = ".desktop";
 
 bool isDesktopEntryFile(const fs::path& application)
 {
     std::error_code error;
-    return application.extension() == desktopSuffix && fs::is_regular_file(application, error);
+    return application.extension() == kDesktopSuffix && fs::is_regular_file(application, error);
 }
 
 bool samePath(const fs::path& a, const fs::path& b)
@@ -50,7 +50,7 @@ std::mutex& listChanges()
 
 std::optional<fs::path> SchemeDefaults::applicationWithBundleIdentifier(const std::string& bundleID)
 {
-    auto entry = DefaultHandlers::findDesktopEntry(bundleID + std::string(desktopSuffix));
+    auto entry = DefaultHandlers::findDesktopEntry(bundleID + std::string(kDesktopSuffix));
     if (!entry)
         return std::nullopt;
     auto application = applicationOfEntry(*entry);

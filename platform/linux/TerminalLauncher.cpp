@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view standardProgram = "x-terminal-emulator";
+constexpr std::string_view kStandardProgram = "x-terminal-emulator";
 
 struct Convention {
     std::string_view program;
@@ -117,7 +117,7 @@ std::vector<TerminalEmulator> desktopTerminals()
 std::vector<TerminalEmulator> installedTerminals()
 {
     std::vector<TerminalEmulator> terminals;
-    if (auto standard = findProgramOnPath(std::string(standardProgram)))
+    if (auto standard = findProgramOnPath(std::string(kStandardProgram)))
         terminals.push_back({"terminal", "Standard terminal (x-terminal-emulator)", *standard});
     if (auto variable = environmentValue("TERMINAL"); variable) {
         if (auto program = installedProgram(*variable))

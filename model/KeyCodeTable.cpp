@@ -14,7 +14,7 @@ namespace ovl {
 
 namespace {
 
-constexpr std::array<LinuxKey, 107> table = {{
+constexpr std::array<LinuxKey, 107> kTable = {{
     // Letters
     {0, KEY_A, XK_a},
     {1, KEY_S, XK_s},
@@ -136,12 +136,12 @@ constexpr std::array<LinuxKey, 107> table = {{
 
 std::span<const LinuxKey> linuxKeyTable()
 {
-    return table;
+    return kTable;
 }
 
 std::optional<LinuxKey> linuxKeyForMacKeyCode(std::uint32_t macKeyCode)
 {
-    for (const LinuxKey& key : table)
+    for (const LinuxKey& key : kTable)
         if (key.macKeyCode == macKeyCode)
             return key;
     return std::nullopt;
@@ -149,7 +149,7 @@ std::optional<LinuxKey> linuxKeyForMacKeyCode(std::uint32_t macKeyCode)
 
 std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode)
 {
-    for (const LinuxKey& key : table)
+    for (const LinuxKey& key : kTable)
         if (key.x11KeyCode() == x11KeyCode)
             return key;
     return std::nullopt;
@@ -157,20 +157,20 @@ std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode)
 
 std::span<const LinuxModifier> linuxModifiers()
 {
-    static constexpr std::array<LinuxModifier, 4> modifiers = {{
+    static constexpr std::array<LinuxModifier, 4> kModifiers = {{
         {KeyCombo::cmdKey, ControlMask, "Ctrl"},
         {KeyCombo::optionKey, Mod1Mask, "Alt"},
         {KeyCombo::shiftKey, ShiftMask, "Shift"},
         {KeyCombo::controlKey, Mod4Mask, "Super"},
     }};
-    return modifiers;
+    return kModifiers;
 }
 
 std::optional<std::uint32_t> macKeyCodeForX11Key(std::uint32_t x11KeyCode,
                                                  std::optional<std::uint32_t> baseKeysym)
 {
     if (baseKeysym)
-        for (const LinuxKey& key : table)
+        for (const LinuxKey& key : kTable)
             if (key.keysym == *baseKeysym)
                 return key.macKeyCode;
     if (auto key = linuxKeyForX11KeyCode(x11KeyCode))

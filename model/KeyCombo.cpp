@@ -13,7 +13,7 @@ namespace ovl {
 
 namespace {
 
-constexpr std::array<std::pair<std::uint32_t, const char*>, 11> namedKeyLabels = {{
+constexpr std::array<std::pair<std::uint32_t, const char*>, 11> kNamedKeyLabels = {{
     {36, "\u21A9"},
     {48, "\u21E5"},
     {49, "Space"},
@@ -29,7 +29,7 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 11> namedKeyLabels =
 
 // What a Linux keyboard calls the keys recorded as symbols, and any such symbol a
 // label may carry. Arrows keep their arrows: a Linux keyboard prints them too.
-constexpr std::array<std::pair<const char*, const char*>, 7> keyNamesOfSymbols = {{
+constexpr std::array<std::pair<const char*, const char*>, 7> kKeyNamesOfSymbols = {{
     {"\u21A9", "Enter"},
     {"\u2324", "Enter"},
     {"\u21E5", "Tab"},
@@ -81,7 +81,7 @@ std::string KeyCombo::labelFor(std::uint32_t keyCode, const std::optional<std::s
     const auto& fKeys = functionKeyCodes;
     if (auto it = std::find(fKeys.begin(), fKeys.end(), keyCode); it != fKeys.end())
         return "F" + std::to_string(it - fKeys.begin() + 1);
-    for (const auto& [code, label] : namedKeyLabels)
+    for (const auto& [code, label] : kNamedKeyLabels)
         if (code == keyCode)
             return label;
     std::string text = unicode::upperCased(unicode::trimWhitespaceAndNewlines(characters.value_or("")));
@@ -92,7 +92,7 @@ std::string KeyCombo::labelFor(std::uint32_t keyCode, const std::optional<std::s
 
 std::string KeyCombo::keyName(const std::string& label)
 {
-    for (const auto& [symbol, name] : keyNamesOfSymbols)
+    for (const auto& [symbol, name] : kKeyNamesOfSymbols)
         if (label == symbol)
             return name;
     return label;

@@ -7,17 +7,17 @@
 namespace ovl {
 
 namespace {
-constexpr std::array<std::string_view, 3> kindTexts = {"letter", "emoji", "none"};
+constexpr std::array<std::string_view, 3> kKindTexts = {"letter", "emoji", "none"};
 }
 
 std::string_view SpaceBadge::rawValue(Kind kind)
 {
-    return kindTexts[std::size_t(kind)];
+    return kKindTexts[std::size_t(kind)];
 }
 
 std::optional<SpaceBadge::Kind> SpaceBadge::kindFromRawValue(std::string_view text)
 {
-    return enumFromRawValue<Kind>(kindTexts, text);
+    return enumFromRawValue<Kind>(kKindTexts, text);
 }
 
 Json SpaceBadge::toJson() const

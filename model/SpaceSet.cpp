@@ -12,8 +12,8 @@ namespace ovl {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> othersTexts = {"keep", "mute", "quit"};
-constexpr std::array<std::string_view, 2> sourceTexts = {"manual", "focusMode"};
+constexpr std::array<std::string_view, 3> kOthersTexts = {"keep", "mute", "quit"};
+constexpr std::array<std::string_view, 2> kSourceTexts = {"manual", "focusMode"};
 
 Json encodeIDs(const std::vector<Uuid>& ids)
 {
@@ -36,22 +36,22 @@ std::string trimBlanksAndTabs(const std::string& text)
 
 std::string_view SpaceSet::rawValue(Others others)
 {
-    return othersTexts[std::size_t(others)];
+    return kOthersTexts[std::size_t(others)];
 }
 
 std::optional<SpaceSet::Others> SpaceSet::othersFromRawValue(std::string_view text)
 {
-    return enumFromRawValue<Others>(othersTexts, text);
+    return enumFromRawValue<Others>(kOthersTexts, text);
 }
 
 std::string_view SetFocus::rawValue(Source source)
 {
-    return sourceTexts[std::size_t(source)];
+    return kSourceTexts[std::size_t(source)];
 }
 
 std::optional<SetFocus::Source> SetFocus::sourceFromRawValue(std::string_view text)
 {
-    return enumFromRawValue<Source>(sourceTexts, text);
+    return enumFromRawValue<Source>(kSourceTexts, text);
 }
 
 Json SpaceSet::toJson() const
@@ -82,7 +82,7 @@ SpaceSet SpaceSet::fromJson(const Json& value, const CodingPath& path)
     if (const Json* hotKey = reader.find("hotKey"))
         set.hotKey = KeyCombo::fromJson(*hotKey, reader.pathTo("hotKey"));
     set.others =
-        decodeRawValue<Others>(reader.require("others"), reader.pathTo("others"), othersTexts, "Others");
+        decodeRawValue<Others>(reader.require("others"), reader.pathTo("others"), kOthersTexts, "Others");
     set.sortIndex = reader.integer("sortIndex");
     set.createdAt = reader.date("createdAt");
     return set;
@@ -104,7 +104,7 @@ SetFocus SetFocus::fromJson(const Json& value, const CodingPath& path)
     SetFocus focus;
     focus.setID = reader.uuid("setID");
     focus.source =
-        decodeRawValue<Source>(reader.require("source"), reader.pathTo("source"), sourceTexts, "Source");
+        decodeRawValue<Source>(reader.require("source"), reader.pathTo("source"), kSourceTexts, "Source");
     focus.since = reader.date("since");
     focus.mutedIDs = decodeArray(reader.require("mutedIDs"), reader.pathTo("mutedIDs"), decodeUuid);
     return focus;

@@ -8,18 +8,18 @@
 namespace ovl {
 
 namespace {
-constexpr std::array<std::string_view, 6> methodTexts = {"system",   "touchID", "pin",
-                                                         "passcode", "pattern", "question"};
+constexpr std::array<std::string_view, 6> kMethodTexts = {"system",   "touchID", "pin",
+                                                          "passcode", "pattern", "question"};
 } // namespace
 
 std::string_view SpaceLock::rawValue(Method method)
 {
-    return methodTexts[std::size_t(method)];
+    return kMethodTexts[std::size_t(method)];
 }
 
 std::optional<SpaceLock::Method> SpaceLock::methodFromRawValue(std::string_view text)
 {
-    return enumFromRawValue<Method>(methodTexts, text);
+    return enumFromRawValue<Method>(kMethodTexts, text);
 }
 
 Json SpaceLock::Passcode::toJson() const
@@ -68,7 +68,7 @@ SpaceLock SpaceLock::fromJson(const Json& value, const CodingPath& path)
     SpaceLock lock;
     lock.enabled = reader.optionalBoolean("enabled").value_or(true);
     if (const Json* method = reader.find("method"))
-        lock.method = decodeRawValue<Method>(*method, reader.pathTo("method"), methodTexts, "Method");
+        lock.method = decodeRawValue<Method>(*method, reader.pathTo("method"), kMethodTexts, "Method");
     if (const Json* passcode = reader.find("passcode"))
         lock.passcode = Passcode::fromJson(*passcode, reader.pathTo("passcode"));
     lock.passcodeAllowsTouchID = reader.optionalBoolean("passcodeAllowsTouchID").value_or(false);
@@ -119,7 +119,7 @@ std::string SpaceLock::summary() const
 }
 
 namespace {
-constexpr std::array<SpaceLock::TimingChoice, 6> timings = {{
+constexpr std::array<SpaceLock::TimingChoice, 6> kTimings = {{
     {0, "As soon as you switch away"},
     {1, "After 1 minute away"},
     {5, "After 5 minutes away"},
@@ -131,7 +131,7 @@ constexpr std::array<SpaceLock::TimingChoice, 6> timings = {{
 
 std::span<const SpaceLock::TimingChoice> SpaceLock::timingChoices()
 {
-    return timings;
+    return kTimings;
 }
 
 std::string SpaceLock::timingLabel() const

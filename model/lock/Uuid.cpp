@@ -58,14 +58,14 @@ Uuid Uuid::random()
 
 std::string Uuid::toString() const
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(36);
     for (std::size_t i = 0; i < m_bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             out += '-';
-        out += digits[m_bytes[i] >> 4];
-        out += digits[m_bytes[i] & 15];
+        out += kDigits[m_bytes[i] >> 4];
+        out += kDigits[m_bytes[i] & 15];
     }
     return out;
 }

@@ -15,22 +15,22 @@ using platform::PropertyValue;
 
 namespace {
 
-constexpr const char* appearanceModeKey = "appearanceMode";
-constexpr const char* showInDockKey = "showInDock";
-constexpr const char* showInMenuBarKey = "showInMenuBar";
-constexpr const char* menuBarShowsCountKey = "menuBarShowsCount";
-constexpr const char* spaceShortcutsEnabledKey = "spaceShortcutsEnabled";
-constexpr const char* switcherShortcutKey = "switcherShortcut";
-constexpr const char* autoUpdateSpacesKey = "autoUpdateSpaces";
-constexpr const char* linkRouteMinutesKey = "linkRouteMinutes";
-constexpr const char* terminalAppKey = "terminalApp";
-constexpr const char* confirmBeforeDeletingKey = "confirmBeforeDeleting";
-constexpr const char* checkForUpdatesKey = "checkForUpdates";
-constexpr const char* hasSeenWelcomeKey = "hasSeenWelcome";
-constexpr const char* focusFilterSetIDKey = "focusFilterSetID";
-constexpr const char* viewModeKey = "viewMode";
-constexpr const char* sortKey = "sort";
-constexpr const char* defaultOptionsKey = "defaultOptions";
+constexpr const char* kAppearanceModeKey = "appearanceMode";
+constexpr const char* kShowInDockKey = "showInDock";
+constexpr const char* kShowInMenuBarKey = "showInMenuBar";
+constexpr const char* kMenuBarShowsCountKey = "menuBarShowsCount";
+constexpr const char* kSpaceShortcutsEnabledKey = "spaceShortcutsEnabled";
+constexpr const char* kSwitcherShortcutKey = "switcherShortcut";
+constexpr const char* kAutoUpdateSpacesKey = "autoUpdateSpaces";
+constexpr const char* kLinkRouteMinutesKey = "linkRouteMinutes";
+constexpr const char* kTerminalAppKey = "terminalApp";
+constexpr const char* kConfirmBeforeDeletingKey = "confirmBeforeDeleting";
+constexpr const char* kCheckForUpdatesKey = "checkForUpdates";
+constexpr const char* kHasSeenWelcomeKey = "hasSeenWelcome";
+constexpr const char* kFocusFilterSetIDKey = "focusFilterSetID";
+constexpr const char* kViewModeKey = "viewMode";
+constexpr const char* kSortKey = "sort";
+constexpr const char* kDefaultOptionsKey = "defaultOptions";
 
 std::optional<std::string> storedText(const std::optional<PropertyValue>& value)
 {
@@ -137,24 +137,24 @@ Preferences::Preferences(platform::DefaultsStore defaults, QObject* parent)
     const auto stored = [this](const char* key) { return m_defaults.value(key); };
     const auto text = [&](const char* key) { return storedText(stored(key)).value_or(""); };
 
-    m_appearanceMode = enumFromRawValue<AppearanceMode>(appearanceModeTexts, text(appearanceModeKey))
+    m_appearanceMode = enumFromRawValue<AppearanceMode>(appearanceModeTexts, text(kAppearanceModeKey))
                            .value_or(AppearanceMode::System);
-    m_showInDock = storedBoolean(stored(showInDockKey), true);
-    m_showInMenuBar = storedBoolean(stored(showInMenuBarKey), true);
-    m_menuBarShowsCount = storedBoolean(stored(menuBarShowsCountKey), true);
-    m_spaceShortcutsEnabled = storedBoolean(stored(spaceShortcutsEnabledKey), true);
-    m_switcherShortcut = readSwitcherShortcut(stored(switcherShortcutKey));
-    m_autoUpdateSpaces = storedBoolean(stored(autoUpdateSpacesKey), true);
-    if (const auto minutes = stored(linkRouteMinutesKey); minutes && minutes->as<std::int64_t>())
+    m_showInDock = storedBoolean(stored(kShowInDockKey), true);
+    m_showInMenuBar = storedBoolean(stored(kShowInMenuBarKey), true);
+    m_menuBarShowsCount = storedBoolean(stored(kMenuBarShowsCountKey), true);
+    m_spaceShortcutsEnabled = storedBoolean(stored(kSpaceShortcutsEnabledKey), true);
+    m_switcherShortcut = readSwitcherShortcut(stored(kSwitcherShortcutKey));
+    m_autoUpdateSpaces = storedBoolean(stored(kAutoUpdateSpacesKey), true);
+    if (const auto minutes = stored(kLinkRouteMinutesKey); minutes && minutes->as<std::int64_t>())
         m_linkRouteMinutes = *minutes->as<std::int64_t>();
-    m_terminalApp = TerminalApp::fromRawValue(text(terminalAppKey));
-    m_confirmBeforeDeleting = storedBoolean(stored(confirmBeforeDeletingKey), true);
-    m_checkForUpdates = storedBoolean(stored(checkForUpdatesKey), true);
-    m_hasSeenWelcome = lenientBoolean(stored(hasSeenWelcomeKey));
-    m_viewMode = text(viewModeKey) == "list" ? SpaceViewMode::List : SpaceViewMode::Grid;
-    m_sort = enumFromRawValue<SpaceSort>(spaceSortTexts, text(sortKey)).value_or(SpaceSort::Manual);
-    m_defaultOptions = readDefaultOptions(stored(defaultOptionsKey));
-    m_focusFilterSetID = Uuid::parse(text(focusFilterSetIDKey));
+    m_terminalApp = TerminalApp::fromRawValue(text(kTerminalAppKey));
+    m_confirmBeforeDeleting = storedBoolean(stored(kConfirmBeforeDeletingKey), true);
+    m_checkForUpdates = storedBoolean(stored(kCheckForUpdatesKey), true);
+    m_hasSeenWelcome = lenientBoolean(stored(kHasSeenWelcomeKey));
+    m_viewMode = text(kViewModeKey) == "list" ? SpaceViewMode::List : SpaceViewMode::Grid;
+    m_sort = enumFromRawValue<SpaceSort>(spaceSortTexts, text(kSortKey)).value_or(SpaceSort::Manual);
+    m_defaultOptions = readDefaultOptions(stored(kDefaultOptionsKey));
+    m_focusFilterSetID = Uuid::parse(text(kFocusFilterSetIDKey));
 }
 
 void Preferences::write(const char* key, const PropertyValue& stored)
@@ -187,98 +187,98 @@ template <class T> void Preferences::adopt(T& member, const T& value, void (Pref
 
 void Preferences::setAppearanceMode(AppearanceMode value)
 {
-    assign(m_appearanceMode, value, appearanceModeKey, std::string(rawValue(value)),
+    assign(m_appearanceMode, value, kAppearanceModeKey, std::string(rawValue(value)),
            &Preferences::appearanceModeChanged);
 }
 
 void Preferences::setShowInDock(bool value)
 {
-    assign(m_showInDock, value, showInDockKey, value, &Preferences::showInDockChanged);
+    assign(m_showInDock, value, kShowInDockKey, value, &Preferences::showInDockChanged);
 }
 
 void Preferences::setShowInMenuBar(bool value)
 {
-    assign(m_showInMenuBar, value, showInMenuBarKey, value, &Preferences::showInMenuBarChanged);
+    assign(m_showInMenuBar, value, kShowInMenuBarKey, value, &Preferences::showInMenuBarChanged);
 }
 
 void Preferences::setMenuBarShowsCount(bool value)
 {
-    assign(m_menuBarShowsCount, value, menuBarShowsCountKey, value, &Preferences::menuBarShowsCountChanged);
+    assign(m_menuBarShowsCount, value, kMenuBarShowsCountKey, value, &Preferences::menuBarShowsCountChanged);
 }
 
 void Preferences::setSpaceShortcutsEnabled(bool value)
 {
-    assign(m_spaceShortcutsEnabled, value, spaceShortcutsEnabledKey, value,
+    assign(m_spaceShortcutsEnabled, value, kSpaceShortcutsEnabledKey, value,
            &Preferences::spaceShortcutsEnabledChanged);
 }
 
 void Preferences::setSwitcherShortcut(const std::optional<KeyCombo>& value)
 {
-    assign(m_switcherShortcut, value, switcherShortcutKey, value ? encoded(value->toJson()) : PropertyData{},
+    assign(m_switcherShortcut, value, kSwitcherShortcutKey, value ? encoded(value->toJson()) : PropertyData{},
            &Preferences::switcherShortcutChanged);
 }
 
 void Preferences::setAutoUpdateSpaces(bool value)
 {
-    assign(m_autoUpdateSpaces, value, autoUpdateSpacesKey, value, &Preferences::autoUpdateSpacesChanged);
+    assign(m_autoUpdateSpaces, value, kAutoUpdateSpacesKey, value, &Preferences::autoUpdateSpacesChanged);
 }
 
 void Preferences::setLinkRouteMinutes(std::int64_t value)
 {
-    assign(m_linkRouteMinutes, value, linkRouteMinutesKey, value, &Preferences::linkRouteMinutesChanged);
+    assign(m_linkRouteMinutes, value, kLinkRouteMinutesKey, value, &Preferences::linkRouteMinutesChanged);
 }
 
 void Preferences::setTerminalApp(const TerminalApp& value)
 {
-    assign(m_terminalApp, value, terminalAppKey, std::string(value.rawValue()),
+    assign(m_terminalApp, value, kTerminalAppKey, std::string(value.rawValue()),
            &Preferences::terminalAppChanged);
 }
 
 void Preferences::setConfirmBeforeDeleting(bool value)
 {
-    assign(m_confirmBeforeDeleting, value, confirmBeforeDeletingKey, value,
+    assign(m_confirmBeforeDeleting, value, kConfirmBeforeDeletingKey, value,
            &Preferences::confirmBeforeDeletingChanged);
 }
 
 void Preferences::setCheckForUpdates(bool value)
 {
-    assign(m_checkForUpdates, value, checkForUpdatesKey, value, &Preferences::checkForUpdatesChanged);
+    assign(m_checkForUpdates, value, kCheckForUpdatesKey, value, &Preferences::checkForUpdatesChanged);
 }
 
 void Preferences::setHasSeenWelcome(bool value)
 {
-    assign(m_hasSeenWelcome, value, hasSeenWelcomeKey, value, &Preferences::hasSeenWelcomeChanged);
+    assign(m_hasSeenWelcome, value, kHasSeenWelcomeKey, value, &Preferences::hasSeenWelcomeChanged);
 }
 
 void Preferences::setViewMode(SpaceViewMode value)
 {
-    assign(m_viewMode, value, viewModeKey, std::string(rawValue(value)), &Preferences::viewModeChanged);
+    assign(m_viewMode, value, kViewModeKey, std::string(rawValue(value)), &Preferences::viewModeChanged);
 }
 
 void Preferences::setSort(SpaceSort value)
 {
-    assign(m_sort, value, sortKey, std::string(rawValue(value)), &Preferences::sortChanged);
+    assign(m_sort, value, kSortKey, std::string(rawValue(value)), &Preferences::sortChanged);
 }
 
 void Preferences::setDefaultOptions(const IsolationOptions& value)
 {
-    assign(m_defaultOptions, value, defaultOptionsKey, encoded(value.toJson()),
+    assign(m_defaultOptions, value, kDefaultOptionsKey, encoded(value.toJson()),
            &Preferences::defaultOptionsChanged);
 }
 
 void Preferences::setFocusFilterSetID(const std::optional<Uuid>& value)
 {
-    assign(m_focusFilterSetID, value, focusFilterSetIDKey, value ? value->toString() : std::string(),
+    assign(m_focusFilterSetID, value, kFocusFilterSetIDKey, value ? value->toString() : std::string(),
            &Preferences::focusFilterSetIDChanged);
 }
 
 void Preferences::reset()
 {
     for (const char* key :
-         {appearanceModeKey, showInDockKey, showInMenuBarKey, menuBarShowsCountKey, spaceShortcutsEnabledKey,
-          switcherShortcutKey, autoUpdateSpacesKey, linkRouteMinutesKey, terminalAppKey,
-          confirmBeforeDeletingKey, checkForUpdatesKey, hasSeenWelcomeKey, viewModeKey, sortKey,
-          defaultOptionsKey, focusFilterSetIDKey}) {
+         {kAppearanceModeKey, kShowInDockKey, kShowInMenuBarKey, kMenuBarShowsCountKey,
+          kSpaceShortcutsEnabledKey, kSwitcherShortcutKey, kAutoUpdateSpacesKey, kLinkRouteMinutesKey,
+          kTerminalAppKey, kConfirmBeforeDeletingKey, kCheckForUpdatesKey, kHasSeenWelcomeKey, kViewModeKey,
+          kSortKey, kDefaultOptionsKey, kFocusFilterSetIDKey}) {
         try {
             m_defaults.removeValue(key);
         } catch (const platform::FileError& error) {

@@ -302,8 +302,8 @@ AppEngine AppInspector::detectEngine(const fs::path& contents)
     const auto names = folderNames(frameworks);
     if (!names)
         return AppEngine::Native;
-    constexpr std::string_view renderer = "Helper (Renderer).app";
-    if (anyEndsWith(*names, renderer))
+    constexpr std::string_view kRenderer = "Helper (Renderer).app";
+    if (anyEndsWith(*names, kRenderer))
         return AppEngine::Chromium;
     for (const auto& name : *names) {
         if (!name.ends_with(".framework"))
@@ -315,7 +315,7 @@ AppEngine AppInspector::detectEngine(const fs::path& contents)
             if (version == "Current")
                 continue;
             const auto helpers = folderNames(frameworks / name / "Versions" / version / "Helpers");
-            if (helpers && anyEndsWith(*helpers, renderer))
+            if (helpers && anyEndsWith(*helpers, kRenderer))
                 return AppEngine::Chromium;
         }
     }

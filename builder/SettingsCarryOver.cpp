@@ -30,7 +30,7 @@ constexpr mode_t carriedFileMode(mode_t sourceMode)
 {
     return sourceMode & 0777 & ~mode_t(S_IWGRP | S_IWOTH | S_IXUSR | S_IXGRP | S_IXOTH);
 }
-constexpr mode_t defaultCarriedFileMode = 0600;
+constexpr mode_t kDefaultCarriedFileMode = 0600;
 
 // The permissions a new file made from `source` gets: those of the file the source
 // resolves to (a link's own bits say nothing), made safe.
@@ -38,7 +38,7 @@ mode_t newFileModeFrom(const fs::path& source)
 {
     struct stat info {};
     if (::stat(source.c_str(), &info) != 0)
-        return defaultCarriedFileMode;
+        return kDefaultCarriedFileMode;
     return carriedFileMode(info.st_mode);
 }
 

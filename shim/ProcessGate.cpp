@@ -56,10 +56,10 @@ bool namesThisProgram(const char* executableNamed, const std::string& ownProgram
 bool passesThrough(const ProcessFacts& facts)
 {
     // Programs that only set the scene and exec the next one in the same process.
-    static constexpr std::string_view handOver[] = {"sh",   "bash", "dash", "zsh",   "ksh",
-                                                    "mksh", "env",  "nice", "nohup", "ionice"};
+    static constexpr std::string_view kHandOver[] = {"sh",   "bash", "dash", "zsh",   "ksh",
+                                                     "mksh", "env",  "nice", "nohup", "ionice"};
     const std::string_view name = fileNameOf(facts.ownProgram);
-    for (std::string_view program : handOver)
+    for (std::string_view program : kHandOver)
         if (name == program)
             return true;
     // The kernel runs a script by exec'ing its interpreter: the file exec'd is then

@@ -35,8 +35,8 @@ bool isValidUtf8(std::string_view text)
                 return false;
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
-        static constexpr std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (codePoint < smallest[extra] || codePoint > 0x10FFFF ||
+        static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (codePoint < kSmallest[extra] || codePoint > 0x10FFFF ||
             (codePoint >= 0xD800 && codePoint <= 0xDFFF))
             return false;
         i += extra + 1;
@@ -127,12 +127,12 @@ std::int64_t muteEndFrom(std::string_view fileText)
         negative = fileText[i] == '-';
         ++i;
     }
-    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
     std::int64_t value = 0;
     for (; i < fileText.size() && std::isdigit(static_cast<unsigned char>(fileText[i])); ++i) {
         const int digit = fileText[i] - '0';
         // A number too large to hold means "for ever" in either direction.
-        value = value > (largest - digit) / 10 ? largest : value * 10 + digit;
+        value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
     }
     return negative ? -value : value;
 }

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view archiverName = "ditto";
+constexpr std::string_view kArchiverName = "ditto";
 
 // Removes a working folder on every way out of an operation; failures are ignored.
 class FolderRemoval {
@@ -56,7 +56,7 @@ template <class Work> void runArchiver(std::string_view doing, Work work)
         Shell::Result result;
         result.status = 1;
         result.error = error.what();
-        throw Shell::Failure(std::string(archiverName), result,
+        throw Shell::Failure(std::string(kArchiverName), result,
                              "Couldn\u2019t " + std::string(doing) + ": " + error.what());
     }
 }

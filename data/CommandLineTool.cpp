@@ -471,10 +471,10 @@ void CommandLineTool::openTerminal(const Space& space, const std::vector<Space>&
                                    const TerminalApp& app, const std::vector<std::string>& command)
 {
     refresh(spaces);
-    constexpr const char* name = "Terminal.command";
+    constexpr const char* kName = "Terminal.command";
     const platform::FolderHandle folder = openSpaceFolder(space);
-    platform::writeFileAtomicallyWithMode(folder, name, terminalCommandText(space, command), 0755);
-    const fs::path file = folder.path() / name;
+    platform::writeFileAtomicallyWithMode(folder, kName, terminalCommandText(space, command), 0755);
+    const fs::path file = folder.path() / kName;
 
     const std::optional<platform::TerminalEmulator> terminal = terminalFor(app);
     if (!terminal)

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kindTexts = {"cookies", "sessions", "localStorage",
-                                                       "cache",   "settings", "other"};
+constexpr std::array<std::string_view, 6> kKindTexts = {"cookies", "sessions", "localStorage",
+                                                        "cache",   "settings", "other"};
 
 struct KindTest {
     StorageReport::Kind kind;
@@ -116,7 +116,7 @@ struct HomeArea {
     StorageReport::Kind fallback;
     int depth;
 };
-constexpr std::array<HomeArea, 5> homeAreas = {{
+constexpr std::array<HomeArea, 5> kHomeAreas = {{
     {"Library", StorageReport::Kind::other, 1},
     {".config", StorageReport::Kind::settings, 1},
     {".local/share", StorageReport::Kind::other, 1},
@@ -126,7 +126,7 @@ constexpr std::array<HomeArea, 5> homeAreas = {{
 
 bool isHomeArea(const fs::path& relative)
 {
-    return std::any_of(homeAreas.begin(), homeAreas.end(),
+    return std::any_of(kHomeAreas.begin(), kHomeAreas.end(),
                        [&](const HomeArea& area) { return relative == area.path; });
 }
 
@@ -134,7 +134,7 @@ bool isHomeArea(const fs::path& relative)
 // ".local/share" lies in ".local").
 bool holdsHomeArea(const fs::path& relative)
 {
-    return std::any_of(homeAreas.begin(), homeAreas.end(),
+    return std::any_of(kHomeAreas.begin(), kHomeAreas.end(),
                        [&](const HomeArea& area) { return fs::path(area.path).parent_path() == relative; });
 }
 
@@ -142,12 +142,12 @@ bool holdsHomeArea(const fs::path& relative)
 
 std::string_view StorageReport::rawValue(Kind kind)
 {
-    return kindTexts[std::size_t(kind)];
+    return kKindTexts[std::size_t(kind)];
 }
 
 std::optional<StorageReport::Kind> StorageReport::kindFromRawValue(std::string_view text)
 {
-    return enumFromRawValue<Kind>(kindTexts, text);
+    return enumFromRawValue<Kind>(kKindTexts, text);
 }
 
 std::int64_t StorageReport::total() const
@@ -197,7 +197,7 @@ void StorageReport::tally(const fs::path& folder, Kind fallback, int depth, Size
 
 void StorageReport::tallyHome(const fs::path& home, Sizes& sizes)
 {
-    for (const HomeArea& area : homeAreas) {
+    for (const HomeArea& area : kHomeAreas) {
         const fs::path folder = home / area.path;
         std::error_code error;
         if (!fs::is_directory(fs::symlink_status(folder, error)))

@@ -14,7 +14,7 @@ namespace {
 
 // What a refusal carries when the key cannot be grabbed at all: the combination's
 // key has no place on this keyboard, or there is no X11 display.
-constexpr std::int32_t noSuchKey = -1;
+constexpr std::int32_t kNoSuchKey = -1;
 
 } // namespace
 
@@ -109,7 +109,7 @@ void HotKeyCenter::registerHotKeys(const std::vector<HotKeyEntry>& entries)
         const std::uint32_t id = m_nextID++;
         auto key = linuxKeyForMacKeyCode(entry.combo.keyCode);
         if (!key) {
-            m_failures.insert_or_assign(entry.name, RegistrationError::failed(noSuchKey));
+            m_failures.insert_or_assign(entry.name, RegistrationError::failed(kNoSuchKey));
             continue;
         }
         const std::uint16_t modifiers = x11ModifierMask(entry.combo.carbonModifiers);
@@ -143,7 +143,7 @@ std::optional<HotKeyCenter::RegistrationError> HotKeyCenter::testRegistration(co
 {
     auto key = linuxKeyForMacKeyCode(combo.keyCode);
     if (!key)
-        return RegistrationError::failed(noSuchKey);
+        return RegistrationError::failed(kNoSuchKey);
     // Where the desktop hears the keys, or nothing can be asked, only the desktop can
     // tell; no app is said to hold the combination on a guess.
     keys();

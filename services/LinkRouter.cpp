@@ -20,11 +20,11 @@ namespace {
 using platform::SchemeDefaults;
 
 // Where the stored "until" counts from: 2001-01-01T00:00:00Z.
-constexpr Date referenceDate{std::chrono::seconds{978307200}};
+constexpr Date kReferenceDate{std::chrono::seconds{978307200}};
 // Beyond this a stored time is no time at all (and would not fit the clock).
-constexpr double largestStoredSeconds = 1e11;
+constexpr double kLargestStoredSeconds = 1e11;
 
-constexpr std::chrono::milliseconds shortestExpiry{1000};
+constexpr std::chrono::milliseconds kShortestExpiry{1000};
 
 // Hands the schemes to the original app when it can be found; a scheme that will
 // not go back is left where it is and the next one follows.
@@ -50,7 +50,7 @@ std::string LinkRouter::Route::toJson() const
     value["spaceID"] = spaceID.toString();
     value["schemes"] = schemes;
     value["sourceBundleID"] = sourceBundleID;
-    value["until"] = std::chrono::duration<double>(until - referenceDate).count();
+    value["until"] = std::chrono::duration<double>(until - kReferenceDate).count();
     return value.dump();
 }
 
@@ -72,7 +72,7 @@ std::optional<LinkRouter::Route> LinkRouter::Route::fromJson(std::string_view te
         return std::nullopt;
     auto id = Uuid::parse(spaceID->get<std::string>());
     const double seconds = until->get<double>();
-    if (!id || !std::isfinite(seconds) || std::abs(seconds) > largestStoredSeconds)
+    if (!id || !std::isfinite(seconds) || std::abs(seconds) > kLargestStoredSeconds)
         return std::nullopt;
     Route route;
     route.spaceID = *id;
@@ -82,7 +82,7 @@ std::optional<LinkRouter::Route> LinkRouter::Route::fromJson(std::string_view te
         route.schemes.push_back(scheme.get<std::string>());
     }
     route.sourceBundleID = sourceBundleID->get<std::string>();
-    route.until = referenceDate + std::chrono::microseconds(std::llround(seconds * 1e6));
+    route.until = kReferenceDate + std::chrono::microseconds(std::llround(seconds * 1e6));
     return route;
 }
 
@@ -200,7 +200,7 @@ void LinkRouter::persistRoute()
 void LinkRouter::scheduleExpiry(Date until)
 {
     auto interval =
-        std::max(std::chrono::duration_cast<std::chrono::milliseconds>(until - m_clock()), shortestExpiry);
+        std::max(std::chrono::duration_cast<std::chrono::milliseconds>(until - m_clock()), kShortestExpiry);
     // A timer counts at most INT_MAX milliseconds (24 days); a longer lending is
     // re-armed for the rest when that runs out.
     stopTimer();

@@ -52,7 +52,7 @@ QString composeSupportMessage(const QString& message, const std::optional<QStrin
                               const std::optional<QString>& buildLog)
 {
     static const QString heading = QStringLiteral("\n\n\u2014 Build log (last lines):\n");
-    constexpr qsizetype smallestLogRoom = 201;
+    constexpr qsizetype kSmallestLogRoom = 201;
 
     QString text = message.trimmed();
     if (about && !about->isEmpty())
@@ -63,7 +63,7 @@ QString composeSupportMessage(const QString& message, const std::optional<QStrin
         return firstCharacters(text, supportMessageLimit);
 
     const qsizetype room = supportMessageLimit - characterCount(text) - characterCount(heading);
-    if (room < smallestLogRoom)
+    if (room < kSmallestLogRoom)
         return firstCharacters(text, supportMessageLimit);
     const QString tail =
         characterCount(log) <= room ? log : QStringLiteral("\u2026") + lastCharacters(log, room - 1);

@@ -11,7 +11,7 @@
 namespace ovl {
 namespace {
 
-constexpr std::array<std::pair<SupportRequest::Kind, const char*>, 3> kindNames{{
+constexpr std::array<std::pair<SupportRequest::Kind, const char*>, 3> kKindNames{{
     {SupportRequest::Kind::problem, "problem"},
     {SupportRequest::Kind::question, "question"},
     {SupportRequest::Kind::idea, "idea"},
@@ -21,7 +21,7 @@ constexpr std::array<std::pair<SupportRequest::Kind, const char*>, 3> kindNames{
 
 QString SupportRequest::rawValue(Kind kind)
 {
-    for (const auto& [value, name] : kindNames)
+    for (const auto& [value, name] : kKindNames)
         if (value == kind)
             return QString::fromLatin1(name);
     return {};
@@ -29,7 +29,7 @@ QString SupportRequest::rawValue(Kind kind)
 
 std::optional<SupportRequest::Kind> SupportRequest::kindFromRawValue(QStringView text)
 {
-    for (const auto& [value, name] : kindNames)
+    for (const auto& [value, name] : kKindNames)
         if (text == QLatin1String(name))
             return value;
     return std::nullopt;

@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::chrono::milliseconds quitPollInterval{250};
-constexpr std::chrono::milliseconds forcedQuitPause{500};
-constexpr std::chrono::milliseconds buildWaitInterval{100};
+constexpr std::chrono::milliseconds kQuitPollInterval{250};
+constexpr std::chrono::milliseconds kForcedQuitPause{500};
+constexpr std::chrono::milliseconds kBuildWaitInterval{100};
 
 std::string openFailedTitle(const Space& space)
 {
@@ -164,7 +164,7 @@ QCoro::Task<> AppState::openSpace(Uuid id, CopyStart start)
             // The build under way is about to replace the copy on disk: wait for it and
             // start what it makes, not the copy it moves aside.
             while (self && self->m_buildStates.count(id) && self->m_buildStates.at(id).isBuilding())
-                co_await QCoro::sleepFor(buildWaitInterval);
+                co_await QCoro::sleepFor(kBuildWaitInterval);
             if (!self)
                 co_return;
             if (const auto ended = m_buildStates.find(id); ended != m_buildStates.end()) {
@@ -239,7 +239,7 @@ QCoro::Task<> AppState::quitSpace(Uuid id, std::chrono::milliseconds timeout)
     // A clock that no change of the time of day can stretch.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (self && self->m_running->isRunning(id) && std::chrono::steady_clock::now() < deadline) {
-        co_await QCoro::sleepFor(quitPollInterval);
+        co_await QCoro::sleepFor(kQuitPollInterval);
         if (self)
             self->m_running->refresh();
     }
@@ -250,7 +250,7 @@ QCoro::Task<> AppState::quitSpace(Uuid id, std::chrono::milliseconds timeout)
         for (const auto& app : apps)
             platform::ProcessWorkspace::forceTerminate(app);
     }
-    co_await QCoro::sleepFor(forcedQuitPause);
+    co_await QCoro::sleepFor(kForcedQuitPause);
     if (self)
         m_running->refresh();
 }

@@ -14,7 +14,7 @@ namespace ovl {
 
 namespace {
 
-constexpr auto destructiveProperty = "ovlDestructive";
+constexpr auto kDestructiveProperty = "ovlDestructive";
 
 // Draws the items that destroy something in the destructive colour; Qt's menus know
 // no such role of their own.
@@ -27,7 +27,7 @@ public:
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (element == CE_MenuItem && menu && item) {
             const QAction* action = menu->actionAt(item->rect.center());
-            if (action && action->property(destructiveProperty).toBool()) {
+            if (action && action->property(kDestructiveProperty).toBool()) {
                 QStyleOptionMenuItem red(*item);
                 for (auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
                     red.palette.setColor(role, Palette::red());
@@ -69,7 +69,7 @@ void addEntries(QMenu& menu, const std::vector<MenuEntry>& entries)
                 action->setCheckable(true);
                 action->setChecked(*entry.checked);
             }
-            action->setProperty(destructiveProperty, entry.destructive);
+            action->setProperty(kDestructiveProperty, entry.destructive);
             if (entry.run) {
                 QObject::connect(action, &QAction::triggered, action, [run = entry.run] {
                     // After the menu's own event handling: the action may delete the

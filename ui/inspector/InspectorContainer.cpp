@@ -18,7 +18,7 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal placeholderSymbolPoints = 40;
+constexpr qreal kPlaceholderSymbolPoints = 40;
 
 // The empty state of the column: a large symbol, a title and a line under it.
 class Placeholder : public SchemeColored<QWidget> {
@@ -48,7 +48,7 @@ public:
 private:
     void applyColors() override
     {
-        m_symbol->setPixmap(symbolPixmap(InspectorRules::placeholderSymbol, placeholderSymbolPoints,
+        m_symbol->setPixmap(symbolPixmap(InspectorRules::placeholderSymbol, kPlaceholderSymbolPoints,
                                          Palette::secondaryText(), devicePixelRatioF()));
         setTextColor(m_title, Palette::text());
         setTextColor(m_description, Palette::secondaryText());

@@ -18,9 +18,9 @@ QString text(const std::string& value)
     return QString::fromStdString(value);
 }
 
-constexpr std::size_t fanLimit = 4;
-constexpr qreal fanDegreesStep = 8;
-constexpr qreal fanOffsetStep = 26;
+constexpr std::size_t kFanLimit = 4;
+constexpr qreal kFanDegreesStep = 8;
+constexpr qreal kFanOffsetStep = 26;
 
 } // namespace
 
@@ -41,13 +41,13 @@ QString placeholderDescription(bool anySpaces)
 
 std::size_t fanCount(std::size_t selected)
 {
-    return std::min(selected, fanLimit);
+    return std::min(selected, kFanLimit);
 }
 
 FanPlacement fanPlacement(std::size_t position)
 {
     const qreal step = static_cast<qreal>(position) - 1;
-    return {fanDegreesStep * step, fanOffsetStep * step};
+    return {kFanDegreesStep * step, kFanOffsetStep * step};
 }
 
 QString selectionCountText(std::size_t count)
@@ -68,9 +68,9 @@ RunState runState(bool running, std::optional<std::uint64_t> footprint)
     if (!footprint)
         return {QStringLiteral("Running"), true};
     // The figure is shown as a signed count elsewhere; a larger sample is shown at its ceiling.
-    constexpr auto ceiling = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr auto kCeiling = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     return {QStringLiteral("Running \u00B7 ") +
-                text(platform::ByteCountFormatter::memoryString(std::min(*footprint, ceiling))),
+                text(platform::ByteCountFormatter::memoryString(std::min(*footprint, kCeiling))),
             true};
 }
 

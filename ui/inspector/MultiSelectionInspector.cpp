@@ -23,9 +23,9 @@ namespace ovl {
 
 namespace {
 
-constexpr int fanHeight = 90;
-constexpr qreal fanIconPoints = 64;
-constexpr int buttonsWidth = 240;
+constexpr int kFanHeight = 90;
+constexpr qreal kFanIconPoints = 64;
+constexpr int kButtonsWidth = 240;
 
 // The first few selected Spaces' icons, overlapping and turned like cards in a hand;
 // later ones over earlier ones.
@@ -34,7 +34,7 @@ public:
     IconFan(std::vector<Space> spaces, QWidget* parent) : QWidget(parent), m_spaces(std::move(spaces))
     {
         setObjectName(QStringLiteral("iconFan"));
-        setFixedHeight(fanHeight);
+        setFixedHeight(kFanHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_spaces.resize(InspectorRules::fanCount(m_spaces.size()));
     }
@@ -46,12 +46,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QPointF centre = QRectF(rect()).center();
-        const QRectF square(-fanIconPoints / 2, -fanIconPoints / 2, fanIconPoints, fanIconPoints);
+        const QRectF square(-kFanIconPoints / 2, -kFanIconPoints / 2, kFanIconPoints, kFanIconPoints);
         for (std::size_t i = 0; i < m_spaces.size(); ++i) {
             const Space& space = m_spaces[i];
             const auto placement = InspectorRules::fanPlacement(i);
             const QImage icon =
-                IconComposer::preview(space.source.path, IconComposer::style(space), fanIconPoints);
+                IconComposer::preview(space.source.path, IconComposer::style(space), kFanIconPoints);
             painter.save();
             painter.translate(centre + QPointF(placement.offset, 0));
             painter.rotate(placement.degrees);
@@ -71,7 +71,7 @@ struct BulkButton {
     bool destructive;
 };
 
-constexpr BulkButton bulkButtons[] = {
+constexpr BulkButton kBulkButtons[] = {
     {"Open All", "play.fill", true, false},
     {"Quit All", "stop.fill", false, false},
     {"Rebuild", "hammer", false, false},
@@ -112,7 +112,7 @@ MultiSelectionInspector::MultiSelectionInspector(ActionContext actions, std::vec
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
     std::vector<QPushButton*> made;
-    for (const BulkButton& look : bulkButtons) {
+    for (const BulkButton& look : kBulkButtons) {
         auto* button = new QPushButton(QString::fromUtf8(look.title));
         button->setObjectName(button->text());
         AccentButtonStyle::apply(button, look.prominent, false);
@@ -133,7 +133,7 @@ MultiSelectionInspector::MultiSelectionInspector(ActionContext actions, std::vec
 void MultiSelectionInspector::applyColors()
 {
     setTextColor(m_count, Palette::text());
-    for (const BulkButton& look : bulkButtons)
+    for (const BulkButton& look : kBulkButtons)
         if (QPushButton* made = button(QString::fromUtf8(look.title)))
             paintButton(made, look);
 }
@@ -143,7 +143,8 @@ void MultiSelectionInspector::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // The buttons take the column's width, up to a limit, and stay centred.
     const QMargins margins = layout()->contentsMargins();
-    m_buttons->setFixedWidth(std::max(0, std::min(buttonsWidth, width() - margins.left() - margins.right())));
+    m_buttons->setFixedWidth(
+        std::max(0, std::min(kButtonsWidth, width() - margins.left() - margins.right())));
 }
 
 QPushButton* MultiSelectionInspector::button(const QString& title) const

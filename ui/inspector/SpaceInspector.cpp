@@ -34,14 +34,14 @@ namespace ovl {
 
 namespace {
 
-constexpr int columnSpacing = 18;
-constexpr int columnPadding = 16;
-constexpr int tileHeight = 140;
-constexpr qreal tileRadius = 16;
-constexpr qreal iconPoints = 96;
-constexpr qreal namePoints = 19;
-constexpr qreal smallPoints = 11.5;
-constexpr int moreWidth = 30;
+constexpr int kColumnSpacing = 18;
+constexpr int kColumnPadding = 16;
+constexpr int kTileHeight = 140;
+constexpr qreal kTileRadius = 16;
+constexpr qreal kIconPoints = 96;
+constexpr qreal kNamePoints = 19;
+constexpr qreal kSmallPoints = 11.5;
+constexpr int kMoreWidth = 30;
 
 QString text(const std::string& value)
 {
@@ -53,7 +53,7 @@ class HeaderTile : public SchemeAware<QWidget> {
 public:
     explicit HeaderTile(QWidget* parent = nullptr) : SchemeAware<QWidget>(parent)
     {
-        setFixedHeight(tileHeight);
+        setFixedHeight(kTileHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setColorHex(const QString& colorHex)
@@ -73,7 +73,7 @@ protected:
         QLinearGradient fill(0, 0, 0, height());
         fill.setColorAt(0, top);
         fill.setColorAt(1, Drawing::withOpacity(top, 0.3));
-        painter.fillPath(Drawing::roundedRect(QRectF(rect()), tileRadius), fill);
+        painter.fillPath(Drawing::roundedRect(QRectF(rect()), kTileRadius), fill);
     }
 
 private:
@@ -104,8 +104,8 @@ SpaceInspector::SpaceInspector(SpaceActions actions, MainUIState& ui,
 
     auto* body = new ScrollColumn;
     QVBoxLayout* column = body->rows();
-    column->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
-    column->setSpacing(columnSpacing);
+    column->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
+    column->setSpacing(kColumnSpacing);
     column->addWidget(makeHeader());
 
     auto* statusHolder = new QWidget;
@@ -149,7 +149,7 @@ QWidget* SpaceInspector::makeHeader()
 
     auto* tile = new HeaderTile;
     m_tile = tile;
-    m_icon = new SpaceIcon(iconPoints, tile);
+    m_icon = new SpaceIcon(kIconPoints, tile);
     auto* tileLayout = new QHBoxLayout(tile);
     tileLayout->addWidget(m_icon, 0, Qt::AlignCenter);
     auto* shadow = new QGraphicsDropShadowEffect(m_icon);
@@ -166,14 +166,14 @@ QWidget* SpaceInspector::makeHeader()
     m_name->setAccessibleName(QStringLiteral("Space name"));
     m_name->setFrame(false);
     m_name->setAlignment(Qt::AlignCenter);
-    m_name->setFont(Drawing::systemFont(namePoints, QFont::Bold));
+    m_name->setFont(Drawing::systemFont(kNamePoints, QFont::Bold));
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     // Typing changes only the field; Return stores the name. Leaving the field does not.
     connect(m_name, &QLineEdit::textEdited, m_inspector, &SpaceInspectorState::setName);
     connect(m_name, &QLineEdit::returnPressed, this, &SpaceInspector::commitName);
     names->addWidget(m_name);
 
-    m_subtitle = textLabel({}, smallPoints, QFont::Normal);
+    m_subtitle = textLabel({}, kSmallPoints, QFont::Normal);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);
@@ -185,7 +185,7 @@ QWidget* SpaceInspector::makeHeader()
     runRow->addStretch(1);
     m_dot = new RunningDot(false);
     runRow->addWidget(m_dot, 0, Qt::AlignVCenter);
-    m_runState = textLabel({}, smallPoints, QFont::Medium);
+    m_runState = textLabel({}, kSmallPoints, QFont::Medium);
     m_runState->setObjectName(QStringLiteral("runState"));
     runRow->addWidget(m_runState, 0, Qt::AlignVCenter);
     runRow->addStretch(1);
@@ -215,7 +215,7 @@ QWidget* SpaceInspector::makeHeader()
     m_more->setAccessibleName(QStringLiteral("More actions"));
     m_more->setToolTip(QStringLiteral("More actions"));
     m_more->setAutoRaise(true);
-    m_more->setFixedWidth(moreWidth);
+    m_more->setFixedWidth(kMoreWidth);
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_more);

@@ -22,13 +22,13 @@ using InspectorRules::StatusAction;
 using InspectorRules::StatusCard;
 using InspectorRules::StatusKind;
 
-constexpr qreal headlinePoints = 12;
-constexpr qreal detailPoints = 11;
-constexpr qreal buttonPoints = 11;
+constexpr qreal kHeadlinePoints = 12;
+constexpr qreal kDetailPoints = 11;
+constexpr qreal kButtonPoints = 11;
 
 QLabel* headline(const QString& text)
 {
-    auto* label = textLabel(text, headlinePoints, QFont::DemiBold);
+    auto* label = textLabel(text, kHeadlinePoints, QFont::DemiBold);
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("statusHeadline"));
     return label;
@@ -36,7 +36,7 @@ QLabel* headline(const QString& text)
 
 QLabel* detail(const QString& text)
 {
-    auto* label = textLabel(text, detailPoints, QFont::Normal);
+    auto* label = textLabel(text, kDetailPoints, QFont::Normal);
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("statusDetail"));
     setTextColor(label, Palette::secondaryText());
@@ -75,7 +75,7 @@ QWidget* columnContent(const StatusCard& card, const std::function<void(StatusAc
         auto* button = new QPushButton(spec.title);
         button->setProperty("statusAction", static_cast<int>(spec.action));
         QFont font = button->font();
-        font.setPointSizeF(buttonPoints);
+        font.setPointSizeF(kButtonPoints);
         button->setFont(font);
         QObject::connect(button, &QPushButton::clicked, button, [chosen, action = spec.action] {
             if (chosen)

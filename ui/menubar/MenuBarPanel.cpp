@@ -33,8 +33,8 @@ namespace ovl {
 
 namespace {
 
-constexpr int panelWidth = 350;
-constexpr int listMaxHeight = 380;
+constexpr int kPanelWidth = 350;
+constexpr int kListMaxHeight = 380;
 
 QPixmap symbol(std::string_view name, qreal points, const QColor& color, const QWidget& on)
 {
@@ -166,7 +166,7 @@ MenuBarPanel::MenuBarPanel(SpaceListModel& spaces, Actions actions, std::functio
 {
     m_listed->setOrder(m_state.prefs().sort());
     setObjectName(QStringLiteral("MenuBarPanel"));
-    setFixedWidth(panelWidth);
+    setFixedWidth(kPanelWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* background = new VisualEffectBackground(VisualEffectBackground::Material::popover,
@@ -565,7 +565,7 @@ void MenuBarPanel::syncRows()
     // As tall as the rows, up to a limit beyond which the list scrolls.
     m_listColumn->activate();
     const int content = m_listColumn->sizeHint().height();
-    m_listArea->setFixedHeight(std::min(content, listMaxHeight));
+    m_listArea->setFixedHeight(std::min(content, kListMaxHeight));
 }
 
 void MenuBarPanel::rebuildQuitAllMenu(const std::vector<QuitAllItem>& items)

@@ -13,20 +13,20 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal padX = 9;
-constexpr qreal padY = 4;
-constexpr qreal spacing = 5;
-constexpr qreal textPoints = 12;
-constexpr qreal crossPoints = 8.5;
+constexpr qreal kPadX = 9;
+constexpr qreal kPadY = 4;
+constexpr qreal kSpacing = 5;
+constexpr qreal kTextPoints = 12;
+constexpr qreal kCrossPoints = 8.5;
 
 QFont emojiFont()
 {
-    return Drawing::systemFont(textPoints, QFont::Normal);
+    return Drawing::systemFont(kTextPoints, QFont::Normal);
 }
 
 QFont nameFont()
 {
-    return Drawing::systemFont(textPoints, QFont::DemiBold);
+    return Drawing::systemFont(kTextPoints, QFont::DemiBold);
 }
 
 } // namespace
@@ -59,13 +59,13 @@ QSize MenuSetChip::sizeHint() const
 {
     const QFontMetricsF emoji(emojiFont());
     const QFontMetricsF name(nameFont());
-    qreal width = emoji.horizontalAdvance(QString::fromStdString(m_chip.set.emoji)) + spacing +
+    qreal width = emoji.horizontalAdvance(QString::fromStdString(m_chip.set.emoji)) + kSpacing +
                   name.horizontalAdvance(text());
     if (m_chip.focused)
-        width += spacing + crossPoints;
+        width += kSpacing + kCrossPoints;
     const qreal height = std::max(emoji.height(), name.height());
-    return QSize(static_cast<int>(std::ceil(width + 2 * padX)),
-                 static_cast<int>(std::ceil(height + 2 * padY)));
+    return QSize(static_cast<int>(std::ceil(width + 2 * kPadX)),
+                 static_cast<int>(std::ceil(height + 2 * kPadY)));
 }
 
 bool MenuSetChip::hitButton(const QPoint& pos) const
@@ -80,25 +80,25 @@ void MenuSetChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(Drawing::capsule(QRectF(rect())), colors.background);
 
-    QRectF area = QRectF(rect()).adjusted(padX, padY, -padX, -padY);
+    QRectF area = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
     painter.setPen(colors.foreground);
     const QString emoji = QString::fromStdString(m_chip.set.emoji);
     painter.setFont(emojiFont());
     const qreal emojiWidth = QFontMetricsF(emojiFont()).horizontalAdvance(emoji);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, emoji);
-    area.setLeft(area.left() + emojiWidth + spacing);
+    area.setLeft(area.left() + emojiWidth + kSpacing);
 
     painter.setFont(nameFont());
-    const qreal crossRoom = m_chip.focused ? spacing + crossPoints : 0;
+    const qreal crossRoom = m_chip.focused ? kSpacing + kCrossPoints : 0;
     const QRectF nameArea = area.adjusted(0, 0, -crossRoom, 0);
     const QString name = QFontMetricsF(nameFont()).elidedText(text(), Qt::ElideRight, nameArea.width());
     painter.drawText(nameArea, Qt::AlignLeft | Qt::AlignVCenter, name);
 
     if (m_chip.focused) {
-        const QRectF cross(area.right() - crossPoints, area.center().y() - crossPoints / 2, crossPoints,
-                           crossPoints);
+        const QRectF cross(area.right() - kCrossPoints, area.center().y() - kCrossPoints / 2, kCrossPoints,
+                           kCrossPoints);
         painter.drawPixmap(cross.topLeft(),
-                           symbolPixmap("xmark", crossPoints, colors.foreground, devicePixelRatioF()));
+                           symbolPixmap("xmark", kCrossPoints, colors.foreground, devicePixelRatioF()));
     }
 }
 

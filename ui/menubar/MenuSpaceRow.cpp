@@ -25,14 +25,14 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal iconSize = 30;
-constexpr qreal playStopSize = 24;
-constexpr qreal titlePoints = 12.5;
-constexpr qreal markPoints = 9;
-constexpr qreal statusPoints = 10.5;
+constexpr qreal kIconSize = 30;
+constexpr qreal kPlayStopSize = 24;
+constexpr qreal kTitlePoints = 12.5;
+constexpr qreal kMarkPoints = 9;
+constexpr qreal kStatusPoints = 10.5;
 // Short of room, the app's name gives way first, since the Space's name is what
 // tells rows apart, but keeps up to this much so it still reads as a name.
-constexpr int appNameKeptWidth = 48;
+constexpr int kAppNameKeptWidth = 48;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font)
 {
@@ -56,7 +56,7 @@ void showMark(QLabel* mark, bool shown, const char* symbol, const QColor& color)
 {
     mark->setVisible(shown);
     if (shown)
-        mark->setPixmap(symbolPixmap(symbol, markPoints, color, mark->devicePixelRatioF()));
+        mark->setPixmap(symbolPixmap(symbol, kMarkPoints, color, mark->devicePixelRatioF()));
 }
 
 } // namespace
@@ -81,7 +81,7 @@ MenuSpaceRow::MenuSpaceRow(SpaceListModel& spaces, const Uuid& spaceID, std::fun
     m_button->setContent(makeContent());
     layout->addWidget(m_button, 1);
 
-    m_playStop = new PlayStopButton(playStopSize, this);
+    m_playStop = new PlayStopButton(kPlayStopSize, this);
     m_playStop->setObjectName("playStop");
     layout->addWidget(m_playStop, 0, Qt::AlignVCenter);
 
@@ -107,14 +107,14 @@ QWidget* MenuSpaceRow::makeContent()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
-    m_icon = new SpaceIcon(m_space, iconSize, content);
+    m_icon = new SpaceIcon(m_space, kIconSize, content);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto* title = new QHBoxLayout;
     title->setSpacing(4);
-    const QFont titleFont = Drawing::systemFont(titlePoints, QFont::DemiBold);
+    const QFont titleFont = Drawing::systemFont(kTitlePoints, QFont::DemiBold);
     m_appName = makeLabel(content, "appName", titleFont);
     m_spaceName = makeLabel(content, "spaceName", titleFont);
     m_mutedMark = new QLabel(content);
@@ -130,7 +130,7 @@ QWidget* MenuSpaceRow::makeContent()
     auto* statusLine = new QHBoxLayout;
     statusLine->setSpacing(4);
     m_dot = new RunningDot(false, content);
-    m_status = makeLabel(content, "status", Drawing::systemFont(statusPoints, QFont::Normal));
+    m_status = makeLabel(content, "status", Drawing::systemFont(kStatusPoints, QFont::Normal));
     statusLine->addWidget(m_dot, 0, Qt::AlignVCenter);
     statusLine->addWidget(m_status, 0, Qt::AlignVCenter);
     statusLine->addStretch(1);
@@ -155,7 +155,7 @@ void MenuSpaceRow::refresh()
 
     m_icon->setSpace(m_space);
     m_appName->setText(QString::fromStdString(m_space.source.name));
-    m_appName->setMinimumWidth(std::min(m_appName->QLabel::minimumSizeHint().width(), appNameKeptWidth));
+    m_appName->setMinimumWidth(std::min(m_appName->QLabel::minimumSizeHint().width(), kAppNameKeptWidth));
     m_spaceName->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(m_space.name));
     m_button->setAccessibleName(QString::fromStdString(m_space.displayName()));
     setTextColor(m_appName, Palette::text());

@@ -17,7 +17,7 @@ namespace ovl {
 namespace {
 
 // The gap between the item and the popover.
-constexpr int anchorGap = 4;
+constexpr int kAnchorGap = 4;
 
 } // namespace
 
@@ -51,10 +51,10 @@ QPoint PanelPopover::placement(const QSize& size, const QRect& anchor, const QPo
 {
     const QRect target = anchor.isEmpty() ? QRect(cursor, QSize(1, 1)) : anchor;
     int x = target.center().x() - size.width() / 2;
-    int y = target.bottom() + 1 + anchorGap;
+    int y = target.bottom() + 1 + kAnchorGap;
     // A tray at the bottom of the screen: the popover goes up instead.
-    if (y + size.height() > screen.bottom() + 1 && target.top() - anchorGap - size.height() >= screen.top())
-        y = target.top() - anchorGap - size.height();
+    if (y + size.height() > screen.bottom() + 1 && target.top() - kAnchorGap - size.height() >= screen.top())
+        y = target.top() - kAnchorGap - size.height();
     x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
     y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
     return {x, y};

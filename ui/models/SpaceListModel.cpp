@@ -17,7 +17,7 @@ namespace ovl {
 
 namespace {
 
-constexpr double iconPoints = 64;
+constexpr double kIconPoints = 64;
 
 QString text(const std::string& value)
 {
@@ -119,7 +119,7 @@ QVariant SpaceListModel::data(const QModelIndex& index, int role) const
         return IconComposer::style(space).badgeText.value_or(QString());
     case Qt::DecorationRole:
     case IconRole:
-        return IconComposer::preview(space.source.path, IconComposer::style(space), iconPoints);
+        return IconComposer::preview(space.source.path, IconComposer::style(space), kIconPoints);
     case RunningRole:
         return status.running;
     case LaunchingRole:

@@ -63,8 +63,8 @@ bool SpaceStatus::isMuted(const std::optional<Date>& mutedUntil, Date now)
 std::string SpaceStatus::memoryText(std::uint64_t bytes)
 {
     // The system's formatter takes a signed count.
-    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    return platform::ByteCountFormatter::memoryString(std::min(bytes, largest));
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return platform::ByteCountFormatter::memoryString(std::min(bytes, kLargest));
 }
 
 } // namespace ovl

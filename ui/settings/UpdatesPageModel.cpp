@@ -76,10 +76,10 @@ QString rowText(const Space& space, const std::optional<std::string>& installedV
 {
     // Copies made by builders up to this recipe lack what the current one sets up,
     // whatever the versions say.
-    constexpr std::int64_t lastOldRecipe = 6;
+    constexpr std::int64_t kLastOldRecipe = 6;
     QString oldVersion = QStringLiteral("an older version");
     if (space.build) {
-        if (space.build->recipe <= lastOldRecipe)
+        if (space.build->recipe <= kLastOldRecipe)
             return QStringLiteral(
                 "Made by an older Ombrivel. Updating brings it up to date with this version. "
                 "Logins and data are kept.");

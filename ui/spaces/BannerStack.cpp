@@ -28,7 +28,7 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal bannerRadius = 12;
+constexpr qreal kBannerRadius = 12;
 
 // The rounded frame both banners share: a fill and, for the update banner, a thin
 // border inside its edge.
@@ -56,9 +56,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const auto [fill, border] = m_colors();
         const QRectF shape = QRectF(rect());
-        painter.fillPath(Drawing::roundedRect(shape, bannerRadius), fill);
+        painter.fillPath(Drawing::roundedRect(shape, kBannerRadius), fill);
         if (border.alpha() > 0)
-            Drawing::strokeInside(painter, shape, bannerRadius, border, 1);
+            Drawing::strokeInside(painter, shape, kBannerRadius, border, 1);
     }
 
 private:

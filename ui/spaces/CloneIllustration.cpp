@@ -12,9 +12,9 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal chipPoints = 10.5;
-constexpr qreal fanAngle = 10; // degrees of the outer copies
-constexpr qreal chipGap = 8;
+constexpr qreal kChipPoints = 10.5;
+constexpr qreal kFanAngle = 10; // degrees of the outer copies
+constexpr qreal kChipGap = 8;
 
 } // namespace
 
@@ -34,8 +34,8 @@ CloneIllustration::CloneIllustration(AppCatalog& catalog, qreal iconSize, QWidge
 
 QSize CloneIllustration::sizeHint() const
 {
-    const qreal chip = QFontMetricsF(Drawing::systemFont(chipPoints, QFont::DemiBold)).height() + 6;
-    return QSize(qCeil(m_iconSize * 3.4), qCeil(m_iconSize * 1.15 + chipGap + chip + 8));
+    const qreal chip = QFontMetricsF(Drawing::systemFont(kChipPoints, QFont::DemiBold)).height() + 6;
+    return QSize(qCeil(m_iconSize * 3.4), qCeil(m_iconSize * 1.15 + kChipGap + chip + 8));
 }
 
 void CloneIllustration::paintEvent(QPaintEvent*)
@@ -43,7 +43,7 @@ void CloneIllustration::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const auto popular = m_catalog.popular();
-    const QFont chipFont = Drawing::systemFont(chipPoints, QFont::DemiBold);
+    const QFont chipFont = Drawing::systemFont(kChipPoints, QFont::DemiBold);
     const QFontMetricsF metrics(chipFont);
     const qreal step = m_iconSize * 1.1;
     const QPointF middle(width() / 2.0, 4 + m_iconSize / 2);
@@ -54,7 +54,7 @@ void CloneIllustration::paintEvent(QPaintEvent*)
         const QPointF centre = middle + QPointF(offset * step, std::abs(offset) * m_iconSize * 0.08);
         painter.save();
         painter.translate(centre);
-        painter.rotate(offset * fanAngle);
+        painter.rotate(offset * kFanAngle);
         const QRectF square(-m_iconSize / 2, -m_iconSize / 2, m_iconSize, m_iconSize);
         Drawing::drawShadow(painter, square.adjusted(4, 4, -4, -4), m_iconSize * 0.22,
                             Drawing::withOpacity(colorFromHex(QString::fromLatin1(copy.colorHex)), 0.3), 8,
@@ -72,8 +72,8 @@ void CloneIllustration::paintEvent(QPaintEvent*)
         // The copy's name on a chip of its colour under it.
         const QString name = QString::fromLatin1(copy.name);
         const QSizeF chipSize(metrics.horizontalAdvance(name) + 14, metrics.height() + 6);
-        const QRectF chip(QPointF(centre.x() - chipSize.width() / 2, middle.y() + m_iconSize * 0.6 + chipGap),
-                          chipSize);
+        const QRectF chip(
+            QPointF(centre.x() - chipSize.width() / 2, middle.y() + m_iconSize * 0.6 + kChipGap), chipSize);
         painter.fillPath(Drawing::capsule(chip), tintColorFromHex(QString::fromLatin1(copy.colorHex)));
         painter.setFont(chipFont);
         painter.setPen(inkColorFromHex(QString::fromLatin1(copy.colorHex)));

@@ -27,14 +27,14 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal cardRadius = 12;
+constexpr qreal kCardRadius = 12;
 
 void paintCard(QWidget& widget, const QRectF& rect)
 {
     QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Drawing::roundedRect(rect, cardRadius), Palette::cardBackground());
-    Drawing::strokeInside(painter, rect, cardRadius, Palette::border(), 1);
+    painter.fillPath(Drawing::roundedRect(rect, kCardRadius), Palette::cardBackground());
+    Drawing::strokeInside(painter, rect, kCardRadius, Palette::border(), 1);
 }
 
 // A recommended app: its icon and name on a small card; a click starts a Space of it.

@@ -26,14 +26,14 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal iconPoints = 84;
-constexpr qreal hoveredIconScale = 1.04;
-constexpr qreal badgeInset = 9;
-constexpr qreal footerSide = 14;
-constexpr qreal footerTopBottom = 12;
-constexpr qreal playStopPoints = 30;
-constexpr qreal dragIconPoints = 56;
-constexpr int hoverMilliseconds = 180;
+constexpr qreal kIconPoints = 84;
+constexpr qreal kHoveredIconScale = 1.04;
+constexpr qreal kBadgeInset = 9;
+constexpr qreal kFooterSide = 14;
+constexpr qreal kFooterTopBottom = 12;
+constexpr qreal kPlayStopPoints = 30;
+constexpr qreal kDragIconPoints = 56;
+constexpr int kHoverMilliseconds = 180;
 // The hover frames the card chrome is drawn for; between them, the nearest is shown.
 constexpr int kChromeHoverSteps = 8;
 
@@ -59,8 +59,8 @@ qreal lineHeight(const QFont& font)
 
 qreal footerHeight()
 {
-    return footerTopBottom + lineHeight(nameFont()) + 3 + lineHeight(appFont()) + 3 + 3 +
-           std::max(lineHeight(statusFont()), RunningDot::kSide) + footerTopBottom;
+    return kFooterTopBottom + lineHeight(nameFont()) + 3 + lineHeight(appFont()) + 3 + 3 +
+           std::max(lineHeight(statusFont()), RunningDot::kSide) + kFooterTopBottom;
 }
 
 qreal mix(qreal from, qreal to, qreal progress)
@@ -105,13 +105,13 @@ private:
 
 SpaceCard::SpaceCard(SpaceListModel& spaces, const Uuid& spaceID, QWidget* parent)
     : SchemeAware<QWidget>(parent), m_spaces(spaces), m_row(spaces.indexOf(spaceID)),
-      m_icon(new SpaceIcon(iconPoints, this)), m_badges(new QWidget(this)),
+      m_icon(new SpaceIcon(kIconPoints, this)), m_badges(new QWidget(this)),
       m_badgeRow(new QHBoxLayout(m_badges)), m_lockedPill(new Pill(QStringLiteral("Locked"))),
       m_lockSymbol(new LockSymbol(m_badges)),
       m_mutedPill(new Pill(QStringLiteral("Muted"), PillStyle::gray())),
       m_updatePill(new Pill(QStringLiteral("Update"), PillStyle::blue())), m_keycaps(new Keycaps({}, false)),
       m_dot(new RunningDot(false, this)), m_spinner(new ProgressSpinner(10, this)),
-      m_playStop(new PlayStopButton(playStopPoints, this))
+      m_playStop(new PlayStopButton(kPlayStopPoints, this))
 {
     setObjectName(QStringLiteral("spaceCard"));
     setAcceptDrops(true);
@@ -133,7 +133,7 @@ SpaceCard::SpaceCard(SpaceListModel& spaces, const Uuid& spaceID, QWidget* paren
     m_updatePill->setObjectName(QStringLiteral("updateBadge"));
     m_playStop->setObjectName(QStringLiteral("playStop"));
 
-    m_hover.setDuration(hoverMilliseconds);
+    m_hover.setDuration(kHoverMilliseconds);
     m_hover.setEasingCurve(QEasingCurve::OutCubic);
     m_hover.setStartValue(0.0);
     m_hover.setEndValue(1.0);
@@ -233,7 +233,7 @@ void SpaceCard::placeChildren()
     const QRectF card = cardRect();
     const qreal progress = hoverProgress();
 
-    const qreal iconSide = iconPoints * mix(1.0, hoveredIconScale, progress);
+    const qreal iconSide = kIconPoints * mix(1.0, kHoveredIconScale, progress);
     m_icon->setSize(iconSide);
     const QPointF headerCentre(card.center().x(), card.top() + kHeaderHeight / 2);
     m_icon->setGeometry(
@@ -241,20 +241,20 @@ void SpaceCard::placeChildren()
 
     m_badges->adjustSize();
     const QSize badges = m_badges->sizeHint();
-    m_badges->setGeometry(qRound(card.right() - badgeInset - badges.width()), qRound(card.top() + badgeInset),
-                          badges.width(), badges.height());
+    m_badges->setGeometry(qRound(card.right() - kBadgeInset - badges.width()),
+                          qRound(card.top() + kBadgeInset), badges.width(), badges.height());
 
     const qreal footerTop = card.top() + kHeaderHeight;
     const QSize button = m_playStop->size(); // fixed by the button itself
     const qreal footerMiddle = footerTop + footerHeight() / 2;
     m_playStop->setGeometry(
-        qRound(card.right() - footerSide - button.width() + PlayStopButton::margin(playStopPoints)),
+        qRound(card.right() - kFooterSide - button.width() + PlayStopButton::margin(kPlayStopPoints)),
         qRound(footerMiddle - button.height() / 2.0), button.width(), button.height());
 
     const qreal statusTop =
-        footerTop + footerTopBottom + lineHeight(nameFont()) + 3 + lineHeight(appFont()) + 6;
+        footerTop + kFooterTopBottom + lineHeight(nameFont()) + 3 + lineHeight(appFont()) + 6;
     const qreal statusMiddle = statusTop + std::max(lineHeight(statusFont()), RunningDot::kSide) / 2;
-    const int left = qRound(card.left() + footerSide);
+    const int left = qRound(card.left() + kFooterSide);
     m_dot->setGeometry(left, qRound(statusMiddle - RunningDot::kSide / 2), RunningDot::kSide,
                        RunningDot::kSide);
     const int spinner = m_spinner->width();
@@ -335,9 +335,9 @@ void SpaceCard::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, chrome);
 
     // The footer's texts, each on one line, cut short of the play/stop button.
-    const qreal left = card.left() + footerSide;
-    const qreal right = m_playStop->geometry().left() + PlayStopButton::margin(playStopPoints) - 10;
-    qreal y = card.top() + kHeaderHeight + footerTopBottom;
+    const qreal left = card.left() + kFooterSide;
+    const qreal right = m_playStop->geometry().left() + PlayStopButton::margin(kPlayStopPoints) - 10;
+    qreal y = card.top() + kHeaderHeight + kFooterTopBottom;
     const auto drawLine = [&](const QFont& font, const QColor& color, const QString& text, qreal x) {
         painter.setFont(font);
         painter.setPen(color);
@@ -443,9 +443,9 @@ void SpaceCard::startDrag()
     payload->setText(QString::fromStdString(m_space.id.toString()));
     auto* drag = new QDrag(this);
     drag->setMimeData(payload);
-    SpaceIcon preview(m_space, dragIconPoints);
+    SpaceIcon preview(m_space, kDragIconPoints);
     drag->setPixmap(QPixmap::fromImage(preview.image(devicePixelRatioF())));
-    drag->setHotSpot(QPoint(qRound(dragIconPoints / 2), qRound(dragIconPoints / 2)));
+    drag->setHotSpot(QPoint(qRound(kDragIconPoints / 2), qRound(kDragIconPoints / 2)));
     m_dragging = true;
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     m_dragging = false;

@@ -26,10 +26,10 @@ namespace ovl {
 
 namespace {
 
-constexpr int tableRowHeight = 40;
-constexpr qreal iconPoints = 30;
-constexpr qreal playStopPoints = 24;
-constexpr int playStopColumnWidth = 36;
+constexpr int kTableRowHeight = 40;
+constexpr qreal kIconPoints = 30;
+constexpr qreal kPlayStopPoints = 24;
+constexpr int kPlayStopColumnWidth = 36;
 
 // Column titles as captions over the window's background, over a thin line, in the
 // colours of the scheme drawn now; they take no clicks.
@@ -65,7 +65,7 @@ protected:
 
 // The columns' widths as the table opens; the Space column takes what is left. Status
 // has room for "Running · 1.2 GB", the shortcut for three key caps.
-constexpr int columnWidths[] = {200, 170, 100, 72, 110};
+constexpr int kColumnWidths[] = {200, 170, 100, 72, 110};
 
 // Paints each cell of a row from the list's data: the icon and names, the running
 // dot and status, key caps, the texts, and the play/stop button.
@@ -138,7 +138,7 @@ public:
         case SpaceTableModel::PlayStopColumn: {
             const PlayStopButton::Look look =
                 PlayStopButton::look(status->running, SpaceTableModel::isBusy(*status), false,
-                                     QString::fromStdString(space->colorHex), playStopPoints);
+                                     QString::fromStdString(space->colorHex), kPlayStopPoints);
             paintPlayStop(*painter, m_table.playStopRect(index.row()), look);
             break;
         }
@@ -150,7 +150,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), tableRowHeight};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kTableRowHeight};
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -181,15 +181,15 @@ private:
     void paintSpace(QPainter& painter, const QRect& cell, const Space& space, const QColor& text,
                     const QColor& secondary) const
     {
-        const QImage icon = IconComposer::preview(space.source.path, IconComposer::style(space), iconPoints);
-        const QRectF iconRect(cell.left(), cell.center().y() - iconPoints / 2, iconPoints, iconPoints);
+        const QImage icon = IconComposer::preview(space.source.path, IconComposer::style(space), kIconPoints);
+        const QRectF iconRect(cell.left(), cell.center().y() - kIconPoints / 2, kIconPoints, kIconPoints);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(iconRect, icon);
         const QFont name = Drawing::systemFont(13, QFont::DemiBold);
         const QFont app = Drawing::systemFont(11, QFont::Normal);
         const QFontMetrics nameMetrics(name);
         const QFontMetrics appMetrics(app);
-        const int left = cell.left() + qRound(iconPoints) + 10;
+        const int left = cell.left() + qRound(kIconPoints) + 10;
         const int width = std::max(0, cell.right() - left);
         const int height = nameMetrics.height() + 1 + appMetrics.height();
         const int top = cell.center().y() - height / 2;
@@ -254,7 +254,7 @@ SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceAct
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(tableRowHeight);
+    verticalHeader()->setDefaultSectionSize(kTableRowHeight);
     QHeaderView* header = horizontalHeader();
     header->setSectionsClickable(false);
     header->setSortIndicatorShown(false);
@@ -263,11 +263,11 @@ SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceAct
     header->setMinimumSectionSize(36);
     for (int column = 0; column < SpaceTableModel::PlayStopColumn; ++column) {
         header->setSectionResizeMode(column, QHeaderView::Interactive);
-        header->resizeSection(column, columnWidths[column]);
+        header->resizeSection(column, kColumnWidths[column]);
     }
     header->setSectionResizeMode(SpaceTableModel::SpaceColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(SpaceTableModel::PlayStopColumn, QHeaderView::Fixed);
-    header->resizeSection(SpaceTableModel::PlayStopColumn, playStopColumnWidth);
+    header->resizeSection(SpaceTableModel::PlayStopColumn, kPlayStopColumnWidth);
     header->setStretchLastSection(false);
 
     connect(this, &QWidget::customContextMenuRequested, this, &SpaceTableView::showMenu);
@@ -329,7 +329,7 @@ void SpaceTableView::playOrStop(int row)
 QRect SpaceTableView::playStopRect(int row) const
 {
     const QRect cell = visualRect(m_model->index(row, SpaceTableModel::PlayStopColumn));
-    const int side = qRound(playStopPoints);
+    const int side = qRound(kPlayStopPoints);
     return {cell.center().x() - side / 2, cell.center().y() - side / 2, side, side};
 }
 

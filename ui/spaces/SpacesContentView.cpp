@@ -24,8 +24,8 @@ namespace ovl {
 
 namespace {
 
-constexpr std::size_t maxPageButtons = 3;
-constexpr qreal emptySymbolPoints = 40;
+constexpr std::size_t kMaxPageButtons = 3;
+constexpr qreal kEmptySymbolPoints = 40;
 
 QString text(const std::string& value)
 {
@@ -79,7 +79,7 @@ EmptyListState EmptyListState::of(const SidebarItem& sidebar, const std::string&
     EmptyListState state;
     if (!query.empty()) {
         for (const AppPage page : allAppPages)
-            if (matches(page, query) && state.pages.size() < maxPageButtons)
+            if (matches(page, query) && state.pages.size() < kMaxPageButtons)
                 state.pages.push_back(page);
         bool anyPage = false;
         for (const AppPage page : allAppPages)
@@ -272,7 +272,7 @@ void SpacesContentView::refresh()
 void SpacesContentView::showEmptyState()
 {
     m_emptyState = EmptyListState::of(m_ui.sidebar(), m_ui.search());
-    m_emptySymbol->setPixmap(symbolPixmap(m_emptyState.symbol.toStdString(), emptySymbolPoints,
+    m_emptySymbol->setPixmap(symbolPixmap(m_emptyState.symbol.toStdString(), kEmptySymbolPoints,
                                           Palette::secondaryText(), devicePixelRatioF()));
     m_emptyTitle->setText(m_emptyState.title);
     setTextColor(m_emptyTitle, Palette::text());

@@ -218,12 +218,12 @@ protected:
 // Space list has it at each paint.
 class Cell : public QWidget {
 public:
-    static constexpr int iconSize = 64;
+    static constexpr int kIconSize = 64;
 
     Cell(const QModelIndex& match, SpaceSwitcherModel& model, std::function<void()> open, QWidget* parent)
         : QWidget(parent), m_match(match), m_model(model), m_open(std::move(open))
     {
-        setFixedSize(Layout::cellWidth, 12 + iconSize + 5 + 6 + lineHeight(m_appFont) + 5 +
+        setFixedSize(Layout::cellWidth, 12 + kIconSize + 5 + 6 + lineHeight(m_appFont) + 5 +
                                             lineHeight(m_nameFont) + 5 + lineHeight(m_hintFont) + 12);
         setMouseTracking(true);
         refresh();
@@ -262,7 +262,7 @@ protected:
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(bounds, 15, 15);
         }
-        const QRectF iconRect((width() - iconSize) / 2.0, 12, iconSize, iconSize);
+        const QRectF iconRect((width() - kIconSize) / 2.0, 12, kIconSize, kIconSize);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(iconRect, m_match.data(SpaceListModel::IconRole).value<QImage>());
         if (m_match.data(SpaceListModel::RunningRole).toBool()) {

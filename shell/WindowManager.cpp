@@ -30,9 +30,9 @@ namespace ovl {
 
 namespace {
 
-constexpr auto mainAutosaveName = "OmbrivelMain";
-constexpr auto supportAutosaveName = "OmbrivelSupport";
-constexpr auto autosaveProperty = "ovlAutosaveName";
+constexpr auto kMainAutosaveName = "OmbrivelMain";
+constexpr auto kSupportAutosaveName = "OmbrivelSupport";
+constexpr auto kAutosaveProperty = "ovlAutosaveName";
 
 // Restores the frame saved under `name` (none: nothing is saved); centres the window
 // when there is no saved frame.
@@ -111,7 +111,7 @@ void WindowManager::showMain()
         window->resize(1120, 720);
         window->setMinimumSize(900, 580);
         // The title names the page shown, as the view calls it.
-        adopt(window, view->windowTitle(), mainAutosaveName);
+        adopt(window, view->windowTitle(), kMainAutosaveName);
         connect(view, &QWidget::windowTitleChanged, window, &QWidget::setWindowTitle);
         m_mainWindow = window;
         // The welcome sheet comes and goes with the navigation state.
@@ -166,7 +166,7 @@ void WindowManager::adopt(QWidget* window, const QString& title, const char* aut
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (autosaveName) {
         window->setObjectName(QString::fromLatin1(autosaveName));
-        window->setProperty(autosaveProperty, QByteArray(autosaveName));
+        window->setProperty(kAutosaveProperty, QByteArray(autosaveName));
     }
     restoreFrame(*window, autosaveName);
     window->installEventFilter(this);
@@ -187,7 +187,7 @@ void WindowManager::showSupport(SupportDraft draft)
         auto* window = new SupportView(m_state, m_support);
         window->resize(620, 780);
         window->setMinimumSize(560, 700);
-        adopt(window, QStringLiteral("Contact Support"), supportAutosaveName);
+        adopt(window, QStringLiteral("Contact Support"), kSupportAutosaveName);
         m_supportWindow = window;
     }
     bringToFront(m_supportWindow);
@@ -306,7 +306,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && watched->isWidgetType()) {
         const auto* window = static_cast<QWidget*>(watched);
-        const QByteArray autosaveName = window->property(autosaveProperty).toByteArray();
+        const QByteArray autosaveName = window->property(kAutosaveProperty).toByteArray();
         if (!autosaveName.isEmpty())
             saveFrame(*window, autosaveName.constData());
         if (!m_isTerminating) {

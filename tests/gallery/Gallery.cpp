@@ -21,7 +21,7 @@ struct Scheme {
     const char* suffix;
 };
 
-constexpr Scheme schemes[] = {{AppearanceMode::Light, "light"}, {AppearanceMode::Dark, "dark"}};
+constexpr Scheme kSchemes[] = {{AppearanceMode::Light, "light"}, {AppearanceMode::Dark, "dark"}};
 
 // The dialogs open over `window`, in the order they were raised.
 std::vector<QWidget*> dialogsOver(const QWidget& window)
@@ -81,7 +81,7 @@ bool render(const std::vector<Shot>& shots, const QString& folder)
         return false;
     }
     bool ok = true;
-    for (const Scheme& scheme : schemes) {
+    for (const Scheme& scheme : kSchemes) {
         applyAppearance(scheme.mode);
         settle();
         for (const Shot& shot : shots) {
@@ -121,7 +121,7 @@ QString indexPage(const std::vector<Shot>& shots)
     for (const Shot& shot : shots) {
         html += QStringLiteral("<section id=\"%1\"><h2>%1</h2><p>%2</p>\n")
                     .arg(shot.name, shot.caption.toHtmlEscaped());
-        for (const Scheme& scheme : schemes) {
+        for (const Scheme& scheme : kSchemes) {
             const QString file = QStringLiteral("%1-%2.png").arg(shot.name, scheme.suffix);
             html += QStringLiteral("<figure><a href=\"%1\"><img src=\"%1\" alt=\"%2 (%3)\"></a>"
                                    "<figcaption>%1</figcaption></figure>\n")

@@ -17,9 +17,9 @@ using Status = GlobalHotKeys::Result::Status;
 namespace {
 
 // Letters, not function keys: the X server keeps Control+Alt+F<n> for itself.
-constexpr std::uint32_t keysymJ = 'j';
-constexpr std::uint32_t keysymK = 'k';
-constexpr std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+constexpr std::uint32_t kKeysymJ = 'j';
+constexpr std::uint32_t kKeysymK = 'k';
+constexpr std::uint16_t kControlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 
 void press(const char* keys)
 {
@@ -45,9 +45,11 @@ private slots:
         GlobalHotKeys keys;
         QVERIFY(keys.isAvailable());
         QSignalSpy activated(&keys, &GlobalHotKeys::activated);
-        QCOMPARE(keys.registerHotKey(7, keysymJ, controlAlt), (GlobalHotKeys::Result{Status::Registered, 0}));
+        QCOMPARE(keys.registerHotKey(7, kKeysymJ, kControlAlt),
+                 (GlobalHotKeys::Result{Status::Registered, 0}));
         // Pressed after keys that must do nothing: once it is heard, they were heard.
-        QCOMPARE(keys.registerHotKey(8, keysymK, controlAlt), (GlobalHotKeys::Result{Status::Registered, 0}));
+        QCOMPARE(keys.registerHotKey(8, kKeysymK, kControlAlt),
+                 (GlobalHotKeys::Result{Status::Registered, 0}));
 
         press("ctrl+alt+j");
         QTRY_COMPARE(activated.count(), 1);
@@ -77,23 +79,23 @@ private slots:
         xcb_connection_t* other = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(other));
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-        auto cookie = xcb_grab_key_checked(other, 1, root, controlAlt,
+        auto cookie = xcb_grab_key_checked(other, 1, root, kControlAlt,
                                            static_cast<xcb_keycode_t>(ovl::test::keycodeOf("k")),
                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         QVERIFY(xcb_request_check(other, cookie) == nullptr);
 
         GlobalHotKeys keys;
         QSignalSpy activated(&keys, &GlobalHotKeys::activated);
-        QCOMPARE(keys.registerHotKey(1, keysymK, controlAlt),
+        QCOMPARE(keys.registerHotKey(1, kKeysymK, kControlAlt),
                  (GlobalHotKeys::Result{Status::InUse, XCB_ACCESS}));
-        QCOMPARE(keys.registerHotKey(2, keysymJ, controlAlt).status, Status::Registered);
-        QCOMPARE(keys.registerHotKey(4, keysymJ, controlAlt).status, Status::InUse);
-        QCOMPARE(keys.registerHotKey(3, 0x10fffff, controlAlt), (GlobalHotKeys::Result{Status::Failed, -1}));
+        QCOMPARE(keys.registerHotKey(2, kKeysymJ, kControlAlt).status, Status::Registered);
+        QCOMPARE(keys.registerHotKey(4, kKeysymJ, kControlAlt).status, Status::InUse);
+        QCOMPARE(keys.registerHotKey(3, 0x10fffff, kControlAlt), (GlobalHotKeys::Result{Status::Failed, -1}));
 
         // The refused combination left nothing behind: once the other client lets
         // go, it can be had.
         xcb_disconnect(other);
-        QTRY_COMPARE(keys.registerHotKey(1, keysymK, controlAlt).status, Status::Registered);
+        QTRY_COMPARE(keys.registerHotKey(1, kKeysymK, kControlAlt).status, Status::Registered);
         press("ctrl+alt+k");
         QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(activated.at(0).at(0).value<std::uint32_t>(), 1u);

@@ -13,9 +13,9 @@ using Error = HotKeyCenter::RegistrationError;
 namespace {
 
 // Mac key codes of the letters J, K and L.
-constexpr std::uint32_t keyJ = 38;
-constexpr std::uint32_t keyK = 40;
-constexpr std::uint32_t keyL = 37;
+constexpr std::uint32_t kKeyJ = 38;
+constexpr std::uint32_t kKeyK = 40;
+constexpr std::uint32_t kKeyL = 37;
 
 KeyCombo combo(std::uint32_t keyCode, std::uint32_t modifiers, std::string label)
 {
@@ -41,8 +41,8 @@ private slots:
         HotKeyCenter center;
         int opened = 0, switched = 0;
         center.registerHotKeys({
-            {"switcher", combo(keyJ, KeyCombo::cmdKey | KeyCombo::optionKey, "J"), [&] { ++switched; }, {}},
-            {"space", combo(keyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }, {}},
+            {"switcher", combo(kKeyJ, KeyCombo::cmdKey | KeyCombo::optionKey, "J"), [&] { ++switched; }, {}},
+            {"space", combo(kKeyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }, {}},
         });
         QVERIFY(center.failures().empty());
         QCOMPARE(center.registrations().size(), 2u);
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(center.registrations().empty());
         press("ctrl+alt+j");
         center.registerHotKeys(
-            {{"space", combo(keyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }, {}}});
+            {{"space", combo(kKeyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }, {}}});
         press("super+shift+k");
         QTRY_COMPARE(opened, 3);
         QCOMPARE(switched, 2);
@@ -89,11 +89,11 @@ private slots:
         int first = 0, duplicate = 0;
         const auto cmdOption = KeyCombo::cmdKey | KeyCombo::optionKey;
         center.registerHotKeys({
-            {"first", combo(keyJ, cmdOption, "J"), [&] { ++first; }, {}},
-            {"duplicate", combo(keyJ, cmdOption, "J"), [&] { ++duplicate; }, {}},
-            {"taken", combo(keyL, cmdOption, "L"), [] {}, {}},
+            {"first", combo(kKeyJ, cmdOption, "J"), [&] { ++first; }, {}},
+            {"duplicate", combo(kKeyJ, cmdOption, "J"), [&] { ++duplicate; }, {}},
+            {"taken", combo(kKeyL, cmdOption, "L"), [] {}, {}},
             {"unknown", combo(0xffff, cmdOption, "?"), [] {}, {}},
-            {"next", combo(keyK, cmdOption, "K"), [] {}, {}},
+            {"next", combo(kKeyK, cmdOption, "K"), [] {}, {}},
         });
         QVERIFY(center.isHandlerInstalled());
 
@@ -119,7 +119,7 @@ private slots:
 
         // A new list replaces the old one; ids go on from where they were.
         int replaced = 0;
-        center.registerHotKeys({{"first", combo(keyK, cmdOption, "K"), [&] { ++replaced; }, {}}});
+        center.registerHotKeys({{"first", combo(kKeyK, cmdOption, "K"), [&] { ++replaced; }, {}}});
         QCOMPARE(center.registrations().begin()->first, 5u);
         QVERIFY(center.failures().empty());
         press("ctrl+alt+j");

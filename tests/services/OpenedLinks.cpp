@@ -5,18 +5,18 @@
 namespace ovl::test {
 
 namespace {
-constexpr const char* schemes[] = {"https", "http", "file", "mailto"};
+constexpr const char* kSchemes[] = {"https", "http", "file", "mailto"};
 }
 
 OpenedLinks::OpenedLinks()
 {
-    for (const char* scheme : schemes)
+    for (const char* scheme : kSchemes)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
 }
 
 OpenedLinks::~OpenedLinks()
 {
-    for (const char* scheme : schemes)
+    for (const char* scheme : kSchemes)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 

@@ -266,9 +266,9 @@ private slots:
             QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
             QCoreApplication::sendPostedEvents();
         };
-        constexpr std::uint64_t old = 100ull << 20, fresh = 200ull << 20;
+        constexpr std::uint64_t kOld = 100ull << 20, fresh = 200ull << 20;
 
-        measuring(old, true);
+        measuring(kOld, true);
         monitor.setMemoryWatching(true, {{bundleID, copy.bundle}});
         measuring(fresh, false);
         monitor.sampleMemory();
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(changed.count(), 0);
 
         // A copy that ended while a sample measured it gets no figure from it.
-        measuring(old, true);
+        measuring(kOld, true);
         monitor.sampleMemory();
         running.terminate();
         QTRY_VERIFY(!monitor.isRunning(copy.space.id));

@@ -16,9 +16,9 @@ using Reach = HotKeyCenter::Reach;
 namespace {
 
 // Mac key codes of the digit 1 and the letter J.
-constexpr std::uint32_t key1 = 18;
-constexpr std::uint32_t keyJ = 38;
-constexpr std::uint32_t commandOption = KeyCombo::cmdKey | KeyCombo::optionKey;
+constexpr std::uint32_t kKey1 = 18;
+constexpr std::uint32_t kKeyJ = 38;
+constexpr std::uint32_t kCommandOption = KeyCombo::cmdKey | KeyCombo::optionKey;
 
 QString portalControl(const QString& method, const QVariantList& arguments = {})
 {
@@ -60,8 +60,9 @@ private slots:
         HotKeyCenter center;
         int opened = 0, switched = 0;
         const std::vector<HotKeyEntry> entries{
-            {"switcher", KeyCombo{keyJ, commandOption, "J"}, [&] { ++switched; }, "Show the Space switcher"},
-            {"1B4E28BA-2FA1-11D2-883F-0016D3CCA427", KeyCombo{key1, commandOption, "1"}, [&] { ++opened; },
+            {"switcher", KeyCombo{kKeyJ, kCommandOption, "J"}, [&] { ++switched; },
+             "Show the Space switcher"},
+            {"1B4E28BA-2FA1-11D2-883F-0016D3CCA427", KeyCombo{kKey1, kCommandOption, "1"}, [&] { ++opened; },
              "Open Jotter \u00b7 Work"},
         };
         center.registerHotKeys(entries);
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(center.reach(), Reach::AnyApp);
         QVERIFY(center.failures().empty());
         // The recorder cannot ask the desktop, and says no app holds a combination.
-        QVERIFY(!center.testRegistration(KeyCombo{keyJ, commandOption, "J"}));
+        QVERIFY(!center.testRegistration(KeyCombo{kKeyJ, kCommandOption, "J"}));
 
         portalControl(QStringLiteral("Press"), {QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427")});
         QTRY_COMPARE(opened, 1);
@@ -99,12 +100,12 @@ private slots:
     {
         HotKeyCenter center;
         center.registerHotKeys(
-            {{"switcher", KeyCombo{keyJ, commandOption, "J"}, [] {}, "Show the Space switcher"}});
+            {{"switcher", KeyCombo{kKeyJ, kCommandOption, "J"}, [] {}, "Show the Space switcher"}});
         // The portal's absence is learnt from the bus; until then nothing changes.
         QTest::qWait(500);
         QCOMPARE(center.reach(), Reach::Nowhere);
         // No app is said to hold the keys when nothing can be asked.
-        QVERIFY(!center.testRegistration(KeyCombo{keyJ, commandOption, "J"}));
+        QVERIFY(!center.testRegistration(KeyCombo{kKeyJ, kCommandOption, "J"}));
     }
 };
 

@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-constexpr auto shortTimeout = 400ms;
+constexpr auto kShortTimeout = 400ms;
 
 QByteArray json(const char* text)
 {
@@ -50,7 +50,7 @@ class UpdateCheckerTest : public QObject {
             [this] {
                 return UpdateChecker::Sources{siteURL(), m_api->url()};
             },
-            shortTimeout);
+            kShortTimeout);
     }
 
     void serveSite(LoopbackHttpServer::Response response)
@@ -227,7 +227,7 @@ private slots:
                      QByteArray("Ombrivel/" OVL_EXPECTED_VERSION));
 
         // A later check creates the checker anew from the stored date.
-        UpdateChecker reread([] { return UpdateChecker::Sources{}; }, shortTimeout);
+        UpdateChecker reread([] { return UpdateChecker::Sources{}; }, kShortTimeout);
         QVERIFY(reread.lastChecked());
         QVERIFY(qAbs(reread.lastChecked()->msecsTo(*checker->lastChecked())) < 1000);
     }

@@ -74,7 +74,7 @@ TEST(ShimRulesTest, TheAppIsTheProgramTheWrappersLeadTo)
     const std::string self = ownProcessFacts().ownProgram;
     ASSERT_FALSE(self.empty());
     const std::string selfName = std::filesystem::path(self).filename().string();
-    constexpr pid_t launcher = 4100;
+    constexpr pid_t kLauncher = 4100;
     struct Case {
         const char* what;
         std::string program;
@@ -85,32 +85,33 @@ TEST(ShimRulesTest, TheAppIsTheProgramTheWrappersLeadTo)
         std::optional<pid_t> appPid;
         ProcessRole role;
     } cases[] = {
-        {"the named program", self, "", self.c_str(), 77, launcher, std::nullopt, ProcessRole::App},
-        {"the named program by bare name", self, "", selfName.c_str(), 77, launcher, std::nullopt,
+        {"the named program", self, "", self.c_str(), 77, kLauncher, std::nullopt, ProcessRole::App},
+        {"the named program by bare name", self, "", selfName.c_str(), 77, kLauncher, std::nullopt,
          ProcessRole::App},
         {"a wrapper script's real program, named as the wrapper", "/opt/chat/chat-bin", "", "/usr/bin/chat",
-         launcher, launcher, std::nullopt, ProcessRole::App},
-        {"the app exec'ing itself again", "/opt/chat/chat-bin", "", "/usr/bin/chat", launcher, launcher,
-         launcher, ProcessRole::App},
-        {"the wrapper's shell", "/usr/bin/dash", "/usr/bin/chat", "/usr/bin/chat", launcher, launcher,
+         kLauncher, kLauncher, std::nullopt, ProcessRole::App},
+        {"the app exec'ing itself again", "/opt/chat/chat-bin", "", "/usr/bin/chat", kLauncher, kLauncher,
+         kLauncher, ProcessRole::App},
+        {"the wrapper's shell", "/usr/bin/dash", "/usr/bin/chat", "/usr/bin/chat", kLauncher, kLauncher,
          std::nullopt, ProcessRole::Helper},
-        {"bash", "/usr/bin/bash", "", "/usr/bin/chat", launcher, launcher, std::nullopt, ProcessRole::Helper},
-        {"env in the chain", "/usr/bin/env", "", "/usr/bin/chat", launcher, launcher, std::nullopt,
+        {"bash", "/usr/bin/bash", "", "/usr/bin/chat", kLauncher, kLauncher, std::nullopt,
+         ProcessRole::Helper},
+        {"env in the chain", "/usr/bin/env", "", "/usr/bin/chat", kLauncher, kLauncher, std::nullopt,
          ProcessRole::Helper},
         {"an interpreter running a wrapper", "/usr/bin/python3.11", "/usr/bin/chat", "/usr/bin/chat",
-         launcher, launcher, std::nullopt, ProcessRole::Helper},
-        {"a program the wrapper runs first", "/usr/bin/dirname", "", "/usr/bin/chat", 4101, launcher,
+         kLauncher, kLauncher, std::nullopt, ProcessRole::Helper},
+        {"a program the wrapper runs first", "/usr/bin/dirname", "", "/usr/bin/chat", 4101, kLauncher,
          std::nullopt, ProcessRole::Helper},
-        {"a program the app started", "/usr/bin/notify-send", "", "/usr/bin/chat", 4102, launcher, launcher,
+        {"a program the app started", "/usr/bin/notify-send", "", "/usr/bin/chat", 4102, kLauncher, kLauncher,
          ProcessRole::Helper},
-        {"the app's program started again by the app", self, "", self.c_str(), 4103, launcher, launcher,
+        {"the app's program started again by the app", self, "", self.c_str(), 4103, kLauncher, kLauncher,
          ProcessRole::Helper},
         {"a named program the launcher did not start", "/opt/chat/chat-bin", "", "/usr/bin/chat", 77,
          std::nullopt, std::nullopt, ProcessRole::Helper},
         {"no name and no launcher: the first program past the shells", "/opt/chat/chat-bin", "", nullptr, 77,
          std::nullopt, std::nullopt, ProcessRole::App},
         {"no name, a shell", "/bin/sh", "", "", 77, std::nullopt, std::nullopt, ProcessRole::Helper},
-        {"a process whose program is unknown", "", "", self.c_str(), launcher, launcher, std::nullopt,
+        {"a process whose program is unknown", "", "", self.c_str(), kLauncher, kLauncher, std::nullopt,
          ProcessRole::Helper},
     };
     for (const auto& c : cases) {

@@ -80,8 +80,8 @@ int main(int argc, char** argv)
     if (!size || !place)
         return 2;
 
-    constexpr std::array<const char*, 4> kinds = {"unmap", "move", "lower", "reparent"};
-    std::array<int, kinds.size()> attacks{};
+    constexpr std::array<const char*, 4> kKinds = {"unmap", "move", "lower", "reparent"};
+    std::array<int, kKinds.size()> attacks{};
     int samples = 0, content = 0;
     double worst = 0;
     const auto end = std::chrono::steady_clock::now() + seconds;
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
                 std::free(error);
             else
                 ++attacks[kind];
-            kind = (kind + 1) % kinds.size();
+            kind = (kind + 1) % kKinds.size();
         }
         Owned<xcb_get_image_reply_t> image{
             xcb_get_image_reply(c,
@@ -124,8 +124,8 @@ int main(int argc, char** argv)
         content += share > 0.1;
         worst = share > worst ? share : worst;
     }
-    for (std::size_t kind = 0; kind < kinds.size(); ++kind)
-        std::printf("attacks %s %d\n", kinds[kind], attacks[kind]);
+    for (std::size_t kind = 0; kind < kKinds.size(); ++kind)
+        std::printf("attacks %s %d\n", kKinds[kind], attacks[kind]);
     std::printf("samples %d\ncontent %d\nworst %.3f\n", samples, content, worst);
     return 0;
 }

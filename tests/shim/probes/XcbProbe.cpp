@@ -123,16 +123,16 @@ int main(int argc, char** argv)
                                 32, 1, &windows.front().second);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1, &modal);
         }
-        static constexpr char wmClass[] = "probe\0Probe";
+        static constexpr char kWmClass[] = "probe\0Probe";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            sizeof wmClass, wmClass);
+                            sizeof kWmClass, kWmClass);
         const uint32_t icon[] = {1, 1, 0xff000000};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
                             3, icon);
         for (const char* idProperty : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
-            static constexpr char id[] = "com.example.Probe";
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, idProperty), utf8, 8, sizeof id - 1,
-                                id);
+            static constexpr char kId[] = "com.example.Probe";
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, idProperty), utf8, 8,
+                                sizeof kId - 1, kId);
         }
         if (request.kind == "panes") {
             const xcb_window_t pane = xcb_generate_id(c);

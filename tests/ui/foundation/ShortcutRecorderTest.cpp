@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(std::optional<ovl::KeyCombo>)
 
 namespace {
 
-constexpr std::uint32_t cmdOption = KeyCombo::cmdKey | KeyCombo::optionKey;
+constexpr std::uint32_t kCmdOption = KeyCombo::cmdKey | KeyCombo::optionKey;
 
 KeyEvent press(std::uint32_t keyCode, std::uint32_t modifiers, std::optional<std::string> characters = {})
 {
@@ -28,7 +28,7 @@ KeyEvent press(std::uint32_t keyCode, std::uint32_t modifiers, std::optional<std
 }
 
 // The X key codes of a US keyboard as the kernel numbers them, moved up by 8.
-constexpr std::uint32_t x11Five = 14, x11Y = 29, x11K = 45, x11Escape = 9;
+constexpr std::uint32_t kX11Five = 14, x11Y = 29, x11K = 45, x11Escape = 9;
 
 } // namespace
 
@@ -73,7 +73,7 @@ private slots:
             << std::optional(press(40, M::Command | M::Shift, "K")) << false << int(Action::Refuse) << none
             << QStringLiteral("Another app uses Ctrl+Shift+K.");
         QTest::newRow("free") << std::optional(press(40, M::Command | M::Option, "k")) << true
-                              << int(Action::Record) << std::optional(KeyCombo{40, cmdOption, "K"})
+                              << int(Action::Record) << std::optional(KeyCombo{40, kCmdOption, "K"})
                               << QString();
         QTest::newRow("a key without a code")
             << std::optional<KeyEvent>() << true << int(Action::Refuse) << none << QString();
@@ -134,7 +134,7 @@ private slots:
 
         // A key is the key whose character the layout puts there, so that its grab
         // lands on the same key again; only failing that, its position.
-        QCOMPARE(macKeyCodeForX11Key(x11Five, XK_5), std::optional<std::uint32_t>(23));
+        QCOMPARE(macKeyCodeForX11Key(kX11Five, XK_5), std::optional<std::uint32_t>(23));
         QCOMPARE(macKeyCodeForX11Key(x11Y, XK_z), std::optional<std::uint32_t>(6)); // a German keyboard's Z
         QCOMPARE(macKeyCodeForX11Key(x11Y, std::nullopt), std::optional<std::uint32_t>(16));
         QCOMPARE(macKeyCodeForX11Key(x11Y, 0x6c1), std::optional<std::uint32_t>(16)); // a Cyrillic letter
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(button.sizeHint().width() >= ShortcutRecordButton::kMinimumWidth);
         QVERIFY(recorder.removeButton()->isHidden());
 
-        recorder.setCombo(KeyCombo{40, cmdOption, "K"});
+        recorder.setCombo(KeyCombo{40, kCmdOption, "K"});
         QCOMPARE(button.accessibleName(), QStringLiteral("Shortcut Ctrl Alt K"));
         QVERIFY(!recorder.removeButton()->isHidden());
         QCOMPARE(recorder.removeButton()->toolTip(), QStringLiteral("Remove shortcut"));
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(recorder.removeButton()->isHidden());
         button.click();
         QVERIFY(!recorder.isRecording());
-        QCOMPARE(recorder.combo(), std::optional(KeyCombo{40, cmdOption, "K"}));
+        QCOMPARE(recorder.combo(), std::optional(KeyCombo{40, kCmdOption, "K"}));
 
         QSignalSpy edited(&recorder, &ShortcutRecorder::edited);
         recorder.removeButton()->click();

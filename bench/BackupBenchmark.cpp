@@ -26,15 +26,15 @@ using namespace ovl;
 
 namespace {
 
-constexpr int filesPerFolder = 100;
-constexpr std::size_t averageFileBytes = 50'000;
+constexpr int kFilesPerFolder = 100;
+constexpr std::size_t kAverageFileBytes = 50'000;
 
 // Half the files hold random bytes (images, compressed caches), half text-like data
 // that compresses (databases, JSON, logs), in sizes spread around the average.
 std::size_t generateProfile(const fs::path& data, int folderCount)
 {
     std::mt19937_64 random(2026);
-    const std::size_t average = averageFileBytes;
+    const std::size_t average = kAverageFileBytes;
     std::uniform_int_distribution<std::size_t> sizes(average / 4, average * 7 / 4);
     const std::string words =
         "session cookie token localStorage indexeddb cache entry value {\"key\": 12345} ";
@@ -43,7 +43,7 @@ std::size_t generateProfile(const fs::path& data, int folderCount)
     for (int d = 0; d < folderCount; ++d) {
         const fs::path folder = data / ("Folder " + std::to_string(d));
         fs::create_directories(folder);
-        for (int f = 0; f < filesPerFolder; ++f) {
+        for (int f = 0; f < kFilesPerFolder; ++f) {
             const std::size_t size = sizes(random);
             buffer.resize(size);
             if (f % 2 == 0) {
@@ -145,7 +145,7 @@ void measureSize(const fs::path& root, int folderCount, int rounds)
         ::sync();
     }
     std::printf("backup: profile of %d files, %.1f MB (archives %.1f MB and %.1f MB); medians of %d rounds\n",
-                folderCount * filesPerFolder, double(bytes) / 1e6, double(fs::file_size(archive)) / 1e6,
+                folderCount * kFilesPerFolder, double(bytes) / 1e6, double(fs::file_size(archive)) / 1e6,
                 double(fs::file_size(zip)) / 1e6, rounds);
     std::printf("backup: back up %.2f s, bsdtar zip %.2f s, ratio %.2f (%.2f to %.2f; aim <= 1.20)\n",
                 backUps.oursMedian(), backUps.anchorMedian(), backUps.ratio(), backUps.ratioLow(),

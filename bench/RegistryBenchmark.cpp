@@ -26,8 +26,8 @@ int main(int argc, char* argv[])
     bench::keepEverythingIn(*folder);
     QCoreApplication application(argc, argv);
 
-    constexpr int spaceCount = 1000, setCount = 50, runs = 20;
-    const std::vector<Space> spaces = bench::makeSpaces(spaceCount);
+    constexpr int kSpaceCount = 1000, setCount = 50, runs = 20;
+    const std::vector<Space> spaces = bench::makeSpaces(kSpaceCount);
     const std::vector<SpaceSet> sets = bench::makeSets(setCount, spaces);
     double saveBest = 1e9, loadBest = 1e9;
     {
@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     }
     std::error_code error;
     const auto bytes = std::filesystem::file_size(registryFile(), error);
-    std::printf("Spaces: %d, Sets: %d, spaces.json: %ju bytes, best of %d runs\n", spaceCount, setCount,
+    std::printf("Spaces: %d, Sets: %d, spaces.json: %ju bytes, best of %d runs\n", kSpaceCount, setCount,
                 static_cast<std::uintmax_t>(bytes), runs);
     std::printf("save (encode and atomic write):      %.2f ms\n", saveBest);
     std::printf("load (state with read and decoding): %.2f ms\n", loadBest);

@@ -108,9 +108,9 @@ int main(int argc, char** argv)
     PaintCounter counter;
     app.installEventFilter(&counter);
 
-    constexpr int count = 1000;
+    constexpr int kCount = 1000;
     AppState state;
-    state.setSpaces(bench::makeSpaces(count));
+    state.setSpaces(bench::makeSpaces(kCount));
     WindowManager windows(state);
     windows.showMain();
     QWidget* main = windows.mainWindow();
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     }
     std::printf(
         "search keystroke, %d Spaces, key to repaint through the main window (%d rounds of %zu keys)\n",
-        count, rounds, typed.size());
+        kCount, rounds, typed.size());
     std::printf("  keystroke:          %6.2f ms median (%.2f to %.2f; keys that narrow the list %.2f; aim <= "
                 "16 ms)\n",
                 median(keys.ours) * 1000, *std::min_element(keys.ours.begin(), keys.ours.end()) * 1000,

@@ -166,7 +166,7 @@ int benchmark(const fs::path& app, const fs::path& root)
         std::map<std::string, std::string> environment;
     };
     const int rounds = ovl::bench::runCount(7);
-    constexpr int startsPerRound = 40;
+    constexpr int kStartsPerRound = 40;
     for (const Program& program : programs) {
         std::vector<Way> ways = {{"plain", plain}, {"library alone", libraryAlone}, {"as launched", copy}};
         for (std::size_t k = 1; k < ways.size(); ++k)
@@ -178,7 +178,7 @@ int benchmark(const fs::path& app, const fs::path& root)
             cpuRatio(ways.size());
         for (int round = 0; round < rounds; ++round) {
             std::vector<std::vector<double>> roundWall(ways.size()), roundCpu(ways.size());
-            for (int i = 0; i < startsPerRound; ++i) {
+            for (int i = 0; i < kStartsPerRound; ++i) {
                 for (std::size_t k = 0; k < ways.size(); ++k) {
                     const std::size_t way = (std::size_t(i) + k) % ways.size();
                     const Run started = run(program.argv, ways[way].environment);
@@ -194,7 +194,7 @@ int benchmark(const fs::path& app, const fs::path& root)
             }
         }
         std::printf("start-up of %s, %d rounds of %d starts; medians of the rounds (lowest-highest round):\n",
-                    program.name, rounds, startsPerRound);
+                    program.name, rounds, kStartsPerRound);
         const Summary plainWall = summary(wall[0]), plainCpu = summary(cpu[0]);
         std::printf("  plain: %.3f ms wall (%.3f-%.3f), %.3f ms cpu (%.3f-%.3f)\n", plainWall.median * 1e3,
                     plainWall.low * 1e3, plainWall.high * 1e3, plainCpu.median * 1e3, plainCpu.low * 1e3,

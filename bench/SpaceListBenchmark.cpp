@@ -16,8 +16,8 @@ using bench::millisecondsSince;
 
 int main()
 {
-    constexpr int count = 1000, runs = 20;
-    const std::vector<Space> spaces = bench::makeSpaces(count);
+    constexpr int kCount = 1000, runs = 20;
+    const std::vector<Space> spaces = bench::makeSpaces(kCount);
     double encodeBest = 1e9, decodeBest = 1e9;
     std::size_t bytes = 0;
     for (int run = 0; run < runs; ++run) {
@@ -39,7 +39,7 @@ int main()
             return 1;
         }
     }
-    std::printf("Spaces: %d, JSON: %zu bytes, best of %d runs\n", count, bytes, runs);
+    std::printf("Spaces: %d, JSON: %zu bytes, best of %d runs\n", kCount, bytes, runs);
     std::printf("encode (records to pretty sorted text): %.2f ms\n", encodeBest);
     std::printf("decode (text to records):               %.2f ms\n", decodeBest);
     return 0;

@@ -133,9 +133,9 @@ int main(int argc, char** argv)
     if (const auto at = arguments.indexOf(QStringLiteral("--grab")); at > 0 && at + 1 < arguments.size())
         return grab(arguments[at + 1]);
 
-    constexpr int count = 1000, rounds = 15;
+    constexpr int kCount = 1000, rounds = 15;
     AppState state;
-    state.setSpaces(bench::makeSpaces(count));
+    state.setSpaces(bench::makeSpaces(kCount));
     MainUIState ui;
 
     std::vector<double> shows;
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
             scrolls.push_back(millisecondsSince(start));
         }
     }
-    std::printf("space list view, %d Spaces\n", count);
+    std::printf("space list view, %d Spaces\n", kCount);
     std::printf("  show the grid:          %8.1f ms (median of 5; target 500 ms)\n", median(shows));
     // A real keystroke, through the field and the whole window: bench_search_keystroke.
     std::printf("  search set in-process:  %8.2f ms (median; worst %.2f)\n", median(keystrokes),

@@ -117,16 +117,16 @@ namespace {
 namespace Layout = SpaceSwitcherLayout;
 
 // The card is always dark, whatever the scheme of Ombrivel's windows.
-constexpr ColorScheme card = ColorScheme::Dark;
+constexpr ColorScheme kCardScheme = ColorScheme::Dark;
 
 QColor textColor()
 {
-    return Palette::text(card);
+    return Palette::text(kCardScheme);
 }
 
 QColor secondaryText()
 {
-    return Palette::secondaryText(card);
+    return Palette::secondaryText(kCardScheme);
 }
 
 QFont systemFont(double pointSize, QFont::Weight weight = QFont::Normal)
@@ -274,7 +274,7 @@ protected:
         }
         qreal y = iconRect.bottom() + 5 + 6;
         y = drawLine(painter, y, m_appFont, textColor(), QString::fromStdString(space->source.name));
-        y = drawLine(painter, y + 5, m_nameFont, inkColorFromHex(colorHex, card),
+        y = drawLine(painter, y + 5, m_nameFont, inkColorFromHex(colorHex, kCardScheme),
                      QString::fromStdString(space->name));
         drawLine(painter, y + 5, m_hintFont, secondaryText(), hint());
     }
@@ -425,7 +425,7 @@ SpaceSwitcherView::SpaceSwitcherView(SpaceSwitcherModel& model, std::optional<Ke
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, textColor());
     palette.setColor(QPalette::PlaceholderText, secondaryText());
-    palette.setColor(QPalette::Highlight, Palette::accent(card));
+    palette.setColor(QPalette::Highlight, Palette::accent(kCardScheme));
     m_search->setPalette(palette);
     m_search->setText(m_model.query());
     searchLayout->addWidget(m_search, 1);

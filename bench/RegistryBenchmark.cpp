@@ -26,21 +26,21 @@ int main(int argc, char* argv[])
     bench::keepEverythingIn(*folder);
     QCoreApplication application(argc, argv);
 
-    constexpr int kSpaceCount = 1000, setCount = 50, runs = 20;
+    constexpr int kSpaceCount = 1000, kSetCount = 50, kRuns = 20;
     const std::vector<Space> spaces = bench::makeSpaces(kSpaceCount);
-    const std::vector<SpaceSet> sets = bench::makeSets(setCount, spaces);
+    const std::vector<SpaceSet> sets = bench::makeSets(kSetCount, spaces);
     double saveBest = 1e9, loadBest = 1e9;
     {
         AppState state;
         state.setSpaces(spaces);
         state.setSets(sets);
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < kRuns; ++run) {
             const auto start = Clock::now();
             state.save();
             saveBest = std::min(saveBest, millisecondsSince(start));
         }
     }
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         const auto start = Clock::now();
         AppState state; // loads the registry
         loadBest = std::min(loadBest, millisecondsSince(start));
@@ -51,8 +51,8 @@ int main(int argc, char* argv[])
     }
     std::error_code error;
     const auto bytes = std::filesystem::file_size(registryFile(), error);
-    std::printf("Spaces: %d, Sets: %d, spaces.json: %ju bytes, best of %d runs\n", kSpaceCount, setCount,
-                static_cast<std::uintmax_t>(bytes), runs);
+    std::printf("Spaces: %d, Sets: %d, spaces.json: %ju bytes, best of %d runs\n", kSpaceCount, kSetCount,
+                static_cast<std::uintmax_t>(bytes), kRuns);
     std::printf("save (encode and atomic write):      %.2f ms\n", saveBest);
     std::printf("load (state with read and decoding): %.2f ms\n", loadBest);
     std::filesystem::remove_all(*folder, error);

@@ -16,11 +16,11 @@ using bench::millisecondsSince;
 
 int main()
 {
-    constexpr int kCount = 1000, runs = 20;
+    constexpr int kCount = 1000, kRuns = 20;
     const std::vector<Space> spaces = bench::makeSpaces(kCount);
     double encodeBest = 1e9, decodeBest = 1e9;
     std::size_t bytes = 0;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         auto start = Clock::now();
         nlohmann::json list = nlohmann::json::array();
         for (const Space& space : spaces)
@@ -39,7 +39,7 @@ int main()
             return 1;
         }
     }
-    std::printf("Spaces: %d, JSON: %zu bytes, best of %d runs\n", kCount, bytes, runs);
+    std::printf("Spaces: %d, JSON: %zu bytes, best of %d runs\n", kCount, bytes, kRuns);
     std::printf("encode (records to pretty sorted text): %.2f ms\n", encodeBest);
     std::printf("decode (text to records):               %.2f ms\n", decodeBest);
     return 0;

@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     if (const auto at = arguments.indexOf(QStringLiteral("--grab")); at > 0 && at + 1 < arguments.size())
         return grab(arguments[at + 1]);
 
-    constexpr int kCount = 1000, rounds = 15;
+    constexpr int kCount = 1000, kRounds = 15;
     AppState state;
     state.setSpaces(bench::makeSpaces(kCount));
     MainUIState ui;
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
     // the content painted as it now stands.
     std::vector<double> keystrokes, keystrokePaints;
     const char* typed[] = {"s", "sp", "spa", "spac", "space", "space ", "space 1", "space 12", "space 1", ""};
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         for (const char* text : typed) {
             auto start = Clock::now();
             ui.setSearch(text);
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
 
     std::vector<double> scrolls;
     QScrollBar* bar = content.grid()->verticalScrollBar();
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         for (int step = 0; step < 20; ++step) {
             const auto start = Clock::now();
             bar->setValue(bar->value() + (round % 2 ? -240 : 240));

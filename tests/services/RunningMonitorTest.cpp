@@ -266,16 +266,16 @@ private slots:
             QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
             QCoreApplication::sendPostedEvents();
         };
-        constexpr std::uint64_t kOld = 100ull << 20, fresh = 200ull << 20;
+        constexpr std::uint64_t kOld = 100ull << 20, kFresh = 200ull << 20;
 
         measuring(kOld, true);
         monitor.setMemoryWatching(true, {{bundleID, copy.bundle}});
-        measuring(fresh, false);
+        measuring(kFresh, false);
         monitor.sampleMemory();
-        QTRY_COMPARE(monitor.footprint(copy.space.id), std::optional<std::uint64_t>(fresh));
+        QTRY_COMPARE(monitor.footprint(copy.space.id), std::optional<std::uint64_t>(kFresh));
         QSignalSpy changed(&monitor, &RunningMonitor::memoryChanged);
         finishSlowSamples(1);
-        QCOMPARE(monitor.footprint(copy.space.id), std::optional<std::uint64_t>(fresh));
+        QCOMPARE(monitor.footprint(copy.space.id), std::optional<std::uint64_t>(kFresh));
         QCOMPARE(changed.count(), 0);
 
         // A copy that ended while a sample measured it gets no figure from it.

@@ -28,7 +28,7 @@ KeyEvent press(std::uint32_t keyCode, std::uint32_t modifiers, std::optional<std
 }
 
 // The X key codes of a US keyboard as the kernel numbers them, moved up by 8.
-constexpr std::uint32_t kX11Five = 14, x11Y = 29, x11K = 45, x11Escape = 9;
+constexpr std::uint32_t kX11Five = 14, kX11Y = 29, kX11K = 45, kX11Escape = 9;
 
 } // namespace
 
@@ -135,9 +135,9 @@ private slots:
         // A key is the key whose character the layout puts there, so that its grab
         // lands on the same key again; only failing that, its position.
         QCOMPARE(macKeyCodeForX11Key(kX11Five, XK_5), std::optional<std::uint32_t>(23));
-        QCOMPARE(macKeyCodeForX11Key(x11Y, XK_z), std::optional<std::uint32_t>(6)); // a German keyboard's Z
-        QCOMPARE(macKeyCodeForX11Key(x11Y, std::nullopt), std::optional<std::uint32_t>(16));
-        QCOMPARE(macKeyCodeForX11Key(x11Y, 0x6c1), std::optional<std::uint32_t>(16)); // a Cyrillic letter
+        QCOMPARE(macKeyCodeForX11Key(kX11Y, XK_z), std::optional<std::uint32_t>(6)); // a German keyboard's Z
+        QCOMPARE(macKeyCodeForX11Key(kX11Y, std::nullopt), std::optional<std::uint32_t>(16));
+        QCOMPARE(macKeyCodeForX11Key(kX11Y, 0x6c1), std::optional<std::uint32_t>(16)); // a Cyrillic letter
         QCOMPARE(macKeyCodeForX11Key(250, std::nullopt), std::nullopt);
     }
 
@@ -185,12 +185,12 @@ private slots:
         recorder->recordButton()->click();
 
         // Keys meant for any other widget come to the recorder.
-        QKeyEvent shiftK(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, x11K, XK_k, 0, "K");
+        QKeyEvent shiftK(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier, kX11K, XK_k, 0, "K");
         QApplication::sendEvent(other, &shiftK);
         QCOMPARE(recorder->message(), QStringLiteral("Use Ctrl, Alt or Super with a key."));
         QVERIFY(recorder->isRecording());
 
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::ControlModifier, x11Escape, XK_Escape, 0);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::ControlModifier, kX11Escape, XK_Escape, 0);
         QApplication::sendEvent(other, &escape);
         QVERIFY(!recorder->isRecording());
         QCOMPARE(edited.size(), 0);

@@ -10,6 +10,7 @@
 #include "ui/foundation/AppIconView.h"
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/KeyNames.h"
 #include "ui/foundation/Palette.h"
@@ -179,15 +180,13 @@ SidebarView::SidebarView(SidebarContext context, QWidget* parent)
     });
     // The Space rows follow the search's results; the counts and the apps follow the
     // records.
-    connect(&state, &AppState::spacesChanged, this, request);
-    connect(&state, &AppState::setsChanged, this, request);
-    connect(&state, &AppState::setFocusChanged, this, request);
-    connect(&state, &AppState::sourceStampsChanged, this, request);
-    connect(&state, &AppState::missingSourcesChanged, this, request);
-    connect(&state.prefs(), &Preferences::sortChanged, this, request);
-    connect(&state.running(), &RunningMonitor::runningChanged, this, request);
-    connect(&state.links(), &LinkRouter::routeChanged, this, request);
-    connect(&state.updates(), &UpdateChecker::availableChanged, this, request);
+    follow(this, request)
+        .on(state, &AppState::spacesChanged, &AppState::setsChanged, &AppState::setFocusChanged,
+            &AppState::sourceStampsChanged, &AppState::missingSourcesChanged)
+        .on(state.prefs(), &Preferences::sortChanged)
+        .on(state.running(), &RunningMonitor::runningChanged)
+        .on(state.links(), &LinkRouter::routeChanged)
+        .on(state.updates(), &UpdateChecker::availableChanged);
 
     applyColors();
     refresh();

@@ -1,4 +1,5 @@
 #include "GTestSupport.h"
+#include "LockMessages.h"
 #include "SpaceCopy.h"
 #include "XDisplayTools.h"
 
@@ -292,44 +293,6 @@ TEST_F(LockCoverTest, ControlQStillReachesTheApp)
         << "only Control+Q: " << probe->output();
 }
 
-void sendSignal(const std::string& member, const std::string& object)
-{
-    const auto sent = runCommand({"dbus-send", "--session", "--type=signal", "/com/quillfen/Ombrivel",
-                                  "com.quillfen.Ombrivel." + member, "string:" + object});
-    ASSERT_EQ(sent.status, 0) << sent.output;
-}
-
-// What copies report of their locks on the session bus, as a monitor sees it.
-class LockStateReports {
-public:
-    LockStateReports()
-        : m_monitor({"dbus-monitor", "--session",
-                     "type='signal',interface='com.quillfen.Ombrivel',member='lockState'"})
-    {
-        // The monitor shows the bus's own signals to it once it listens.
-        eventually([&] { return !m_monitor.output().empty(); });
-    }
-
-    // The string argument of each lockState signal, in order.
-    std::vector<std::string> operator()() const
-    {
-        std::vector<std::string> found;
-        std::istringstream in(m_monitor.output());
-        bool inLockState = false;
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("signal ", 0) == 0)
-                inLockState = line.find("member=lockState") != std::string::npos;
-            else if (auto at = line.find("string \""); inLockState && at != std::string::npos)
-                found.push_back(line.substr(at + 8, line.rfind('"') - at - 8));
-        }
-        return found;
-    }
-    std::string output() const { return m_monitor.output(); }
-
-private:
-    ChildProcess m_monitor;
-};
-
 TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
 {
     const LockStateReports reports;
@@ -341,9 +304,9 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
     // Every copy says the library acts in it, once it runs and whenever asked, lock or none.
     ASSERT_TRUE(eventually([&] { return !reports().empty(); })) << reports.output();
     const std::size_t announced = reports().size();
-    sendSignal("lockQuery", "");
+    sendLockSignal("lockQuery", "");
     ASSERT_TRUE(eventually([&] { return reports().size() > announced; })) << reports.output();
-    sendSignal("lockNow", kSpaceID);
+    sendLockSignal("lockNow", kSpaceID);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(uncovered()) << "a copy whose lock is off does not lock";
     EXPECT_EQ(reports(), std::vector<std::string>(reports().size(), kSpaceID + "|unlocked"));
@@ -352,15 +315,15 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
     // The copy reads its lock again by itself, at most a second after it last did.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 
-    sendSignal("lockNow", "8D3C1F2A-0000-4000-8000-000000000001");
-    sendSignal("lockNow", "");
+    sendLockSignal("lockNow", "8D3C1F2A-0000-4000-8000-000000000001");
+    sendLockSignal("lockNow", "");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(uncovered()) << "another Space's id or none does not lock it";
 
     std::string lowerCase = kSpaceID;
     for (char& c : lowerCase)
         c = char(std::tolower(c));
-    sendSignal("lockNow", lowerCase);
+    sendLockSignal("lockNow", lowerCase);
     EXPECT_TRUE(eventually([&] { return covered(); }));
     EXPECT_TRUE(eventually([&] { return reports().back() == kSpaceID + "|locked"; }))
         << "the id exactly as the copy was given it: " << reports.output();
@@ -370,7 +333,7 @@ TEST_F(LockCoverTest, LockMessagesOnTheSessionBus)
     EXPECT_TRUE(eventually([&] { return uncovered(); }));
     EXPECT_TRUE(eventually([&] { return reports().back() == kSpaceID + "|unlocked"; })) << reports.output();
 
-    sendSignal("lockNow", "all");
+    sendLockSignal("lockNow", "all");
     EXPECT_TRUE(eventually([&] { return covered(); }));
 }
 
@@ -499,7 +462,7 @@ TEST_F(LockCoverTest, AFingerprintResultFromAnyoneButTheReaderIsIgnored)
         << "the reader's own result ends the try: " << reader.calls();
 
     const std::size_t before = reports().size();
-    sendSignal("lockQuery", "");
+    sendLockSignal("lockQuery", "");
     ASSERT_TRUE(eventually([&] { return reports().size() > before; })) << reports.output();
     for (const std::string& report : reports())
         EXPECT_EQ(report, kSpaceID + "|locked");
@@ -704,7 +667,7 @@ TEST_F(LockCoverTest, AnOpenCopyWhoseConnectionIsKilledStillLocks)
     ASSERT_TRUE(eventually([&] { return libraryChild(false) && libraryChild(false) != strip; }))
         << "the library connects again and labels the window anew";
 
-    sendSignal("lockNow", kSpaceID);
+    sendLockSignal("lockNow", kSpaceID);
     EXPECT_TRUE(eventually([&] { return covered(); }));
     EXPECT_TRUE(probe->running());
 }

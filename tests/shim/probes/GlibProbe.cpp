@@ -304,12 +304,12 @@ void showWindow()
     gXcb.createWindow(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 300, 200, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-    static constexpr char title[] = "Probe";
+    static constexpr char kTitle[] = "Probe";
     gXcb.changeProperty(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        sizeof title - 1, title);
-    static constexpr char wmClass[] = "probe\0Probe";
+                        sizeof kTitle - 1, kTitle);
+    static constexpr char kWmClass[] = "probe\0Probe";
     gXcb.changeProperty(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        sizeof wmClass, wmClass);
+                        sizeof kWmClass, kWmClass);
     gXcb.mapWindow(c, window);
     gXcb.flush(c);
     g_unix_fd_add(gXcb.fileDescriptor(c), G_IO_IN, readXEvents, c);

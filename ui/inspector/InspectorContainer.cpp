@@ -49,7 +49,7 @@ public:
 private:
     void applyColors() override
     {
-        m_symbol->setPixmap(symbolPixmap(InspectorRules::placeholderSymbol, kPlaceholderSymbolPoints,
+        m_symbol->setPixmap(symbolPixmap(InspectorRules::kPlaceholderSymbol, kPlaceholderSymbolPoints,
                                          Palette::secondaryText(), devicePixelRatioF()));
         setTextColor(m_title, Palette::text());
         setTextColor(m_description, Palette::secondaryText());

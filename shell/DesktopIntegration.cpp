@@ -44,7 +44,7 @@ std::string desktopEntryText(const fs::path& program)
     // The Lock Spaces action: the URL command that locks every copy, which opens no
     // window whether Ombrivel runs already or starts for it.
     text += "Actions=" + std::string(kLockSpacesAction) + ";\n\n[Desktop Action " + kLockSpacesAction +
-            "]\nName=" + std::string(LockSpacesIntent::title) +
+            "]\nName=" + std::string(LockSpacesIntent::kTitle) +
             "\nExec=" + platform::DesktopEntry::execValue({program.string(), "ombrivel://lock"}) + "\n";
     return text;
 }

@@ -309,8 +309,8 @@ private slots:
             }
         }
         texts << fingerprintsChangedNote() << fingerprintWarningText();
-        texts << QString::fromUtf8(LockSpacesIntent::title)
-              << QString::fromUtf8(LockSpacesIntent::description);
+        texts << QString::fromUtf8(LockSpacesIntent::kTitle)
+              << QString::fromUtf8(LockSpacesIntent::kDescription);
         for (const IntentDescription& intent : intentCatalogue())
             texts << qs(intent.title) << qs(intent.description) << qs(intent.summaryPrefix);
         for (const BuildStep step : allBuildSteps)

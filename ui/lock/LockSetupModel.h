@@ -18,7 +18,7 @@ public:
     using Method = SpaceLock::Method;
     enum class Step { choose, enter, confirm };
 
-    static constexpr std::array<const char*, 5> suggestedQuestions = {
+    static constexpr std::array<const char*, 5> kSuggestedQuestions = {
         "What was the name of your first pet?", "What street did you grow up on?",
         "What was your childhood nickname?", "What is the name of your favourite teacher?",
         "What was the first concert you went to?"};
@@ -69,7 +69,7 @@ private:
     Method m_method = Method::Pin;
     QString m_entry;
     QString m_firstEntry;
-    QString m_question = suggestedQuestions[0];
+    QString m_question = kSuggestedQuestions[0];
     bool m_allowsTouchID = false;
     std::optional<QString> m_problem;
     int m_patternAttempt = 0;

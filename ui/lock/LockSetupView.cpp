@@ -250,7 +250,7 @@ QWidget* LockSetupView::makeInput()
             suggestions->setAutoRaise(true);
             suggestions->setPopupMode(QToolButton::InstantPopup);
             auto* menu = new QMenu(suggestions);
-            for (const char* question : LockSetupModel::suggestedQuestions)
+            for (const char* question : LockSetupModel::kSuggestedQuestions)
                 menu->addAction(question, this, [this, question] { m_questionField->setText(question); });
             suggestions->setMenu(menu);
             row->addWidget(suggestions);

@@ -59,7 +59,7 @@ void HoverHighlight::paintBackground()
     QPainter painter(m_target);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(m_target->rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(m_target->rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(shape, fill(true, Palette::text()));
 }
 

@@ -14,7 +14,7 @@ class HoverHighlight : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qreal cornerRadius = 8;
+    static constexpr qreal kCornerRadius = 8;
 
     // Starts unhovered; lives as long as `target`.
     explicit HoverHighlight(QWidget* target);

@@ -131,7 +131,7 @@ MenuBarPanel::Sections MenuBarPanel::sections(std::size_t spaces, std::size_t se
     shown.setChips = sets > 0;
     shown.emptyState = spaces == 0;
     shown.list = spaces > 0;
-    shown.searchField = spaces >= searchFieldThreshold;
+    shown.searchField = spaces >= kSearchFieldThreshold;
     shown.cloneRow = frontmostApp;
     shown.updateRow = releaseOnOffer;
     shown.quitAll = running > 0;

@@ -86,7 +86,7 @@ public:
     };
 
     // Spaces from this many on get the search field.
-    static constexpr std::size_t searchFieldThreshold = 8;
+    static constexpr std::size_t kSearchFieldThreshold = 8;
 
     // Lists the Spaces of `spaces` and reads the rest from its state. `close` closes
     // the popover; the panel and its rows call it before they open a window, a sheet

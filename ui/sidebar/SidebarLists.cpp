@@ -96,12 +96,12 @@ std::vector<SpaceSet> SidebarLists::matchingSets() const
 
 std::vector<AppPage> SidebarLists::matchingFeaturePages() const
 {
-    return matchingPages(featurePages, query());
+    return matchingPages(kFeaturePages, query());
 }
 
 std::vector<AppPage> SidebarLists::matchingSettingsPages() const
 {
-    return matchingPages(settingsPages, query());
+    return matchingPages(kSettingsPages, query());
 }
 
 std::optional<int> SidebarLists::count(const SidebarItem& item) const

@@ -53,14 +53,14 @@ public:
         std::optional<SidebarItem> select;
     };
 
-    static constexpr std::array<AppPage, 9> featurePages{
+    static constexpr std::array<AppPage, 9> kFeaturePages{
         AppPage::sets,     AppPage::lock,    AppPage::shortcuts,  AppPage::notifications, AppPage::links,
         AppPage::terminal, AppPage::backups, AppPage::automation, AppPage::storage,
     };
-    static constexpr std::array<AppPage, 3> settingsPages{AppPage::general, AppPage::spaces,
-                                                          AppPage::updates};
+    static constexpr std::array<AppPage, 3> kSettingsPages{AppPage::general, AppPage::spaces,
+                                                           AppPage::updates};
     // The Space rows shown at most; the results themselves are not cut.
-    static constexpr std::size_t shownSpaceResults = 8;
+    static constexpr std::size_t kShownSpaceResults = 8;
 
     SidebarLists(const AppState& state, const MainUIState& ui, const SidebarSearchResults& results);
 

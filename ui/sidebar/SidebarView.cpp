@@ -359,7 +359,7 @@ void SidebarView::followSearchResults()
     connect(m_results, &QAbstractItemModel::layoutChanged, this, request);
     connect(m_results, &QAbstractItemModel::modelReset, this, request);
     connect(m_results, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first) {
-        if (first.row() < static_cast<int>(SidebarLists::shownSpaceResults))
+        if (first.row() < static_cast<int>(SidebarLists::kShownSpaceResults))
             m_refresh.request();
     });
 }
@@ -451,7 +451,7 @@ void SidebarView::addSpaceResults(const SidebarLists& lists)
     if (results.empty())
         return;
     addSection(QStringLiteral("Spaces"), {});
-    const std::size_t shown = std::min(results.size(), SidebarLists::shownSpaceResults);
+    const std::size_t shown = std::min(results.size(), SidebarLists::kShownSpaceResults);
     for (std::size_t i = 0; i < shown; ++i) {
         const Space& space = results[i];
         const Uuid id = space.id;

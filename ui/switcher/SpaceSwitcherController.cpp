@@ -161,7 +161,7 @@ void SpaceSwitcherController::show(bool byShortcut)
     m_shownAt = std::chrono::steady_clock::now();
     m_panel->show();
     m_panel->makeKey();
-    fade(fadeInDuration, 1);
+    fade(kFadeInDuration, 1);
     installFlagsMonitor();
 }
 
@@ -191,7 +191,7 @@ void SpaceSwitcherController::hide()
     const int generation = ++m_visibilityGeneration;
     m_isHiding = true;
     QPointer<SpaceSwitcherController> self(this);
-    fade(fadeOutDuration, 0, [self, generation] {
+    fade(kFadeOutDuration, 0, [self, generation] {
         QMetaObject::invokeMethod(
             self,
             [self, generation] {
@@ -251,7 +251,7 @@ void SpaceSwitcherController::resignedKey()
     if (m_isHiding)
         return;
     const auto elapsed = std::chrono::steady_clock::now() - m_shownAt;
-    if (elapsed < rekeyWindow && m_panel) {
+    if (elapsed < kRekeyWindow && m_panel) {
         QTimer::singleShot(0, m_panel, [panel = m_panel] {
             if (panel)
                 panel->makeKey();

@@ -44,10 +44,10 @@ public:
         std::function<std::optional<std::string>()> frontmostBundleID = frontmostCopyBundleID;
     };
 
-    static constexpr std::chrono::milliseconds fadeInDuration{120};
-    static constexpr std::chrono::milliseconds fadeOutDuration{100};
+    static constexpr std::chrono::milliseconds kFadeInDuration{120};
+    static constexpr std::chrono::milliseconds kFadeOutDuration{100};
     // A panel that loses the keyboard this soon after appearing takes it back.
-    static constexpr std::chrono::milliseconds rekeyWindow{600};
+    static constexpr std::chrono::milliseconds kRekeyWindow{600};
 
     // The single controller over SpaceListModel::shared(), created on first use; it
     // opens and quits nothing until it has been given its services.

@@ -25,7 +25,7 @@ namespace SpaceSwitcherLayout {
 
 int cardWidth(int spaceCount)
 {
-    return std::clamp(spaceCount, 3, 5) * (cellWidth + cellSpacing) + 2 * padding - cellSpacing;
+    return std::clamp(spaceCount, 3, 5) * (kCellWidth + kCellSpacing) + 2 * kPadding - kCellSpacing;
 }
 
 int rowLength(int spaceCount)
@@ -223,8 +223,8 @@ public:
     Cell(const QModelIndex& match, SpaceSwitcherModel& model, std::function<void()> open, QWidget* parent)
         : QWidget(parent), m_match(match), m_model(model), m_open(std::move(open))
     {
-        setFixedSize(Layout::cellWidth, 12 + kIconSize + 5 + 6 + lineHeight(m_appFont) + 5 +
-                                            lineHeight(m_nameFont) + 5 + lineHeight(m_hintFont) + 12);
+        setFixedSize(Layout::kCellWidth, 12 + kIconSize + 5 + 6 + lineHeight(m_appFont) + 5 +
+                                             lineHeight(m_nameFont) + 5 + lineHeight(m_hintFont) + 12);
         setMouseTracking(true);
         refresh();
     }
@@ -407,7 +407,7 @@ SpaceSwitcherView::SpaceSwitcherView(SpaceSwitcherModel& model, std::optional<Ke
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(Layout::padding, Layout::padding, Layout::padding, Layout::padding);
+    stack->setContentsMargins(Layout::kPadding, Layout::kPadding, Layout::kPadding, Layout::kPadding);
     stack->setSpacing(14);
     stack->setAlignment(Qt::AlignTop);
 
@@ -436,7 +436,7 @@ SpaceSwitcherView::SpaceSwitcherView(SpaceSwitcherModel& model, std::optional<Ke
     m_grid = new QWidget(this);
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(Layout::cellSpacing);
+    m_gridLayout->setSpacing(Layout::kCellSpacing);
     stack->addWidget(m_grid, 0, Qt::AlignHCenter);
 
     m_empty = new QLabel(this);

@@ -21,9 +21,9 @@ class SpaceSwitcherModel;
 // checked without a display.
 namespace SpaceSwitcherLayout {
 
-inline constexpr int cellWidth = 132;
-inline constexpr int cellSpacing = 10;
-inline constexpr int padding = 18;
+inline constexpr int kCellWidth = 132;
+inline constexpr int kCellSpacing = 10;
+inline constexpr int kPadding = 18;
 
 // The card's width for `spaceCount` Spaces offered: room for three to five cells.
 int cardWidth(int spaceCount);

@@ -91,7 +91,7 @@ LinkRouter::LinkRouter(QObject* parent) : LinkRouter(currentDate, parent) {}
 LinkRouter::LinkRouter(Clock clock, QObject* parent)
     : QObject(parent), m_clock(std::move(clock)), m_defaults(Preferences::defaultsDomain)
 {
-    auto stored = m_defaults.value(defaultsKey);
+    auto stored = m_defaults.value(kDefaultsKey);
     const auto* data = stored ? stored->as<platform::PropertyData>() : nullptr;
     if (!data)
         return;
@@ -188,9 +188,9 @@ void LinkRouter::persistRoute()
     }
     try {
         if (json)
-            m_defaults.setValue(defaultsKey, platform::PropertyData(json->begin(), json->end()));
+            m_defaults.setValue(kDefaultsKey, platform::PropertyData(json->begin(), json->end()));
         else
-            m_defaults.removeValue(defaultsKey);
+            m_defaults.removeValue(kDefaultsKey);
     } catch (const std::exception& error) {
         // The lending holds for this run; only its end after a restart is lost.
         qWarning("Couldn't store the sign-in link lending: %s", error.what());

@@ -45,7 +45,7 @@ public:
 
     using Clock = std::function<Date()>;
 
-    static constexpr const char* defaultsKey = "linkRoute";
+    static constexpr const char* kDefaultsKey = "linkRoute";
 
     // Reads the stored lending: one whose time has passed is given back right after
     // start, another ends at its time.

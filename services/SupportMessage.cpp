@@ -60,11 +60,11 @@ QString composeSupportMessage(const QString& message, const std::optional<QStrin
 
     const QString log = buildLog.value_or(QString()).trimmed();
     if (log.isEmpty())
-        return firstCharacters(text, supportMessageLimit);
+        return firstCharacters(text, kSupportMessageLimit);
 
-    const qsizetype room = supportMessageLimit - characterCount(text) - characterCount(heading);
+    const qsizetype room = kSupportMessageLimit - characterCount(text) - characterCount(heading);
     if (room < kSmallestLogRoom)
-        return firstCharacters(text, supportMessageLimit);
+        return firstCharacters(text, kSupportMessageLimit);
     const QString tail =
         characterCount(log) <= room ? log : QStringLiteral("\u2026") + lastCharacters(log, room - 1);
     return text + heading + tail;
@@ -79,7 +79,7 @@ bool isValidEmailAddress(const QString& text)
 
 std::optional<QString> rememberedSupportEmail()
 {
-    const auto value = platform::DefaultsStore(Preferences::defaultsDomain).value(supportEmailDefaultsKey);
+    const auto value = platform::DefaultsStore(Preferences::defaultsDomain).value(kSupportEmailDefaultsKey);
     const auto* text = value ? value->as<std::string>() : nullptr;
     if (!text)
         return std::nullopt;
@@ -90,7 +90,7 @@ void rememberSupportEmail(const QString& address)
 {
     try {
         platform::DefaultsStore(Preferences::defaultsDomain)
-            .setValue(supportEmailDefaultsKey, address.toStdString());
+            .setValue(kSupportEmailDefaultsKey, address.toStdString());
     } catch (const platform::FileError&) {
     }
 }

@@ -25,7 +25,7 @@ class UpdateChecker : public QObject {
     Q_OBJECT
 public:
     // The user-defaults key holding the time of the last successful check.
-    static constexpr const char* defaultsKey = "updates.lastCheck";
+    static constexpr const char* kDefaultsKey = "updates.lastCheck";
 
     // Where a check asks; read at the start of every check.
     struct Sources {
@@ -74,14 +74,15 @@ public:
     // The newer of the two sources' releases (the API's on equal versions); fails
     // with WebRequestError::Code::cannotConnectToHost when neither yields one.
     static QCoro::Task<AppRelease> fetchLatest(QUrl website, QUrl apiBase,
-                                               std::chrono::milliseconds timeout = webRequestTimeout);
+                                               std::chrono::milliseconds timeout = kWebRequestTimeout);
     static QCoro::Task<AppRelease> fetchFromWebsite(QUrl website,
-                                                    std::chrono::milliseconds timeout = webRequestTimeout);
+                                                    std::chrono::milliseconds timeout = kWebRequestTimeout);
     // Nothing when the API speaks of another product.
     static QCoro::Task<std::optional<AppRelease>>
-    fetchFromServer(QUrl apiBase, QUrl website, std::chrono::milliseconds timeout = webRequestTimeout);
+    fetchFromServer(QUrl apiBase, QUrl website, std::chrono::milliseconds timeout = kWebRequestTimeout);
     // The body of a GET that answered 200; fails on a transfer error or any other status.
-    static QCoro::Task<QByteArray> fetchJSON(QUrl url, std::chrono::milliseconds timeout = webRequestTimeout);
+    static QCoro::Task<QByteArray> fetchJSON(QUrl url,
+                                             std::chrono::milliseconds timeout = kWebRequestTimeout);
 
 signals:
     void availableChanged();

@@ -16,7 +16,7 @@ namespace ovl {
 
 // Every request to Ombrivel's web site or web API gives up after this long without
 // an answer.
-inline constexpr std::chrono::milliseconds webRequestTimeout{15000};
+inline constexpr std::chrono::milliseconds kWebRequestTimeout{15000};
 
 // The network session that carries Ombrivel's requests, created on first use and kept
 // for the run. Main thread only.
@@ -24,7 +24,7 @@ QNetworkAccessManager& sharedNetworkSession();
 
 // A request to Ombrivel's web site or web API: identifies the program as
 // "Ombrivel/<version>" and gives up after `timeout` without an answer.
-QNetworkRequest webRequest(const QUrl& url, std::chrono::milliseconds timeout = webRequestTimeout);
+QNetworkRequest webRequest(const QUrl& url, std::chrono::milliseconds timeout = kWebRequestTimeout);
 
 // Whether a web address may carry Ombrivel's requests: https with a host name, or
 // plain http to this machine (a loopback address or "localhost"), where nothing

@@ -46,7 +46,7 @@ platform::DefaultsStore defaults()
 
 std::optional<LinkRouter::Route> storedRoute()
 {
-    auto value = defaults().value(LinkRouter::defaultsKey);
+    auto value = defaults().value(LinkRouter::kDefaultsKey);
     if (!value || !value->as<platform::PropertyData>())
         return std::nullopt;
     const auto& data = *value->as<platform::PropertyData>();
@@ -99,7 +99,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 10000);
         QCOMPARE(handler("samplelogin"), sourceEntry);
         QCOMPARE(handler("sample-auth"), sourceEntry);
-        QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
+        QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
         QCOMPARE(routeChanged.count(), 2);
         QVERIFY(!router.isExpiryArmed());
     }
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(handler("four"), sourceEntry); // the earlier lending stays ended; untouched since
         QVERIFY(!router.route());
         QVERIFY(!router.isExpiryArmed());
-        QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
+        QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
         QCOMPARE(routeChanged.count(), 1);
     }
 
@@ -182,7 +182,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 10000);
             QVERIFY2(clock.elapsed() >= 950, std::to_string(clock.elapsed()).c_str());
             QCOMPARE(handler("samplelogin"), sourceEntry);
-            QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
+            QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
         }
 
         // Started again after the end: given back right after the start.
@@ -193,7 +193,7 @@ private slots:
         LinkRouter router([] { return currentDate() + 61s; });
         QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 5000);
         QCOMPARE(handler("samplelogin"), sourceEntry);
-        QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
+        QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
     }
 
     void whenTheOriginalAppIsGoneTheSchemesStayWithTheCopy()
@@ -204,7 +204,7 @@ private slots:
         std::filesystem::remove_all(m_source);
         router.giveBack();
         QVERIFY(!router.route());
-        QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
+        QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
         QCOMPARE(handler("samplelogin"), entryOf(m_copyA.space));
     }
 
@@ -229,17 +229,17 @@ private slots:
         LinkRouter router;
         router.lend(space, {"samplelogin"}, 10);
         QVERIFY(router.isLending(space.id));
-        QVERIFY(!defaults().contains(LinkRouter::defaultsKey));
+        QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
     }
 
     void anUnreadableStoredRouteIsIgnoredAndKept()
     {
         const std::string text = R"({"spaceID":"not-a-uuid","schemes":[],"sourceBundleID":"x","until":1})";
-        defaults().setValue(LinkRouter::defaultsKey, platform::PropertyData(text.begin(), text.end()));
+        defaults().setValue(LinkRouter::kDefaultsKey, platform::PropertyData(text.begin(), text.end()));
         LinkRouter router;
         QVERIFY(!router.route());
         router.giveBack();
-        QVERIFY(defaults().contains(LinkRouter::defaultsKey));
+        QVERIFY(defaults().contains(LinkRouter::kDefaultsKey));
     }
 
     void aBuildTakesTheAppsSchemesBackFromEveryCopy()

@@ -214,7 +214,7 @@ private slots:
         QVERIFY(!checker->isChecking());
         QCOMPARE(checker->lastError(), std::nullopt);
         QVERIFY(checker->lastChecked() && *checker->lastChecked() >= before);
-        auto stored = defaults().value(UpdateChecker::defaultsKey);
+        auto stored = defaults().value(UpdateChecker::kDefaultsKey);
         QVERIFY(stored && stored->as<platform::PropertyDate>());
 
         // Both sources were asked, each request identifying Ombrivel.
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(checker->available());
         const auto offered = checker->available();
         const auto checkedAt = checker->lastChecked();
-        const auto stored = defaults().value(UpdateChecker::defaultsKey);
+        const auto stored = defaults().value(UpdateChecker::kDefaultsKey);
 
         // Both sources fail: an automatic check says nothing, a manual one names the
         // built-in site; neither touches the offer or the last check.
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(checker->lastChecked(), checkedAt);
         QCOMPARE(offerChanges.size(), 0);
         QCOMPARE(checkChanges.size(), 0);
-        QCOMPARE(defaults().value(UpdateChecker::defaultsKey), stored);
+        QCOMPARE(defaults().value(UpdateChecker::kDefaultsKey), stored);
         QVERIFY(!checker->isChecking());
 
         // A release that is not newer clears the offer and the error.
@@ -322,12 +322,13 @@ private slots:
         const auto now =
             std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 
-        defaults().setValue(UpdateChecker::defaultsKey, platform::PropertyDate(now - std::chrono::hours(19)));
+        defaults().setValue(UpdateChecker::kDefaultsKey,
+                            platform::PropertyDate(now - std::chrono::hours(19)));
         auto checker = makeChecker();
         checker->checkIfDue(true);
         QVERIFY(!checker->isChecking());
 
-        defaults().setValue(UpdateChecker::defaultsKey,
+        defaults().setValue(UpdateChecker::kDefaultsKey,
                             platform::PropertyDate(now - std::chrono::seconds(72001)));
         checker = makeChecker();
         checker->checkIfDue(false);
@@ -338,7 +339,7 @@ private slots:
         QCOMPARE(m_site->requests().size(), 1);
 
         // A stored value that is not a date counts as none.
-        defaults().setValue(UpdateChecker::defaultsKey, platform::PropertyValue("yesterday"));
+        defaults().setValue(UpdateChecker::kDefaultsKey, platform::PropertyValue("yesterday"));
         checker = makeChecker();
         QCOMPARE(checker->lastChecked(), std::nullopt);
         checker->checkIfDue(true);

@@ -13,6 +13,12 @@ namespace ovl::shim {
 // Nothing when neither is found.
 void* resolveRealFunction(const char* name, const char* soname);
 
+// In the library's body: the preloaded part's lookup, which stands where the entry
+// points are interposed (the body is opened privately, and a lookup of its own would
+// find the preloaded part's entry points). Set before the body looks anything up.
+using RealFunctionResolver = void* (*)(const char* name, const char* soname);
+void setRealFunctionResolver(RealFunctionResolver resolver);
+
 template <typename Function> class RealFunction {
 public:
     constexpr RealFunction(const char* name, const char* soname) : m_name(name), m_soname(soname) {}

@@ -47,6 +47,13 @@ private:
 #function, soname                                                                                    \
     }
 
+// The same, shared by every file that includes the declaration (the Real*.h headers).
+#define OVL_SHARED_REAL_FUNCTION(function, soname)                                                           \
+    inline constinit ::ovl::shim::RealFunction<decltype(&::function)> real_##function                        \
+    {                                                                                                        \
+#function, soname                                                                                    \
+    }
+
 inline constexpr const char* kGLib = "libglib-2.0.so.0";
 inline constexpr const char* kGObject = "libgobject-2.0.so.0";
 inline constexpr const char* kGio = "libgio-2.0.so.0";

@@ -49,6 +49,9 @@ bool namesThisProgram(const char* executableNamed, std::string_view ownProgram)
     // A bare name stands for a program whose folder is not known in advance (a mounted image).
     if (named.find('/') == std::string_view::npos)
         return fileNameOf(ownProgram) == named;
+    // The program's own path needs no resolving: it came resolved from the kernel.
+    if (named == ownProgram)
+        return true;
     char buffer[PATH_MAX];
     const std::string_view target = resolved(executableNamed, buffer);
     return !target.empty() && target == ownProgram;
@@ -94,7 +97,13 @@ ProcessFacts ownProcessFacts(ProcessTexts& texts)
     const ssize_t length = readlink("/proc/self/exe", texts.ownProgram, sizeof texts.ownProgram - 1);
     if (length > 0)
         facts.ownProgram = std::string_view(texts.ownProgram, static_cast<std::size_t>(length));
-    facts.startedFile = resolved(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), texts.startedFile);
+    // Usually the file exec'd is the program, named by its resolved path: then there
+    // is nothing to resolve.
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started && !facts.ownProgram.empty() && facts.ownProgram == started)
+        facts.startedFile = facts.ownProgram;
+    else
+        facts.startedFile = resolved(started, texts.startedFile);
     facts.executableNamed = getenv("OVL_EXEC");
     facts.pid = getpid();
     facts.launcherPid = pidFrom(getenv(kLauncherPidVariable));
@@ -102,11 +111,36 @@ ProcessFacts ownProcessFacts(ProcessTexts& texts)
     return facts;
 }
 
+namespace {
+
+// The variable's entry, and room for the environment with it added: setenv would
+// start the allocator in every program of a copy, at a cost that shows in the start of
+// the smallest ones. A larger environment takes setenv's way.
+constinit char gAppPidEntry[48]{};
+constinit char* gEnvironment[1024]{};
+
+} // namespace
+
 void markAsApp()
 {
-    char pid[16];
-    std::snprintf(pid, sizeof pid, "%d", static_cast<int>(getpid()));
-    setenv(kAppPidVariable, pid, 1);
+    const int length = std::snprintf(gAppPidEntry, sizeof gAppPidEntry, "%s=%d", kAppPidVariable,
+                                     static_cast<int>(getpid()));
+    const std::string_view name(kAppPidVariable);
+    std::size_t count = 0;
+    for (char** entry = environ; entry && *entry; ++entry, ++count) {
+        if (std::string_view(*entry).starts_with(name) && (*entry)[name.size()] == '=') {
+            *entry = gAppPidEntry;
+            return;
+        }
+    }
+    if (length <= 0 || count + 2 > std::size(gEnvironment)) {
+        setenv(kAppPidVariable, gAppPidEntry + name.size() + 1, 1);
+        return;
+    }
+    std::copy(environ, environ + count, gEnvironment);
+    gEnvironment[count] = gAppPidEntry;
+    gEnvironment[count + 1] = nullptr;
+    environ = gEnvironment;
 }
 
 } // namespace ovl::shim

@@ -36,8 +36,8 @@ bool isValidUtf8(std::string_view text)
                 return false;
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
-        static constexpr std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (codePoint < smallest[extra] || codePoint > 0x10FFFF ||
+        static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (codePoint < kSmallest[extra] || codePoint > 0x10FFFF ||
             (codePoint >= 0xD800 && codePoint <= 0xDFFF))
             return false;
         i += extra + 1;

@@ -15,8 +15,6 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal kCornerRadius = 12;
-
 QRectF panelRect(const QWidget& dialog)
 {
     return QRectF(dialog.rect())
@@ -31,8 +29,8 @@ void paintShadow(QPainter& painter, const QRectF& panel)
     const int alpha = currentColorScheme() == ColorScheme::Dark ? 14 : 7;
     for (int spread = kSheetShadowMargin - 2; spread > 0; spread -= 2) {
         QPainterPath ring;
-        ring.addRoundedRect(panel.adjusted(-spread, -spread + 4, spread, spread + 2), kCornerRadius + spread,
-                            kCornerRadius + spread);
+        ring.addRoundedRect(panel.adjusted(-spread, -spread + 4, spread, spread + 2),
+                            kSheetCornerRadius + spread, kSheetCornerRadius + spread);
         painter.fillPath(ring, QColor(0, 0, 0, alpha));
     }
 }
@@ -44,7 +42,7 @@ void paintPanel(QWidget& dialog)
     const QRectF panel = panelRect(dialog);
     paintShadow(painter, panel);
     QPainterPath outline;
-    outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kSheetCornerRadius, kSheetCornerRadius);
     painter.fillPath(outline, Palette::windowBackground());
     painter.setPen(QPen(Palette::border(), 1));
     painter.drawPath(outline);

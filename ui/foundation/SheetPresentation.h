@@ -28,6 +28,8 @@ void presentAsSheet(QDialog& dialog, QWidget* host);
 
 // The width around the panel that its shadow is drawn in.
 inline constexpr int kSheetShadowMargin = 18;
+// The radius of the panel's corners, which content along its edge follows.
+inline constexpr qreal kSheetCornerRadius = 12;
 
 // The dimming layer over `window` now; none while no sheet shows over it.
 SheetDimmer* sheetDimmer(const QWidget& window);

@@ -1,5 +1,6 @@
 #include "ui/foundation/SheetPresentation.h"
 
+#include "platform/WindowSystem.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Palette.h"
 
@@ -38,6 +39,13 @@ void paintShadow(QPainter& painter, const QRectF& panel)
 void paintPanel(QWidget& dialog)
 {
     QPainter painter(&dialog);
+    if (!dialog.testAttribute(Qt::WA_TranslucentBackground)) {
+        // Nothing shows through the window: the panel is all of it, square, framed.
+        painter.fillRect(dialog.rect(), Palette::windowBackground());
+        painter.setPen(QPen(Palette::border(), 1));
+        painter.drawRect(QRectF(dialog.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = panelRect(dialog);
     paintShadow(painter, panel);
@@ -165,11 +173,15 @@ void presentAsSheet(QDialog& dialog, QWidget* host)
     dialog.setWindowFlag(Qt::FramelessWindowHint);
     if (window)
         dialog.setWindowModality(Qt::WindowModal);
-    // The corners outside the rounded panel and the shadow's margin show what lies
-    // beneath; the panel itself is painted opaque.
-    dialog.setAttribute(Qt::WA_TranslucentBackground);
     dialog.setAutoFillBackground(false);
-    growByShadow(dialog);
+    // The corners outside the rounded panel and the shadow's margin show what lies
+    // beneath; the panel itself is painted opaque. Where nothing can show through (an
+    // X server without a compositing manager paints it black), the panel fills the
+    // window, square, without a shadow.
+    if (platform::translucentWindowsShow()) {
+        dialog.setAttribute(Qt::WA_TranslucentBackground);
+        growByShadow(dialog);
+    }
     new SheetFrame(dialog, window);
 }
 

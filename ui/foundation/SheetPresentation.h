@@ -22,7 +22,9 @@ protected:
 // Shows `dialog` as a sheet of `host`'s window, the one way every sheet is shown: a
 // window-modal panel without title bar, painted opaque with a rounded border and a
 // shadow of its own, centred over the window, which is dimmed while the sheet
-// shows. Without a host the panel floats in the middle of the screen, undimmed.
+// shows. Where see-through windows come out black (X without a compositing manager),
+// the panel is square and shadowless instead. Without a host the panel floats in the
+// middle of the screen, undimmed.
 // Call once, before the dialog is first shown.
 void presentAsSheet(QDialog& dialog, QWidget* host);
 

@@ -23,7 +23,7 @@ namespace ovl {
 
 namespace {
 
-// The band at the top, on the warm gradient. It follows the sheet's rounded top corners
+// The band at the top, on the warm gradient. It follows the sheet's top corners
 // and leaves its border showing.
 class WarmBand : public SchemeAware<QWidget> {
 protected:
@@ -34,7 +34,8 @@ protected:
         painter.setClipRect(rect());
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::warmGradient(rect()));
-        const qreal radius = kSheetCornerRadius - 1;
+        const bool rounded = window()->testAttribute(Qt::WA_TranslucentBackground);
+        const qreal radius = rounded ? kSheetCornerRadius - 1 : 0;
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, radius), radius, radius);
     }
 };

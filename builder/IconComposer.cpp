@@ -7,7 +7,9 @@
 #include "platform/WorkspaceIcon.h"
 
 #include <cmath>
+#include <future>
 #include <map>
+#include <optional>
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -339,11 +341,10 @@ std::optional<QImage> render(const QImage& source, const IconStyle& style, int p
 namespace {
 
 // The ICNS container itself: "icns", its length, then one typed PNG per size.
-QByteArray icnsContainer(const std::map<int, QImage>& images)
+QByteArray icnsContainer(const std::map<int, QByteArray>& pngs)
 {
     QByteArray body;
-    for (const auto& [pixels, image] : images) {
-        const QByteArray png = pngBytes(image);
+    for (const auto& [pixels, png] : pngs) {
         if (png.isEmpty())
             throw IconError(IconError::Kind::cannotWrite);
         body += icnsType(pixels).toLatin1();
@@ -420,16 +421,33 @@ PreparedIcns prepareIcns(const QImage& source, const IconStyle& style, const Sys
 {
     // The icon tool takes ten PNG files of seven sizes; the container holds six sizes.
     const bool forIconTool = tools.isAvailable(SystemTool::iconutil);
-    PreparedIcns icon;
+    struct Drawn {
+        std::optional<QImage> image;
+        QByteArray png;
+    };
+    // Each size is drawn and encoded on a thread of its own: the large ones take most
+    // of a small app's build, and none waits for another.
+    std::map<int, std::future<Drawn>> drawing;
     for (int pixels : forIconTool ? std::vector<int>{16, 32, 64, 128, 256, 512, 1024}
                                   : std::vector<int>{16, 32, 128, 256, 512, 1024}) {
-        auto image = render(source, style, pixels);
-        if (!image)
+        drawing.emplace(pixels, std::async(std::launch::async, [&source, &style, pixels, forIconTool] {
+                            Drawn drawn{render(source, style, pixels), {}};
+                            if (drawn.image && !forIconTool)
+                                drawn.png = pngBytes(*drawn.image);
+                            return drawn;
+                        }));
+    }
+    PreparedIcns icon;
+    std::map<int, QByteArray> pngs;
+    for (auto& [pixels, future] : drawing) {
+        Drawn drawn = future.get();
+        if (!drawn.image)
             throw IconError(IconError::Kind::cannotDraw);
-        icon.images.emplace(pixels, std::move(*image));
+        icon.images.emplace(pixels, std::move(*drawn.image));
+        pngs.emplace(pixels, std::move(drawn.png));
     }
     if (!forIconTool)
-        icon.container = icnsContainer(icon.images);
+        icon.container = icnsContainer(pngs);
     return icon;
 }
 
@@ -459,11 +477,11 @@ void writeIcns(const PreparedIcns& icon, const fs::path& destination, const Syst
     fs::remove_all(destination, ignored);
     QByteArray container = icon.container;
     if (container.isEmpty()) {
-        std::map<int, QImage> sizes;
+        std::map<int, QByteArray> pngs;
         for (int pixels : {16, 32, 128, 256, 512, 1024})
             if (const auto image = icon.images.find(pixels); image != icon.images.end())
-                sizes.emplace(pixels, image->second);
-        container = icnsContainer(sizes);
+                pngs.emplace(pixels, pngBytes(image->second));
+        container = icnsContainer(pngs);
     }
     try {
         platform::writeFileAtomically(

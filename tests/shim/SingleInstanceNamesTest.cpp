@@ -13,7 +13,10 @@ constexpr const char* kGlibProbe = OVL_GLIB_PROBE;
 
 // Each kind of single-instance rule, run as the original beside two Spaces' copies:
 // every copy becomes its own instance, and the second start of each side hands its
-// file to its own running instance alone.
+// file to its own running instance alone. The kinds run as whole desktop apps (with
+// windows, secrets and notifications) are in SeparateAppsTest; these are the rules
+// and ways of handing over that it leaves out: links sent straight to a fixed name,
+// programs the app starts, GLib's name listing and abstract socket addresses.
 TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheirOwn)
 {
     TestEnvironment env;
@@ -27,8 +30,6 @@ TEST(SingleInstanceNamesTest, EveryCopyIsItsOwnInstanceAndSecondStartsReachTheir
     };
     const std::vector<Kind> kinds{
         {"a fixed bus name claimed through Qt's D-Bus module", kQtProbe, "bus", "org.example.Fixed" + unique,
-         "claimed "},
-        {"instances found by the start of their bus names", kQtProbe, "prefix", "org.example.Prefix" + unique,
          "claimed "},
         {"a fixed bus name owned through GLib's D-Bus", kGlibProbe, "bus", "org.example.Owned" + unique,
          "claimed "},

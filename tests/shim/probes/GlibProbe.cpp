@@ -27,6 +27,15 @@
 //   children                                       what a shell, env and itself started by it see
 //   spawn COMMAND [ARGS…]                          runs itself with COMMAND as a child, waits
 //   idle SECONDS                                   prints "idle", then only sleeps
+//   app-open ID FILE                               a GApplication that opens files: the
+//                                                  running instance prints each file handed
+//                                                  to it; a second start hands its FILE over
+//
+// With --desktop-app before "bus", "prefix" or "app-open" the program also behaves as a
+// desktop app: every start looks up the app's secret and prints it ("secret …" or
+// "secret none"); the instance that serves stores its first FILE as that secret, posts
+// a notification with it as the summary and shows a white window through libxcb
+// ("window normal 0x<id>").
 
 #include <gio/gio.h>
 #include <libnotify/notify.h>
@@ -37,9 +46,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include <dlfcn.h>
+#include <glib-unix.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -234,6 +247,109 @@ int printNotified(GVariant* reply, GError* error)
     return 0;
 }
 
+// The app's window, through libxcb opened at run time: a probe without one maps none of
+// X. The functions are looked up as the program would reach them when linked, so the
+// runtime library's own versions stand in where it has them.
+struct Xcb {
+    decltype(&xcb_connect) connect = nullptr;
+    decltype(&xcb_connection_has_error) hasError = nullptr;
+    decltype(&xcb_get_setup) setup = nullptr;
+    decltype(&xcb_setup_roots_iterator) roots = nullptr;
+    decltype(&xcb_generate_id) generateID = nullptr;
+    decltype(&xcb_create_window) createWindow = nullptr;
+    decltype(&xcb_change_property) changeProperty = nullptr;
+    decltype(&xcb_map_window) mapWindow = nullptr;
+    decltype(&xcb_flush) flush = nullptr;
+    decltype(&xcb_get_file_descriptor) fileDescriptor = nullptr;
+    decltype(&xcb_poll_for_event) pollForEvent = nullptr;
+
+    bool load()
+    {
+        if (!dlopen("libxcb.so.1", RTLD_NOW | RTLD_GLOBAL))
+            return false;
+        const auto find = [](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(RTLD_DEFAULT, name));
+            return function != nullptr;
+        };
+        return find(connect, "xcb_connect") && find(hasError, "xcb_connection_has_error") &&
+               find(setup, "xcb_get_setup") && find(roots, "xcb_setup_roots_iterator") &&
+               find(generateID, "xcb_generate_id") && find(createWindow, "xcb_create_window") &&
+               find(changeProperty, "xcb_change_property") && find(mapWindow, "xcb_map_window") &&
+               find(flush, "xcb_flush") && find(fileDescriptor, "xcb_get_file_descriptor") &&
+               find(pollForEvent, "xcb_poll_for_event");
+    }
+};
+Xcb gXcb;
+
+gboolean readXEvents(gint, GIOCondition, gpointer data)
+{
+    auto* connection = static_cast<xcb_connection_t*>(data);
+    while (xcb_generic_event_t* event = gXcb.pollForEvent(connection))
+        std::free(event);
+    return gXcb.hasError(connection) ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+void showWindow()
+{
+    xcb_connection_t* c = gXcb.load() ? gXcb.connect(nullptr, nullptr) : nullptr;
+    if (!c || gXcb.hasError(c)) {
+        std::printf("failed to show a window\n");
+        return;
+    }
+    const xcb_screen_t* screen = gXcb.roots(gXcb.setup(c)).data;
+    const xcb_window_t window = gXcb.generateID(c);
+    const uint32_t values[] = {screen->white_pixel,
+                               XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    gXcb.createWindow(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    static constexpr char title[] = "Probe";
+    gXcb.changeProperty(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof title - 1, title);
+    static constexpr char wmClass[] = "probe\0Probe";
+    gXcb.changeProperty(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof wmClass, wmClass);
+    gXcb.mapWindow(c, window);
+    gXcb.flush(c);
+    g_unix_fd_add(gXcb.fileDescriptor(c), G_IO_IN, readXEvents, c);
+    std::printf("window normal 0x%x\n", window);
+}
+
+// What --desktop-app adds.
+bool gDesktopApp = false;
+
+void lookUpSecret()
+{
+    if (!gDesktopApp)
+        return;
+    gchar* secret = secret_password_lookup_sync(&kSchema, nullptr, nullptr, "service", "Probe Desktop",
+                                                "account", "user", nullptr);
+    std::printf("secret %s\n", secret ? secret : "none");
+    secret_password_free(secret);
+}
+
+// The instance that serves, once it does.
+void becomeTheInstance(const char* file)
+{
+    if (!gDesktopApp)
+        return;
+    GError* error = nullptr;
+    if (!secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, "probe", file, nullptr, &error,
+                                    "service", "Probe Desktop", "account", "user", nullptr))
+        failed("store", error);
+    if (GDBusProxy* proxy = notificationProxy()) {
+        GVariant* reply = g_dbus_proxy_call_sync(proxy, "Notify", notifyArguments(file),
+                                                 G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        if (reply)
+            g_variant_unref(reply);
+        else
+            failed("notify", error);
+        g_object_unref(proxy);
+    }
+    showWindow();
+}
+
 struct AsyncCall {
     GMainLoop* loop;
     GVariant* reply = nullptr;
@@ -345,6 +461,43 @@ int claimIdentity(const char* id, const char* seconds)
     return 0;
 }
 
+void filesOpened(GApplication*, GFile** files, gint count, const gchar*, gpointer)
+{
+    for (gint i = 0; i < count; ++i) {
+        gchar* name = g_file_get_basename(files[i]);
+        std::printf("opened %s\n", name);
+        g_free(name);
+    }
+}
+
+// A GApplication handed files: the running instance opens them, a second start hands
+// them over and ends.
+int openAsApplication(const char* id, const char* file)
+{
+    GApplication* app = g_application_new(id, G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect(app, "open", G_CALLBACK(filesOpened), nullptr);
+    g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer) {}), nullptr);
+    GError* error = nullptr;
+    if (!g_application_register(app, nullptr, &error))
+        return failed("register", error);
+    char program[] = "probe";
+    std::string fileArgument = file;
+    char* argv[] = {program, fileArgument.data(), nullptr};
+    const int argc = fileArgument.empty() ? 1 : 2;
+    if (g_application_get_is_remote(app)) {
+        const int status = g_application_run(app, argc, argv);
+        std::printf("handed %s\n", file);
+        g_object_unref(app);
+        return status;
+    }
+    becomeTheInstance(file);
+    std::printf("claimed %s\n", g_application_get_application_id(app));
+    g_application_hold(app);
+    const int status = g_application_run(app, argc, argv);
+    g_object_unref(app);
+    return status;
+}
+
 // A program that keeps to one instance by a bus name it owns through GDBus.
 struct FixedName {
     std::string name;
@@ -375,6 +528,7 @@ void nameAcquired(GDBusConnection* connection, const gchar*, gpointer data)
     g_dbus_connection_register_object(connection, "/", node->interfaces[0], &vtable, nullptr, nullptr,
                                       nullptr);
     g_dbus_node_info_unref(node);
+    becomeTheInstance(fixed->file.c_str());
     std::printf("claimed %s\n", fixed->name.c_str());
     std::fflush(stdout);
 }
@@ -525,7 +679,8 @@ int runChildren()
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    gDesktopApp = argc > 1 && std::strcmp(argv[1], "--desktop-app") == 0;
+    const std::vector<std::string> args(argv + (gDesktopApp ? 2 : 1), argv + argc);
     auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : ""; };
     const std::string command = arg(0);
     GError* error = nullptr;
@@ -599,6 +754,7 @@ int main(int argc, char** argv)
         return notifyCallAsync(arg(1));
     if (command == "notify-gnotification")
         return notifyGNotification(arg(1));
+    lookUpSecret();
     if (command == "bus")
         return fixedBusName(arg(1), arg(2));
     if (command == "hand")
@@ -609,6 +765,8 @@ int main(int argc, char** argv)
         return byPrefix(arg(1), arg(2));
     if (command == "app")
         return claimIdentity(arg(1), arg(2));
+    if (command == "app-open")
+        return openAsApplication(arg(1), arg(2));
     if (command == "children")
         return runChildren();
     if (command == "spawn") {

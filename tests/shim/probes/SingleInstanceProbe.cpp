@@ -13,19 +13,39 @@
 //   child ARGS…         runs itself with ARGS as a program it starts, prints its output
 //   to-child KIND NAME FILE  starts itself as a program it starts, serving NAME the
 //                       way of KIND ("socket" or "bus"), and hands the file to it there
+//   browser [FLAGS…] FILE  keeps to one instance per profile as browser engines do: a
+//                       local socket named after the profile folder (--user-data-dir=,
+//                       else ~/.config/probe-browser); with --password-store=basic its
+//                       secret is a file in the profile, not in the keyring
+//
+// With --desktop-app before the command the program also behaves as a desktop app:
+// every start looks up the app's secret and prints it ("secret …" or "secret none");
+// the instance that serves stores its first FILE as that secret, posts a notification
+// with it as the summary and shows a white window ("window normal 0x<id>").
+
+// GLib's headers name members "signals", which Qt defines as a keyword: they come first.
+#include <libsecret/secret.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPainter>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -38,6 +58,95 @@ void say(const QString& line)
 {
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
+}
+
+// What --desktop-app adds: the app's secret, its notification and its window.
+struct DesktopApp {
+    bool on = false;
+    // The file holding the secret instead of the keyring (a browser's basic store).
+    QString secretFile;
+    std::unique_ptr<QRasterWindow> window;
+};
+DesktopApp gDesktopApp;
+
+const SecretSchema kSchema = {"com.example.SingleInstance",
+                              SECRET_SCHEMA_NONE,
+                              {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                               {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                              0,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
+
+void lookUpSecret()
+{
+    if (!gDesktopApp.on)
+        return;
+    QString secret;
+    if (!gDesktopApp.secretFile.isEmpty()) {
+        QFile file(gDesktopApp.secretFile);
+        if (file.open(QIODevice::ReadOnly))
+            secret = QString::fromUtf8(file.readAll());
+    } else if (gchar* found = secret_password_lookup_sync(&kSchema, nullptr, nullptr, "service",
+                                                          "Probe Desktop", "account", "user", nullptr)) {
+        secret = QString::fromUtf8(found);
+        secret_password_free(found);
+    }
+    say(QStringLiteral("secret ") + (secret.isEmpty() ? QStringLiteral("none") : secret));
+}
+
+void storeSecret(const QString& secret)
+{
+    if (!gDesktopApp.secretFile.isEmpty()) {
+        QFile file(gDesktopApp.secretFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(secret.toUtf8()) != secret.toUtf8().size())
+            say(QStringLiteral("failed to store the secret"));
+        return;
+    }
+    GError* error = nullptr;
+    if (!secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, "probe", secret.toUtf8().constData(),
+                                    nullptr, &error, "service", "Probe Desktop", "account", "user",
+                                    nullptr)) {
+        say(QStringLiteral("failed to store the secret: ") +
+            QString::fromUtf8(error ? error->message : "no error"));
+        g_clear_error(&error);
+    }
+}
+
+void notify(const QString& summary)
+{
+    QDBusInterface server(QStringLiteral("org.freedesktop.Notifications"),
+                          QStringLiteral("/org/freedesktop/Notifications"),
+                          QStringLiteral("org.freedesktop.Notifications"));
+    const QDBusMessage reply = server.callWithArgumentList(
+        QDBus::Block, QStringLiteral("Notify"),
+        {QStringLiteral("probe"), 0u, QString(), summary, QString(), QStringList(), QVariantMap(), -1});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        say(QStringLiteral("failed to notify: ") + reply.errorMessage());
+}
+
+class WhiteWindow : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::white); }
+};
+
+// The instance that serves, once it does.
+void becomeTheInstance(const QString& file)
+{
+    if (!gDesktopApp.on)
+        return;
+    storeSecret(file);
+    notify(file);
+    gDesktopApp.window = std::make_unique<WhiteWindow>();
+    gDesktopApp.window->setTitle(QStringLiteral("Probe"));
+    gDesktopApp.window->resize(300, 200);
+    gDesktopApp.window->show();
+    say(QStringLiteral("window normal 0x") + QString::number(gDesktopApp.window->winId(), 16));
 }
 
 // The running instance: prints every file handed to it.
@@ -68,7 +177,7 @@ int handTo(const QString& name, const QString& file)
     return 0;
 }
 
-int serveOnBus(QCoreApplication& app, const QString& name)
+int serveOnBus(QCoreApplication& app, const QString& name, const QString& file)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     Receiver receiver;
@@ -76,6 +185,7 @@ int serveOnBus(QCoreApplication& app, const QString& name)
         say(QStringLiteral("failed to serve"));
         return 2;
     }
+    becomeTheInstance(file);
     say(QStringLiteral("claimed ") + name);
     return app.exec();
 }
@@ -84,7 +194,7 @@ int fixedName(QCoreApplication& app, const QString& name, const QString& file)
 {
     if (!QDBusConnection::sessionBus().registerService(name))
         return handTo(name, file);
-    return serveOnBus(app, name);
+    return serveOnBus(app, name, file);
 }
 
 int byPrefix(QCoreApplication& app, const QString& prefix, const QString& file)
@@ -99,7 +209,7 @@ int byPrefix(QCoreApplication& app, const QString& prefix, const QString& file)
         say(QStringLiteral("failed to claim ") + own);
         return 2;
     }
-    return serveOnBus(app, prefix);
+    return serveOnBus(app, prefix, file);
 }
 
 int localSocket(QCoreApplication& app, const QString& name, const QString& file)
@@ -127,8 +237,34 @@ int localSocket(QCoreApplication& app, const QString& name, const QString& file)
         });
         QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
     });
+    becomeTheInstance(file);
     say(QStringLiteral("listening ") + name);
     return app.exec();
+}
+
+// One instance per profile folder; the flags a browser's copy is started with pick it.
+int browser(QCoreApplication& app, const QStringList& args)
+{
+    QString profile = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")) +
+                      QStringLiteral("/probe-browser");
+    bool basicStore = false;
+    QString file;
+    for (const QString& arg : args) {
+        if (arg.startsWith(QLatin1String("--user-data-dir=")))
+            profile = arg.mid(16);
+        else if (arg == QLatin1String("--password-store=basic"))
+            basicStore = true;
+        else if (!arg.startsWith(QLatin1String("--")) && file.isEmpty())
+            file = arg;
+    }
+    QDir().mkpath(profile);
+    if (basicStore)
+        gDesktopApp.secretFile = profile + QStringLiteral("/Login Data");
+    lookUpSecret();
+    const QByteArray key =
+        QCryptographicHash::hash(QDir(profile).absolutePath().toUtf8(), QCryptographicHash::Sha1);
+    return localSocket(app, QStringLiteral("probe-browser-") + QString::fromLatin1(key.toHex().left(12)),
+                       file);
 }
 
 // The whole socket address, the name after its leading zero byte and zeros after it.
@@ -233,9 +369,16 @@ int toChild(const QString& kind, const QString& name, const QString& file)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    gDesktopApp.on = argc > 1 && std::strcmp(argv[1], "--desktop-app") == 0;
+    const std::unique_ptr<QCoreApplication> application =
+        gDesktopApp.on ? std::make_unique<QGuiApplication>(argc, argv)
+                       : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
+    const QStringList args = app.arguments().mid(gDesktopApp.on ? 2 : 1);
     const QString command = args.value(0);
+    if (command == QLatin1String("browser"))
+        return browser(app, args.mid(1));
+    lookUpSecret();
     if (command == QLatin1String("bus"))
         return fixedName(app, args.value(1), args.value(2));
     if (command == QLatin1String("prefix"))

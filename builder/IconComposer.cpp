@@ -54,14 +54,35 @@ void blurAlpha(QImage& image, int radius)
 {
     if (radius < 1)
         return;
-    const int w = image.width(), h = image.height();
+    const int box = std::max(1, static_cast<int>(std::lround(radius / 1.7)));
+    // Three passes of the box spread what is drawn by three boxes at most: only that
+    // part of the layer is blurred, with the same result as the whole (its border stays
+    // clear throughout, as the layer around it does).
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return;
+    const int margin = 3 * box + 1;
+    const QRect area =
+        QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-margin, -margin, margin, margin) &
+        image.rect();
+    const int w = area.width(), h = area.height();
     std::vector<int> alpha(static_cast<size_t>(w) * h), scratch(alpha.size());
     for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(area.top() + y)) + area.left();
         for (int x = 0; x < w; ++x)
             alpha[static_cast<size_t>(y) * w + x] = qAlpha(line[x]);
     }
-    const int box = std::max(1, static_cast<int>(std::lround(radius / 1.7)));
     auto pass = [&](std::vector<int>& from, std::vector<int>& to, bool horizontal) {
         const int lines = horizontal ? h : w, length = horizontal ? w : h;
         for (int l = 0; l < lines; ++l) {
@@ -84,7 +105,7 @@ void blurAlpha(QImage& image, int radius)
         pass(scratch, alpha, false);
     }
     for (int y = 0; y < h; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(area.top() + y)) + area.left();
         for (int x = 0; x < w; ++x) {
             const int a = alpha[static_cast<size_t>(y) * w + x];
             const QRgb c = line[x];
@@ -179,7 +200,10 @@ QByteArray pngBytes(const QImage& image)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    // Light compression: the files stay a little larger, and the largest size no longer
+    // takes most of a build of a small app to encode.
+    constexpr int kQuickCompression = 80;
+    if (!image.save(&buffer, "PNG", kQuickCompression))
         return {};
     return bytes;
 }

@@ -183,7 +183,7 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
     EXPECT_EQ(script[2], "# Generated: Ombrivel rewrites this file whenever the Space is rebuilt.");
     EXPECT_EQ(script[3], "HERE=\"$(cd \"$(dirname \"$0\")\" && pwd)\"");
     // Started by the desktop, the launcher first hands the start to a running Ombrivel.
-    const std::vector<std::string> handOff(script.begin() + 4, script.begin() + 13);
+    const std::vector<std::string> handOff(script.begin() + 4, script.begin() + 12);
     EXPECT_EQ(
         handOff,
         (std::vector<std::string>{
@@ -203,7 +203,7 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
             "fi",
             "unset OVL_STARTED_BY_OMBRIVEL",
         }));
-    EXPECT_EQ(script[14], "export OVL_SPACE_NAME='Bob'\\''s'");
+    EXPECT_EQ(script[13], "export OVL_SPACE_NAME='Bob'\\''s'");
     EXPECT_EQ(script.back(), ""); // the script ends with one line feed
     const std::vector<std::string> tail(script.end() - 10, script.end() - 1);
     EXPECT_EQ(

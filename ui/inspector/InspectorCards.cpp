@@ -4,6 +4,7 @@
 #include "builder/AppCatalog.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/foundation/Follow.h"
 
 namespace ovl {
 
@@ -31,15 +32,13 @@ void followInspectedSpace(AppState& state, const Uuid& id, QObject* receiver,
         if (changed == id)
             redraw();
     });
-    for (auto signal :
-         {&AppState::buildStatesChanged, &AppState::missingSourcesChanged, &AppState::storageChanged,
-          &AppState::sourceStampsChanged, &AppState::lockedSpacesChanged, &AppState::copyProblemsChanged,
-          &AppState::setsChanged, &AppState::setFocusChanged})
-        QObject::connect(&state, signal, receiver, redraw);
-    QObject::connect(&state.catalog(), &AppCatalog::appsChanged, receiver, redraw);
-    for (auto signal :
-         {&RunningMonitor::runningChanged, &RunningMonitor::memoryChanged, &RunningMonitor::launchingChanged})
-        QObject::connect(&state.running(), signal, receiver, redraw);
+    follow(receiver, redraw)
+        .on(state, &AppState::buildStatesChanged, &AppState::missingSourcesChanged, &AppState::storageChanged,
+            &AppState::sourceStampsChanged, &AppState::lockedSpacesChanged, &AppState::copyProblemsChanged,
+            &AppState::setsChanged, &AppState::setFocusChanged)
+        .on(state.catalog(), &AppCatalog::appsChanged)
+        .on(state.running(), &RunningMonitor::runningChanged, &RunningMonitor::memoryChanged,
+            &RunningMonitor::launchingChanged);
 }
 
 } // namespace ovl

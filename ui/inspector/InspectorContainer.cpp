@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/foundation/TextLabels.h"
@@ -96,8 +97,9 @@ InspectorContainer::InspectorContainer(SpaceActions actions, MainUIState& ui,
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_placeholder = new Placeholder(m_description, this);
     m_layout->addWidget(m_placeholder);
-    connect(&ui, &MainUIState::selectionChanged, this, &InspectorContainer::refresh);
-    connect(&m_actions.state(), &AppState::spacesChanged, this, &InspectorContainer::refresh);
+    follow(this, &InspectorContainer::refresh)
+        .on(ui, &MainUIState::selectionChanged)
+        .on(m_actions.state(), &AppState::spacesChanged);
     refresh();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/KeyNames.h"
 #include "ui/foundation/MiniStep.h"
@@ -113,11 +114,10 @@ LockPage::LockPage(ActionContext context, std::function<void()> newSpace, QWidge
     column->addWidget(makeCallouts());
 
     AppState& state = m_context.state;
-    connect(&state, &AppState::spacesChanged, m_scheduler, &RefreshScheduler::request);
-    connect(&state, &AppState::lockedSpacesChanged, m_scheduler, &RefreshScheduler::request);
-    connect(&state, &AppState::copyProblemsChanged, m_scheduler, &RefreshScheduler::request);
-    connect(&state.running(), &RunningMonitor::runningChanged, m_scheduler, &RefreshScheduler::request);
-    connect(&state.prefs(), &Preferences::sortChanged, m_scheduler, &RefreshScheduler::request);
+    follow(m_scheduler, &RefreshScheduler::request)
+        .on(state, &AppState::spacesChanged, &AppState::lockedSpacesChanged, &AppState::copyProblemsChanged)
+        .on(state.running(), &RunningMonitor::runningChanged)
+        .on(state.prefs(), &Preferences::sortChanged);
     applyColors();
     refresh();
 }

@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/KeyNames.h"
 #include "ui/foundation/PageView.h"
 #include "ui/foundation/Palette.h"
@@ -176,10 +177,10 @@ MainView::MainView(MainViewContext context, QWidget* parent)
         m_overlay->setVisible(m_context.ui.isDropTargeted());
         m_overlay->raise();
     });
-    connect(&state, &AppState::spacesChanged, this, request);
-    connect(&state, &AppState::setsChanged, this, request);
-    connect(&state.running(), &RunningMonitor::runningChanged, this, request);
-    connect(&state.prefs(), &Preferences::viewModeChanged, this, request);
+    follow(this, request)
+        .on(state, &AppState::spacesChanged, &AppState::setsChanged)
+        .on(state.running(), &RunningMonitor::runningChanged)
+        .on(state.prefs(), &Preferences::viewModeChanged);
     refresh();
 }
 

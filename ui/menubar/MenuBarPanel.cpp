@@ -8,6 +8,7 @@
 #include "ui/foundation/AppIconView.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/Logo.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
@@ -196,12 +197,11 @@ MenuBarPanel::MenuBarPanel(SpaceListModel& spaces, Actions actions, std::functio
     connect(&m_state.prefs(), &Preferences::sortChanged, this,
             [this] { m_listed->setOrder(m_state.prefs().sort()); });
     const auto changed = [this] { scheduleRebuild(); };
-    connect(&m_state, &AppState::spacesChanged, this, changed);
-    connect(&m_state, &AppState::setsChanged, this, changed);
-    connect(&m_state, &AppState::lockedSpacesChanged, this, changed);
-    connect(&m_state.running(), &RunningMonitor::runningChanged, this, changed);
-    connect(&m_state.updates(), &UpdateChecker::availableChanged, this, changed);
-    connect(&m_state.prefs(), &Preferences::switcherShortcutChanged, this, changed);
+    follow(this, changed)
+        .on(m_state, &AppState::spacesChanged, &AppState::setsChanged, &AppState::lockedSpacesChanged)
+        .on(m_state.running(), &RunningMonitor::runningChanged)
+        .on(m_state.updates(), &UpdateChecker::availableChanged)
+        .on(m_state.prefs(), &Preferences::switcherShortcutChanged);
     syncRows();
     rebuild();
 }

@@ -1,6 +1,7 @@
 #include "ui/menubar/MenuSetChips.h"
 
 #include "state/AppState.h"
+#include "ui/foundation/Follow.h"
 #include "ui/menubar/MenuSetChip.h"
 
 #include <QHBoxLayout>
@@ -27,8 +28,7 @@ MenuSetChips::MenuSetChips(AppState& state, std::function<void()> close, QWidget
     m_stack->addStretch(1);
     setWidget(content);
 
-    connect(&m_state, &AppState::setsChanged, this, &MenuSetChips::refresh);
-    connect(&m_state, &AppState::setFocusChanged, this, &MenuSetChips::refresh);
+    follow(this, &MenuSetChips::refresh).on(m_state, &AppState::setsChanged, &AppState::setFocusChanged);
     refresh();
 }
 

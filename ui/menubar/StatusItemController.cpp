@@ -4,6 +4,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/Palette.h"
 #include "ui/menubar/MenuBarIcon.h"
 #include "ui/menubar/MenuBarPanel.h"
@@ -29,9 +30,10 @@ StatusItemController::StatusItemController(SpaceListModel& spaces, MenuBarPanel:
     refresh();
     // Exactly what the button shows besides the item itself.
     const auto changed = [this] { scheduleButtonUpdate(); };
-    connect(&m_state.running(), &RunningMonitor::runningChanged, this, changed);
-    connect(&m_state.prefs(), &Preferences::menuBarShowsCountChanged, this, changed);
-    connect(&m_state, &AppState::buildStatesChanged, this, changed);
+    follow(this, changed)
+        .on(m_state.running(), &RunningMonitor::runningChanged)
+        .on(m_state.prefs(), &Preferences::menuBarShowsCountChanged)
+        .on(m_state, &AppState::buildStatesChanged);
     // The icon is drawn in the text colour, which changes with light and dark; the
     // popover, a widget, hears of every change of the application's palette.
     m_popover->installEventFilter(this);

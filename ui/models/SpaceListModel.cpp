@@ -4,6 +4,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HexColor.h"
 
 #include <QAbstractProxyModel>
@@ -51,24 +52,16 @@ SpaceListModel::SpaceListModel(AppState& state, QObject* parent) : QAbstractList
         m_rows.push_back(rowFor(space, now));
     watchNextMuteEnd(now);
 
-    // Every signal of what a row shows; each is answered by looking at every row and
+    // Every signal of what a row shows (whether a copy is outdated follows its original
+    // app's stamp and presence); each is answered by looking at every row and
     // announcing the ones that differ.
-    const auto changed = [this] { sync(); };
-    connect(&m_state, &AppState::spacesChanged, this, changed);
-    connect(&m_state, &AppState::setsChanged, this, changed);
-    connect(&m_state, &AppState::buildStatesChanged, this, changed);
-    connect(&m_state, &AppState::lockedSpacesChanged, this, changed);
-    connect(&m_state, &AppState::copyProblemsChanged, this, changed);
-    // Whether a copy is outdated follows its original app's stamp and presence.
-    connect(&m_state, &AppState::sourceStampsChanged, this, changed);
-    connect(&m_state, &AppState::missingSourcesChanged, this, changed);
-    connect(&m_state, &AppState::storageChanged, this, changed);
-    connect(&m_state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, changed);
-    RunningMonitor& monitor = m_state.running();
-    connect(&monitor, &RunningMonitor::runningChanged, this, changed);
-    connect(&monitor, &RunningMonitor::memoryChanged, this, changed);
-    connect(&monitor, &RunningMonitor::launchingChanged, this, changed);
-    connect(&monitor, &RunningMonitor::stoppingChanged, this, changed);
+    follow(this, &SpaceListModel::sync)
+        .on(m_state, &AppState::spacesChanged, &AppState::setsChanged, &AppState::buildStatesChanged,
+            &AppState::lockedSpacesChanged, &AppState::copyProblemsChanged, &AppState::sourceStampsChanged,
+            &AppState::missingSourcesChanged, &AppState::storageChanged)
+        .on(m_state.prefs(), &Preferences::spaceShortcutsEnabledChanged)
+        .on(m_state.running(), &RunningMonitor::runningChanged, &RunningMonitor::memoryChanged,
+            &RunningMonitor::launchingChanged, &RunningMonitor::stoppingChanged);
 }
 
 SpaceListModel::~SpaceListModel() = default;

@@ -4,6 +4,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HotKeyReach.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/Palette.h"
@@ -113,11 +114,11 @@ BuildPages::BuildPages(AppState& state, const NewSpaceState& sheet, QWidget* par
         if (m_sheet.createdID() == id)
             request();
     });
-    connect(&state, &AppState::buildStatesChanged, this, request);
-    connect(&state.running(), &RunningMonitor::runningChanged, this, request);
-    connect(&state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, request);
-    connect(&state, &AppState::hotKeyReachChanged, this, request);
-    connect(&sheet, &NewSpaceState::createdIDChanged, this, request);
+    follow(this, request)
+        .on(state, &AppState::buildStatesChanged, &AppState::hotKeyReachChanged)
+        .on(state.running(), &RunningMonitor::runningChanged)
+        .on(state.prefs(), &Preferences::spaceShortcutsEnabledChanged)
+        .on(sheet, &NewSpaceState::createdIDChanged);
     applyColors();
     refresh();
 }

@@ -8,6 +8,7 @@
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/Logo.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
@@ -79,9 +80,9 @@ NewSpaceView::NewSpaceView(NewSpaceContext context, NewSpaceRequest request, QWi
             [this] { m_create->setEnabled(m_sheet.canCreate()); });
     connect(&m_sheet, &NewSpaceState::createdIDChanged, this, refresh);
     AppState& state = m_context.state;
-    connect(&state, &AppState::spacesChanged, this, refresh);
-    connect(&state, &AppState::buildStatesChanged, this, refresh);
-    connect(&state.running(), &RunningMonitor::runningChanged, this, refresh);
+    follow(this, refresh)
+        .on(state, &AppState::spacesChanged, &AppState::buildStatesChanged)
+        .on(state.running(), &RunningMonitor::runningChanged);
     applyColors();
     showStep(false);
 }

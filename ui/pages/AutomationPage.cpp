@@ -5,6 +5,7 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/MiniStep.h"
 #include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
@@ -34,9 +35,9 @@ AutomationPage::AutomationPage(AppState& state, std::function<void()> showTermin
       m_openLink(std::move(openLink))
 {
     const auto changed = [this] { redraw(); };
-    connect(&m_state, &AppState::spacesChanged, this, changed);
-    connect(&m_state, &AppState::setsChanged, this, changed);
-    connect(&m_state.prefs(), &Preferences::sortChanged, this, changed);
+    follow(this, changed)
+        .on(m_state, &AppState::spacesChanged, &AppState::setsChanged)
+        .on(m_state.prefs(), &Preferences::sortChanged);
     drawNow();
 }
 

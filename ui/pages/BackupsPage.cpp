@@ -6,6 +6,7 @@
 #include "ui/foundation/Callout.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
@@ -29,9 +30,9 @@ BackupsPage::BackupsPage(ActionContext context, std::function<void()> newSpace, 
 {
     AppState& state = m_context.state;
     const auto changed = [this] { redraw(); };
-    connect(&state, &AppState::spacesChanged, this, changed);
-    connect(&state, &AppState::storageChanged, this, changed);
-    connect(&state.prefs(), &Preferences::sortChanged, this, changed);
+    follow(this, changed)
+        .on(state, &AppState::spacesChanged, &AppState::storageChanged)
+        .on(state.prefs(), &Preferences::sortChanged);
     drawNow();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/foundation/Callout.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
@@ -53,8 +54,9 @@ NotificationsPage::NotificationsPage(AppState& state, std::function<void()> newS
     : RedrawnPage(parent), m_state(state), m_newSpace(std::move(newSpace))
 {
     const auto changed = [this] { redraw(); };
-    connect(&m_state, &AppState::spacesChanged, this, changed);
-    connect(&m_state.prefs(), &Preferences::sortChanged, this, changed);
+    follow(this, changed)
+        .on(m_state, &AppState::spacesChanged)
+        .on(m_state.prefs(), &Preferences::sortChanged);
     drawNow();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HotKeyReach.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/NoSpacesRow.h"
@@ -82,11 +83,10 @@ ShortcutsPage::ShortcutsPage(AppState& state, std::function<void()> newSpace, QW
     : RedrawnPage(parent), m_state(state), m_newSpace(std::move(newSpace))
 {
     const auto changed = [this] { redraw(); };
-    connect(&m_state, &AppState::spacesChanged, this, changed);
-    connect(&m_state, &AppState::setsChanged, this, changed);
-    connect(&m_state.prefs(), &Preferences::switcherShortcutChanged, this, changed);
-    connect(&m_state.prefs(), &Preferences::spaceShortcutsEnabledChanged, this, changed);
-    connect(&m_state, &AppState::hotKeyReachChanged, this, changed);
+    follow(this, changed)
+        .on(m_state, &AppState::spacesChanged, &AppState::setsChanged, &AppState::hotKeyReachChanged)
+        .on(m_state.prefs(), &Preferences::switcherShortcutChanged,
+            &Preferences::spaceShortcutsEnabledChanged);
     drawNow();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/MiniStep.h"
 #include "ui/foundation/NoSpacesRow.h"
@@ -33,11 +34,11 @@ SignInLinksPage::SignInLinksPage(ActionContext context, std::function<void()> ne
 {
     AppState& state = m_context.state;
     const auto changed = [this] { redraw(); };
-    connect(&state, &AppState::spacesChanged, this, changed);
-    connect(&state.prefs(), &Preferences::sortChanged, this, changed);
-    connect(&state.prefs(), &Preferences::linkRouteMinutesChanged, this, changed);
-    connect(&state.catalog(), &AppCatalog::appsChanged, this, changed);
-    connect(&state.links(), &LinkRouter::routeChanged, this, changed);
+    follow(this, changed)
+        .on(state, &AppState::spacesChanged)
+        .on(state.prefs(), &Preferences::sortChanged, &Preferences::linkRouteMinutesChanged)
+        .on(state.catalog(), &AppCatalog::appsChanged)
+        .on(state.links(), &LinkRouter::routeChanged);
     drawNow();
 }
 

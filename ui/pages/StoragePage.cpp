@@ -7,6 +7,7 @@
 #include "ui/actions/DeleteActions.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/PageParts.h"
@@ -42,9 +43,9 @@ StoragePage::StoragePage(ActionContext context, std::function<void()> newSpace, 
 {
     AppState& state = m_context.state;
     const auto changed = [this] { redraw(); };
-    connect(&state, &AppState::spacesChanged, this, changed);
-    connect(&state, &AppState::storageChanged, this, changed);
-    connect(&state.prefs(), &Preferences::sortChanged, this, changed);
+    follow(this, changed)
+        .on(state, &AppState::spacesChanged, &AppState::storageChanged)
+        .on(state.prefs(), &Preferences::sortChanged);
     drawNow();
 }
 

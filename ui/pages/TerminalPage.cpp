@@ -8,6 +8,7 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/PageParts.h"
 #include "ui/foundation/Palette.h"
@@ -72,9 +73,9 @@ TerminalPage::TerminalPage(ActionContext context, QWidget* parent)
     AppState& state = m_context.state;
     const auto changed = [this] { redraw(); };
     connect(m_setup, &OmbrixSetup::changed, this, changed);
-    connect(&state, &AppState::spacesChanged, this, changed);
-    connect(&state.prefs(), &Preferences::sortChanged, this, changed);
-    connect(&state.prefs(), &Preferences::terminalAppChanged, this, changed);
+    follow(this, changed)
+        .on(state, &AppState::spacesChanged)
+        .on(state.prefs(), &Preferences::sortChanged, &Preferences::terminalAppChanged);
     m_terminals = platform::installedTerminals();
     drawNow();
 }

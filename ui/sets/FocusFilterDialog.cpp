@@ -6,6 +6,7 @@
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/TextLabels.h"
@@ -77,8 +78,9 @@ FocusFilterDialog::FocusFilterDialog(AppState& state, QWidget* parent)
     footer->addWidget(done);
     column->addLayout(footer);
 
-    connect(&m_state, &AppState::setsChanged, this, &FocusFilterDialog::rebuild);
-    connect(&m_state.prefs(), &Preferences::focusFilterSetIDChanged, this, &FocusFilterDialog::rebuild);
+    follow(this, &FocusFilterDialog::rebuild)
+        .on(m_state, &AppState::setsChanged)
+        .on(m_state.prefs(), &Preferences::focusFilterSetIDChanged);
     rebuild();
 }
 

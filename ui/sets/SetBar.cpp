@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SetTile.h"
@@ -73,10 +74,9 @@ SetBar::SetBar(SetActions actions, const SpaceSet& set, QWidget* parent)
     connect(m_openQuit, &QPushButton::clicked, this, &SetBar::openOrQuit);
 
     const auto request = [this] { m_refresh.request(); };
-    connect(&state, &AppState::setsChanged, this, request);
-    connect(&state, &AppState::spacesChanged, this, request);
-    connect(&state, &AppState::setFocusChanged, this, request);
-    connect(&state.running(), &RunningMonitor::runningChanged, this, request);
+    follow(this, request)
+        .on(state, &AppState::setsChanged, &AppState::spacesChanged, &AppState::setFocusChanged)
+        .on(state.running(), &RunningMonitor::runningChanged);
     applyColors();
     refresh();
 }

@@ -10,6 +10,7 @@
 #include "ui/foundation/EmojiGrid.h"
 #include "ui/foundation/EmojiTile.h"
 #include "ui/foundation/FlowLayout.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
@@ -145,8 +146,8 @@ SetEditorDialog::SetEditorDialog(const SetActions& actions, SetEditRequest reque
     sheet->addWidget(makeFooter());
 
     // A change of the Sets (this one deleted meanwhile) or of the Spaces shows at once.
-    connect(&m_actions.state, &AppState::setsChanged, this, &SetEditorDialog::refresh);
-    connect(&m_actions.state, &AppState::spacesChanged, this, &SetEditorDialog::refresh);
+    follow(this, &SetEditorDialog::refresh)
+        .on(m_actions.state, &AppState::setsChanged, &AppState::spacesChanged);
     connect(this, &QDialog::finished, this, [this] { m_actions.ui.setEditSet(std::nullopt); });
 }
 

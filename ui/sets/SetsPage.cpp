@@ -7,6 +7,7 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/MiniStep.h"
 #include "ui/foundation/Palette.h"
@@ -96,9 +97,8 @@ SetsPage::SetsPage(SetActions actions, std::function<void()> openFocusSettings, 
 
     AppState& state = m_actions.state;
     const auto request = [this] { m_refresh.request(); };
-    connect(&state, &AppState::setsChanged, this, request);
-    connect(&state, &AppState::spacesChanged, this, request);
-    connect(&state, &AppState::setFocusChanged, this, request);
+    follow(this, request)
+        .on(state, &AppState::setsChanged, &AppState::spacesChanged, &AppState::setFocusChanged);
     applyColors();
     refresh();
 }

@@ -11,6 +11,7 @@
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
 #include "ui/foundation/ColorScheme.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/Logo.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Pill.h"
@@ -41,16 +42,13 @@ UpdatesPage::UpdatesPage(AppState& state, UpdateChecker& updates, QWidget* paren
     : RebuiltPage(parent), m_state(state), m_updates(updates)
 {
     auto later = [this] { requestRedraw(); };
-    connect(&updates, &UpdateChecker::availableChanged, this, later);
-    connect(&updates, &UpdateChecker::isCheckingChanged, this, later);
-    connect(&updates, &UpdateChecker::lastCheckedChanged, this, later);
-    connect(&updates, &UpdateChecker::lastErrorChanged, this, later);
-    connect(&state.prefs(), &Preferences::checkForUpdatesChanged, this, later);
-    connect(&state.prefs(), &Preferences::autoUpdateSpacesChanged, this, later);
-    connect(&state, &AppState::spacesChanged, this, later);
-    connect(&state, &AppState::buildStatesChanged, this, later);
-    connect(&state.catalog(), &AppCatalog::appsChanged, this, later);
-    connect(&state.running(), &RunningMonitor::runningChanged, this, later);
+    follow(this, later)
+        .on(updates, &UpdateChecker::availableChanged, &UpdateChecker::isCheckingChanged,
+            &UpdateChecker::lastCheckedChanged, &UpdateChecker::lastErrorChanged)
+        .on(state.prefs(), &Preferences::checkForUpdatesChanged, &Preferences::autoUpdateSpacesChanged)
+        .on(state, &AppState::spacesChanged, &AppState::buildStatesChanged)
+        .on(state.catalog(), &AppCatalog::appsChanged)
+        .on(state.running(), &RunningMonitor::runningChanged);
     redraw();
 }
 

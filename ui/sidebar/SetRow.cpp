@@ -33,6 +33,15 @@ SetRow::SetRow(const SpaceSet& set, Drop drop, QWidget* parent)
     setAcceptDrops(true);
 }
 
+void SetRow::setSet(const SpaceSet& set)
+{
+    if (set == m_set)
+        return;
+    m_set = set;
+    setTitle(fromStd(set.name));
+    static_cast<SetTileIcon*>(icon())->setLook(fromStd(set.emoji), fromStd(set.colorHex));
+}
+
 QString SetRow::dragText() const
 {
     return setDragText(m_set.id);

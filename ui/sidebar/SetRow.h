@@ -19,6 +19,8 @@ public:
     SetRow(const SpaceSet& set, Drop drop, QWidget* parent = nullptr);
 
     const SpaceSet& set() const { return m_set; }
+    // Shows the Set as it is now: its name, emoji and colour.
+    void setSet(const SpaceSet& set);
     // What the row is dragged as.
     QString dragText() const;
     // While a row's drag runs, its row must outlive it: the sidebar waits to rebuild.

@@ -3,6 +3,7 @@
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/sidebar/SidebarLists.h"
@@ -107,10 +108,10 @@ SidebarHelpBar::SidebarHelpBar(AppState& state, std::function<void()> checkForUp
     connect(m_updates, &QAbstractButton::clicked, this, std::move(checkForUpdates));
     connect(m_report, &QAbstractButton::clicked, this, std::move(reportBug));
 
-    connect(&m_state.updates(), &UpdateChecker::availableChanged, this, &SidebarHelpBar::refresh);
-    connect(&m_state, &AppState::spacesChanged, this, &SidebarHelpBar::refresh);
-    connect(&m_state, &AppState::sourceStampsChanged, this, &SidebarHelpBar::refresh);
-    connect(&m_state, &AppState::missingSourcesChanged, this, &SidebarHelpBar::refresh);
+    follow(this, &SidebarHelpBar::refresh)
+        .on(m_state.updates(), &UpdateChecker::availableChanged)
+        .on(m_state, &AppState::spacesChanged, &AppState::sourceStampsChanged,
+            &AppState::missingSourcesChanged);
     refresh();
 }
 

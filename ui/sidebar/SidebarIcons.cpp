@@ -18,6 +18,13 @@ SetTileIcon::SetTileIcon(const QString& emoji, const QString& colorHex, qreal si
     setFixedSize(side, side);
 }
 
+void SetTileIcon::setLook(const QString& emoji, const QString& colorHex)
+{
+    m_emoji = emoji;
+    m_colorHex = colorHex;
+    update();
+}
+
 void SetTileIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

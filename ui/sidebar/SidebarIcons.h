@@ -15,6 +15,7 @@ public:
 
     QString emoji() const { return m_emoji; }
     QString colorHex() const { return m_colorHex; }
+    void setLook(const QString& emoji, const QString& colorHex);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

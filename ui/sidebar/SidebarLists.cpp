@@ -31,7 +31,28 @@ std::vector<AppPage> matchingPages(std::span<const AppPage> pages, const QString
 
 } // namespace
 
-SidebarLists::SidebarLists(const AppState& state, const MainUIState& ui) : m_state(state), m_ui(ui) {}
+SidebarSearchResults::SidebarSearchResults(SpaceListModel& spaces, const MainUIState& ui,
+                                           const Preferences& prefs, QObject* parent)
+    : SpaceListProxy(spaces, parent), m_ui(ui)
+{
+    setOrder(prefs.sort());
+    followSearch();
+    connect(&ui, &MainUIState::searchChanged, this, &SidebarSearchResults::followSearch);
+    connect(&prefs, &Preferences::sortChanged, this, [this, &prefs] { setOrder(prefs.sort()); });
+}
+
+void SidebarSearchResults::followSearch()
+{
+    const SpaceSearch search(QString::fromStdString(m_ui.search()), SpaceSearch::Rule::labelOrSlug);
+    // Without a search nothing is found, and no change of a Space needs sorting.
+    setPinned(search.isEmpty() ? std::optional<std::vector<Uuid>>(std::vector<Uuid>{}) : std::nullopt);
+    setSearch(search);
+}
+
+SidebarLists::SidebarLists(const AppState& state, const MainUIState& ui, const SidebarSearchResults& results)
+    : m_state(state), m_ui(ui), m_results(results)
+{
+}
 
 QString SidebarLists::query() const
 {
@@ -40,14 +61,7 @@ QString SidebarLists::query() const
 
 std::vector<Space> SidebarLists::spaceResults() const
 {
-    const SpaceSearch search(QString::fromStdString(m_ui.search()), SpaceSearch::Rule::labelOrSlug);
-    if (search.isEmpty())
-        return {};
-    std::vector<Space> found;
-    for (const Space* space : orderedSpaces(m_state.spaces(), m_state.prefs().sort(),
-                                            [&](const Space& space) { return search.matches(space); }))
-        found.push_back(*space);
-    return found;
+    return m_results.spaces();
 }
 
 std::vector<SidebarLists::LibraryRow> SidebarLists::libraryRows() const

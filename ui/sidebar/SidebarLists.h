@@ -4,6 +4,7 @@
 #include "model/SpaceSet.h"
 #include "services/AppRelease.h"
 #include "state/SpaceOrdering.h"
+#include "ui/models/SpaceListProxy.h"
 #include "ui/navigation/AppPage.h"
 #include "ui/navigation/MainUIState.h"
 
@@ -17,10 +18,27 @@
 namespace ovl {
 
 class AppState;
+class Preferences;
 
-// What the sidebar lists, worked out afresh from the state and the search at every
-// call: nothing here is cached, so every change of the Spaces, Sets, running copies
-// or the search shows at the next read.
+// The Spaces the sidebar's search finds, in the user's order, as a view of the Space
+// list: it follows the search, the order and every change of the Spaces as they
+// come. Holds no row while the search is empty.
+class SidebarSearchResults : public SpaceListProxy {
+    Q_OBJECT
+
+public:
+    SidebarSearchResults(SpaceListModel& spaces, const MainUIState& ui, const Preferences& prefs,
+                         QObject* parent = nullptr);
+
+private:
+    void followSearch();
+
+    const MainUIState& m_ui;
+};
+
+// What the sidebar lists, worked out afresh from the state, the search and the found
+// Spaces at every call: nothing here is cached, so every change of the Spaces, Sets,
+// running copies or the search shows at the next read.
 class SidebarLists {
 public:
     struct LibraryRow {
@@ -44,7 +62,7 @@ public:
     // The Space rows shown at most; the results themselves are not cut.
     static constexpr std::size_t shownSpaceResults = 8;
 
-    SidebarLists(const AppState& state, const MainUIState& ui);
+    SidebarLists(const AppState& state, const MainUIState& ui, const SidebarSearchResults& results);
 
     // The search text with blanks and tabs around it removed, lower-cased.
     QString query() const;
@@ -82,6 +100,7 @@ public:
 private:
     const AppState& m_state;
     const MainUIState& m_ui;
+    const SidebarSearchResults& m_results;
 };
 
 // The text a Set row is dragged as: "set:" and the Set's id.

@@ -10,11 +10,13 @@
 #include "ui/foundation/AppIconView.h"
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/KeyNames.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/foundation/Symbol.h"
+#include "ui/models/SpaceListModel.h"
 #include "ui/sidebar/SetRow.h"
 #include "ui/sidebar/SidebarHeader.h"
 #include "ui/sidebar/SidebarHelpBar.h"
@@ -31,6 +33,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ovl {
 
@@ -135,6 +139,14 @@ SidebarView::SidebarView(SidebarContext context, QWidget* parent)
     m_sections = new QVBoxLayout(m_content);
     m_sections->setContentsMargins(8, 0, 8, 10);
     m_sections->setSpacing(1);
+    m_nothing = new QLabel;
+    m_nothing->setObjectName(QStringLiteral("nothingMatches"));
+    m_nothing->setTextFormat(Qt::PlainText);
+    m_nothing->setWordWrap(true);
+    m_nothing->setFont(Drawing::systemFont(12, QFont::Normal));
+    m_nothing->setContentsMargins(10, 14, 10, 14);
+    m_nothing->hide();
+    m_sections->addWidget(m_nothing);
     m_sections->addStretch(1);
     m_list->setWidget(m_content);
     m_list->viewport()->setAutoFillBackground(false);
@@ -142,6 +154,9 @@ SidebarView::SidebarView(SidebarContext context, QWidget* parent)
 
     m_footer = new SidebarFooter(m_context);
     column->addWidget(m_footer);
+    m_results = new SidebarSearchResults(SpaceListModel::of(m_context.state), m_context.ui,
+                                         m_context.state.prefs(), this);
+    followSearchResults();
 
     const auto request = [this] { m_refresh.request(); };
     AppState& state = m_context.state;
@@ -155,23 +170,23 @@ SidebarView::SidebarView(SidebarContext context, QWidget* parent)
     });
     connect(&ui, &MainUIState::sidebarChanged, this, [this] {
         // Only the selected look changes; no row comes or goes.
-        for (const auto& [item, row] : m_itemRows)
-            row->setSelected(item == m_context.ui.sidebar());
+        for (const auto& [key, row] : m_rows)
+            row->setSelected(key == RowKey(m_context.ui.sidebar()));
         scrollToSelection();
     });
     connect(&ui, &MainUIState::searchFocusRequestChanged, this, [this] {
         if (isVisible())
             m_search->setFocus(Qt::ShortcutFocusReason);
     });
-    connect(&state, &AppState::spacesChanged, this, request);
-    connect(&state, &AppState::setsChanged, this, request);
-    connect(&state, &AppState::setFocusChanged, this, request);
-    connect(&state, &AppState::sourceStampsChanged, this, request);
-    connect(&state, &AppState::missingSourcesChanged, this, request);
-    connect(&state.prefs(), &Preferences::sortChanged, this, request);
-    connect(&state.running(), &RunningMonitor::runningChanged, this, request);
-    connect(&state.links(), &LinkRouter::routeChanged, this, request);
-    connect(&state.updates(), &UpdateChecker::availableChanged, this, request);
+    // The Space rows follow the search's results; the counts and the apps follow the
+    // records.
+    follow(this, request)
+        .on(state, &AppState::spacesChanged, &AppState::setsChanged, &AppState::setFocusChanged,
+            &AppState::sourceStampsChanged, &AppState::missingSourcesChanged)
+        .on(state.prefs(), &Preferences::sortChanged)
+        .on(state.running(), &RunningMonitor::runningChanged)
+        .on(state.links(), &LinkRouter::routeChanged)
+        .on(state.updates(), &UpdateChecker::availableChanged);
 
     applyColors();
     refresh();
@@ -258,11 +273,9 @@ void SidebarView::applyColors()
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(handle.name(QColor::HexArgb)));
-    if (m_nothing) {
-        QPalette nothing = m_nothing->palette();
-        nothing.setColor(QPalette::WindowText, Palette::secondaryText());
-        m_nothing->setPalette(nothing);
-    }
+    QPalette nothing = m_nothing->palette();
+    nothing.setColor(QPalette::WindowText, Palette::secondaryText());
+    m_nothing->setPalette(nothing);
 }
 
 void SidebarView::showEvent(QShowEvent* event)
@@ -344,38 +357,69 @@ void SidebarView::scrollToSelection()
     m_list->ensureWidgetVisible(row, 0, 8);
 }
 
-void SidebarView::clearSections()
+void SidebarView::followSearchResults()
 {
-    for (Section& section : m_shown) {
-        section.header->hide();
-        section.header->deleteLater();
-        for (SidebarRow* row : section.rows) {
-            row->hide();
-            row->deleteLater();
-        }
-    }
-    m_shown.clear();
-    m_itemRows.clear();
-    if (m_nothing) {
-        m_nothing->hide();
-        m_nothing->deleteLater();
-        m_nothing = nullptr;
-    }
+    const auto request = [this] { m_refresh.request(); };
+    connect(m_results, &QAbstractItemModel::rowsInserted, this, request);
+    connect(m_results, &QAbstractItemModel::rowsRemoved, this, request);
+    connect(m_results, &QAbstractItemModel::rowsMoved, this, request);
+    connect(m_results, &QAbstractItemModel::layoutChanged, this, request);
+    connect(m_results, &QAbstractItemModel::modelReset, this, request);
+    connect(m_results, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first) {
+        if (first.row() < static_cast<int>(SidebarLists::shownSpaceResults))
+            m_refresh.request();
+    });
 }
 
 void SidebarView::addSection(const QString& title, std::function<void()> add)
 {
-    auto* header = new SidebarHeader(title, std::move(add));
-    m_sections->insertWidget(m_sections->count() - 1, header);
+    SidebarHeader* header = nullptr;
+    if (auto kept = m_spare.headers.extract(title))
+        header = kept.mapped();
+    else
+        header = new SidebarHeader(title, std::move(add));
     m_shown.push_back({title, header, {}});
 }
 
-SidebarRow* SidebarView::addRow(SidebarRow* row, std::function<void()> click)
+SidebarRow* SidebarView::takeRow(const RowKey& key, const std::function<SidebarRow*()>& make,
+                                 std::function<void()> click)
 {
-    connect(row, &QAbstractButton::clicked, this, std::move(click));
-    m_sections->insertWidget(m_sections->count() - 1, row);
+    SidebarRow* row = nullptr;
+    auto& spare = m_spare.rows;
+    if (const auto kept =
+            std::find_if(spare.begin(), spare.end(), [&](const auto& pair) { return pair.first == key; });
+        kept != spare.end()) {
+        row = kept->second;
+        spare.erase(kept);
+    } else {
+        row = make();
+        connect(row, &QAbstractButton::clicked, this, std::move(click));
+    }
+    row->setSelected(key == RowKey(m_context.ui.sidebar()));
+    m_rows.emplace_back(key, row);
     m_shown.back().rows.push_back(row);
     return row;
+}
+
+SidebarRow* SidebarView::takeItemRow(const SidebarItem& item, const std::function<SidebarRow*()>& make)
+{
+    return takeRow(item, make, [this, item] { select(item); });
+}
+
+void SidebarView::showMenuOnRequest(SidebarRow* row, std::function<void(QMenu&)> fill)
+{
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, this,
+            [this, row, fill = std::move(fill)](const QPoint& at) {
+                auto* menu = new QMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                fill(*menu);
+                if (menu->isEmpty()) {
+                    delete menu;
+                    return;
+                }
+                menu->popup(row->mapToGlobal(at));
+            });
 }
 
 void SidebarView::refresh()
@@ -386,139 +430,190 @@ void SidebarView::refresh()
         return;
     }
     const int scrolled = m_list->verticalScrollBar()->value();
-    clearSections();
-    const SidebarLists lists = this->lists();
-    const SidebarItem& selected = m_context.ui.sidebar();
-    const auto itemRow = [&](const SidebarItem& item, SidebarRow* row) {
-        row->setSelected(item == selected);
-        m_itemRows.emplace_back(item, row);
-    };
+    m_spare.rows = std::move(m_rows);
+    m_rows.clear();
+    for (const Section& section : m_shown)
+        m_spare.headers.emplace(section.title, section.header);
+    m_shown.clear();
 
-    if (const std::vector<Space> results = lists.spaceResults(); !results.empty()) {
-        addSection(QStringLiteral("Spaces"), {});
-        const std::size_t shown = std::min(results.size(), SidebarLists::shownSpaceResults);
-        for (std::size_t i = 0; i < shown; ++i) {
-            const Space& space = results[i];
+    const SidebarLists lists = this->lists();
+    addSpaceResults(lists);
+    addLibrary(lists);
+    addApps(lists);
+    addSets(lists);
+    addPages(lists, QStringLiteral("Features"), lists.matchingFeaturePages());
+    addPages(lists, QStringLiteral("Settings"), lists.matchingSettingsPages());
+    const QString nothing = lists.nothingMatchesText();
+    m_nothing->setText(nothing);
+    m_nothing->setHidden(nothing.isEmpty());
+
+    placeShown();
+    discard(std::exchange(m_spare, {}));
+    m_list->verticalScrollBar()->setValue(scrolled);
+}
+
+void SidebarView::addSpaceResults(const SidebarLists& lists)
+{
+    const std::vector<Space> results = lists.spaceResults();
+    if (results.empty())
+        return;
+    addSection(QStringLiteral("Spaces"), {});
+    const std::size_t shown = std::min(results.size(), SidebarLists::shownSpaceResults);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const Space& space = results[i];
+        const Uuid id = space.id;
+        const auto make = [&] {
             auto* row =
                 new SidebarRow(fromStd(space.displayName()), new SpaceIcon(space, SidebarRow::kIconSize));
-            const Uuid id = space.id;
-            addRow(row, [this, id] {
-                if (m_context.revealSpace)
-                    m_context.revealSpace(id);
-            });
-            if (m_context.fillSpaceMenu) {
-                row->setContextMenuPolicy(Qt::CustomContextMenu);
-                connect(row, &QWidget::customContextMenuRequested, this, [this, row, id](const QPoint& at) {
-                    const auto current = m_context.state.spaceWithID(id);
-                    if (!current)
-                        return;
-                    auto* menu = new QMenu(this);
-                    menu->setAttribute(Qt::WA_DeleteOnClose);
-                    m_context.fillSpaceMenu(*menu, *current);
-                    menu->popup(row->mapToGlobal(at));
+            if (m_context.fillSpaceMenu)
+                showMenuOnRequest(row, [this, id](QMenu& menu) {
+                    if (const auto current = m_context.state.spaceWithID(id))
+                        m_context.fillSpaceMenu(menu, *current);
                 });
-            }
-        }
+            return row;
+        };
+        SidebarRow* row = takeRow(id, make, [this, id] {
+            if (m_context.revealSpace)
+                m_context.revealSpace(id);
+        });
+        row->setTitle(fromStd(space.displayName()));
+        if (auto* icon = static_cast<SpaceIcon*>(row->icon()); icon->space() != space)
+            icon->setSpace(space);
     }
+}
 
-    if (const auto library = lists.libraryRows(); !library.empty()) {
-        addSection(QStringLiteral("Library"), {});
-        for (const SidebarLists::LibraryRow& entry : library) {
+void SidebarView::addLibrary(const SidebarLists& lists)
+{
+    const auto library = lists.libraryRows();
+    if (library.empty())
+        return;
+    addSection(QStringLiteral("Library"), {});
+    for (const SidebarLists::LibraryRow& entry : library) {
+        SidebarRow* row = takeItemRow(entry.item, [&] {
             const bool all = entry.item.as<SidebarItem::All>() != nullptr;
             auto* icon = new IconTile(
                 all ? QStringLiteral("square.grid.2x2.fill") : QStringLiteral("play.fill"),
                 all ? QStringLiteral("E5484D") : QStringLiteral("2FA37A"), SidebarRow::kIconSize);
-            auto* row = new SidebarRow(entry.title, icon);
-            row->setBadge(lists.count(entry.item));
-            addRow(row, [this, item = entry.item] { select(item); });
-            itemRow(entry.item, row);
-        }
+            return new SidebarRow(entry.title, icon);
+        });
+        row->setBadge(lists.count(entry.item));
     }
+}
 
-    if (const auto apps = lists.matchingApps(); !apps.empty()) {
-        addSection(QStringLiteral("Apps"), {});
-        for (const SourceAppCount& app : apps) {
-            auto* row = new SidebarRow(fromStd(app.app.name),
-                                       new AppIconView(fromStd(app.app.path), SidebarRow::kIconSize));
-            row->setBadge(app.count);
-            const SidebarItem item = SidebarItem::app(app.app.bundleID);
-            addRow(row, [this, item] { select(item); });
-            itemRow(item, row);
-            row->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(row, &QWidget::customContextMenuRequested, this,
-                    [this, row, source = app.app](const QPoint& at) {
-                        showAppMenu(source, row->mapToGlobal(at));
+void SidebarView::addApps(const SidebarLists& lists)
+{
+    const auto apps = lists.matchingApps();
+    if (apps.empty())
+        return;
+    addSection(QStringLiteral("Apps"), {});
+    for (const SourceAppCount& app : apps) {
+        const std::string bundleID = app.app.bundleID;
+        SidebarRow* row = takeItemRow(SidebarItem::app(bundleID), [&] {
+            auto* made = new SidebarRow(fromStd(app.app.name),
+                                        new AppIconView(fromStd(app.app.path), SidebarRow::kIconSize));
+            made->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(made, &QWidget::customContextMenuRequested, this,
+                    [this, made, bundleID](const QPoint& at) {
+                        for (const SourceAppCount& current : sourceApps(m_context.state.spaces()))
+                            if (current.app.bundleID == bundleID)
+                                return showAppMenu(current.app, made->mapToGlobal(at));
                     });
-        }
+            return made;
+        });
+        row->setTitle(fromStd(app.app.name));
+        if (auto* icon = static_cast<AppIconView*>(row->icon()); icon->path() != fromStd(app.app.path))
+            icon->setPath(fromStd(app.app.path));
+        row->setBadge(app.count);
     }
+}
 
-    if (lists.showsSetsSection()) {
-        addSection(QStringLiteral("Sets"), m_context.openNewSetEditor);
-        const auto& focus = m_context.state.setFocus();
-        for (const SpaceSet& set : lists.matchingSets()) {
-            auto* row = new SetRow(set, [this, set](const QStringList& texts) {
-                return dropOnSet(m_context.state, texts, set);
+void SidebarView::addSets(const SidebarLists& lists)
+{
+    if (!lists.showsSetsSection())
+        return;
+    addSection(QStringLiteral("Sets"), m_context.openNewSetEditor);
+    const auto& focus = m_context.state.setFocus();
+    for (const SpaceSet& set : lists.matchingSets()) {
+        const Uuid id = set.id;
+        auto* row = static_cast<SetRow*>(takeItemRow(SidebarItem::set(id), [&] {
+            auto* made = new SetRow(set, [this, id](const QStringList& texts) {
+                const auto current = m_context.state.setWithID(id);
+                return current && dropOnSet(m_context.state, texts, *current);
             });
-            row->setBadge(static_cast<int>(set.spaceIDs.size()));
-            row->setDot(focus && focus->setID == set.id);
-            const SidebarItem item = SidebarItem::set(set.id);
-            addRow(row, [this, item] { select(item); });
-            itemRow(item, row);
-            connect(row, &SetRow::dragEnded, this, [this] { m_refresh.request(); });
-            if (m_context.fillSetMenu) {
-                row->setContextMenuPolicy(Qt::CustomContextMenu);
-                connect(row, &QWidget::customContextMenuRequested, this,
-                        [this, row, id = set.id](const QPoint& at) {
-                            const auto current = m_context.state.setWithID(id);
-                            if (!current)
-                                return;
-                            auto* menu = new QMenu(this);
-                            menu->setAttribute(Qt::WA_DeleteOnClose);
-                            m_context.fillSetMenu(*menu, *current);
-                            menu->popup(row->mapToGlobal(at));
-                        });
-            }
-        }
-        if (lists.showsNewSetRow()) {
+            connect(made, &SetRow::dragEnded, this, [this] { m_refresh.request(); });
+            if (m_context.fillSetMenu)
+                showMenuOnRequest(made, [this, id](QMenu& menu) {
+                    if (const auto current = m_context.state.setWithID(id))
+                        m_context.fillSetMenu(menu, *current);
+                });
+            return made;
+        }));
+        row->setSet(set);
+        row->setBadge(static_cast<int>(set.spaceIDs.size()));
+        row->setDot(focus && focus->setID == id);
+    }
+    if (lists.showsNewSetRow()) {
+        const auto make = [] {
             auto* row = new SidebarRow(QStringLiteral("New Set\u2026"), new PlusTile(SidebarRow::kIconSize));
             row->setObjectName(QStringLiteral("newSetRow"));
             row->setToolTip(QStringLiteral("Group Spaces you use together, like everything for Work"));
-            addRow(row, [this] {
-                if (m_context.openNewSetEditor)
-                    m_context.openNewSetEditor();
-            });
-        }
+            return row;
+        };
+        takeRow(NewSetRow{}, make, [this] {
+            if (m_context.openNewSetEditor)
+                m_context.openNewSetEditor();
+        });
     }
+}
 
-    const auto addPages = [&](const QString& title, const std::vector<AppPage>& pages) {
-        if (pages.empty())
-            return;
-        addSection(title, {});
-        for (AppPage page : pages) {
-            auto* row = new SidebarRow(
+void SidebarView::addPages(const SidebarLists& lists, const QString& title, const std::vector<AppPage>& pages)
+{
+    if (pages.empty())
+        return;
+    addSection(title, {});
+    for (AppPage page : pages) {
+        const SidebarItem item = SidebarItem::page(page);
+        SidebarRow* row = takeItemRow(item, [page] {
+            return new SidebarRow(
                 fromUtf8(ovl::title(page)),
                 new IconTile(fromUtf8(symbol(page)), fromUtf8(colorHex(page)), SidebarRow::kIconSize));
-            const SidebarItem item = SidebarItem::page(page);
-            row->setBadge(lists.count(item));
-            row->setDot(lists.hasDot(page));
-            addRow(row, [this, item] { select(item); });
-            itemRow(item, row);
-        }
-    };
-    addPages(QStringLiteral("Features"), lists.matchingFeaturePages());
-    addPages(QStringLiteral("Settings"), lists.matchingSettingsPages());
-
-    if (const QString nothing = lists.nothingMatchesText(); !nothing.isEmpty()) {
-        m_nothing = new QLabel(nothing);
-        m_nothing->setObjectName(QStringLiteral("nothingMatches"));
-        m_nothing->setTextFormat(Qt::PlainText);
-        m_nothing->setWordWrap(true);
-        m_nothing->setFont(Drawing::systemFont(12, QFont::Normal));
-        m_nothing->setContentsMargins(10, 14, 10, 14);
-        m_sections->insertWidget(m_sections->count() - 1, m_nothing);
-        applyColors();
+        });
+        row->setBadge(lists.count(item));
+        row->setDot(lists.hasDot(page));
     }
-    m_list->verticalScrollBar()->setValue(scrolled);
+}
+
+void SidebarView::placeShown()
+{
+    std::vector<QWidget*> order;
+    for (const Section& section : m_shown) {
+        order.push_back(section.header);
+        order.insert(order.end(), section.rows.begin(), section.rows.end());
+    }
+    order.push_back(m_nothing);
+    bool inPlace = m_sections->count() == static_cast<int>(order.size()) + 1;
+    for (std::size_t i = 0; inPlace && i < order.size(); ++i)
+        inPlace = m_sections->itemAt(static_cast<int>(i))->widget() == order[i];
+    if (inPlace)
+        return;
+    // Taken out and put back in order; no widget is made again.
+    for (QWidget* widget : order)
+        m_sections->removeWidget(widget);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        m_sections->insertWidget(static_cast<int>(i), order[i]);
+}
+
+void SidebarView::discard(Spare spare)
+{
+    const auto let = [this](QWidget* widget) {
+        m_sections->removeWidget(widget);
+        widget->hide();
+        widget->deleteLater();
+    };
+    for (const auto& [key, row] : spare.rows)
+        let(row);
+    for (const auto& [title, header] : spare.headers)
+        let(header);
 }
 
 void SidebarView::showAppMenu(const SourceApp& app, const QPoint& at)
@@ -570,15 +665,15 @@ SidebarHeader* SidebarView::header(const QString& sectionTitle) const
 
 SidebarRow* SidebarView::rowFor(const SidebarItem& item) const
 {
-    for (const auto& [shown, row] : m_itemRows)
-        if (shown == item)
+    for (const auto& [key, row] : m_rows)
+        if (key == RowKey(item))
             return row;
     return nullptr;
 }
 
 QString SidebarView::nothingMatchesShown() const
 {
-    return m_nothing ? m_nothing->text() : QString();
+    return m_nothing->isHidden() ? QString() : m_nothing->text();
 }
 
 } // namespace ovl

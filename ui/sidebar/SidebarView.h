@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <variant>
 #include <vector>
 
 class QAbstractButton;
@@ -81,7 +83,7 @@ public:
     explicit SidebarView(SidebarContext context, QWidget* parent = nullptr);
     ~SidebarView() override;
 
-    SidebarLists lists() const { return SidebarLists(m_context.state, m_context.ui); }
+    SidebarLists lists() const { return SidebarLists(m_context.state, m_context.ui, *m_results); }
 
     QLineEdit* searchField() const { return m_search; }
     QToolButton* clearButton() const { return m_clear; }
@@ -116,12 +118,36 @@ private:
         SidebarHeader* header;
         std::vector<SidebarRow*> rows;
     };
+    // What a row stands for: a Space found by the search, an entry, or "New Set…".
+    struct NewSetRow {
+        bool operator==(const NewSetRow&) const = default;
+    };
+    using RowKey = std::variant<Uuid, SidebarItem, NewSetRow>;
+    // The rows and headers of the last refresh that the next has not taken again.
+    struct Spare {
+        std::vector<std::pair<RowKey, SidebarRow*>> rows;
+        std::map<QString, SidebarHeader*> headers;
+    };
 
     void buildSearchBar(QVBoxLayout* column);
+    void followSearchResults();
     void refresh();
-    void clearSections();
+    void addSpaceResults(const SidebarLists& lists);
+    void addLibrary(const SidebarLists& lists);
+    void addApps(const SidebarLists& lists);
+    void addSets(const SidebarLists& lists);
+    void addPages(const SidebarLists& lists, const QString& title, const std::vector<AppPage>& pages);
     void addSection(const QString& title, std::function<void()> add);
-    SidebarRow* addRow(SidebarRow* row, std::function<void()> click);
+    // The row shown for `key`: the one of the last refresh if it had one, else a new
+    // one from `make`, which clicks `click`.
+    SidebarRow* takeRow(const RowKey& key, const std::function<SidebarRow*()>& make,
+                        std::function<void()> click);
+    SidebarRow* takeItemRow(const SidebarItem& item, const std::function<SidebarRow*()>& make);
+    void showMenuOnRequest(SidebarRow* row, std::function<void(QMenu&)> fill);
+    // Puts the headers and rows in the column in the order shown, and lets the ones no
+    // longer shown go.
+    void placeShown();
+    void discard(Spare spare);
     // A click on an entry: select it, and let the arrow keys go on from there.
     void select(const SidebarItem& item);
     void showAppMenu(const SourceApp& app, const QPoint& at);
@@ -136,10 +162,14 @@ private:
     QScrollArea* m_list;
     QWidget* m_content;
     QVBoxLayout* m_sections;
-    QLabel* m_nothing = nullptr;
+    QLabel* m_nothing;
     SidebarFooter* m_footer;
+    SidebarSearchResults* m_results;
     std::vector<Section> m_shown;
-    std::vector<std::pair<SidebarItem, SidebarRow*>> m_itemRows;
+    // Every row shown, by what it stands for: a row stays while its entry does, so a
+    // change makes only the rows that come and updates the ones that stay.
+    std::vector<std::pair<RowKey, SidebarRow*>> m_rows;
+    Spare m_spare;
     RefreshScheduler m_refresh;
     bool m_wasShown = false;
 };

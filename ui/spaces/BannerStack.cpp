@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/Palette.h"
@@ -192,11 +193,10 @@ BannerStack::BannerStack(MainUIState& ui, SpaceActions actions, QWidget* parent)
 
     AppState& state = m_actions.state();
     const auto request = [this] { m_refresh.request(); };
-    connect(&state, &AppState::spacesChanged, this, request);
-    connect(&state, &AppState::sourceStampsChanged, this, request);
-    connect(&state, &AppState::missingSourcesChanged, this, request);
-    connect(&state.running(), &RunningMonitor::runningChanged, this, request);
-    connect(&state.links(), &LinkRouter::routeChanged, this, request);
+    follow(this, request)
+        .on(state, &AppState::spacesChanged, &AppState::sourceStampsChanged, &AppState::missingSourcesChanged)
+        .on(state.running(), &RunningMonitor::runningChanged)
+        .on(state.links(), &LinkRouter::routeChanged);
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/Follow.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/models/SpaceListModel.h"
@@ -153,9 +154,9 @@ SpacesContentView::SpacesContentView(MainUIState& ui, SpaceActions actions, QWid
     setAutoFillBackground(true);
     const auto request = [this] { m_refresh.request(); };
     AppState& state = m_actions.state();
-    connect(&state, &AppState::spacesChanged, this, request);
-    connect(&state, &AppState::setsChanged, this, request);
-    connect(&state.prefs(), &Preferences::viewModeChanged, this, request);
+    follow(this, request)
+        .on(state, &AppState::spacesChanged, &AppState::setsChanged)
+        .on(state.prefs(), &Preferences::viewModeChanged);
     connect(&state.prefs(), &Preferences::sortChanged, this,
             [this] { m_spaces->setOrder(m_actions.state().prefs().sort()); });
     connect(m_spaces, &QAbstractItemModel::rowsInserted, this, request);

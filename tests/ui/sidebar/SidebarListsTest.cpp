@@ -7,6 +7,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "ui/models/SpaceListModel.h"
 #include "ui/sidebar/SidebarLists.h"
 
 #include <memory>
@@ -45,8 +46,9 @@ class SidebarListsTest : public test::StateTestCase {
     Q_OBJECT
 
     std::unique_ptr<MainUIState> m_ui;
+    std::unique_ptr<SidebarSearchResults> m_results;
 
-    SidebarLists lists() const { return SidebarLists(*m_state, *m_ui); }
+    SidebarLists lists() const { return SidebarLists(*m_state, *m_ui, *m_results); }
 
     bool seesRunning(const Space& space)
     {
@@ -60,8 +62,17 @@ class SidebarListsTest : public test::StateTestCase {
     }
 
 protected:
-    void setUpCase() override { m_ui = std::make_unique<MainUIState>(); }
-    void tearDownCase() override { m_ui.reset(); }
+    void setUpCase() override
+    {
+        m_ui = std::make_unique<MainUIState>();
+        m_results =
+            std::make_unique<SidebarSearchResults>(SpaceListModel::of(*m_state), *m_ui, m_state->prefs());
+    }
+    void tearDownCase() override
+    {
+        m_results.reset();
+        m_ui.reset();
+    }
 
 private slots:
     void withNothingTheLibraryAndPagesShow()

@@ -132,6 +132,52 @@ private slots:
         QVERIFY(view->sectionTitles().isEmpty());
     }
 
+    void aChangeMakesOnlyTheRowsThatComeAndUpdatesTheOnesThatStay()
+    {
+        std::vector<Space> spaces;
+        for (int i = 0; i < 3; ++i)
+            spaces.push_back(test::sampleSpace("Work " + std::to_string(i + 1), "Slack", i));
+        SpaceSet team = test::sampleSet("Team", 0);
+        m_state->setSpaces(spaces);
+        m_state->setSets({team});
+        const auto view = makeView();
+        SidebarRow* all = view->rowFor(SidebarItem::all());
+        SidebarRow* slack = view->rowFor(SidebarItem::app(spaces[0].source.bundleID));
+        SidebarRow* set = view->rowFor(SidebarItem::set(team.id));
+        const std::vector<SidebarRow*> features = view->rows("Features");
+        QVERIFY(all && slack && set);
+
+        // A Space added and a Set renamed: the counts and the name change in the rows there.
+        m_state->addSpace(test::sampleSpace("Work 4", "Slack", 3));
+        team.name = "Crew";
+        m_state->updateSet(team);
+        QTRY_COMPARE(set->title(), QStringLiteral("Crew"));
+        QTRY_COMPARE(all->badge(), std::optional<int>(4));
+        QCOMPARE(slack->badge(), std::optional<int>(4));
+        QCOMPARE(view->rowFor(SidebarItem::all()), all);
+        QCOMPARE(view->rowFor(SidebarItem::app(spaces[0].source.bundleID)), slack);
+        QCOMPARE(view->rowFor(SidebarItem::set(team.id)), set);
+        QCOMPARE(view->rows("Features"), features);
+
+        // The found Spaces follow the list: a rename changes its row, an added Space
+        // brings one row and a removed one takes its own away.
+        m_ui->setSearch("work");
+        QTRY_COMPARE(view->rows("Spaces").size(), 4u);
+        const std::vector<SidebarRow*> found = view->rows("Spaces");
+        Space renamed = spaces[1];
+        renamed.name = "Work Two";
+        m_state->updateSpace(renamed, false);
+        QTRY_COMPARE(found[1]->title(), QStringLiteral("Slack \u00B7 Work Two"));
+        QCOMPARE(view->rows("Spaces"), found);
+        m_state->addSpace(test::sampleSpace("Work 5", "Slack", 4));
+        QTRY_COMPARE(view->rows("Spaces").size(), 5u);
+        const std::vector<SidebarRow*> more = view->rows("Spaces");
+        QCOMPARE(std::vector<SidebarRow*>(more.begin(), more.begin() + 4), found);
+        m_state->setSpaces({spaces[0], renamed, spaces[2]});
+        QTRY_COMPARE(view->rows("Spaces").size(), 3u);
+        QCOMPARE(view->rows("Spaces"), std::vector<SidebarRow*>(found.begin(), found.begin() + 3));
+    }
+
     void theAppMenuOpensQuitsAndMakesSpacesOfItsApp()
     {
         std::vector<std::string> apps;

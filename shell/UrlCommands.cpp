@@ -7,6 +7,7 @@
 #include "services/UpdateChecker.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QDir>
@@ -190,7 +191,7 @@ void UrlCommands::handleURL(const QString& text)
     } else if (command == QLatin1String("switcher")) {
         SpaceSwitcherController::shared().show(false);
     } else if (command == QLatin1String("unfocus")) {
-        m_state.endFocus();
+        m_state.setCommands().endFocus();
     } else {
         m_windows.showMain();
     }
@@ -241,15 +242,15 @@ void UrlCommands::runSetCommand(const SpaceSet& set, const QString& action)
     } else if (action == QLatin1String("show")) {
         m_windows.showMain(SidebarItem::set(set.id));
     } else if (action == QLatin1String("open")) {
-        m_state.openSet(set.id); // runs on by itself; each member reports its own failure
+        m_state.setCommands().openSet(set.id); // runs on by itself; each member reports its own failure
     } else if (action == QLatin1String("quit")) {
-        m_state.quitSet(set.id);
+        m_state.setCommands().quitSet(set.id);
     } else if (action == QLatin1String("stop")) {
         // Only the focus on this Set ends; a focus on another stays.
         if (m_state.setFocus() && m_state.setFocus()->setID == set.id)
-            m_state.endFocus();
+            m_state.setCommands().endFocus();
     } else {
-        m_state.focusSet(set.id, SetFocus::Source::Manual); // runs on by itself
+        m_state.setCommands().focusSet(set.id, SetFocus::Source::Manual); // runs on by itself
     }
 }
 

@@ -35,6 +35,7 @@ class AppCatalog;
 class LinkRouter;
 class Preferences;
 class RunningMonitor;
+class SetCommands;
 class UpdateChecker;
 struct AppInfo;
 struct BuildPlan;
@@ -86,6 +87,8 @@ public:
     RunningMonitor& running() const { return *m_running; }
     LinkRouter& links() const { return *m_links; }
     UpdateChecker& updates() const { return *m_updates; }
+    // The commands on Sets and the focus on one (state/SetCommands.h).
+    SetCommands& setCommands() const { return *m_setCommands; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -187,10 +190,9 @@ public:
     // never switches it off.
     void syncLoginItem();
 
-    // --- Sets and the focus on one ---
+    // --- Looking up Sets (the commands on them are setCommands()) ---
     // Sets are looked up in stored order; lists of them are handed out in display
-    // order. An operation given the id of a Set that is gone does nothing, and a
-    // member id without a Space is skipped.
+    // order.
     //
     // Display order: the lower sortIndex first, for equal ones the earlier made.
     static bool setSortComparator(const SpaceSet& a, const SpaceSet& b);
@@ -203,36 +205,8 @@ public:
     std::vector<Space> spacesInSet(const SpaceSet& set) const;
     std::vector<SpaceSet> setsContaining(const Uuid& spaceID) const;
     std::optional<KeyCombo> hotKeyOfSet(const SpaceSet& set) const;
-    // Opens the members one after another; ends after the last one's opening, which
-    // reports its own failure.
-    QCoro::Task<> openSet(Uuid setID);
-    // Asks every running member to quit, without waiting or forcing.
-    void quitSet(const Uuid& setID);
-    // Focusing on the focused Set only opens it again. Otherwise ends the focus in
-    // place, mutes until further notice or quits the Spaces outside the Set as the Set
-    // says, records the focus, then opens the Set. Every change of state is made before
-    // the first opening starts.
-    QCoro::Task<> focusSet(Uuid setID, SetFocus::Source source);
-    // Ends the focus and unmutes the Spaces it muted that are still muted by it.
-    void endFocus();
-    // What a system focus mode asks: focus on a Set, or with none end a focus that a
-    // focus mode started (one the user started outlives it).
-    QCoro::Task<> applyFocusFilter(std::optional<Uuid> setID);
-    // Mutes every member until `until`, or unmutes them with none; the focus stays.
-    void muteSet(const Uuid& setID, std::optional<Date> until);
-    // Stores the Set over the one with its id, its name trimmed ("Set" when nothing is
-    // left), and saves; a Set not in the list is not added.
-    void updateSet(const SpaceSet& changed);
-    // Stores a new Set after the others in display order, its name trimmed as
-    // updateSet does, and saves; a Set whose id is taken is not added.
-    void addSet(SpaceSet set);
-    // Takes the Space out of the Set, or adds it at the end.
-    void toggleSpaceInSet(const Uuid& spaceID, const Uuid& setID);
-    // Moves the Set to `destination` in display order (clamped; counted without the
-    // Set) and numbers every Set's sortIndex 0 to n-1 in the new order.
-    void moveSet(const Uuid& setID, std::int64_t destination);
-    // Ends the focus first when it is on this Set; the members stay as they are.
-    void deleteSet(const Uuid& setID);
+
+    // --- Quitting ---
     // Marks the Space's copy as stopping and asks each of its processes that still
     // lives to quit; nothing when none does. Does not wait.
     void askToQuit(const Uuid& spaceID);
@@ -290,6 +264,8 @@ signals:
     void hotKeyReachChanged();
 
 private:
+    friend class SetCommands;
+
     // What follows every save: the ombrix command's files, the hot keys, the login
     // item and the running monitor's copies. Connected once, at construction.
     void followSaves();
@@ -308,6 +284,7 @@ private:
     std::unique_ptr<RunningMonitor> m_running;
     std::unique_ptr<LinkRouter> m_links;
     std::unique_ptr<UpdateChecker> m_updates;
+    std::unique_ptr<SetCommands> m_setCommands;
     bool m_mainWindowVisible = false;
     bool m_menuBarPanelOpen = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,

@@ -1,81 +1,27 @@
+#include "state/SetCommands.h"
+
 #include "state/AppState.h"
 
-#include "model/Folders.h"
 #include "model/lock/UnicodeText.h"
-#include "platform/ProcessTable.h"
-#include "platform/ProcessWorkspace.h"
 #include "services/RunningMonitor.h"
 #include "state/SpaceOrdering.h"
 
 #include <QPointer>
-#include <QString>
 
 #include <algorithm>
 #include <chrono>
 
 namespace ovl {
 
-bool AppState::setSortComparator(const SpaceSet& a, const SpaceSet& b)
-{
-    return setDisplayedBefore(a, b);
-}
+SetCommands::SetCommands(AppState& state) : m_state(state) {}
 
-std::optional<SpaceSet> AppState::setWithID(const Uuid& id) const
+QCoro::Task<> SetCommands::openSet(Uuid setID)
 {
-    for (const SpaceSet& set : m_sets)
-        if (set.id == id)
-            return set;
-    return std::nullopt;
-}
-
-std::optional<SpaceSet> AppState::findSet(const std::string& text) const
-{
-    return findSetIn(m_sets, text);
-}
-
-std::optional<SpaceSet> AppState::findSetIn(const std::vector<SpaceSet>& sets, const std::string& text)
-{
-    // Letter case is folded the same way for every user, whatever their language.
-    const QString lowered = QString::fromStdString(text).toLower();
-    for (const SpaceSet& set : sets) {
-        if (QString::fromStdString(set.id.toString()).toLower() == lowered ||
-            QString::fromStdString(slug(set.name)) == lowered ||
-            QString::fromStdString(set.name).toLower() == lowered)
-            return set;
-    }
-    return std::nullopt;
-}
-
-std::vector<Space> AppState::spacesInSet(const SpaceSet& set) const
-{
-    std::vector<Space> members;
-    for (const Uuid& id : set.spaceIDs)
-        if (auto space = spaceWithID(id))
-            members.push_back(std::move(*space));
-    return members;
-}
-
-std::vector<SpaceSet> AppState::setsContaining(const Uuid& spaceID) const
-{
-    std::vector<SpaceSet> containing;
-    for (const SpaceSet& set : sortSets(m_sets))
-        if (std::find(set.spaceIDs.begin(), set.spaceIDs.end(), spaceID) != set.spaceIDs.end())
-            containing.push_back(set);
-    return containing;
-}
-
-std::optional<KeyCombo> AppState::hotKeyOfSet(const SpaceSet& set) const
-{
-    return set.hotKey;
-}
-
-QCoro::Task<> AppState::openSet(Uuid setID)
-{
-    QPointer<AppState> self(this);
-    if (const auto set = setWithID(setID)) {
+    QPointer<AppState> self(&m_state);
+    if (const auto set = m_state.setWithID(setID)) {
         // The members as they are now: a change of the Set while one opens does not
         // change what this opening goes on with.
-        const std::vector<Space> members = spacesInSet(*set);
+        const std::vector<Space> members = m_state.spacesInSet(*set);
         for (const Space& member : members) {
             if (!self)
                 break;
@@ -84,132 +30,103 @@ QCoro::Task<> AppState::openSet(Uuid setID)
     }
 }
 
-void AppState::askToQuit(const Uuid& spaceID)
+void SetCommands::quitSet(const Uuid& setID)
 {
-    quit(spaceID, false);
-}
-
-void AppState::forceQuit(const Uuid& spaceID)
-{
-    quit(spaceID, true);
-}
-
-void AppState::quit(const Uuid& spaceID, bool force)
-{
-    if (!spaceWithID(spaceID))
-        return;
-    // The monitor hears of an ended process a moment later; one that has ended
-    // already is not asked to quit, and a copy that is gone is not marked stopping.
-    auto apps = m_running->runningApps(spaceID);
-    std::erase_if(apps, [](const auto& app) { return !platform::isAlive(app.identity); });
-    if (apps.empty())
-        return;
-    m_running->markStopping(spaceID);
-    for (const auto& app : apps) {
-        if (force)
-            platform::ProcessWorkspace::forceTerminate(app);
-        else
-            platform::ProcessWorkspace::terminate(app);
-    }
-}
-
-void AppState::quitSet(const Uuid& setID)
-{
-    const auto set = setWithID(setID);
+    const auto set = m_state.setWithID(setID);
     if (!set)
         return;
     // A member that does not run is left alone by askToQuit itself.
-    for (const Space& member : spacesInSet(*set))
-        askToQuit(member.id);
+    for (const Space& member : m_state.spacesInSet(*set))
+        m_state.askToQuit(member.id);
 }
 
-QCoro::Task<> AppState::focusSet(Uuid setID, SetFocus::Source source)
+QCoro::Task<> SetCommands::focusSet(Uuid setID, SetFocus::Source source)
 {
-    if (const auto set = setWithID(setID)) {
+    if (const auto set = m_state.setWithID(setID)) {
         // Focusing again on the focused Set only opens it: the others were dealt with
         // when the focus began, and a Space started since is left alone.
-        if (!m_setFocus || m_setFocus->setID != setID) {
+        if (!m_state.setFocus() || m_state.setFocus()->setID != setID) {
             endFocus();
             const Date now = currentDate();
             const auto plan = set->focusPlan(
-                m_spaces,
+                m_state.spaces(),
                 [this](std::string_view bundleID) {
-                    return m_running->running().count(std::string(bundleID)) != 0;
+                    return m_state.running().running().count(std::string(bundleID)) != 0;
                 },
                 now);
             for (const Uuid& id : plan.toMute)
-                setMuted(id, distantFuture);
+                m_state.setMuted(id, distantFuture);
             for (const Uuid& id : plan.toQuit)
-                askToQuit(id);
-            setSetFocus(SetFocus{setID, source, now, plan.toMute});
+                m_state.askToQuit(id);
+            m_state.setSetFocus(SetFocus{setID, source, now, plan.toMute});
         }
         co_await openSet(setID);
     }
 }
 
-void AppState::endFocus()
+void SetCommands::endFocus()
 {
-    if (!m_setFocus)
+    if (!m_state.setFocus())
         return;
-    const SetFocus ended = *m_setFocus;
-    setSetFocus(std::nullopt);
+    const SetFocus ended = *m_state.setFocus();
+    m_state.setSetFocus(std::nullopt);
     // Only the mutes the focus set and nobody changed since go: a mute the user chose
     // meanwhile is theirs.
-    for (const Uuid& id : ended.stillMutedIDs(m_spaces))
-        setMuted(id, std::nullopt);
+    for (const Uuid& id : ended.stillMutedIDs(m_state.spaces()))
+        m_state.setMuted(id, std::nullopt);
 }
 
-QCoro::Task<> AppState::applyFocusFilter(std::optional<Uuid> setID)
+QCoro::Task<> SetCommands::applyFocusFilter(std::optional<Uuid> setID)
 {
     if (setID) {
         co_await focusSet(*setID, SetFocus::Source::FocusMode);
-    } else if (m_setFocus && m_setFocus->source == SetFocus::Source::FocusMode) {
+    } else if (m_state.setFocus() && m_state.setFocus()->source == SetFocus::Source::FocusMode) {
         endFocus();
     }
 }
 
-void AppState::muteSet(const Uuid& setID, std::optional<Date> until)
+void SetCommands::muteSet(const Uuid& setID, std::optional<Date> until)
 {
-    const auto set = setWithID(setID);
+    const auto set = m_state.setWithID(setID);
     if (!set)
         return;
-    for (const Space& member : spacesInSet(*set))
-        setMuted(member.id, until);
+    for (const Space& member : m_state.spacesInSet(*set))
+        m_state.setMuted(member.id, until);
 }
 
-void AppState::updateSet(const SpaceSet& changed)
+void SetCommands::updateSet(const SpaceSet& changed)
 {
-    const auto stored =
-        std::find_if(m_sets.begin(), m_sets.end(), [&](const SpaceSet& set) { return set.id == changed.id; });
-    if (stored == m_sets.end())
+    const auto stored = std::find_if(m_state.m_sets.begin(), m_state.m_sets.end(),
+                                     [&](const SpaceSet& set) { return set.id == changed.id; });
+    if (stored == m_state.m_sets.end())
         return;
     *stored = changed;
     stored->name = unicode::trimWhitespaceAndNewlines(changed.name);
     if (stored->name.empty())
         stored->name = "Set";
-    emit setsChanged();
-    save();
+    emit m_state.setsChanged();
+    m_state.save();
 }
 
-void AppState::addSet(SpaceSet set)
+void SetCommands::addSet(SpaceSet set)
 {
-    if (setWithID(set.id))
+    if (m_state.setWithID(set.id))
         return;
     const auto highest =
-        std::max_element(m_sets.begin(), m_sets.end(),
+        std::max_element(m_state.m_sets.begin(), m_state.m_sets.end(),
                          [](const SpaceSet& a, const SpaceSet& b) { return a.sortIndex < b.sortIndex; });
-    set.sortIndex = highest == m_sets.end() ? 0 : highest->sortIndex + 1;
+    set.sortIndex = highest == m_state.m_sets.end() ? 0 : highest->sortIndex + 1;
     set.name = unicode::trimWhitespaceAndNewlines(set.name);
     if (set.name.empty())
         set.name = "Set";
-    m_sets.push_back(std::move(set));
-    emit setsChanged();
-    save();
+    m_state.m_sets.push_back(std::move(set));
+    emit m_state.setsChanged();
+    m_state.save();
 }
 
-void AppState::toggleSpaceInSet(const Uuid& spaceID, const Uuid& setID)
+void SetCommands::toggleSpaceInSet(const Uuid& spaceID, const Uuid& setID)
 {
-    auto set = setWithID(setID);
+    auto set = m_state.setWithID(setID);
     if (!set)
         return;
     auto& ids = set->spaceIDs;
@@ -220,28 +137,28 @@ void AppState::toggleSpaceInSet(const Uuid& spaceID, const Uuid& setID)
     updateSet(*set);
 }
 
-void AppState::moveSet(const Uuid& setID, std::int64_t destination)
+void SetCommands::moveSet(const Uuid& setID, std::int64_t destination)
 {
-    std::vector<SpaceSet> sorted = sortSets(m_sets);
+    std::vector<SpaceSet> sorted = sortSets(m_state.m_sets);
     if (!moveToPosition(sorted, setID, destination))
         return;
     // The stored order stays; only the numbers change, so that they run 0 to n-1
     // without gaps in the new display order.
     for (std::size_t index = 0; index < sorted.size(); ++index)
-        for (SpaceSet& set : m_sets)
+        for (SpaceSet& set : m_state.m_sets)
             if (set.id == sorted[index].id)
                 set.sortIndex = static_cast<std::int64_t>(index);
-    emit setsChanged();
-    save();
+    emit m_state.setsChanged();
+    m_state.save();
 }
 
-void AppState::deleteSet(const Uuid& setID)
+void SetCommands::deleteSet(const Uuid& setID)
 {
-    if (m_setFocus && m_setFocus->setID == setID)
+    if (m_state.setFocus() && m_state.setFocus()->setID == setID)
         endFocus();
-    std::erase_if(m_sets, [&](const SpaceSet& set) { return set.id == setID; });
-    emit setsChanged();
-    save();
+    std::erase_if(m_state.m_sets, [&](const SpaceSet& set) { return set.id == setID; });
+    emit m_state.setsChanged();
+    m_state.save();
 }
 
 } // namespace ovl

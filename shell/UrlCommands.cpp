@@ -7,6 +7,7 @@
 #include "services/UpdateChecker.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/DataCommands.h"
 #include "state/SetCommands.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
@@ -104,7 +105,7 @@ void UrlCommands::askBeforeRestoring(const QString& path)
     // What is not a file (a folder, a pipe, a device) is no backup: nothing to ask
     // about, and the restore refuses it at once.
     if (!QFileInfo(path).isFile()) {
-        m_state.restoreBackup(path.toStdString());
+        m_state.dataCommands().restoreBackup(path.toStdString());
         return;
     }
     // A backup handed over by a browser or a mail client would otherwise become a
@@ -124,7 +125,7 @@ void UrlCommands::askBeforeRestoring(const QString& path)
                      [state, restore, path](QAbstractButton* button) {
                          // The restore checks the archive like any backup and reports its own failure.
                          if (button == restore)
-                             state->restoreBackup(path.toStdString());
+                             state->dataCommands().restoreBackup(path.toStdString());
                      });
     question->open();
 }

@@ -2,6 +2,7 @@
 
 #include "builder/AppCatalog.h"
 #include "builder/CopyRelocation.h"
+#include "data/AppLookup.h"
 #include "data/BackupManager.h"
 #include "data/CommandLineTool.h"
 #include "model/Folders.h"
@@ -12,10 +13,12 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
+#include "state/DataCommands.h"
 #include "state/Registry.h"
 #include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <QPointer>
@@ -110,6 +113,7 @@ AppState::AppState(QObject* parent)
                                                                launchNotesFolderURL())),
       m_running(std::make_unique<RunningMonitor>(*m_workspace)), m_links(std::make_unique<LinkRouter>()),
       m_updates(std::make_unique<UpdateChecker>()), m_setCommands(std::make_unique<SetCommands>(*this)),
+      m_dataCommands(std::make_unique<DataCommands>(*this)),
       m_commandLineRefreshes(std::make_unique<QThreadPool>()), m_builds(std::make_unique<QThreadPool>())
 {
     CopyRelocation::moveEarlierCopies();
@@ -408,6 +412,23 @@ std::vector<SpaceSet> AppState::setsContaining(const Uuid& spaceID) const
 std::optional<KeyCombo> AppState::hotKeyOfSet(const SpaceSet& set) const
 {
     return set.hotKey;
+}
+
+Uuid AppState::freshSpaceID() const
+{
+    for (;;) {
+        const Uuid id = Uuid::random();
+        const std::string shortID = Space::shortIDOf(id);
+        const bool taken = std::any_of(m_spaces.begin(), m_spaces.end(),
+                                       [&](const Space& space) { return space.shortID() == shortID; });
+        if (!taken)
+            return id;
+    }
+}
+
+std::optional<std::filesystem::path> AppState::appURLForBundleID(const std::string& bundleID) const
+{
+    return ovl::appURLForBundleID(bundleID);
 }
 
 } // namespace ovl

@@ -32,6 +32,7 @@ namespace ovl {
 // Named here, used whole only where they are used: a file that reads Spaces does
 // not parse the builder, the services or the JSON library.
 class AppCatalog;
+class DataCommands;
 class LinkRouter;
 class Preferences;
 class RunningMonitor;
@@ -52,9 +53,6 @@ class ProcessWorkspace;
 struct ProcessExit;
 struct SpaceProcess;
 } // namespace platform
-namespace SettingsCarryOver {
-struct Report;
-}
 
 // The application's one shared state: the Spaces and Sets, the Set focused on, what
 // the copies reported, the alert the main window shows, and the long-lived services
@@ -89,6 +87,9 @@ public:
     UpdateChecker& updates() const { return *m_updates; }
     // The commands on Sets and the focus on one (state/SetCommands.h).
     SetCommands& setCommands() const { return *m_setCommands; }
+    // Duplicating, backing up, restoring and copying out a Space's data
+    // (state/DataCommands.h).
+    DataCommands& dataCommands() const { return *m_dataCommands; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -219,14 +220,7 @@ public:
     QCoro::Task<> deleteSpace(Uuid id);
     QCoro::Task<> removeEverything();
 
-    // --- Space data operations ---
-    // An unknown id does nothing; a failure ends in the alert.
-    QCoro::Task<> duplicateSpace(Uuid id);
-    QCoro::Task<> backUpSpace(Uuid id, std::filesystem::path archive);
-    QCoro::Task<> restoreBackup(std::filesystem::path archive);
-    QCoro::Task<> copyDataOut(Uuid id, std::filesystem::path folder);
-    // None when no Space has the id.
-    QCoro::Task<std::optional<SettingsCarryOver::Report>> bringOverSettings(Uuid id);
+    // --- Looking up for the data operations (the operations are dataCommands()) ---
     std::optional<std::filesystem::path> appURLForBundleID(const std::string& bundleID) const;
     // A random id whose short id no Space has: two Spaces sharing one would share
     // their copy's identity, secrets and logs.
@@ -264,6 +258,7 @@ signals:
     void hotKeyReachChanged();
 
 private:
+    friend class DataCommands;
     friend class SetCommands;
 
     // What follows every save: the ombrix command's files, the hot keys, the login
@@ -285,6 +280,7 @@ private:
     std::unique_ptr<LinkRouter> m_links;
     std::unique_ptr<UpdateChecker> m_updates;
     std::unique_ptr<SetCommands> m_setCommands;
+    std::unique_ptr<DataCommands> m_dataCommands;
     bool m_mainWindowVisible = false;
     bool m_menuBarPanelOpen = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,

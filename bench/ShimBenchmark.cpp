@@ -122,6 +122,8 @@ int benchmark(const fs::path& app, const fs::path& root)
     fs::create_directories(frameworks);
     fs::create_directories(space / "Home");
     fs::copy_file(ovl::platform::runtimeLibraryFile(), frameworks / "libOVLShim.so");
+    fs::copy_file(ovl::platform::runtimeLibraryFile().parent_path() / "libOVLShimBody.so",
+                  frameworks / "libOVLShimBody.so");
     std::FILE* mute = std::fopen((space / "muted-until").c_str(), "w");
     if (mute)
         std::fclose(mute);

@@ -252,19 +252,39 @@ fs::path runtimeFolder()
     return supportRootURL() / "Runtime";
 }
 
-fs::path keepRuntimeLibrary(const fs::path& library)
+namespace {
+
+// The library's body, which the library loads from beside the kept library (the link
+// in a copy's Frameworks folder leads there) when a copy first needs it.
+constexpr const char* kRuntimeBodyFileName = "libOVLShimBody.so";
+
+// Puts `file` into the runtime folder as `name` unless the kept one is the same.
+fs::path keepRuntimeFile(const fs::path& file, const char* name)
 {
-    const fs::path kept = runtimeFolder() / runtimeLibraryFileName;
+    const fs::path kept = runtimeFolder() / name;
     int error = 0;
-    const auto contents = platform::readFileContents(library, &error);
+    const auto contents = platform::readFileContents(file, &error);
     if (!contents)
-        throw platform::FileError(error, "Couldn\u2019t read", library);
+        throw platform::FileError(error, "Couldn\u2019t read", file);
     if (platform::readFileContents(kept) != contents) {
         createFolder(runtimeFolder());
         // A new file in its place, never a rewrite of the one running copies have loaded.
         platform::writeFileAtomicallyWithMode(kept, *contents, 0755);
     }
     return kept;
+}
+
+} // namespace
+
+// The body beside `library` is kept too, when there is one.
+fs::path keepRuntimeLibrary(const fs::path& library)
+{
+    // The body first: a copy that starts meanwhile finds the body its library loads.
+    const fs::path body = library.parent_path() / kRuntimeBodyFileName;
+    std::error_code error;
+    if (fs::exists(body, error))
+        keepRuntimeFile(body, kRuntimeBodyFileName);
+    return keepRuntimeFile(library, runtimeLibraryFileName);
 }
 
 fs::path buildingFolder()

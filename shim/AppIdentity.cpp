@@ -4,6 +4,8 @@
 // Space's short id, giving the original and every copy an identity of its own.
 
 #include "GLibCalls.h"
+#include "RealFunction.h"
+#include "RealGio.h"
 #include "ShimState.h"
 #include "ShimText.h"
 
@@ -20,13 +22,6 @@ GApplication* adw_application_new(const gchar* application_id, GApplicationFlags
 
 namespace {
 
-OVL_REAL_FUNCTION(g_application_new, kGio);
-OVL_REAL_FUNCTION(g_application_set_application_id, kGio);
-OVL_REAL_FUNCTION(g_application_get_application_id, kGio);
-OVL_REAL_FUNCTION(g_application_get_is_registered, kGio);
-OVL_REAL_FUNCTION(g_application_id_is_valid, kGio);
-OVL_REAL_FUNCTION(g_application_register, kGio);
-OVL_REAL_FUNCTION(g_application_run, kGio);
 OVL_REAL_FUNCTION(gtk_application_new, kGtk3);
 OVL_REAL_FUNCTION(adw_application_new, kAdwaita);
 

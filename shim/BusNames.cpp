@@ -1,7 +1,7 @@
 #include "BusNames.h"
 
 #include "ProcessGate.h"
-#include "RealFunction.h"
+#include "RealDBus.h"
 #include "ShimState.h"
 #include "ShimText.h"
 
@@ -18,40 +18,6 @@
 using namespace ovl::shim;
 
 namespace {
-
-OVL_REAL_FUNCTION(dbus_connection_send_with_reply_and_block, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_type, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_destination, kDBus);
-OVL_REAL_FUNCTION(dbus_message_set_destination, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_sender, kDBus);
-OVL_REAL_FUNCTION(dbus_message_set_sender, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_path, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_interface, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_member, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_reply_serial, kDBus);
-OVL_REAL_FUNCTION(dbus_message_set_reply_serial, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_no_reply, kDBus);
-OVL_REAL_FUNCTION(dbus_message_set_no_reply, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_auto_start, kDBus);
-OVL_REAL_FUNCTION(dbus_message_set_auto_start, kDBus);
-OVL_REAL_FUNCTION(dbus_message_has_signature, kDBus);
-OVL_REAL_FUNCTION(dbus_message_copy, kDBus);
-OVL_REAL_FUNCTION(dbus_message_new, kDBus);
-OVL_REAL_FUNCTION(dbus_message_new_method_call, kDBus);
-OVL_REAL_FUNCTION(dbus_message_append_args, kDBus);
-OVL_REAL_FUNCTION(dbus_message_get_args, kDBus);
-OVL_REAL_FUNCTION(dbus_message_unref, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_init, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_init_append, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_get_arg_type, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_get_basic, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_next, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_recurse, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_append_basic, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_open_container, kDBus);
-OVL_REAL_FUNCTION(dbus_message_iter_close_container, kDBus);
-OVL_REAL_FUNCTION(dbus_error_init, kDBus);
-OVL_REAL_FUNCTION(dbus_error_free, kDBus);
 
 constexpr const char* kBus = "org.freedesktop.DBus";
 constexpr int kQuestionTimeout = 2000; // milliseconds

@@ -6,6 +6,8 @@
 #include "BusNames.h"
 #include "GLibCalls.h"
 #include "ProcessGate.h"
+#include "RealGio.h"
+#include "RealGLib.h"
 #include "ShimState.h"
 #include "ShimText.h"
 
@@ -20,26 +22,6 @@ using namespace ovl::shim;
 using namespace ovl::shim::glib;
 
 namespace {
-
-OVL_REAL_FUNCTION(g_bus_own_name, kGio);
-OVL_REAL_FUNCTION(g_bus_own_name_on_connection, kGio);
-OVL_REAL_FUNCTION(g_bus_own_name_with_closures, kGio);
-OVL_REAL_FUNCTION(g_bus_own_name_on_connection_with_closures, kGio);
-OVL_REAL_FUNCTION(g_dbus_proxy_new, kGio);
-OVL_REAL_FUNCTION(g_dbus_proxy_new_sync, kGio);
-OVL_REAL_FUNCTION(g_dbus_proxy_new_for_bus, kGio);
-OVL_REAL_FUNCTION(g_dbus_proxy_new_for_bus_sync, kGio);
-OVL_REAL_FUNCTION(g_dbus_connection_call_sync, kGio);
-OVL_REAL_FUNCTION(g_variant_is_of_type, kGLib);
-OVL_REAL_FUNCTION(g_variant_get_child_value, kGLib);
-OVL_REAL_FUNCTION(g_variant_get_string, kGLib);
-OVL_REAL_FUNCTION(g_variant_get_uint32, kGLib);
-OVL_REAL_FUNCTION(g_variant_get_boolean, kGLib);
-OVL_REAL_FUNCTION(g_variant_n_children, kGLib);
-OVL_REAL_FUNCTION(g_variant_new_strv, kGLib);
-OVL_REAL_FUNCTION(g_variant_new_tuple, kGLib);
-OVL_REAL_FUNCTION(g_object_set_data, kGObject);
-OVL_REAL_FUNCTION(g_object_get_data, kGObject);
 
 constexpr const char* kBus = "org.freedesktop.DBus";
 
@@ -308,6 +290,38 @@ GVariant* gioBusParametersForCopy(GDBusConnection* connection, const gchar* busN
 
 } // namespace ovl::shim
 
+namespace {
+
+// The four ways to own a bus name: each claims the Space's form of the app's name.
+template <typename Function, typename Call>
+guint ownName(const RealFunction<Function>& real, const gchar* name, Call call)
+{
+    const auto function = real.get();
+    if (!function)
+        return 0;
+    std::optional<std::string> spaced;
+    try {
+        spaced = claimedName(name);
+    } catch (...) {
+    }
+    return call(function, nameToUse(name, spaced));
+}
+
+// The four ways to make a proxy: a proxy of the app's own name reaches the instance of
+// the Space.
+template <typename Function, typename Call>
+auto proxyFor(const RealFunction<Function>& real, const gchar* name, GDBusConnection* connection, Call call)
+{
+    const auto function = real.get();
+    using Result = decltype(call(function, name));
+    if (!function)
+        return Result();
+    std::string storage;
+    return call(function, gioBusNameForCopy(name, storage, connection));
+}
+
+} // namespace
+
 extern "C" {
 
 __attribute__((visibility("default"))) guint
@@ -315,16 +329,10 @@ g_bus_own_name(GBusType bus_type, const gchar* name, GBusNameOwnerFlags flags,
                GBusAcquiredCallback bus_acquired, GBusNameAcquiredCallback name_acquired,
                GBusNameLostCallback name_lost, gpointer user_data, GDestroyNotify user_data_free_func)
 {
-    const auto real = real_g_bus_own_name.get();
-    if (!real)
-        return 0;
-    std::optional<std::string> spaced;
-    try {
-        spaced = claimedName(name);
-    } catch (...) {
-    }
-    return real(bus_type, nameToUse(name, spaced), flags, bus_acquired, name_acquired, name_lost, user_data,
-                user_data_free_func);
+    return ownName(real_g_bus_own_name, name, [&](auto real, const gchar* owned) {
+        return real(bus_type, owned, flags, bus_acquired, name_acquired, name_lost, user_data,
+                    user_data_free_func);
+    });
 }
 
 __attribute__((visibility("default"))) guint
@@ -332,16 +340,9 @@ g_bus_own_name_on_connection(GDBusConnection* connection, const gchar* name, GBu
                              GBusNameAcquiredCallback name_acquired, GBusNameLostCallback name_lost,
                              gpointer user_data, GDestroyNotify user_data_free_func)
 {
-    const auto real = real_g_bus_own_name_on_connection.get();
-    if (!real)
-        return 0;
-    std::optional<std::string> spaced;
-    try {
-        spaced = claimedName(name);
-    } catch (...) {
-    }
-    return real(connection, nameToUse(name, spaced), flags, name_acquired, name_lost, user_data,
-                user_data_free_func);
+    return ownName(real_g_bus_own_name_on_connection, name, [&](auto real, const gchar* owned) {
+        return real(connection, owned, flags, name_acquired, name_lost, user_data, user_data_free_func);
+    });
 }
 
 __attribute__((visibility("default"))) guint
@@ -349,16 +350,9 @@ g_bus_own_name_with_closures(GBusType bus_type, const gchar* name, GBusNameOwner
                              GClosure* bus_acquired_closure, GClosure* name_acquired_closure,
                              GClosure* name_lost_closure)
 {
-    const auto real = real_g_bus_own_name_with_closures.get();
-    if (!real)
-        return 0;
-    std::optional<std::string> spaced;
-    try {
-        spaced = claimedName(name);
-    } catch (...) {
-    }
-    return real(bus_type, nameToUse(name, spaced), flags, bus_acquired_closure, name_acquired_closure,
-                name_lost_closure);
+    return ownName(real_g_bus_own_name_with_closures, name, [&](auto real, const gchar* owned) {
+        return real(bus_type, owned, flags, bus_acquired_closure, name_acquired_closure, name_lost_closure);
+    });
 }
 
 __attribute__((visibility("default"))) guint
@@ -366,30 +360,19 @@ g_bus_own_name_on_connection_with_closures(GDBusConnection* connection, const gc
                                            GBusNameOwnerFlags flags, GClosure* name_acquired_closure,
                                            GClosure* name_lost_closure)
 {
-    const auto real = real_g_bus_own_name_on_connection_with_closures.get();
-    if (!real)
-        return 0;
-    std::optional<std::string> spaced;
-    try {
-        spaced = claimedName(name);
-    } catch (...) {
-    }
-    return real(connection, nameToUse(name, spaced), flags, name_acquired_closure, name_lost_closure);
+    return ownName(real_g_bus_own_name_on_connection_with_closures, name, [&](auto real, const gchar* owned) {
+        return real(connection, owned, flags, name_acquired_closure, name_lost_closure);
+    });
 }
-
-// Proxies of the app's own names reach the instance of the Space.
 
 __attribute__((visibility("default"))) void
 g_dbus_proxy_new(GDBusConnection* connection, GDBusProxyFlags flags, GDBusInterfaceInfo* info,
                  const gchar* name, const gchar* object_path, const gchar* interface_name,
                  GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
 {
-    const auto real = real_g_dbus_proxy_new.get();
-    if (!real)
-        return;
-    std::string storage;
-    real(connection, flags, info, gioBusNameForCopy(name, storage, connection), object_path, interface_name,
-         cancellable, callback, user_data);
+    proxyFor(real_g_dbus_proxy_new, name, connection, [&](auto real, const gchar* used) {
+        real(connection, flags, info, used, object_path, interface_name, cancellable, callback, user_data);
+    });
 }
 
 __attribute__((visibility("default"))) GDBusProxy*
@@ -397,12 +380,9 @@ g_dbus_proxy_new_sync(GDBusConnection* connection, GDBusProxyFlags flags, GDBusI
                       const gchar* name, const gchar* object_path, const gchar* interface_name,
                       GCancellable* cancellable, GError** error)
 {
-    const auto real = real_g_dbus_proxy_new_sync.get();
-    if (!real)
-        return nullptr;
-    std::string storage;
-    return real(connection, flags, info, gioBusNameForCopy(name, storage, connection), object_path,
-                interface_name, cancellable, error);
+    return proxyFor(real_g_dbus_proxy_new_sync, name, connection, [&](auto real, const gchar* used) {
+        return real(connection, flags, info, used, object_path, interface_name, cancellable, error);
+    });
 }
 
 __attribute__((visibility("default"))) void
@@ -410,12 +390,9 @@ g_dbus_proxy_new_for_bus(GBusType bus_type, GDBusProxyFlags flags, GDBusInterfac
                          const gchar* name, const gchar* object_path, const gchar* interface_name,
                          GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data)
 {
-    const auto real = real_g_dbus_proxy_new_for_bus.get();
-    if (!real)
-        return;
-    std::string storage;
-    real(bus_type, flags, info, gioBusNameForCopy(name, storage, nullptr), object_path, interface_name,
-         cancellable, callback, user_data);
+    proxyFor(real_g_dbus_proxy_new_for_bus, name, nullptr, [&](auto real, const gchar* used) {
+        real(bus_type, flags, info, used, object_path, interface_name, cancellable, callback, user_data);
+    });
 }
 
 __attribute__((visibility("default"))) GDBusProxy*
@@ -423,12 +400,9 @@ g_dbus_proxy_new_for_bus_sync(GBusType bus_type, GDBusProxyFlags flags, GDBusInt
                               const gchar* name, const gchar* object_path, const gchar* interface_name,
                               GCancellable* cancellable, GError** error)
 {
-    const auto real = real_g_dbus_proxy_new_for_bus_sync.get();
-    if (!real)
-        return nullptr;
-    std::string storage;
-    return real(bus_type, flags, info, gioBusNameForCopy(name, storage, nullptr), object_path, interface_name,
-                cancellable, error);
+    return proxyFor(real_g_dbus_proxy_new_for_bus_sync, name, nullptr, [&](auto real, const gchar* used) {
+        return real(bus_type, flags, info, used, object_path, interface_name, cancellable, error);
+    });
 }
 
 } // extern "C"

@@ -5,6 +5,8 @@
 
 #include "GLibCalls.h"
 #include "NotificationPost.h"
+#include "RealGio.h"
+#include "RealGLib.h"
 #include "ShimState.h"
 
 #include <string>
@@ -28,15 +30,6 @@ GVariant* gioFinishListing(GDBusConnection* connection, GAsyncResult* result, GV
 
 namespace {
 
-OVL_REAL_FUNCTION(g_dbus_proxy_call_sync, kGio);
-OVL_REAL_FUNCTION(g_dbus_proxy_call, kGio);
-OVL_REAL_FUNCTION(g_dbus_proxy_call_finish, kGio);
-OVL_REAL_FUNCTION(g_dbus_proxy_get_interface_name, kGio);
-OVL_REAL_FUNCTION(g_dbus_connection_call_sync, kGio);
-OVL_REAL_FUNCTION(g_dbus_connection_call, kGio);
-OVL_REAL_FUNCTION(g_dbus_connection_call_finish, kGio);
-OVL_REAL_FUNCTION(g_application_send_notification, kGio);
-
 // The answer of a server that accepted the notification; owned by the caller.
 GVariant* acceptedReply(NotificationPost post)
 {
@@ -44,16 +37,6 @@ GVariant* acceptedReply(NotificationPost post)
                                                             : real_g_variant_new.get()("()");
     return real_g_variant_ref_sink.get()(reply);
 }
-
-OVL_REAL_FUNCTION(g_variant_is_of_type, kGLib);
-OVL_REAL_FUNCTION(g_variant_n_children, kGLib);
-OVL_REAL_FUNCTION(g_variant_get_child_value, kGLib);
-OVL_REAL_FUNCTION(g_variant_get_string, kGLib);
-OVL_REAL_FUNCTION(g_variant_new_string, kGLib);
-OVL_REAL_FUNCTION(g_variant_new_variant, kGLib);
-OVL_REAL_FUNCTION(g_variant_new_dict_entry, kGLib);
-OVL_REAL_FUNCTION(g_variant_new_array, kGLib);
-OVL_REAL_FUNCTION(g_variant_new_tuple, kGLib);
 
 bool canRelabel()
 {
@@ -138,17 +121,6 @@ GVariant* parametersToSend(const gchar* interfaceName, const gchar* method, GVar
     }
     return parameters;
 }
-
-OVL_REAL_FUNCTION(g_application_get_dbus_connection, kGio);
-OVL_REAL_FUNCTION(g_dbus_connection_add_filter, kGio);
-OVL_REAL_FUNCTION(g_dbus_message_get_message_type, kGio);
-OVL_REAL_FUNCTION(g_dbus_message_get_interface, kGio);
-OVL_REAL_FUNCTION(g_dbus_message_get_member, kGio);
-OVL_REAL_FUNCTION(g_dbus_message_get_body, kGio);
-OVL_REAL_FUNCTION(g_dbus_message_set_body, kGio);
-OVL_REAL_FUNCTION(g_dbus_message_copy, kGio);
-OVL_REAL_FUNCTION(g_object_get_data, kGObject);
-OVL_REAL_FUNCTION(g_object_set_data, kGObject);
 
 constexpr const char* kLabellingFilter = "ovl-notification-label";
 

@@ -1,7 +1,8 @@
 // The key monitor of a locked copy: the app reads its X events through libxcb, so the
-// library stands in front of libxcb's three event functions. While the copy is locked,
-// keys, clicks, pointer motion and touches never reach the app; key presses go to the
-// lock cover instead. Control+Q alone still reaches the app, so a locked copy can be
+// library stands in front of libxcb's three event functions (Preload.cpp, which hands
+// each event here once the body is loaded, or when the event shows a window). While
+// the copy is locked, keys, clicks, pointer motion and touches never reach the app;
+// key presses go to the lock cover instead. Control+Q alone still reaches the app, so a locked copy can be
 // quit. Everything else passes untouched, and nothing is held back while unlocked.
 // The first event the app reads that only a window on the screen brings is also what
 // tells the library that the app shows windows: an open copy starts watching them
@@ -10,9 +11,9 @@
 
 #include "LockCover.h"
 #include "LockState.h"
-#include "RealFunction.h"
 #include "ShimLoop.h"
 #include "ShimState.h"
+#include "WindowEvents.h"
 #include "WindowWatch.h"
 
 #include <cstdlib>
@@ -22,11 +23,6 @@
 namespace ovl::shim {
 
 namespace {
-
-constexpr const char* kXcb = "libxcb.so.1";
-OVL_REAL_FUNCTION(xcb_wait_for_event, kXcb);
-OVL_REAL_FUNCTION(xcb_poll_for_event, kXcb);
-OVL_REAL_FUNCTION(xcb_poll_for_queued_event, kXcb);
 
 constexpr std::uint16_t kShift = 1, kControl = 4, kAlt = 8, kSuper = 64;
 constexpr std::uint32_t kLowerQ = 'q';
@@ -105,24 +101,6 @@ bool keepFromApp(xcb_generic_event_t* event)
     }
 }
 
-// Events the server sends only about a window that is, or is about to be, on the
-// screen. Every toolkit asks for some of them on its windows: exposures to draw,
-// structure changes to follow its size.
-bool showsAWindow(const xcb_generic_event_t* event)
-{
-    switch (event->response_type & 0x7f) {
-    case XCB_EXPOSE:
-    case XCB_VISIBILITY_NOTIFY:
-    case XCB_MAP_NOTIFY:
-    case XCB_REPARENT_NOTIFY:
-    case XCB_CONFIGURE_NOTIFY:
-    case XCB_FOCUS_IN:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void watchFrom(const xcb_generic_event_t* event)
 {
     if (!gActive || !showsAWindow(event))
@@ -134,51 +112,20 @@ void watchFrom(const xcb_generic_event_t* event)
     }
 }
 
-template <typename Next> xcb_generic_event_t* nextKept(Next next)
-{
-    for (;;) {
-        xcb_generic_event_t* event = next();
-        if (!event)
-            return nullptr;
-        watchFrom(event);
-        bool kept = false;
-        try {
-            kept = keepFromApp(event);
-        } catch (...) {
-        }
-        if (!kept)
-            return event;
-        std::free(event);
-    }
-}
-
 } // namespace
 
 } // namespace ovl::shim
 
-using namespace ovl::shim;
-
-extern "C" __attribute__((visibility("default"))) xcb_generic_event_t* xcb_wait_for_event(xcb_connection_t* c)
+// Whether the app must not see `event`; the first event that shows a window starts
+// the watch.
+extern "C" __attribute__((visibility("default"))) bool OVLShimBodyKeepsEvent(void* event)
 {
-    auto real = real_xcb_wait_for_event.get();
-    if (!real)
-        return nullptr;
-    return nextKept([&] { return real(c); });
-}
-
-extern "C" __attribute__((visibility("default"))) xcb_generic_event_t* xcb_poll_for_event(xcb_connection_t* c)
-{
-    auto real = real_xcb_poll_for_event.get();
-    if (!real)
-        return nullptr;
-    return nextKept([&] { return real(c); });
-}
-
-extern "C" __attribute__((visibility("default"))) xcb_generic_event_t*
-xcb_poll_for_queued_event(xcb_connection_t* c)
-{
-    auto real = real_xcb_poll_for_queued_event.get();
-    if (!real)
-        return nullptr;
-    return nextKept([&] { return real(c); });
+    using namespace ovl::shim;
+    auto* generic = static_cast<xcb_generic_event_t*>(event);
+    watchFrom(generic);
+    try {
+        return keepFromApp(generic);
+    } catch (...) {
+        return false;
+    }
 }

@@ -4,14 +4,13 @@
 // each address (see spaceSocketAddress); the original's socket is never reached,
 // never replaced and never removed by a copy, and the original never finds a copy's.
 //
-// Sockets of the desktop (the display, the buses, sound, the keyring and the like) are
-// left alone before anything else is looked at, so the cost stays out of the copy's
-// start-up.
+// Which addresses are an app's own is decided in SocketAddress.h.
 
 #include "ProcessGate.h"
 #include "RealFunction.h"
 #include "ShimState.h"
 #include "ShimText.h"
+#include "SocketAddress.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -35,30 +34,6 @@ OVL_REAL_FUNCTION(connect, kLibc);
 // Spelled out: the declaration carries an attribute a template argument cannot.
 constinit RealFunction<int (*)(const char*)> real_unlink{"unlink", kLibc};
 
-// Folders and names of the desktop's own sockets, relative to the folders below.
-constexpr std::string_view kDesktopSockets[] = {".X11-unix/",
-                                                ".ICE-unix/",
-                                                ".XIM-unix/",
-                                                ".font-unix/",
-                                                "dbus-",
-                                                "bus",
-                                                "pulse/",
-                                                "pipewire-",
-                                                "wayland-",
-                                                "at-spi",
-                                                "dconf/",
-                                                "gvfs",
-                                                "keyring",
-                                                "gnupg/",
-                                                "systemd/",
-                                                "ssh-",
-                                                "ibus",
-                                                "fcitx",
-                                                "speech-dispatcher/",
-                                                "flatpak",
-                                                "doc/",
-                                                "kdeinit5__"};
-
 bool separatesSockets()
 {
     return gActive && gNative && !gShortID.empty();
@@ -70,68 +45,13 @@ bool findsSpaceSockets()
     return (gActive || gHelper) && gNative && !gShortID.empty();
 }
 
-// The part of `path` after one of the folders where apps keep their sockets; nothing
-// when it lies elsewhere.
-std::optional<std::string_view> insideSocketFolder(std::string_view path)
-{
-    for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"})
-        if (const char* folder = getenv(variable); folder && *folder) {
-            std::string_view base(folder);
-            while (base.size() > 1 && base.back() == '/')
-                base.remove_suffix(1);
-            if (path.size() > base.size() + 1 && path.starts_with(base) && path[base.size()] == '/')
-                return path.substr(base.size() + 1);
-        }
-    for (const std::string_view base : {"/tmp/", "/var/tmp/", "/dev/shm/"})
-        if (path.size() > base.size() && path.starts_with(base))
-            return path.substr(base.size());
-    return std::nullopt;
-}
-
-bool isDesktopSocket(std::string_view name)
-{
-    for (const std::string_view prefix : kDesktopSockets)
-        if (name.starts_with(prefix))
-            return true;
-    return false;
-}
-
-// The address in a socket address: a path, or an abstract name with its zero byte.
-std::string_view addressOf(const sockaddr_un* address, socklen_t length)
-{
-    const auto offset = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path));
-    if (length <= offset)
-        return {};
-    std::string_view text(address->sun_path, length - offset);
-    if (!text.empty() && text.front() != '\0')
-        return text.substr(0, strnlen(text.data(), text.size()));
-    // Many programs give an abstract name the whole socket address, padded with zero
-    // bytes: the name is read without them, so that its Space's form still fits.
-    while (text.size() > 1 && text.back() == '\0')
-        text.remove_suffix(1);
-    return text;
-}
-
 // The Space's form of an app's socket address, or nothing for addresses left alone.
 std::optional<std::string> spaceAddressFor(const sockaddr* address, socklen_t length)
 {
-    if (!address || address->sa_family != AF_UNIX || !findsSpaceSockets())
+    if (!findsSpaceSockets())
         return std::nullopt;
-    const std::string_view given = addressOf(reinterpret_cast<const sockaddr_un*>(address), length);
+    const std::string_view given = sockets::appSocketAddress(address, length);
     if (given.empty())
-        return std::nullopt;
-    // An abstract name is read as the path it usually spells.
-    const std::string_view path = given.front() == '\0' ? given.substr(1) : given;
-    std::string_view name = path;
-    if (path.starts_with('/')) {
-        const auto inside = insideSocketFolder(path);
-        if (!inside)
-            return std::nullopt;
-        name = *inside;
-    } else if (given.front() != '\0') {
-        return std::nullopt; // a path relative to the working folder
-    }
-    if (isDesktopSocket(name))
         return std::nullopt;
     std::string spaced = spaceSocketAddress(given, gShortID);
     if (spaced.empty())

@@ -1,6 +1,7 @@
 #include "LockCover.h"
 
 #include "CairoCalls.h"
+#include "CoverLayout.h"
 #include "LockRules.h"
 #include "LockSettings.h"
 #include "LockState.h"
@@ -24,43 +25,9 @@ namespace ovl::shim::LockCover {
 namespace {
 
 constexpr std::uint32_t kReturn = 0xff0d, kEnter = 0xff8d, kBackSpace = 0xff08, kEscape = 0xff1b,
-                        kSpace = 0x20;
+                        kSpace = 0x20, kTab = 0xff09, kLeftTab = 0xfe20;
 constexpr std::uint16_t kShiftMask = 1, kLockMask = 2, kControlMask = 4, kAltMask = 8, kSuperMask = 64;
 constexpr std::size_t kLongestPin = 8;
-
-enum class Action { None, Digit, Backspace, Unlock, TouchID, ShowBackup };
-
-struct Button {
-    double x = 0, y = 0, width = 0, height = 0;
-    std::string label;
-    Action action = Action::None;
-    char digit = 0;
-    bool tinted = false;
-    bool contains(double px, double py) const
-    {
-        return px >= x && px < x + width && py >= y && py < y + height;
-    }
-};
-
-struct Line {
-    std::string text;
-    double y = 0; // baseline
-};
-
-struct Layout {
-    double badgeX = 0, badgeY = 0;
-    Line title;
-    std::vector<Line> hint;
-    std::vector<Line> question;
-    bool hasField = false;
-    double fieldX = 0, fieldY = 0;
-    std::vector<Button> keys;
-    bool hasPattern = false;
-    double patternX = 0, patternY = 0;
-    std::vector<Button> buttons;
-    double statusY = 0;
-    double centerX = 0;
-};
 
 // What all covers show; the library's thread only.
 struct State {
@@ -72,7 +39,9 @@ struct State {
     PatternPath pattern;
     bool dragging = false;
     double fingerX = 0, fingerY = 0;
-    std::map<std::pair<int, int>, Layout> layouts; // by cover size, as last drawn
+    // The button Tab has moved to (an index into the cover's buttons), or the field.
+    std::optional<std::size_t> focusedButton;
+    std::map<std::pair<int, int>, CoverLayout> layouts; // by cover size, as last drawn
 };
 State gState;
 
@@ -100,6 +69,7 @@ Facts currentFacts()
         gState.typed.clear();
         gState.secretRevealed = false;
         gState.pattern.clear();
+        gState.focusedButton.reset();
         gState.layouts.clear();
     }
     const auto& method = facts.config.method;
@@ -119,11 +89,11 @@ std::string OVLAppName()
     return std::string(gAppName.empty() ? gSpaceName : gAppName);
 }
 
-void setFont(const CairoCalls& c, cairo_t* cr, double size, bool bold)
+void setFont(const CairoCalls& c, cairo_t* cr, const CoverFont& font)
 {
     c.cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                             bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    c.cairo_set_font_size(cr, size);
+                             font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    c.cairo_set_font_size(cr, font.size);
 }
 
 double textWidth(const CairoCalls& c, cairo_t* cr, const std::string& text)
@@ -133,151 +103,45 @@ double textWidth(const CairoCalls& c, cairo_t* cr, const std::string& text)
     return extents.x_advance;
 }
 
-std::vector<std::string> wrap(const CairoCalls& c, cairo_t* cr, const std::string& text, double width)
+MeasureText measurerFor(const CairoCalls& c, cairo_t* cr)
 {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string word = text.substr(start, end - start);
-        const std::string candidate = line.empty() ? word : line + " " + word;
-        if (!line.empty() && textWidth(c, cr, candidate) > width) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = candidate;
-        }
-        start = end + 1;
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
+    return [&c, cr](const std::string& text, const CoverFont& font) {
+        setFont(c, cr, font);
+        return textWidth(c, cr, text);
+    };
 }
 
-std::vector<Button> buttonsFor(const Facts& facts)
+std::vector<CoverButton> buttonsFor(const Facts& facts)
 {
-    std::vector<Button> buttons;
+    std::vector<CoverButton> buttons;
     const auto& method = facts.config.method;
     if (!method) {
-        buttons.push_back({0, 0, 0, 0, "Unlock", Action::Unlock, 0, true});
+        buttons.push_back({"Unlock", CoverAction::Unlock, true});
     } else if (*method == "touchID" && facts.touchIDReady && !gState.secretRevealed) {
-        buttons.push_back({0, 0, 0, 0, "Use Fingerprint", Action::TouchID, 0, true});
-        buttons.push_back({0, 0, 0, 0, "Use Backup PIN", Action::ShowBackup, 0, false});
+        buttons.push_back({"Use Fingerprint", CoverAction::Fingerprint, true});
+        buttons.push_back({"Use Backup PIN", CoverAction::ShowBackup, false});
     } else {
         if (*method != "pattern")
-            buttons.push_back({0, 0, 0, 0, "Unlock", Action::Unlock, 0, true});
+            buttons.push_back({"Unlock", CoverAction::Unlock, true});
         if (facts.touchIDReady)
-            buttons.push_back({0, 0, 0, 0, "Use Fingerprint", Action::TouchID, 0, false});
+            buttons.push_back({"Use Fingerprint", CoverAction::Fingerprint, false});
     }
     return buttons;
 }
 
-Layout layOut(const CairoCalls& c, cairo_t* cr, const Facts& facts, int width, int height)
+CoverContent contentFor(const Facts& facts)
 {
-    Layout layout;
     const auto& method = facts.config.method;
-    // Heights of the stacked parts, then one pass placing them from the top.
-    setFont(c, cr, 13, false);
-    const auto hint = wrap(c, cr, coverHint(method, facts.touchIDReady, facts.fingerprintsChanged), 340);
-    setFont(c, cr, 14, true);
-    const auto question =
-        method == "question" ? wrap(c, cr, facts.config.question, 340) : std::vector<std::string>();
-    const bool digits = facts.config.usesDigits();
-    const bool pattern = method == "pattern";
-    const bool field = !pattern && (method || facts.fieldShown);
-    const double keypadHeight = 4 * 32 + 3 * 6;
-    double secretHeight = 0;
-    if (pattern)
-        secretHeight = 216;
-    else if (method && !facts.secretHidden)
-        secretHeight = 28 + (digits ? 12 + keypadHeight : 0);
-    else if (!method && facts.fieldShown)
-        secretHeight = 28;
-    auto buttons = buttonsFor(facts);
-    double total = 64 + 18 + 24 + 12 + double(hint.size()) * 17 + 18;
-    if (!question.empty())
-        total += double(question.size()) * 18 + 12;
-    if (secretHeight > 0)
-        total += secretHeight + 12;
-    if (!buttons.empty())
-        total += 32 + 12;
-    total += 16;
-    layout.centerX = width / 2.0;
-    double y = std::max(16.0, (height - total) / 2);
-    layout.badgeX = layout.centerX - 32;
-    layout.badgeY = y;
-    y += 64 + 18;
-    layout.title = {"", y + 19};
-    y += 24 + 12;
-    for (const auto& text : hint) {
-        layout.hint.push_back({text, y + 13});
-        y += 17;
-    }
-    y += 18;
-    for (const auto& text : question) {
-        layout.question.push_back({text, y + 14});
-        y += 18;
-    }
-    if (!question.empty())
-        y += 12;
-    if (pattern) {
-        layout.hasPattern = true;
-        layout.patternX = layout.centerX - 108;
-        layout.patternY = y;
-        y += 216 + 12;
-    } else if (field && secretHeight > 0) {
-        layout.hasField = true;
-        layout.fieldX = layout.centerX - 110;
-        layout.fieldY = y;
-        y += 28;
-        if (digits && method) {
-            y += 12;
-            static const char* kKeys = "123456789 0<";
-            for (int i = 0; i < 12; ++i) {
-                if (kKeys[i] == ' ')
-                    continue;
-                Button key;
-                key.x = layout.centerX - 95 + (i % 3) * (58 + 8);
-                key.y = y + (i / 3) * (32 + 6);
-                key.width = 58;
-                key.height = 32;
-                if (kKeys[i] == '<') {
-                    key.label = "\u232b";
-                    key.action = Action::Backspace;
-                } else {
-                    key.label = std::string(1, kKeys[i]);
-                    key.action = Action::Digit;
-                    key.digit = kKeys[i];
-                }
-                layout.keys.push_back(key);
-            }
-            y += keypadHeight;
-        }
-        y += 12;
-    }
-    if (!buttons.empty()) {
-        setFont(c, cr, 13, false);
-        double rowWidth = 0;
-        for (auto& button : buttons) {
-            button.width = std::ceil(textWidth(c, cr, button.label)) + 32;
-            button.height = 32;
-            rowWidth += button.width;
-        }
-        rowWidth += 8 * double(buttons.size() - 1);
-        double x = layout.centerX - rowWidth / 2;
-        for (auto& button : buttons) {
-            button.x = x;
-            button.y = y;
-            x += button.width + 8;
-        }
-        layout.buttons = std::move(buttons);
-        y += 32 + 12;
-    }
-    layout.statusY = y + 12;
-    return layout;
+    CoverContent content;
+    content.title = title();
+    content.hint = coverHint(method, facts.touchIDReady, facts.fingerprintsChanged);
+    if (method == "question")
+        content.question = facts.config.question;
+    content.pattern = method == "pattern";
+    content.field = method ? !content.pattern && !facts.secretHidden : facts.fieldShown;
+    content.keypad = content.field && method && facts.config.usesDigits();
+    content.buttons = buttonsFor(facts);
+    return content;
 }
 
 void roundedRectangle(const CairoCalls& c, cairo_t* cr, double x, double y, double w, double h, double r)
@@ -296,28 +160,32 @@ void centredText(const CairoCalls& c, cairo_t* cr, const std::string& text, doub
     c.cairo_show_text(cr, text.c_str());
 }
 
-void drawBadge(const CairoCalls& c, cairo_t* cr, double x, double y)
+// The padlock badge, drawn for 64 pixels and scaled to the box.
+void drawBadge(const CairoCalls& c, cairo_t* cr, const CoverBox& box)
 {
+    const double k = box.width / 64, x = box.x, y = box.y;
     c.cairo_set_source_rgba(cr, gColor.red, gColor.green, gColor.blue, 1);
     c.cairo_new_path(cr);
-    c.cairo_arc(cr, x + 32, y + 32, 32, 0, 2 * M_PI);
+    c.cairo_arc(cr, x + 32 * k, y + 32 * k, 32 * k, 0, 2 * M_PI);
     c.cairo_fill(cr);
     // The padlock: a shackle over a rounded body, in white.
     c.cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    c.cairo_set_line_width(cr, 3.5);
+    c.cairo_set_line_width(cr, 3.5 * k);
     c.cairo_new_path(cr);
-    c.cairo_arc(cr, x + 32, y + 28, 7, M_PI, 2 * M_PI);
-    c.cairo_line_to(cr, x + 39, y + 31);
-    c.cairo_move_to(cr, x + 25, y + 28);
-    c.cairo_line_to(cr, x + 25, y + 31);
+    c.cairo_arc(cr, x + 32 * k, y + 28 * k, 7 * k, M_PI, 2 * M_PI);
+    c.cairo_line_to(cr, x + 39 * k, y + 31 * k);
+    c.cairo_move_to(cr, x + 25 * k, y + 28 * k);
+    c.cairo_line_to(cr, x + 25 * k, y + 31 * k);
     c.cairo_stroke(cr);
-    roundedRectangle(c, cr, x + 20, y + 30, 24, 17, 3);
+    roundedRectangle(c, cr, x + 20 * k, y + 30 * k, 24 * k, 17 * k, 3 * k);
     c.cairo_fill(cr);
 }
 
-void drawButton(const CairoCalls& c, cairo_t* cr, const Button& button, bool enabled, double fontSize)
+void drawButton(const CairoCalls& c, cairo_t* cr, const CoverButton& button, const CoverFont& font,
+                bool enabled, bool focused)
 {
-    roundedRectangle(c, cr, button.x, button.y, button.width, button.height, 7);
+    const CoverBox& box = button.box;
+    roundedRectangle(c, cr, box.x, box.y, box.width, box.height, 7);
     if (button.tinted)
         c.cairo_set_source_rgba(cr, gColor.red, gColor.green, gColor.blue, enabled ? 1 : 0.5);
     else
@@ -326,46 +194,62 @@ void drawButton(const CairoCalls& c, cairo_t* cr, const Button& button, bool ena
     c.cairo_set_source_rgba(cr, 0, 0, 0, 0.18);
     c.cairo_set_line_width(cr, 1);
     c.cairo_stroke(cr);
+    if (focused) {
+        // The keyboard focus: a ring in the Space colour just outside the button.
+        roundedRectangle(c, cr, box.x - 3, box.y - 3, box.width + 6, box.height + 6, 9);
+        c.cairo_set_source_rgba(cr, gColor.red, gColor.green, gColor.blue, 0.85);
+        c.cairo_set_line_width(cr, 2);
+        c.cairo_stroke(cr);
+    }
     if (button.tinted)
         c.cairo_set_source_rgba(cr, 1, 1, 1, 1);
     else
         c.cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, enabled ? 1 : 0.5);
-    setFont(c, cr, fontSize, false);
-    cairo_font_extents_t font{};
-    c.cairo_font_extents(cr, &font);
-    centredText(c, cr, button.label, button.x + button.width / 2,
-                button.y + button.height / 2 + (font.ascent - font.descent) / 2);
+    setFont(c, cr, font);
+    cairo_font_extents_t extents{};
+    c.cairo_font_extents(cr, &extents);
+    centredText(c, cr, button.label, box.x + box.width / 2,
+                box.y + box.height / 2 + (extents.ascent - extents.descent) / 2);
 }
 
-void drawField(const CairoCalls& c, cairo_t* cr, const Layout& layout, const Facts& facts)
+void drawField(const CairoCalls& c, cairo_t* cr, const CoverLayout& layout, const Facts& facts)
 {
-    roundedRectangle(c, cr, layout.fieldX, layout.fieldY, 220, 28, 6);
+    const CoverBox& box = layout.field;
+    const double centerX = box.x + box.width / 2;
+    roundedRectangle(c, cr, box.x, box.y, box.width, box.height, 6);
     c.cairo_set_source_rgba(cr, 1, 1, 1, gState.enabled ? 1 : 0.6);
     c.cairo_fill_preserve(cr);
-    c.cairo_set_source_rgba(cr, gColor.red, gColor.green, gColor.blue, 0.8);
+    c.cairo_set_source_rgba(cr, gColor.red, gColor.green, gColor.blue, gState.focusedButton ? 0.4 : 0.8);
     c.cairo_set_line_width(cr, 1.5);
     c.cairo_stroke(cr);
-    setFont(c, cr, 15, false);
-    const double baseline = layout.fieldY + 19;
+    setFont(c, cr, {layout.fieldFontSize, false});
+    cairo_font_extents_t extents{};
+    c.cairo_font_extents(cr, &extents);
+    const double baseline = box.y + box.height / 2 + (extents.ascent - extents.descent) / 2;
     if (gState.typed.empty()) {
         c.cairo_set_source_rgba(cr, 0.55, 0.55, 0.55, 1);
-        centredText(c, cr, facts.config.method ? secretPlaceholder(facts.config.method) : "Password",
-                    layout.centerX, baseline);
+        centredText(c, cr, facts.config.method ? secretPlaceholder(facts.config.method) : "Password", centerX,
+                    baseline);
         return;
     }
-    // Never the typed text itself: one bullet per character.
+    // Never the typed text itself: one bullet per character, the last ones when they
+    // are more than the field holds.
     std::string bullets;
     for (unsigned char byte : gState.typed)
         if ((byte & 0xC0) != 0x80)
             bullets += "\u2022";
+    while (bullets.size() > 3 && textWidth(c, cr, bullets) > box.width - 12)
+        bullets.erase(0, 3);
     c.cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
-    centredText(c, cr, bullets, layout.centerX, baseline);
+    centredText(c, cr, bullets, centerX, baseline);
 }
 
-void drawPattern(const CairoCalls& c, cairo_t* cr, const Layout& layout)
+void drawPattern(const CairoCalls& c, cairo_t* cr, const CoverLayout& layout)
 {
-    const double x = layout.patternX, y = layout.patternY, w = 216;
-    roundedRectangle(c, cr, x + 0.5, y + 0.5, w - 1, w - 1, 16);
+    const double x = layout.pattern.x, y = layout.pattern.y, w = layout.pattern.width;
+    // Lines and dots keep their proportions to the pad's full size.
+    const double k = w / 216;
+    roundedRectangle(c, cr, x + 0.5, y + 0.5, w - 1, w - 1, 16 * k);
     c.cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
     c.cairo_fill_preserve(cr);
     c.cairo_set_source_rgba(cr, 0, 0, 0, 0.6 * 0.2);
@@ -374,7 +258,7 @@ void drawPattern(const CairoCalls& c, cairo_t* cr, const Layout& layout)
     const auto& dots = gState.pattern.dots();
     if (!dots.empty()) {
         c.cairo_set_source_rgba(cr, gColor.red, gColor.green, gColor.blue, 0.65);
-        c.cairo_set_line_width(cr, 6);
+        c.cairo_set_line_width(cr, std::max(3.0, 6 * k));
         c.cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         c.cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         c.cairo_new_path(cr);
@@ -395,22 +279,32 @@ void drawPattern(const CairoCalls& c, cairo_t* cr, const Layout& layout)
         c.cairo_new_path(cr);
         if (chosen) {
             c.cairo_set_source_rgba(cr, gColor.red, gColor.green, gColor.blue, 0.18);
-            c.cairo_arc(cr, x + cx, y + cy, 22, 0, 2 * M_PI);
+            c.cairo_arc(cr, x + cx, y + cy, 22 * k, 0, 2 * M_PI);
             c.cairo_fill(cr);
             c.cairo_set_source_rgba(cr, gColor.red, gColor.green, gColor.blue, 1);
-            c.cairo_arc(cr, x + cx, y + cy, 10, 0, 2 * M_PI);
+            c.cairo_arc(cr, x + cx, y + cy, 10 * k, 0, 2 * M_PI);
         } else {
             c.cairo_set_source_rgba(cr, 0.24, 0.24, 0.26, 0.45 * 0.6);
-            c.cairo_arc(cr, x + cx, y + cy, 7, 0, 2 * M_PI);
+            c.cairo_arc(cr, x + cx, y + cy, std::max(4.0, 7 * k), 0, 2 * M_PI);
         }
         c.cairo_fill(cr);
     }
 }
 
+void drawLines(const CairoCalls& c, cairo_t* cr, const std::vector<CoverLine>& lines, const CoverFont& font,
+               double centerX)
+{
+    setFont(c, cr, font);
+    for (const auto& line : lines)
+        centredText(c, cr, line.text, centerX, line.baseline);
+}
+
 void draw(const CairoCalls& c, cairo_t* cr, int width, int height)
 {
     const Facts facts = currentFacts();
-    Layout layout = layOut(c, cr, facts, width, height);
+    CoverLayout layout = layOutCover(contentFor(facts), width, height, measurerFor(c, cr));
+    if (gState.focusedButton && *gState.focusedButton >= layout.buttons.size())
+        gState.focusedButton.reset();
     // The window background, tinted from the top with the Space colour.
     c.cairo_set_source_rgba(cr, 0.93, 0.93, 0.93, 1);
     c.cairo_paint(cr);
@@ -421,30 +315,27 @@ void draw(const CairoCalls& c, cairo_t* cr, int width, int height)
     c.cairo_paint(cr);
     c.cairo_pattern_destroy(tint);
 
-    drawBadge(c, cr, layout.badgeX, layout.badgeY);
+    if (layout.badge.width > 0)
+        drawBadge(c, cr, layout.badge);
     c.cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
-    setFont(c, cr, 20, true);
-    centredText(c, cr, title(), layout.centerX, layout.title.y);
+    drawLines(c, cr, {layout.title}, layout.titleFont, layout.centerX);
     c.cairo_set_source_rgba(cr, 0.4, 0.4, 0.4, 1);
-    setFont(c, cr, 13, false);
-    for (const auto& line : layout.hint)
-        centredText(c, cr, line.text, layout.centerX, line.y);
+    drawLines(c, cr, layout.hint, layout.hintFont, layout.centerX);
     c.cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
-    setFont(c, cr, 14, true);
-    for (const auto& line : layout.question)
-        centredText(c, cr, line.text, layout.centerX, line.y);
+    drawLines(c, cr, layout.question, layout.questionFont, layout.centerX);
     if (layout.hasField)
         drawField(c, cr, layout, facts);
     for (const auto& key : layout.keys)
-        drawButton(c, cr, key, gState.enabled, 17);
+        drawButton(c, cr, key, layout.keyFont, gState.enabled, false);
     if (layout.hasPattern)
         drawPattern(c, cr, layout);
-    for (const auto& button : layout.buttons)
-        drawButton(c, cr, button, gState.enabled, 13);
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i)
+        drawButton(c, cr, layout.buttons[i], layout.buttonFont, gState.enabled, gState.focusedButton == i);
     if (!gState.status.empty()) {
         c.cairo_set_source_rgba(cr, 1, 0.584, 0, 1);
-        setFont(c, cr, 12, false);
-        centredText(c, cr, gState.status, layout.centerX, layout.statusY);
+        const auto measure = measurerFor(c, cr);
+        layout.status.text = elideEnd(gState.status, layout.statusWidth, layout.statusFont, measure);
+        drawLines(c, cr, {layout.status}, layout.statusFont, layout.centerX);
     }
     gState.layouts[{width, height}] = std::move(layout);
 }
@@ -515,32 +406,48 @@ std::uint32_t characterOf(std::uint32_t keysym)
     return 0;
 }
 
-void act(const Button& button, const Facts& facts)
+void act(const CoverButton& button, const Facts& facts)
 {
     switch (button.action) {
-    case Action::Digit:
+    case CoverAction::Digit:
         if (gState.enabled && gState.typed.size() <= 7) {
             gState.typed += button.digit;
             pinChanged(facts);
         }
         break;
-    case Action::Backspace:
+    case CoverAction::Backspace:
         if (gState.enabled)
             removeLastCharacter();
         break;
-    case Action::Unlock:
+    case CoverAction::Unlock:
         if (gState.enabled)
             submit(facts);
         break;
-    case Action::TouchID:
+    case CoverAction::Fingerprint:
         Lock::promptUnlock();
         break;
-    case Action::ShowBackup:
+    case CoverAction::ShowBackup:
         showSecretEntry();
         break;
-    case Action::None:
+    case CoverAction::None:
         break;
     }
+}
+
+// Tab and Shift+Tab: from the field (or the cover itself) through the buttons and back.
+void moveFocus(std::size_t buttons, bool backwards)
+{
+    if (buttons == 0)
+        return;
+    auto& focus = gState.focusedButton;
+    if (!backwards)
+        focus = !focus                 ? std::optional<std::size_t>(0)
+                : *focus + 1 < buttons ? std::optional<std::size_t>(*focus + 1)
+                                       : std::nullopt;
+    else
+        focus = !focus       ? std::optional<std::size_t>(buttons - 1)
+                : *focus > 0 ? std::optional<std::size_t>(*focus - 1)
+                             : std::nullopt;
 }
 
 // The connection cairo last drew on (there is one at a time).
@@ -599,19 +506,20 @@ void pointer(Pointer kind, double x, double y, int width, int height)
     auto found = gState.layouts.find({width, height});
     if (found == gState.layouts.end())
         return;
-    const Layout layout = found->second;
+    const CoverLayout layout = found->second;
     const Facts facts = currentFacts();
     if (layout.hasPattern && (kind == Pointer::Press || gState.dragging)) {
-        const double px = x - layout.patternX, py = y - layout.patternY;
+        const double side = layout.pattern.width;
+        const double px = x - layout.pattern.x, py = y - layout.pattern.y;
         if (kind == Pointer::Press) {
-            if (px < 0 || py < 0 || px >= 216 || py >= 216)
+            if (px < 0 || py < 0 || px >= side || py >= side)
                 return;
             gState.pattern.clear();
             gState.dragging = true;
         }
         gState.fingerX = px;
         gState.fingerY = py;
-        gState.pattern.track(px, py, 216);
+        gState.pattern.track(px, py, side);
         if (kind == Pointer::Release) {
             gState.dragging = false;
             std::string code = gState.pattern.finish();
@@ -624,8 +532,8 @@ void pointer(Pointer kind, double x, double y, int width, int height)
     if (kind != Pointer::Release)
         return;
     for (const auto* buttons : {&layout.keys, &layout.buttons}) {
-        for (const Button& button : *buttons) {
-            if (button.contains(x, y)) {
+        for (const CoverButton& button : *buttons) {
+            if (button.box.contains(x, y)) {
                 act(button, facts);
                 WindowWatch::redrawCovers();
                 return;
@@ -638,7 +546,14 @@ void key(std::uint32_t keysym, std::uint16_t state)
 {
     const Facts facts = currentFacts();
     const bool commandHeld = state & (kControlMask | kAltMask | kSuperMask);
-    if (keysym == kReturn || keysym == kEnter) {
+    const auto buttons = buttonsFor(facts);
+    if (gState.focusedButton && *gState.focusedButton >= buttons.size())
+        gState.focusedButton.reset();
+    if (keysym == kTab || keysym == kLeftTab) {
+        moveFocus(buttons.size(), keysym == kLeftTab || (state & kShiftMask));
+    } else if (gState.focusedButton && (keysym == kReturn || keysym == kEnter || keysym == kSpace)) {
+        act(buttons[*gState.focusedButton], facts);
+    } else if (keysym == kReturn || keysym == kEnter) {
         if (gState.enabled)
             submit(facts);
     } else if (keysym == kEscape) {
@@ -651,6 +566,9 @@ void key(std::uint32_t keysym, std::uint16_t state)
         if ((state & kLockMask) && !(state & kShiftMask) && character < 0x80 && std::islower(int(character)))
             character = std::uint32_t(std::toupper(int(character)));
         const bool digit = character >= '0' && character <= '9';
+        // Typing goes to the field, and so does the focus.
+        if (facts.fieldShown || facts.secretHidden)
+            gState.focusedButton.reset();
         if (facts.secretHidden && facts.config.usesDigits() && digit) {
             gState.secretRevealed = true;
             gState.typed += char(character);
@@ -680,6 +598,7 @@ void setPasscodeEnabled(bool enabled)
 void showSecretEntry()
 {
     gState.secretRevealed = true;
+    gState.focusedButton.reset();
 }
 
 void reset()
@@ -690,6 +609,7 @@ void reset()
     gState.dragging = false;
     gState.status.clear();
     gState.enabled = true;
+    gState.focusedButton.reset();
 }
 
 } // namespace ovl::shim::LockCover

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string_view>
 #include <sys/auxv.h>
 #include <unistd.h>
@@ -16,12 +16,14 @@ namespace {
 std::string_view fileNameOf(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    return path;
 }
 
-std::string resolved(const char* path)
+// The path with links resolved, in `buffer`; empty when it cannot be resolved.
+std::string_view resolved(const char* path, char (&buffer)[PATH_MAX])
 {
-    char buffer[PATH_MAX];
     if (!path || !realpath(path, buffer))
         return {};
     return buffer;
@@ -39,7 +41,7 @@ std::optional<pid_t> pidFrom(const char* text)
     return pid;
 }
 
-bool namesThisProgram(const char* executableNamed, const std::string& ownProgram)
+bool namesThisProgram(const char* executableNamed, std::string_view ownProgram)
 {
     if (!executableNamed || !*executableNamed || ownProgram.empty())
         return false;
@@ -47,7 +49,11 @@ bool namesThisProgram(const char* executableNamed, const std::string& ownProgram
     // A bare name stands for a program whose folder is not known in advance (a mounted image).
     if (named.find('/') == std::string_view::npos)
         return fileNameOf(ownProgram) == named;
-    const std::string target = resolved(executableNamed);
+    // The program's own path needs no resolving: it came resolved from the kernel.
+    if (named == ownProgram)
+        return true;
+    char buffer[PATH_MAX];
+    const std::string_view target = resolved(executableNamed, buffer);
     return !target.empty() && target == ownProgram;
 }
 
@@ -85,14 +91,19 @@ ProcessRole roleOf(const ProcessFacts& facts)
     return named ? ProcessRole::Helper : ProcessRole::App;
 }
 
-ProcessFacts ownProcessFacts()
+ProcessFacts ownProcessFacts(ProcessTexts& texts)
 {
     ProcessFacts facts;
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    const ssize_t length = readlink("/proc/self/exe", texts.ownProgram, sizeof texts.ownProgram - 1);
     if (length > 0)
-        facts.ownProgram.assign(buffer, static_cast<std::size_t>(length));
-    facts.startedFile = resolved(reinterpret_cast<const char*>(getauxval(AT_EXECFN)));
+        facts.ownProgram = std::string_view(texts.ownProgram, static_cast<std::size_t>(length));
+    // Usually the file exec'd is the program, named by its resolved path: then there
+    // is nothing to resolve.
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started && !facts.ownProgram.empty() && facts.ownProgram == started)
+        facts.startedFile = facts.ownProgram;
+    else
+        facts.startedFile = resolved(started, texts.startedFile);
     facts.executableNamed = getenv("OVL_EXEC");
     facts.pid = getpid();
     facts.launcherPid = pidFrom(getenv(kLauncherPidVariable));
@@ -100,31 +111,40 @@ ProcessFacts ownProcessFacts()
     return facts;
 }
 
+namespace {
+
+// The variable's entry, and room for the environment with it added: setenv would
+// start the allocator in every program of a copy, at a cost that shows in the start of
+// the smallest ones. A larger environment takes setenv's way.
+// Together, so that a small environment and the entry share one page.
+struct AppEnvironment {
+    char appPid[48]{};
+    char* entries[1024]{};
+};
+constinit AppEnvironment gApp;
+
+} // namespace
+
 void markAsApp()
 {
-    setenv(kAppPidVariable, std::to_string(getpid()).c_str(), 1);
-}
-
-bool isStartedByThisApp(pid_t pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
-    std::string environment;
-    char buffer[4096];
-    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;)
-        environment.append(buffer, static_cast<std::size_t>(got));
-    close(file);
-    const std::string entry = std::string(kAppPidVariable) + "=" + std::to_string(getpid());
-    const std::string_view all(environment);
-    for (std::size_t at = 0; at < all.size();) {
-        const std::size_t end = std::min(all.find('\0', at), all.size());
-        if (all.substr(at, end - at) == entry)
-            return true;
-        at = end + 1;
+    const int length =
+        std::snprintf(gApp.appPid, sizeof gApp.appPid, "%s=%d", kAppPidVariable, static_cast<int>(getpid()));
+    const std::string_view name(kAppPidVariable);
+    std::size_t count = 0;
+    for (char** entry = environ; entry && *entry; ++entry, ++count) {
+        if (std::string_view(*entry).starts_with(name) && (*entry)[name.size()] == '=') {
+            *entry = gApp.appPid;
+            return;
+        }
     }
-    return false;
+    if (length <= 0 || count + 2 > std::size(gApp.entries)) {
+        setenv(kAppPidVariable, gApp.appPid + name.size() + 1, 1);
+        return;
+    }
+    std::copy(environ, environ + count, gApp.entries);
+    gApp.entries[count] = gApp.appPid;
+    gApp.entries[count + 1] = nullptr;
+    environ = gApp.entries;
 }
 
 } // namespace ovl::shim

@@ -7,20 +7,20 @@
 // too, as a helper: its notifications carry the Space and are muted with it, and
 // nothing else of the library acts there.
 
+#include <climits>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace ovl::shim {
 
-inline constexpr const char* kLibraryFileName = "libOVLShim.so";
-
 enum class ProcessRole { App, Helper };
 
-// What this process knows about itself and its launch.
+// What this process knows about itself and its launch. The texts are views: of the
+// caller's strings, or of the ProcessTexts ownProcessFacts fills.
 struct ProcessFacts {
-    std::string ownProgram;        // the running program file, links resolved
-    std::string startedFile;       // the file exec'd, links resolved: a script for an interpreter
+    std::string_view ownProgram;   // the running program file, links resolved
+    std::string_view startedFile;  // the file exec'd, links resolved: a script for an interpreter
     const char* executableNamed{}; // OVL_EXEC: the program the launcher names as the app
     pid_t pid = 0;
     std::optional<pid_t> launcherPid; // OVL_LAUNCHER_PID: the launcher's process, kept through exec
@@ -36,8 +36,15 @@ ProcessRole roleOf(const ProcessFacts& facts);
 // or an interpreter running a script.
 bool passesThrough(const ProcessFacts& facts);
 
+// Room for the paths of ownProcessFacts: it allocates nothing, so the part of the
+// library every program loads can decide its role without the C++ runtime.
+struct ProcessTexts {
+    char ownProgram[PATH_MAX]{};
+    char startedFile[PATH_MAX]{};
+};
+
 // The facts of this process, read from the kernel and the environment.
-ProcessFacts ownProcessFacts();
+ProcessFacts ownProcessFacts(ProcessTexts& texts);
 
 // The variables that carry the launch's process ids.
 inline constexpr const char* kLauncherPidVariable = "OVL_LAUNCHER_PID";

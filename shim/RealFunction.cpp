@@ -4,8 +4,19 @@
 
 namespace ovl::shim {
 
+namespace {
+constinit std::atomic<RealFunctionResolver> gResolver{nullptr};
+} // namespace
+
+void setRealFunctionResolver(RealFunctionResolver resolver)
+{
+    gResolver.store(resolver, std::memory_order_release);
+}
+
 void* resolveRealFunction(const char* name, const char* soname)
 {
+    if (const RealFunctionResolver resolver = gResolver.load(std::memory_order_acquire))
+        return resolver(name, soname);
     if (void* next = dlsym(RTLD_NEXT, name))
         return next;
     if (!soname)

@@ -13,6 +13,12 @@ namespace ovl::shim {
 // Nothing when neither is found.
 void* resolveRealFunction(const char* name, const char* soname);
 
+// In the library's body: the preloaded part's lookup, which stands where the entry
+// points are interposed (the body is opened privately, and a lookup of its own would
+// find the preloaded part's entry points). Set before the body looks anything up.
+using RealFunctionResolver = void* (*)(const char* name, const char* soname);
+void setRealFunctionResolver(RealFunctionResolver resolver);
+
 template <typename Function> class RealFunction {
 public:
     constexpr RealFunction(const char* name, const char* soname) : m_name(name), m_soname(soname) {}
@@ -37,6 +43,13 @@ private:
 // Declares the real counterpart of a C function whose prototype is in scope.
 #define OVL_REAL_FUNCTION(function, soname)                                                                  \
     constinit ::ovl::shim::RealFunction<decltype(&::function)> real_##function                               \
+    {                                                                                                        \
+#function, soname                                                                                    \
+    }
+
+// The same, shared by every file that includes the declaration (the Real*.h headers).
+#define OVL_SHARED_REAL_FUNCTION(function, soname)                                                           \
+    inline constinit ::ovl::shim::RealFunction<decltype(&::function)> real_##function                        \
     {                                                                                                        \
 #function, soname                                                                                    \
     }

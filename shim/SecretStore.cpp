@@ -10,6 +10,8 @@
 // them all, also in apps that open libsecret at run time.
 
 #include "GLibCalls.h"
+#include "RealGLib.h"
+#include "RealSecret.h"
 #include "ShimState.h"
 #include "ShimText.h"
 
@@ -25,34 +27,6 @@ using namespace ovl::shim;
 using namespace ovl::shim::glib;
 
 namespace {
-
-OVL_REAL_FUNCTION(secret_password_storev, kSecret);
-OVL_REAL_FUNCTION(secret_password_storev_binary, kSecret);
-OVL_REAL_FUNCTION(secret_password_lookupv, kSecret);
-OVL_REAL_FUNCTION(secret_password_clearv, kSecret);
-OVL_REAL_FUNCTION(secret_password_clear_finish, kSecret);
-OVL_REAL_FUNCTION(secret_password_searchv, kSecret);
-OVL_REAL_FUNCTION(secret_password_search_finish, kSecret);
-OVL_REAL_FUNCTION(secret_retrievable_get_attributes, kSecret);
-OVL_REAL_FUNCTION(secret_item_get_attributes, kSecret);
-OVL_REAL_FUNCTION(secret_service_store, kSecret);
-OVL_REAL_FUNCTION(secret_service_lookup, kSecret);
-OVL_REAL_FUNCTION(secret_service_clear, kSecret);
-OVL_REAL_FUNCTION(secret_service_clear_finish, kSecret);
-OVL_REAL_FUNCTION(secret_service_search, kSecret);
-OVL_REAL_FUNCTION(secret_service_search_finish, kSecret);
-OVL_REAL_FUNCTION(secret_service_search_sync, kSecret);
-OVL_REAL_FUNCTION(secret_item_create, kSecret);
-OVL_REAL_FUNCTION(secret_item_set_attributes, kSecret);
-OVL_REAL_FUNCTION(secret_item_set_attributes_sync, kSecret);
-OVL_REAL_FUNCTION(secret_service_lookup_finish, kSecret);
-OVL_REAL_FUNCTION(secret_service_store_sync, kSecret);
-OVL_REAL_FUNCTION(secret_item_get_secret, kSecret);
-OVL_REAL_FUNCTION(secret_item_load_secret_sync, kSecret);
-OVL_REAL_FUNCTION(secret_item_get_label, kSecret);
-OVL_REAL_FUNCTION(secret_item_delete_sync, kSecret);
-OVL_REAL_FUNCTION(g_object_set_data_full, kGObject);
-OVL_REAL_FUNCTION(g_object_get_data, kGObject);
 
 constexpr const char* kServiceAttribute = "service";
 constexpr const char* kServerAttribute = "server";

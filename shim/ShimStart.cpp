@@ -1,14 +1,14 @@
-// Entry point of the runtime library that every copy loads. The library lives in
-// foreign processes: nothing but the entry points it names in exports.map is
-// visible, and no exception may leave it.
+// Start of the library's body, loaded by its preloaded part (Preload.cpp) when the
+// copy first needs it. The body lives in foreign processes: nothing but the entry
+// points it names in body.map is visible, and no exception may leave it.
 
 #include "LockSettings.h"
 #include "LockState.h"
-#include "ProcessGate.h"
+#include "PreloadFacts.h"
+#include "RealFunction.h"
 #include "ShimState.h"
 #include "ShimText.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,10 +17,9 @@ namespace ovl::shim {
 
 namespace {
 
-// The value of an environment variable as text; nothing when unset or not UTF-8.
-const char* OVLEnv(const char* name)
+// A variable of the copy as text; nothing when unset or not UTF-8.
+const char* text(const char* value)
 {
-    const char* value = getenv(name);
     if (!value || !isValidUtf8(value))
         return nullptr;
     return value;
@@ -43,75 +42,68 @@ const char* keepOptional(const char* value)
     return value ? keep(value) : nullptr;
 }
 
-void readSpace(const char* spaceID)
+void readSpace(const PreloadFacts& facts)
 {
-    const std::string shortID = shortIDFrom(spaceID);
+    const std::string shortID = shortIDFrom(facts.spaceID);
     gShortID = keep(shortID);
     gSuffix = keep(suffixFor(shortID));
-    const char* name = OVLEnv("OVL_SPACE_NAME");
+    const char* name = text(facts.spaceName);
     gSpaceName = keep(name ? name : "Space");
-    const char* appName = OVLEnv("OVL_APP_NAME");
+    const char* appName = text(facts.appName);
     gAppName = keep(appName ? appName : "");
-    gColor = colorFrom(OVLEnv("OVL_SPACE_COLOR"));
-    gHome = keepOptional(OVLEnv("OVL_SPACE_HOME"));
-    gMuteFile = keepOptional(OVLEnv("OVL_MUTE_FILE"));
-    gIconFile = keepOptional(OVLEnv("OVL_ICON"));
-    gSpaceID = keep(spaceID);
-    if (const char* root = OVLEnv("OVL_SPACE_ROOT"); root && *root) {
+    gColor = colorFrom(text(facts.color));
+    gHome = keepOptional(text(facts.home));
+    gMuteFile = keepOptional(text(facts.muteFile));
+    gIconFile = keepOptional(text(facts.icon));
+    gSpaceID = keep(facts.spaceID);
+    if (const char* root = text(facts.spaceRoot); root && *root) {
         std::string lockFile(root);
         if (lockFile.back() != '/')
             lockFile.push_back('/');
         gLockFile = keep(lockFile + "lock.json");
     }
-    gTitlebar = isSwitchOn(getenv("OVL_TITLEBAR"));
-    gNative = isSwitchOn(getenv("OVL_GROUPS"));
-    gKeychain = isSwitchOn(getenv("OVL_KEYCHAIN"));
+    gTitlebar = isSwitchOn(facts.titlebar);
+    gNative = isSwitchOn(facts.groups);
+    gKeychain = isSwitchOn(facts.keychain);
 }
 
-void start()
+void start(const PreloadFacts& facts)
 {
-    const char* spaceID = OVLEnv("OVL_SPACE_ID");
-    if (!spaceID || std::strlen(spaceID) < 8 || shortIDFrom(spaceID).size() < 8)
-        return;
-    // The library stays in the environment of every program of the copy: wrappers
-    // hand it on to the app, and what the app starts is muted with it.
-    if (roleOf(ownProcessFacts()) == ProcessRole::Helper) {
-        readSpace(spaceID);
+    setRealFunctionResolver(facts.resolveReal);
+    // The preloaded part checked the Space's id and decided the role.
+    readSpace(facts);
+    if (facts.role == PreloadRole::Helper) {
         gHelper = true;
         return;
     }
-    markAsApp();
-    readSpace(spaceID);
     gActive = true;
-
     // The Keychain, the notification muting and the single-instance identity need no
-    // set-up: their entry points are bound by the loader and consult the globals.
+    // set-up: their entry points consult the globals.
     gLocked.store(OVLLockSetting("enabled", false), std::memory_order_release);
-    // The windows (strip, title tag, lock covers) and the lock's messages are watched
-    // from the library's own thread: at once in a locked copy, otherwise from the
-    // app's first X event read on (see KeyFilter.cpp).
-    Lock::start();
 }
 
 } // namespace
 
 } // namespace ovl::shim
 
-extern "C" __attribute__((visibility("default"))) void OVLShimStart(void)
+extern "C" __attribute__((visibility("default"))) void OVLShimBodyStart(const ovl::shim::PreloadFacts* facts)
 {
-    static std::atomic<bool> started{false};
-    if (started.exchange(true))
-        return;
     try {
-        ovl::shim::start();
+        ovl::shim::start(*facts);
     } catch (...) {
-        // Set-up ends quietly; what was installed stays installed.
+        // Set-up ends quietly; what was set stays set.
     }
 }
 
-namespace {
-__attribute__((constructor)) void shimLoaded()
+// The windows (strip, title tag, lock covers) and the lock's messages are watched from
+// the library's own thread: at once in a locked copy, otherwise from the app's first
+// event that shows a window on (see KeyFilter.cpp).
+extern "C" __attribute__((visibility("default"))) void OVLShimBodyRun(void)
 {
-    OVLShimStart();
+    if (!ovl::shim::gActive)
+        return;
+    try {
+        ovl::shim::Lock::start();
+    } catch (...) {
+    }
 }
-} // namespace

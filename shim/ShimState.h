@@ -1,9 +1,9 @@
 #pragma once
 
-// The library's globals. They are written once by OVLShimStart, before any of the
-// app's code runs, and only read afterwards, from any thread the app uses. They are
-// plain values that need no construction or destruction, so they are valid before the
-// library's initialiser runs and stay valid while other threads run during exit.
+// The library's globals. They are written once by the body's start (ShimStart.cpp),
+// before the body's entry points are reached, and only read afterwards, from any
+// thread the app uses. They are plain values that need no construction or destruction, so they are valid
+// before the library's initialiser runs and stay valid while other threads run during exit.
 
 #include "ShimText.h"
 

@@ -371,7 +371,11 @@ TEST_F(SpaceBuildTest, CopiesShareOneKeptLibraryThatARebuildRenews)
     play.build = build(plan(play));
 
     const fs::path kept = SpaceBuilder::runtimeFolder() / "libOVLShim.so";
-    EXPECT_EQ(entries(SpaceBuilder::runtimeFolder()), std::vector<fs::path>{"libOVLShim.so"});
+    EXPECT_EQ(entries(SpaceBuilder::runtimeFolder()),
+              (std::vector<fs::path>{"libOVLShim.so", "libOVLShimBody.so"}));
+    EXPECT_EQ(readFile(SpaceBuilder::runtimeFolder() / "libOVLShimBody.so"),
+              readFile(platform::runtimeLibraryFile().parent_path() / "libOVLShimBody.so"))
+        << "the body beside the library it loads";
     for (const auto& space : {work, play})
         EXPECT_EQ(fs::read_symlink(fs::path(space.build->bundlePath) / "Contents/Frameworks/libOVLShim.so"),
                   kept);

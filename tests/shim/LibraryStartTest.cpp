@@ -35,6 +35,7 @@ struct Footprint {
     std::size_t threads = 0;
     std::size_t sockets = 0;
     bool mapsXcb = false;
+    bool mapsBody = false; // the library's body, beyond the part every program preloads
 };
 
 Footprint footprintOf(pid_t pid)
@@ -49,8 +50,10 @@ Footprint footprintOf(pid_t pid)
             ++footprint.sockets;
     }
     std::ifstream maps(process / "maps");
-    for (std::string line; std::getline(maps, line);)
+    for (std::string line; std::getline(maps, line);) {
         footprint.mapsXcb = footprint.mapsXcb || line.find("/libxcb") != std::string::npos;
+        footprint.mapsBody = footprint.mapsBody || line.find("/libOVLShimBody.so") != std::string::npos;
+    }
     return footprint;
 }
 
@@ -116,8 +119,8 @@ TEST_F(LibraryStartTest, TheSpaceIDDecidesWhetherTheLibraryActs)
 }
 
 // A program that never talks to X (a command-line tool, an app still starting up)
-// pays for no X connection, bus connection or thread of the library's: an open copy
-// is watched from its first X event on. A locked copy is watched from its start, as
+// pays for no X connection, bus connection or thread of the library's, nor for its
+// body: an open copy is watched from its first X event on. A locked copy is watched from its start, as
 // it must end there when it cannot be covered.
 TEST_F(LibraryStartTest, OnlyALockedCopyIsWatchedBeforeItTalksToX)
 {
@@ -134,6 +137,7 @@ TEST_F(LibraryStartTest, OnlyALockedCopyIsWatchedBeforeItTalksToX)
         const Footprint footprint = footprintOf(probe->pid());
         EXPECT_EQ(footprint.threads, locked ? 2u : 1u);
         EXPECT_EQ(footprint.mapsXcb, locked);
+        EXPECT_EQ(footprint.mapsBody, locked);
         if (locked)
             EXPECT_GE(footprint.sockets, 1u) << "its own X connection";
         else

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -53,10 +55,10 @@ protected:
         copy = std::make_unique<SpaceCopy>(kSpaceID);
     }
 
-    // Starts the probe with one 600 × 500 window and makes that window the focus.
-    void open(const std::string& kind = "normal")
+    // Starts the probe with one window (600 × 500 unless told) and makes that window the focus.
+    void open(const std::string& kind = "normal", const std::string& size = "600x500")
     {
-        probe = copy->start(OVL_XCB_PROBE, {kind + ":600x500:Notes"});
+        probe = copy->start(OVL_XCB_PROBE, {kind + ":" + size + ":Notes"});
         ASSERT_TRUE(eventually([&] {
             unsigned id = 0;
             const std::string line = "window " + kind + " 0x";
@@ -705,3 +707,197 @@ TEST_F(LockCoverTest, LockedCopyWithoutDisplayDoesNotRun)
 }
 
 } // namespace
+
+namespace {
+
+// The cover's field, keypad keys, untinted buttons and pattern pad are drawn near white
+// over its tinted background (which stays below 238 in every channel): each is one
+// patch of light pixels. The patches at least `least` pixels wide and tall, on the
+// screen; the white padlock on the badge, in the Space colour, is not one of them.
+std::vector<WindowBox> lightPatches(const Screenshot& shot, const WindowBox& area, int least = 14)
+{
+    const auto light = [&](int x, int y) {
+        const Rgb colour = shot.at(x, y);
+        return colour.red >= 240 && colour.green >= 240 && colour.blue >= 240;
+    };
+    std::vector<char> seen(std::size_t(area.width) * std::size_t(area.height), 0);
+    std::vector<WindowBox> patches;
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            if (seen[std::size_t(y) * area.width + x] || !light(area.x + x, area.y + y))
+                continue;
+            int left = x, right = x, top = y, bottom = y;
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            seen[std::size_t(y) * area.width + x] = 1;
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+                for (const auto& [nx, ny] :
+                     {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}) {
+                    if (nx < 0 || ny < 0 || nx >= area.width || ny >= area.height)
+                        continue;
+                    char& mark = seen[std::size_t(ny) * area.width + nx];
+                    if (!mark && light(area.x + nx, area.y + ny)) {
+                        mark = 1;
+                        todo.push_back({nx, ny});
+                    }
+                }
+            }
+            const Rgb beside = shot.at(area.x + left - 3, area.y + (top + bottom) / 2);
+            const bool onBadge = beside.blue - beside.red > 60;
+            if (right - left + 1 >= least && bottom - top + 1 >= least && !onBadge)
+                patches.push_back({area.x + left, area.y + top, right - left + 1, bottom - top + 1});
+        }
+    }
+    return patches;
+}
+
+// Whether a patch lies wholly inside the window, clear of its edges: nothing of it is cut.
+bool clearOfEdges(const WindowBox& patch, const WindowBox& window)
+{
+    return patch.x >= window.x + 4 && patch.y >= window.y + 4 &&
+           patch.x + patch.width <= window.x + window.width - 4 &&
+           patch.y + patch.height <= window.y + window.height - 4;
+}
+
+std::string describe(const std::vector<WindowBox>& patches)
+{
+    std::string text;
+    for (const auto& patch : patches)
+        text += std::to_string(patch.x) + "," + std::to_string(patch.y) + " " + std::to_string(patch.width) +
+                "x" + std::to_string(patch.height) + "; ";
+    return text;
+}
+
+// The keypad's keys, row by row from the top and left to right: the most light patches
+// of one size.
+std::vector<WindowBox> keypadKeys(const std::vector<WindowBox>& patches)
+{
+    const auto alike = [](const WindowBox& a, const WindowBox& b) {
+        return std::abs(a.width - b.width) <= 2 && std::abs(a.height - b.height) <= 2;
+    };
+    std::vector<WindowBox> keys;
+    for (const auto& patch : patches) {
+        std::vector<WindowBox> group;
+        std::copy_if(patches.begin(), patches.end(), std::back_inserter(group),
+                     [&](const WindowBox& other) { return alike(patch, other); });
+        if (group.size() > keys.size())
+            keys = group;
+    }
+    std::sort(keys.begin(), keys.end(), [](const WindowBox& a, const WindowBox& b) {
+        return std::abs(a.y - b.y) > 4 ? a.y < b.y : a.x < b.x;
+    });
+    return keys;
+}
+
+void click(const WindowBox& patch)
+{
+    ASSERT_EQ(xdotool({"mousemove", std::to_string(patch.x + patch.width / 2),
+                       std::to_string(patch.y + patch.height / 2), "click", "1"}),
+              0);
+}
+
+} // namespace
+
+// In a small window the cover lays itself out for the room it has: the field and all
+// eleven keys, the 0 and the delete key too, inside the window and working.
+TEST_F(LockCoverTest, SmallWindowShowsTheWholeKeypadAndItsKeysWork)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pin, "1230", R"({"pinLength":4})"));
+    open("normal", "480x320");
+    ASSERT_TRUE(eventually([this] { return covered(); }));
+    const auto where = box();
+    ASSERT_TRUE(where);
+    ASSERT_EQ(where->width, 480);
+    std::vector<WindowBox> patches;
+    EXPECT_TRUE(eventually([&] {
+        patches = lightPatches(Screenshot(), *where);
+        return patches.size() == 12;
+    })) << "the field and eleven keys: "
+        << describe(patches);
+    for (const auto& patch : patches)
+        EXPECT_TRUE(clearOfEdges(patch, *where)) << describe({patch});
+    const auto keys = keypadKeys(patches);
+    ASSERT_EQ(keys.size(), 11u) << describe(patches);
+    // 1 2 3 / 4 5 6 / 7 8 9 / 0 delete.
+    click(keys[8]);
+    click(keys[10]);
+    for (int digit : {0, 1, 2, 9})
+        click(keys[std::size_t(digit)]);
+    EXPECT_TRUE(eventually([this] { return uncovered(); })) << "9, delete, 1 2 3 0 gave the PIN";
+}
+
+TEST_F(LockCoverTest, SmallWindowShowsTheWholePatternPad)
+{
+    copy->setLock(lockFile(SpaceLock::Method::Pattern, "0-1-2"));
+    open("normal", "480x320");
+    ASSERT_TRUE(eventually([this] { return covered(); }));
+    const auto where = box();
+    ASSERT_TRUE(where);
+    std::vector<WindowBox> patches;
+    EXPECT_TRUE(eventually([&] {
+        patches = lightPatches(Screenshot(), *where, 80);
+        return patches.size() == 1;
+    })) << describe(patches);
+    ASSERT_EQ(patches.size(), 1u);
+    const WindowBox pad = patches.front();
+    EXPECT_TRUE(clearOfEdges(pad, *where)) << describe(patches);
+    EXPECT_LE(std::abs(pad.width - pad.height), 2) << "the square pad is not cut: " << describe(patches);
+    auto dot = [&](int i) {
+        return std::pair{std::to_string(pad.x + (i % 3 * 2 + 1) * pad.width / 6),
+                         std::to_string(pad.y + (i / 3 * 2 + 1) * pad.height / 6)};
+    };
+    auto [x0, y0] = dot(0);
+    auto [x2, y2] = dot(2);
+    ASSERT_EQ(xdotool({"mousemove", x0, y0, "mousedown", "1"}), 0);
+    ASSERT_EQ(xdotool({"mousemove", x2, y2}), 0);
+    ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+}
+
+// Tab reaches the cover's buttons. A finger that did not match leaves a fingerprint lock
+// with its backup PIN's field and keypad, Unlock and Use Fingerprint, all inside the
+// small window; Tab twice and Enter choose Use Fingerprint (Enter alone would submit
+// the field), which asks the reader again.
+TEST_F(LockCoverTest, TabReachesTheButtonsOfTheCover)
+{
+    FingerprintReader reader(*copy, "right-index-finger", "no-match");
+    copy->setLock(lockFile(SpaceLock::Method::TouchID, "1234"));
+    open("normal", "480x320");
+    const auto questions = [&] {
+        std::size_t count = 0;
+        for (auto at = reader.calls().find("VerifyStart"); at != std::string::npos;
+             at = reader.calls().find("VerifyStart", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(eventually([&] { return reader.calls().find("Release") != std::string::npos; }))
+        << reader.calls();
+    const auto where = box();
+    ASSERT_TRUE(where);
+    std::vector<WindowBox> patches;
+    EXPECT_TRUE(eventually([&] {
+        patches = lightPatches(Screenshot(), *where);
+        return patches.size() == 13;
+    })) << "the field, the keypad and Use Fingerprint: "
+        << describe(patches);
+    for (const auto& patch : patches)
+        EXPECT_TRUE(clearOfEdges(patch, *where)) << describe({patch});
+    EXPECT_EQ(keypadKeys(patches).size(), 11u) << describe(patches);
+    ASSERT_EQ(questions(), 1u) << reader.calls();
+
+    key("Tab");
+    key("Tab");
+    key("Return");
+    EXPECT_TRUE(eventually([&] { return questions() == 2; })) << reader.calls();
+    ASSERT_TRUE(eventually([&] {
+        return reader.calls().rfind("Release") > reader.calls().rfind("VerifyStart");
+    })) << "the second finger is answered: "
+        << reader.calls();
+
+    type("1234");
+    key("Return");
+    EXPECT_TRUE(eventually([this] { return uncovered(); }));
+}

@@ -74,38 +74,68 @@ const std::vector<std::string> kExported = {
     "xcb_wait_for_event",
 };
 
+// The body exports what the preloaded part hands on to it: the same entry points, less
+// the X event functions (whose events the preloaded part hands over) and with the
+// body's own start.
+std::vector<std::string> bodyExports()
+{
+    std::vector<std::string> exported = {"OVLShimBodyKeepsEvent", "OVLShimBodyRun", "OVLShimBodyStart"};
+    for (const std::string& name : kExported)
+        if (name != "OVLShimStart" && !name.starts_with("xcb_"))
+            exported.push_back(name);
+    return exported;
+}
+
+fs::path bodyFile()
+{
+    return platform::runtimeLibraryFile().parent_path() / "libOVLShimBody.so";
+}
+
 TEST(ShimLibraryTest, SitsWhereTheProgramLooksForIt)
 {
     const fs::path library = platform::runtimeLibraryFile();
     EXPECT_EQ(library.filename(), "libOVLShim.so");
     EXPECT_EQ(library.parent_path().filename(), "ombrivel");
-    EXPECT_TRUE(fs::is_regular_file(library)) << library;
-
-    // Stripped: no symbol table and no debugging information in what every copy maps.
-    auto sections = test::runCommand({"readelf", "-S", "-W", library.string()});
-    ASSERT_EQ(sections.status, 0) << sections.output;
-    for (const char* section : {".symtab", ".debug_info", ".debug_line"})
-        EXPECT_EQ(sections.output.find(section), std::string::npos) << section;
-    EXPECT_NE(sections.output.find(".gnu_debuglink"), std::string::npos) << "debuggers find it beside";
+    for (const fs::path& file : {library, bodyFile()}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_TRUE(fs::is_regular_file(file));
+        // Stripped: no symbol table and no debugging information in what copies map.
+        auto sections = test::runCommand({"readelf", "-S", "-W", file.string()});
+        ASSERT_EQ(sections.status, 0) << sections.output;
+        for (const char* section : {".symtab", ".debug_info", ".debug_line"})
+            EXPECT_EQ(sections.output.find(section), std::string::npos) << section;
+        EXPECT_NE(sections.output.find(".gnu_debuglink"), std::string::npos) << "debuggers find it beside";
+    }
 }
 
 TEST(ShimLibraryTest, ExportsOnlyItsEntryPointsAndNoCxxRuntime)
 {
-    const fs::path library = platform::runtimeLibraryFile();
-    auto symbols =
-        test::runCommand({"nm", "-D", "--defined-only", "--format=just-symbols", library.string()});
-    ASSERT_EQ(symbols.status, 0) << symbols.output;
-    EXPECT_EQ(lines(symbols.output), kExported);
+    const struct {
+        fs::path file;
+        std::vector<std::string> exported;
+    } parts[] = {{platform::runtimeLibraryFile(), kExported}, {bodyFile(), bodyExports()}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.file.string());
+        auto symbols =
+            test::runCommand({"nm", "-D", "--defined-only", "--format=just-symbols", part.file.string()});
+        ASSERT_EQ(symbols.status, 0) << symbols.output;
+        EXPECT_EQ(lines(symbols.output), part.exported);
 
-    auto dynamic = test::runCommand({"readelf", "-d", library.string()});
-    ASSERT_EQ(dynamic.status, 0) << dynamic.output;
-    EXPECT_EQ(dynamic.output.find("libstdc++"), std::string::npos) << dynamic.output;
-    EXPECT_EQ(dynamic.output.find("libgcc_s"), std::string::npos) << dynamic.output;
-    // Everything else is opened when a feature needs it; ICU included, though the
-    // lock's secret check uses it. libm is not needed at all: every program would
-    // map it at start for the library's sake.
-    for (const char* opened : {"libicu", "libxcb", "libcairo", "libdbus", "libpam", "libm.so"})
-        EXPECT_EQ(dynamic.output.find(opened), std::string::npos) << opened << "\n" << dynamic.output;
+        auto dynamic = test::runCommand({"readelf", "-d", part.file.string()});
+        ASSERT_EQ(dynamic.status, 0) << dynamic.output;
+        EXPECT_EQ(dynamic.output.find("libstdc++"), std::string::npos) << dynamic.output;
+        EXPECT_EQ(dynamic.output.find("libgcc_s"), std::string::npos) << dynamic.output;
+        // Everything else is opened when a feature needs it; ICU included, though the
+        // lock's secret check uses it. libm is not needed at all: every program would
+        // map it at start for the library's sake.
+        for (const char* opened : {"libicu", "libxcb", "libcairo", "libdbus", "libpam", "libm.so"})
+            EXPECT_EQ(dynamic.output.find(opened), std::string::npos) << opened << "\n" << dynamic.output;
+    }
+    // What every program of a copy maps holds none of the C++ runtime either (its
+    // exceptions, unwinder and name demangler come to some hundred kilobytes).
+    auto preloaded = test::runCommand({"readelf", "-S", "-W", platform::runtimeLibraryFile().string()});
+    ASSERT_EQ(preloaded.status, 0) << preloaded.output;
+    EXPECT_EQ(preloaded.output.find(".gcc_except_table"), std::string::npos) << preloaded.output;
 }
 
 // Copies live in folders whose names have blanks; the loader must still take the

@@ -1,4 +1,6 @@
+#include "LockGlance.h"
 #include "LockSettings.h"
+#include "model/lock/SpaceLock.h"
 #include "ProcessGate.h"
 #include "ShimText.h"
 #include "WindowIconData.h"
@@ -71,7 +73,8 @@ TEST(ShimRulesTest, ServicesGetTheSuffixOnceAndLoseItWhenCleaned)
 // started.
 TEST(ShimRulesTest, TheAppIsTheProgramTheWrappersLeadTo)
 {
-    const std::string self = ownProcessFacts().ownProgram;
+    ProcessTexts texts;
+    const std::string self(ownProcessFacts(texts).ownProgram);
     ASSERT_FALSE(self.empty());
     const std::string selfName = std::filesystem::path(self).filename().string();
     constexpr pid_t launcher = 4100;
@@ -262,6 +265,37 @@ TEST(ShimRulesTest, LockSettingsHaveTheBooleanReadingOfTheirValue)
     };
     for (const auto& c : cases)
         EXPECT_EQ(lockSettingFromText(c.json, "enabled"), c.enabled) << c.json;
+}
+
+// The preloaded part loads the body at start unless the lock file certainly leaves the
+// copy open: Ombrivel's own file for an open copy, and nothing a locked copy could hold.
+TEST(ShimRulesTest, AGlanceAtTheLockFileNeverTakesALockedCopyForAnOpenOne)
+{
+    ovl::SpaceLock open;
+    open.enabled = false;
+    ovl::SpaceLock locked = open;
+    locked.enabled = true;
+    struct Case {
+        std::string json;
+        bool leavesOpen;
+    } cases[] = {
+        {ovl::SpaceLock::lockFileData(open), true},
+        {R"({"enabled":false})", true},
+        {ovl::SpaceLock::lockFileData(locked), false},
+        {R"({"enabled": false})", false},
+        {R"({"enabled":"no"})", false},
+        {R"({"enabled":falsely})", false},
+        {R"({"enabled":false,"enabled":true})", false},
+        {R"({"question":"\"enabled\":false","enabled":true})", false},
+        {R"({"question":"\"enabled\":false"})", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lockFileLeavesOpen(c.json), c.leavesOpen) << c.json;
+        if (lockFileLeavesOpen(c.json)) {
+            EXPECT_NE(lockSettingFromText(c.json, "enabled"), true) << c.json;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "SpaceCopy.h"
 
+#include "shim/PreloadFacts.h"
+
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "platform/AtomicFile.h"
@@ -22,14 +24,16 @@ CommandResult finish(ChildProcess& child)
     return result;
 }
 
-// Copies of one name share their bundle: the library is replaced by a rename, so a
-// probe of another copy still running keeps the file it mapped.
+// Copies of one name share their bundle: the library and its body are replaced by a
+// rename, so a probe of another copy still running keeps the files it mapped.
 void installLibrary(const fs::path& frameworks)
 {
-    const fs::path library = frameworks / SpaceBuilder::runtimeLibraryFileName;
-    const fs::path staged = frameworks / (std::string(SpaceBuilder::runtimeLibraryFileName) + ".new");
-    fs::copy_file(platform::runtimeLibraryFile(), staged, fs::copy_options::overwrite_existing);
-    fs::rename(staged, library);
+    const fs::path built = platform::runtimeLibraryFile();
+    for (const fs::path& file : {built, built.parent_path() / shim::kBodyFileName}) {
+        const fs::path staged = frameworks / (file.filename().string() + ".new");
+        fs::copy_file(file, staged, fs::copy_options::overwrite_existing);
+        fs::rename(staged, frameworks / file.filename());
+    }
 }
 
 } // namespace

@@ -158,9 +158,21 @@ std::size_t threadsOf(pid_t pid)
     return error ? 0 : std::size_t(std::distance(tasks, fs::directory_iterator()));
 }
 
+// Whether a running process has mapped the library's body (beyond the part every
+// program of a copy preloads).
+bool mapsLibraryBody(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.ends_with("/libOVLShimBody.so"))
+            return true;
+    return false;
+}
+
 // The library watches a copy's windows from its own thread and X connection, started
 // when the app shows a window: a program of the copy that only asks the server
-// something (as short-lived tools do) gets neither, while one with a window does.
+// something (as short-lived tools do) gets neither, nor the library's body, while one
+// with a window does.
 TEST_F(TaskbarIdentityTest, OnlyAProgramThatShowsAWindowStartsTheLibrarysWatch)
 {
     OVL_REQUIRE_DISPLAY();
@@ -170,11 +182,13 @@ TEST_F(TaskbarIdentityTest, OnlyAProgramThatShowsAWindowStartsTheLibrarysWatch)
         << tool->output();
     // The probe has read events and waits for more: a watch would have started by now.
     EXPECT_EQ(threadsOf(tool->pid()), 1u) << "a program without windows runs no thread of the library's";
+    EXPECT_FALSE(mapsLibraryBody(tool->pid()));
 
     auto shown = copy.start(OVL_XCB_PROBE, {"normal:300x200:Notes"});
     ASSERT_EQ(windowsOf(*shown, 1).size(), 1u) << shown->output();
     EXPECT_TRUE(eventually([&] { return threadsOf(shown->pid()) > 1; }))
         << "the window's program is watched: " << threadsOf(shown->pid()) << " threads";
+    EXPECT_TRUE(mapsLibraryBody(shown->pid()));
     EXPECT_EQ(threadsOf(tool->pid()), 1u);
 }
 

@@ -18,6 +18,11 @@ QByteArray chosenQtPlatform(const QByteArray& qtPlatform, const QByteArray& disp
 // Sets QT_QPA_PLATFORM accordingly; call before the QGuiApplication is made.
 void chooseWindowSystem();
 
+// Whether the see-through parts of a window show what lies beneath it: not on an X
+// server without a compositing manager, where they come out black. Asked each time, as
+// a compositor can start or stop while Ombrivel runs.
+bool translucentWindowsShow();
+
 // The desktop session, as the environment describes it.
 struct DesktopSession {
     bool wayland = false; // a Wayland session (X11 programs run on its Xwayland)

@@ -52,6 +52,19 @@ const char* keep(const char* value)
     return kept;
 }
 
+// `first` and `second` joined, kept alike; null when they do not fit.
+const char* keepJoined(const char* first, const char* second)
+{
+    const std::size_t firstSize = std::strlen(first), secondSize = std::strlen(second) + 1;
+    if (firstSize + secondSize > sizeof gTexts - gTextsUsed)
+        return nullptr;
+    char* kept = gTexts + gTextsUsed;
+    std::memcpy(kept, first, firstSize);
+    std::memcpy(kept + firstSize, second, secondSize);
+    gTextsUsed += firstSize + secondSize;
+    return kept;
+}
+
 enum BodyState : int { kNotLoaded, kLoaded, kMissing };
 constinit std::atomic<int> gBodyState{kNotLoaded};
 constinit std::atomic<void*> gBody{nullptr};
@@ -122,19 +135,19 @@ bool loadBody()
 }
 
 // Whether the copy may be locked: its lock file is there and does not certainly leave
-// it open. Files too large for a glance are left to the body.
+// it open.
 bool mayBeLocked()
 {
     if (!gFacts.spaceRoot || !*gFacts.spaceRoot)
         return false;
-    char file[PATH_MAX];
-    const int length = std::snprintf(file, sizeof file, "%s/lock.json", gFacts.spaceRoot);
-    if (length <= 0 || std::size_t(length) >= sizeof file)
+    const char* file = keepJoined(gFacts.spaceRoot, "/lock.json");
+    if (!file)
         return true;
     const int fd = open(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno != ENOENT;
-    char text[4096];
+    // An open copy's file is a short line; a longer one is left to the body.
+    char text[1024];
     std::size_t size = 0;
     for (ssize_t got; size < sizeof text && (got = read(fd, text + size, sizeof text - size)) != 0;) {
         if (got < 0 && errno == EINTR)

@@ -116,31 +116,35 @@ namespace {
 // The variable's entry, and room for the environment with it added: setenv would
 // start the allocator in every program of a copy, at a cost that shows in the start of
 // the smallest ones. A larger environment takes setenv's way.
-constinit char gAppPidEntry[48]{};
-constinit char* gEnvironment[1024]{};
+// Together, so that a small environment and the entry share one page.
+struct AppEnvironment {
+    char appPid[48]{};
+    char* entries[1024]{};
+};
+constinit AppEnvironment gApp;
 
 } // namespace
 
 void markAsApp()
 {
-    const int length = std::snprintf(gAppPidEntry, sizeof gAppPidEntry, "%s=%d", kAppPidVariable,
-                                     static_cast<int>(getpid()));
+    const int length =
+        std::snprintf(gApp.appPid, sizeof gApp.appPid, "%s=%d", kAppPidVariable, static_cast<int>(getpid()));
     const std::string_view name(kAppPidVariable);
     std::size_t count = 0;
     for (char** entry = environ; entry && *entry; ++entry, ++count) {
         if (std::string_view(*entry).starts_with(name) && (*entry)[name.size()] == '=') {
-            *entry = gAppPidEntry;
+            *entry = gApp.appPid;
             return;
         }
     }
-    if (length <= 0 || count + 2 > std::size(gEnvironment)) {
-        setenv(kAppPidVariable, gAppPidEntry + name.size() + 1, 1);
+    if (length <= 0 || count + 2 > std::size(gApp.entries)) {
+        setenv(kAppPidVariable, gApp.appPid + name.size() + 1, 1);
         return;
     }
-    std::copy(environ, environ + count, gEnvironment);
-    gEnvironment[count] = gAppPidEntry;
-    gEnvironment[count + 1] = nullptr;
-    environ = gEnvironment;
+    std::copy(environ, environ + count, gApp.entries);
+    gApp.entries[count] = gApp.appPid;
+    gApp.entries[count + 1] = nullptr;
+    environ = gApp.entries;
 }
 
 } // namespace ovl::shim

@@ -1,6 +1,7 @@
 #include "Shots.h"
 
 #include "model/preferences/Preferences.h"
+#include "ui/foundation/SheetPresentation.h"
 #include "ui/main/MainView.h"
 #include "ui/menubar/MenuBarPanel.h"
 #include "ui/menubar/PanelPopover.h"
@@ -117,6 +118,8 @@ std::vector<Shot> windowShots(World& world)
                  world.resetMainWindow();
                  *welcome = new WelcomeView(
                      state, [] {}, &world.window());
+                 // Presented as the welcome presenter does: framed over the dimmed window.
+                 presentAsSheet(**welcome, &world.window());
                  (*welcome)->open();
                  return &world.window();
              },

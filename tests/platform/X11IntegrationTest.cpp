@@ -2,12 +2,16 @@
 #include "KeyPresses.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/ProcessWorkspace.h"
+#include "platform/WindowSystem.h"
 #include "QtTestSupport.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
 
 #include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 using namespace ovl::platform;
 using ovl::test::ChildProcess;
@@ -95,6 +99,29 @@ private slots:
         press("ctrl+alt+j"); // still with the id that had it first
         QTRY_COMPARE(activated.count(), 2);
         QCOMPARE(activated.at(1).at(0).value<std::uint32_t>(), 2u);
+    }
+
+    // Translucency shows while a compositing manager owns its selection on the screen.
+    void aCompositingManagerLetsTranslucentWindowsShow()
+    {
+        QVERIFY(!translucentWindowsShow()); // the test session runs none
+        xcb_connection_t* compositor = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(compositor));
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(compositor)).data;
+        const xcb_window_t owner = xcb_generate_id(compositor);
+        xcb_create_window(compositor, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char name[] = "_NET_WM_CM_S0";
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(compositor, xcb_intern_atom(compositor, 0, sizeof name - 1, name), nullptr),
+            &std::free);
+        QVERIFY(atom);
+        xcb_set_selection_owner(compositor, owner, atom->atom, XCB_CURRENT_TIME);
+        // A round trip: the server has taken the request before anyone asks.
+        std::free(xcb_get_input_focus_reply(compositor, xcb_get_input_focus(compositor), nullptr));
+        QTRY_VERIFY(translucentWindowsShow());
+        xcb_disconnect(compositor);
+        QTRY_VERIFY(!translucentWindowsShow());
     }
 
     void activatingACopyBringsItsWindowForward()

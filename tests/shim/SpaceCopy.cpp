@@ -1,6 +1,6 @@
 #include "SpaceCopy.h"
 
-#include "PreloadFacts.h"
+#include "shim/PreloadFacts.h"
 
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"

@@ -53,6 +53,17 @@ void AccentButtonStyle::apply(QAbstractButton* button, bool prominent, bool larg
     button->update();
 }
 
+void AccentButtonStyle::paintShape(QPainter& painter, const QRectF& shape, const Look& look)
+{
+    Drawing::drawShadow(painter, shape, look.cornerRadius, look.shadow, 3, QPointF(0, 1));
+    QLinearGradient fill(shape.topLeft(), shape.bottomLeft());
+    fill.setColorAt(0, Drawing::withOpacity(look.fillTop, look.fillOpacity));
+    fill.setColorAt(1, Drawing::withOpacity(look.fillBottom, look.fillOpacity));
+    painter.fillPath(Drawing::roundedRect(shape, look.cornerRadius), fill);
+    if (look.border)
+        Drawing::strokeInside(painter, shape, look.cornerRadius, *look.border, 1);
+}
+
 void AccentButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                     const QWidget* widget) const
 {
@@ -73,13 +84,7 @@ void AccentButtonStyle::drawControl(ControlElement element, const QStyleOption* 
     painter->scale(l.scale, l.scale);
     painter->translate(-shape.center());
 
-    Drawing::drawShadow(*painter, shape, l.cornerRadius, l.shadow, 3, QPointF(0, 1));
-    QLinearGradient fill(shape.topLeft(), shape.bottomLeft());
-    fill.setColorAt(0, Drawing::withOpacity(l.fillTop, l.fillOpacity));
-    fill.setColorAt(1, Drawing::withOpacity(l.fillBottom, l.fillOpacity));
-    painter->fillPath(Drawing::roundedRect(shape, l.cornerRadius), fill);
-    if (l.border)
-        Drawing::strokeInside(*painter, shape, l.cornerRadius, *l.border, 1);
+    paintShape(*painter, shape, l);
 
     const QRectF content = shape.marginsRemoved(l.padding);
     const QFontMetricsF metrics(l.font);

@@ -11,6 +11,7 @@
 #include <QVariantAnimation>
 
 class QAbstractButton;
+class QPainter;
 
 namespace ovl {
 
@@ -53,6 +54,10 @@ public:
     // Gives `button` the style; the styles are shared and live as long as the
     // application.
     static void apply(QAbstractButton* button, bool prominent, bool large = false);
+
+    // Draws the shape of a button with `look` into `shape`, the button's rectangle
+    // without the room for its shadow: the shadow, the fill and the border.
+    static void paintShape(QPainter& painter, const QRectF& shape, const Look& look);
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;

@@ -1,14 +1,22 @@
 #include "ui/foundation/ApplicationStyle.h"
 
+#include "ui/foundation/AccentButtonStyle.h"
+#include "ui/foundation/Drawing.h"
 #include "ui/foundation/FocusRing.h"
 #include "ui/foundation/FoundationAccessibility.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/WheelGuard.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
 #include <QWidget>
 
+#include <cmath>
 #include <optional>
 
 namespace ovl {
@@ -61,7 +69,182 @@ private:
     std::optional<QIcon> m_icon;
 };
 
+// --- The one family of buttons ---
+
+constexpr QMarginsF kShadowRoom = AccentButtonStyle::kShadowRoom;
+// Room between a stock button's shape and its label, as the family's small buttons keep.
+constexpr int kLabelSide = 12;
+constexpr int kLabelTop = 5;
+constexpr int kToolLabelSide = 8;
+constexpr int kToolLabelTop = 3;
+constexpr qreal kFlatRadius = 6;
+
+// Which ends of a button are rounded. Buttons of one exclusive group that stand side
+// by side with no gap make one control: only its outer ends are rounded.
+struct RoundedEnds {
+    bool left = true;
+    bool right = true;
+};
+
+RoundedEnds roundedEnds(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    const QButtonGroup* group = button ? button->group() : nullptr;
+    if (!group || !group->exclusive())
+        return {};
+    RoundedEnds ends;
+    const QRect own = button->geometry();
+    for (const QAbstractButton* other : group->buttons()) {
+        const QRect theirs = other->geometry();
+        if (other == button || other->parentWidget() != button->parentWidget() || other->isHidden() ||
+            theirs.top() != own.top())
+            continue;
+        if (theirs.right() + 1 == own.left())
+            ends.left = false;
+        if (own.right() + 1 == theirs.left())
+            ends.right = false;
+    }
+    return ends;
+}
+
+bool isChosen(const QStyleOption& option)
+{
+    return option.state & QStyle::State_On;
+}
+
+// A button that lies flat in a bar: a soft rounded fill while pointed at, pressed or
+// chosen, nothing otherwise.
+void drawFlatPanel(QPainter& painter, const QStyleOption& option)
+{
+    const QStyle::State state = option.state;
+    const bool pressed = state & QStyle::State_Sunken;
+    if (!isChosen(option) && !pressed && !(state & QStyle::State_MouseOver))
+        return;
+    QColor fill = isChosen(option) ? Palette::accentSoft() : Palette::subtleFill();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = Drawing::roundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), kFlatRadius);
+    painter.fillPath(shape, fill);
+    if (pressed)
+        painter.fillPath(shape, Drawing::withOpacity(Palette::border(), 0.7));
+    painter.restore();
+}
+
+// The family's shape behind a stock button: plain, or the accent one while chosen. A
+// default button is not marked apart: it is the focused one, which the focus ring shows.
+void drawButtonPanel(QPainter& painter, const QStyleOption& option, const QWidget* widget)
+{
+    const bool chosen = isChosen(option);
+    const AccentButtonStyle::Look look = AccentButtonStyle::look(
+        chosen, false, option.state & QStyle::State_Enabled, option.state & QStyle::State_Sunken ? 1.0 : 0.0);
+    const RoundedEnds ends = roundedEnds(widget);
+    const QRectF bounds(option.rect);
+    QRectF shape = bounds.marginsRemoved(kShadowRoom);
+    // At a seam the shape runs on past the button, so its corner and its shadow there
+    // are not drawn.
+    const qreal beyond = look.cornerRadius + kShadowRoom.left() + 2;
+    if (!ends.left)
+        shape.setLeft(bounds.left() - beyond);
+    if (!ends.right)
+        shape.setRight(bounds.right() + beyond);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(option.rect, Qt::IntersectClip);
+    painter.setOpacity(look.opacity);
+    AccentButtonStyle::paintShape(painter, shape, look);
+    if (!ends.left && !chosen && look.border)
+        painter.fillRect(QRectF(bounds.left(), shape.top(), 1, shape.height()), *look.border);
+    painter.restore();
+}
+
+// A label in white while its button is chosen, as on the accent fill.
+template <class Option> Option labelOption(const Option& option)
+{
+    Option label = option;
+    if (isChosen(option) && !(option.state & QStyle::State_AutoRaise)) {
+        label.palette.setColor(QPalette::ButtonText, Qt::white);
+        label.palette.setColor(QPalette::WindowText, Qt::white);
+    }
+    return label;
+}
+
 } // namespace
+
+void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                     const QWidget* widget) const
+{
+    switch (element) {
+    case PE_PanelButtonCommand:
+    case PE_PanelButtonBevel:
+    case PE_PanelButtonTool:
+        if (option->state & State_AutoRaise)
+            drawFlatPanel(*painter, *option);
+        else
+            drawButtonPanel(*painter, *option, widget);
+        return;
+    case PE_FrameDefaultButton:
+        return;
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
+void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const
+{
+    if (element == CE_PushButtonLabel) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            const QStyleOptionButton label = labelOption(*button);
+            QProxyStyle::drawControl(element, &label, painter, widget);
+            return;
+        }
+    }
+    if (element == CE_ToolButtonLabel) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            const QStyleOptionToolButton label = labelOption(*button);
+            QProxyStyle::drawControl(element, &label, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+QSize ApplicationStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                         const QWidget* widget) const
+{
+    const int roomWidth = static_cast<int>(kShadowRoom.left() + kShadowRoom.right());
+    const int roomHeight = static_cast<int>(kShadowRoom.top() + kShadowRoom.bottom());
+    if (type == CT_PushButton && qstyleoption_cast<const QStyleOptionButton*>(option)) {
+        const int textHeight = option->fontMetrics.height();
+        return QSize(size.width() + 2 * kLabelSide + roomWidth,
+                     std::max(size.height(), textHeight) + 2 * kLabelTop + roomHeight);
+    }
+    const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    if (type == CT_ToolButton && tool && !(option->state & State_AutoRaise) && !tool->text.isEmpty() &&
+        tool->toolButtonStyle != Qt::ToolButtonIconOnly) {
+        const QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
+        return base + QSize(2 * kToolLabelSide + roomWidth, 2 * kToolLabelTop + roomHeight);
+    }
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+QRect ApplicationStyle::subElementRect(SubElement element, const QStyleOption* option,
+                                       const QWidget* widget) const
+{
+    // The label is centred on the shape, which leaves more room for its shadow below
+    // than above.
+    if (element == SE_PushButtonContents)
+        return QRectF(option->rect).marginsRemoved(kShadowRoom).toRect().adjusted(4, 0, -4, 0);
+    return QProxyStyle::subElementRect(element, option, widget);
+}
+
+int ApplicationStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (metric == PM_ButtonShiftHorizontal || metric == PM_ButtonShiftVertical)
+        return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                      const QWidget* widget) const

@@ -12,6 +12,14 @@ namespace ovl {
 // change keep the wheel for scrolling until they have the focus (see WheelGuard), and
 // assistive technology is told about widgets as the foundation presents them; a
 // button the keyboard reaches shows a ring round it (see FocusRing).
+//
+// Every push and tool button the platform would draw belongs to the application's
+// one family of buttons (see AccentButtonStyle): rounded, on the card fill with a
+// thin border and a faint shadow. A chosen one, such as the chosen segment of a
+// choice, takes the accent fill with white text in light and in dark alike. Buttons
+// of one exclusive group set side by side with no gap are drawn as one control with
+// straight seams. A button that lies flat in a bar (auto-raise) shows a soft fill
+// only while pointed at, pressed or chosen.
 class ApplicationStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -23,6 +31,16 @@ public:
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
 };
 
 } // namespace ovl

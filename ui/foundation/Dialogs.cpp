@@ -2,7 +2,6 @@
 
 #include "ui/foundation/Palette.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -12,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace ovl {
@@ -20,13 +20,14 @@ namespace {
 
 const QString cancelTitle = QStringLiteral("Cancel");
 
-void applyStyle(QMessageBox& box, Alert::Style style)
+// A box that warns, or asks before something is destroyed, shows the warning symbol;
+// one that only tells or asks shows none.
+void applyStyle(QMessageBox& box, const Alert& alert)
 {
-    const QIcon appIcon = QApplication::windowIcon();
-    if (style == Alert::Style::critical || appIcon.isNull())
-        box.setIcon(style == Alert::Style::critical ? QMessageBox::Warning : QMessageBox::Information);
-    else
-        box.setIconPixmap(appIcon.pixmap(64, 64));
+    const bool destroys = std::any_of(alert.buttons.begin(), alert.buttons.end(),
+                                      [](const Alert::Button& button) { return button.destructive; });
+    box.setIcon(alert.style == Alert::Style::critical || destroys ? QMessageBox::Warning
+                                                                  : QMessageBox::NoIcon);
 }
 
 void markDestructive(QPushButton& button)
@@ -52,7 +53,7 @@ public:
         // always read from a box that still exists.
         auto box = std::make_unique<QMessageBox>();
         box->setWindowModality(Qt::ApplicationModal);
-        applyStyle(*box, alert.style);
+        applyStyle(*box, alert);
         box->setText(alert.text);
         // The window list and readers name the box by what it asks.
         box->setWindowTitle(alert.text);

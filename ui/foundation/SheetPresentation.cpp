@@ -1,5 +1,6 @@
 #include "ui/foundation/SheetPresentation.h"
 
+#include "platform/WindowSystem.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Palette.h"
 
@@ -15,8 +16,6 @@ namespace ovl {
 
 namespace {
 
-constexpr qreal kCornerRadius = 12;
-
 QRectF panelRect(const QWidget& dialog)
 {
     return QRectF(dialog.rect())
@@ -31,8 +30,8 @@ void paintShadow(QPainter& painter, const QRectF& panel)
     const int alpha = currentColorScheme() == ColorScheme::Dark ? 14 : 7;
     for (int spread = kSheetShadowMargin - 2; spread > 0; spread -= 2) {
         QPainterPath ring;
-        ring.addRoundedRect(panel.adjusted(-spread, -spread + 4, spread, spread + 2), kCornerRadius + spread,
-                            kCornerRadius + spread);
+        ring.addRoundedRect(panel.adjusted(-spread, -spread + 4, spread, spread + 2),
+                            kSheetCornerRadius + spread, kSheetCornerRadius + spread);
         painter.fillPath(ring, QColor(0, 0, 0, alpha));
     }
 }
@@ -40,11 +39,18 @@ void paintShadow(QPainter& painter, const QRectF& panel)
 void paintPanel(QWidget& dialog)
 {
     QPainter painter(&dialog);
+    if (!dialog.testAttribute(Qt::WA_TranslucentBackground)) {
+        // Nothing shows through the window: the panel is all of it, square, framed.
+        painter.fillRect(dialog.rect(), Palette::windowBackground());
+        painter.setPen(QPen(Palette::border(), 1));
+        painter.drawRect(QRectF(dialog.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = panelRect(dialog);
     paintShadow(painter, panel);
     QPainterPath outline;
-    outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kSheetCornerRadius, kSheetCornerRadius);
     painter.fillPath(outline, Palette::windowBackground());
     painter.setPen(QPen(Palette::border(), 1));
     painter.drawPath(outline);
@@ -167,11 +173,15 @@ void presentAsSheet(QDialog& dialog, QWidget* host)
     dialog.setWindowFlag(Qt::FramelessWindowHint);
     if (window)
         dialog.setWindowModality(Qt::WindowModal);
-    // The corners outside the rounded panel and the shadow's margin show what lies
-    // beneath; the panel itself is painted opaque.
-    dialog.setAttribute(Qt::WA_TranslucentBackground);
     dialog.setAutoFillBackground(false);
-    growByShadow(dialog);
+    // The corners outside the rounded panel and the shadow's margin show what lies
+    // beneath; the panel itself is painted opaque. Where nothing can show through (an
+    // X server without a compositing manager paints it black), the panel fills the
+    // window, square, without a shadow.
+    if (platform::translucentWindowsShow()) {
+        dialog.setAttribute(Qt::WA_TranslucentBackground);
+        growByShadow(dialog);
+    }
     new SheetFrame(dialog, window);
 }
 

@@ -1,12 +1,12 @@
 #include "ui/inspector/CompactButton.h"
 
+#include "ui/foundation/ApplicationStyle.h"
 #include "ui/foundation/PageParts.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QStyleFactory>
 
 namespace ovl {
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kSideRoom = 9;
 
-// The application's own style, but with push buttons no wider than their label and a
+// The application's style, but with push buttons no wider than their label and a
 // little room on each side.
 class CompactButtonStyle : public QProxyStyle {
 public:
@@ -37,7 +37,7 @@ QStyle* compactButtonStyle()
     // Shared by every such button and kept for the application's life.
     static QPointer<QStyle> style;
     if (!style) {
-        style = new CompactButtonStyle(QStyleFactory::create(QApplication::style()->name()));
+        style = new CompactButtonStyle(new ApplicationStyle);
         style->setParent(qApp);
     }
     return style;

@@ -64,7 +64,9 @@ void AlertPresenter::present(const AppState::AlertMessage& alert)
 {
     auto* box = new QMessageBox(&m_host);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
+    // It tells what happened and asks nothing that could be lost: no warning symbol,
+    // which marks the questions before something is destroyed.
+    box->setIcon(QMessageBox::NoIcon);
     box->setText(QString::fromStdString(alert.title));
     box->setWindowTitle(box->text());
     box->setInformativeText(QString::fromStdString(alert.message));

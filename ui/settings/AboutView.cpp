@@ -35,7 +35,9 @@ AboutView::AboutView(std::function<void(SupportDraft)> showSupport, QWidget* par
 {
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 30, 0, 26);
+    // The window takes its longest line's width: the side margins keep every line off
+    // its edges.
+    column->setContentsMargins(24, 30, 24, 26);
     column->setSpacing(10);
     column->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -6,6 +6,7 @@
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/SchemeAware.h"
+#include "ui/foundation/SheetPresentation.h"
 #include "ui/foundation/Symbol.h"
 #include "ui/settings/MultiCloneIllustration.h"
 
@@ -22,13 +23,20 @@ namespace ovl {
 
 namespace {
 
-// The band at the top, on the warm gradient.
+// The band at the top, on the warm gradient. It follows the sheet's top corners
+// and leaves its border showing.
 class WarmBand : public SchemeAware<QWidget> {
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Palette::warmGradient(rect()));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(rect());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::warmGradient(rect()));
+        const bool rounded = window()->testAttribute(Qt::WA_TranslucentBackground);
+        const qreal radius = rounded ? kSheetCornerRadius - 1 : 0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, radius), radius, radius);
     }
 };
 

@@ -1,9 +1,16 @@
+#include "Rendering.h"
+
+#include "ui/foundation/Appearance.h"
 #include "ui/foundation/ApplicationStyle.h"
+#include "ui/foundation/Palette.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -33,6 +40,21 @@ void turnTheWheel(QWidget* widget)
     QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
+}
+
+// How far apart two colours are, summed over their components.
+int distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// Whether some pixel of the middle line of `image` is near white: a label drawn in white.
+bool hasWhiteInk(const QImage& image)
+{
+    for (int x = 0; x < image.width(); ++x)
+        if (test::near(image.pixelColor(x, image.height() / 2), Qt::white, 40))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -109,6 +131,65 @@ private slots:
             turnTheWheel(control);
             QVERIFY2(value() != before, control->metaObject()->className());
         }
+    }
+
+    void stockButtonsTakeTheFamilysShapeAndAChosenSegmentStandsOut_data()
+    {
+        QTest::addColumn<AppearanceMode>("mode");
+        QTest::newRow("light") << AppearanceMode::Light;
+        QTest::newRow("dark") << AppearanceMode::Dark;
+    }
+
+    // A stock push button and a text tool button are rounded, on the card fill. Three
+    // buttons of one choice side by side make one control: only its ends are rounded,
+    // and the chosen one is filled with the accent and labelled in white.
+    void stockButtonsTakeTheFamilysShapeAndAChosenSegmentStandsOut()
+    {
+        QFETCH(AppearanceMode, mode);
+        QApplication::setStyle(new ApplicationStyle);
+        applyAppearance(mode);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* push = new QPushButton(QStringLiteral("Duplicate"));
+        layout->addWidget(push);
+        auto* segments = new QWidget;
+        auto* row = new QHBoxLayout(segments);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        QButtonGroup group;
+        std::vector<QToolButton*> choices;
+        for (const char* title : {"Letter", "Emoji", "None"}) {
+            auto* choice = new QToolButton;
+            choice->setText(QString::fromLatin1(title));
+            choice->setCheckable(true);
+            group.addButton(choice);
+            row->addWidget(choice);
+            choices.push_back(choice);
+        }
+        choices[2]->setChecked(true);
+        layout->addWidget(segments);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{push, choices[0]}) {
+            const QImage image = test::rendered(*button);
+            QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+            const QColor fill = image.pixelColor(image.width() / 2, 3);
+            QVERIFY2(test::near(fill, Palette::cardBackground(), 6),
+                     qPrintable(button->text() + " is filled with " + fill.name()));
+        }
+        // The seam between two choices is straight: the middle one fills its corner.
+        const QImage middle = test::rendered(*choices[1]);
+        QCOMPARE(middle.pixelColor(0, middle.height() / 2).alpha(), 255);
+
+        const QImage plain = test::rendered(*choices[1]);
+        const QImage chosen = test::rendered(*choices[2]);
+        const QColor plainFill = plain.pixelColor(plain.width() / 2, 3);
+        const QColor chosenFill = chosen.pixelColor(chosen.width() / 2, 3);
+        QVERIFY2(distance(chosenFill, plainFill) >= 120,
+                 qPrintable(chosenFill.name() + " beside " + plainFill.name()));
+        QVERIFY(hasWhiteInk(chosen));
+        applyAppearance(AppearanceMode::Light);
     }
 };
 

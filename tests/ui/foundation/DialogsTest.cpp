@@ -65,6 +65,8 @@ private slots:
         QCOMPARE(box->defaultButton()->text(), QStringLiteral("Delete"));
         QCOMPARE(box->escapeButton()->text(), QStringLiteral("Cancel"));
         QCOMPARE(box->defaultButton()->accessibleDescription(), QStringLiteral("Destructive"));
+        // A box that asks before destroying warns.
+        QCOMPARE(box->icon(), QMessageBox::Warning);
         QVERIFY(box->checkBox());
         QCOMPARE(box->checkBox()->text(), QStringLiteral("Don\u2019t ask again"));
         QVERIFY(!box->checkBox()->isChecked());
@@ -92,6 +94,7 @@ private slots:
         auto noting = Dialogs::system().ask(note).then([&](AlertAnswer a) { answer = a; });
         QTRY_VERIFY(shownModal<QMessageBox>());
         QCOMPARE(buttonTitles(*shownModal<QMessageBox>()), QStringList{"OK"});
+        QCOMPARE(shownModal<QMessageBox>()->icon(), QMessageBox::NoIcon); // it only tells
         QVERIFY(!shownModal<QMessageBox>()->checkBox());
         QTest::keyClick(shownModal<QMessageBox>(), Qt::Key_Return);
         QTRY_VERIFY(answer);

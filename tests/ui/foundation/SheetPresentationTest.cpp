@@ -4,8 +4,11 @@
 #include "ui/foundation/SheetPresentation.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -103,6 +106,57 @@ private slots:
         sheet.dialog.reject();
         QTRY_VERIFY(!sheetDimmer(page.window));
         QTRY_VERIFY(near(page.colourAt({5, 5}), kPage));
+    }
+
+    // The main window's shape: a sidebar beside the page that asks for the sheet. The
+    // whole window is veiled, the sidebar too, not only the page the sheet came from.
+    void theSidebarBesideTheAskingPageIsDimmedToo()
+    {
+        const QColor sidebarColour(30, 160, 60);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* sidebar = new QScrollArea;
+        sidebar->setFixedWidth(240);
+        auto* entries = new QWidget;
+        entries->setAutoFillBackground(true);
+        QPalette colours = entries->palette();
+        colours.setColor(QPalette::Window, sidebarColour);
+        entries->setPalette(colours);
+        entries->setMinimumHeight(2000);
+        sidebar->setWidget(entries);
+        sidebar->setWidgetResizable(true);
+        auto* page = new QWidget;
+        page->setAutoFillBackground(true);
+        colours.setColor(QPalette::Window, kPage);
+        page->setPalette(colours);
+        row->addWidget(sidebar);
+        row->addWidget(page, 1);
+        window.setGeometry(120, 90, 900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        Sheet sheet(*page);
+        presentAsSheet(sheet.dialog, page);
+        sheet.dialog.show();
+        QTRY_VERIFY(sheetDimmer(window));
+        const QImage veiled = window.grab().toImage();
+        const QPoint inSidebar = sidebar->mapTo(&window, QPoint(100, 600));
+        const QPoint inPage = page->mapTo(&window, QPoint(20, 600));
+        for (const auto& [point, colour] : {std::pair{inSidebar, sidebarColour}, std::pair{inPage, kPage}}) {
+            const QColor seen = veiled.pixelColor(point);
+            QVERIFY2(seen.green() < colour.green() - 20 || seen.red() < colour.red() - 20,
+                     qPrintable(QStringLiteral("%1 at %2,%3 is not dimmed")
+                                    .arg(seen.name())
+                                    .arg(point.x())
+                                    .arg(point.y())));
+        }
+        // Scrolling the sidebar under the veil keeps it veiled.
+        sidebar->verticalScrollBar()->setValue(300);
+        QTRY_VERIFY(window.grab().toImage().pixelColor(inSidebar).green() < sidebarColour.green() - 20);
+        sheet.dialog.reject();
+        QTRY_VERIFY(!sheetDimmer(window));
+        QTRY_VERIFY(near(window.grab().toImage().pixelColor(inSidebar), sidebarColour));
     }
 
     void aFixedSizeSheetKeepsItsContentSize()

@@ -431,6 +431,7 @@ private slots:
             QCOMPARE(box.windowModality(), Qt::WindowModal);
             QCOMPARE(box.text(), QStringLiteral("Couldn\u2019t open Slack \u00B7 Work"));
             QCOMPARE(box.informativeText(), QStringLiteral("It failed."));
+            QCOMPARE(box.icon(), QMessageBox::NoIcon); // it tells; nothing is about to be lost
             QCOMPARE(box.escapeButton()->text(), QStringLiteral("OK"));
             click(box, "OK");
             QVERIFY(!m_state->alert());

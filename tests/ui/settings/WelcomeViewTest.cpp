@@ -211,6 +211,22 @@ private slots:
         site->click();
         QCOMPARE(links.links, QList<QUrl>{UpdateChecker::websiteURL()});
 
+        // However long a line, it keeps clear of the window's sides.
+        QTRY_VERIFY(about.isVisible());
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            if (label->text().trimmed().isEmpty())
+                continue;
+            const QRect box(label->mapTo(&about, QPoint()), label->size());
+            const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+            const int left = box.center().x() - textWidth / 2, right = box.center().x() + textWidth / 2;
+            QVERIFY2(left >= 16 && right <= about.width() - 16,
+                     qPrintable(QStringLiteral("\"%1\" spans %2…%3 of %4")
+                                    .arg(label->text())
+                                    .arg(left)
+                                    .arg(right)
+                                    .arg(about.width())));
+        }
+
         buttonTitled(about, "Report a Bug")->click();
         QCOMPARE(drafts.size(), std::size_t{1});
         QVERIFY(drafts[0] == SupportDraft{});

@@ -20,6 +20,9 @@ namespace ovl {
 // of one exclusive group set side by side with no gap are drawn as one control with
 // straight seams. A button that lies flat in a bar (auto-raise) shows a soft fill
 // only while pointed at, pressed or chosen.
+//
+// Scroll bars are thin rounded handles with no arrow buttons (see ScrollBarLook), and
+// a check box has a clear frame, filled with the accent while on (see CheckBoxLook).
 class ApplicationStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -33,6 +36,10 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,

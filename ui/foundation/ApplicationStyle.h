@@ -19,7 +19,8 @@ namespace ovl {
 // choice, takes the accent fill with white text in light and in dark alike. Buttons
 // of one exclusive group set side by side with no gap are drawn as one control with
 // straight seams. A button that lies flat in a bar (auto-raise) shows a soft fill
-// only while pointed at, pressed or chosen.
+// only while pointed at, pressed or chosen. A text button that opens a menu shows the
+// menu's arrow after its text, a little apart, rather than in its corner.
 class ApplicationStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -35,6 +36,8 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
     QRect subElementRect(SubElement element, const QStyleOption* option,

@@ -90,8 +90,9 @@ public:
 
     bool connected() const { return !xcb_connection_has_error(m_connection); }
 
-    // Whether a viewable window of `pid` carries `title`; window managers put the
-    // app's window one or two levels below the root.
+    // Whether a viewable window of `pid` carries `title`, alone or after the name of the
+    // page it shows ("All Spaces – Ombrivel"); window managers put the app's window one
+    // or two levels below the root.
     bool isShown(pid_t pid, const std::string& title) { return search(m_root, pid, title, 3); }
 
 private:
@@ -133,8 +134,13 @@ private:
             return false;
         std::memcpy(&ownerPid, owner.data(), sizeof ownerPid);
         return ownerPid == std::uint32_t(pid) &&
-               (property(window, m_nameAtom, XCB_GET_PROPERTY_TYPE_ANY) == title ||
-                property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY) == title);
+               (namesApp(property(window, m_nameAtom, XCB_GET_PROPERTY_TYPE_ANY), title) ||
+                namesApp(property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY), title));
+    }
+
+    static bool namesApp(const std::string& windowTitle, const std::string& app)
+    {
+        return windowTitle == app || windowTitle.ends_with(" \u2013 " + app);
     }
 
     bool search(xcb_window_t parent, pid_t pid, const std::string& title, int depth)

@@ -7,8 +7,11 @@
 #include "platform/FileError.h"
 #include "platform/InfoPlist.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace ovl::SpaceBuilder {
 
@@ -20,6 +23,7 @@ using platform::PropertyValue;
 
 namespace {
 
+constexpr const char* kTicketPrefix = "hand-off-";
 constexpr const char* kNotADictionary = "The app\u2019s Info.plist couldn\u2019t be read.";
 
 // An array whose entries are all dictionaries; nothing for any other value.
@@ -51,22 +55,46 @@ std::string oneLine(std::string text)
 // to the running Ombrivel, which starts this launcher again as its own child, so it
 // knows the copy as the Space's as when the Space is opened in it. The arguments go
 // as words of their own; "--" keeps one that looks like an option from being read as
-// one. When Ombrivel is not running, does not answer or refuses, the copy starts here.
+// one. When Ombrivel is not running, does not answer or refuses, the copy starts here,
+// unless Ombrivel took the start's ticket meanwhile (it answered too late).
 std::string handOffLines(const Space& space)
 {
+    const std::string tickets = shellQuoted((spaceFolderURL(space) / kTicketPrefix).string() + "XXXXXXXX");
     std::string lines = "if [ -z \"${" + std::string(startedByOmbrivelVariable) +
                         ":-}\" ] && command -v busctl >/dev/null 2>&1 &&\n";
-    lines +=
-        "  busctl --user --auto-start=no --timeout=10 -- call " + std::string(handOffService) + " " +
-        handOffObject + " " + handOffInterface + " " + handOffMethod + " sasss " +
-        shellQuoted(space.id.toString()) +
-        " \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" >/dev/null 2>&1; then\n";
-    lines += "  exit 0\nfi\n";
+    lines += "  ticket=$(mktemp " + tickets + " 2>/dev/null); then\n";
+    lines += "  if busctl --user --auto-start=no --timeout=10 -- call " + std::string(handOffService) + " " +
+             handOffObject + " " + handOffInterface + " " + handOffMethod + " sassss " +
+             shellQuoted(space.id.toString()) +
+             " \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" \"${ticket##*/}\" "
+             ">/dev/null 2>&1; then\n";
+    lines += "    exit 0\n  fi\n";
+    lines += "  rm -- \"$ticket\" 2>/dev/null || exit 0\n";
+    lines += "fi\n";
     lines += "unset " + std::string(startedByOmbrivelVariable) + "\n";
     return lines;
 }
 
+bool isTicketName(std::string_view name)
+{
+    if (!name.starts_with(kTicketPrefix))
+        return false;
+    const std::string_view rest = name.substr(std::string_view(kTicketPrefix).size());
+    return !rest.empty() && rest.size() <= 32 && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
 } // namespace
+
+bool takeHandOffTicket(const Space& space, std::string_view ticket)
+{
+    if (!isTicketName(ticket))
+        return false;
+    // unlink() succeeds for one caller only: the launcher's own removal or this one.
+    const fs::path file = spaceFolderURL(space) / std::string(ticket);
+    return ::unlink(file.c_str()) == 0;
+}
 
 PropertyListDocument editInfoPlist(PropertyListDocument info, const Space& space)
 {

@@ -7,7 +7,9 @@
 #include "platform/WorkspaceIcon.h"
 
 #include <cmath>
+#include <future>
 #include <map>
+#include <optional>
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -52,14 +54,35 @@ void blurAlpha(QImage& image, int radius)
 {
     if (radius < 1)
         return;
-    const int w = image.width(), h = image.height();
+    const int box = std::max(1, static_cast<int>(std::lround(radius / 1.7)));
+    // Three passes of the box spread what is drawn by three boxes at most: only that
+    // part of the layer is blurred, with the same result as the whole (its border stays
+    // clear throughout, as the layer around it does).
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return;
+    const int margin = 3 * box + 1;
+    const QRect area =
+        QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-margin, -margin, margin, margin) &
+        image.rect();
+    const int w = area.width(), h = area.height();
     std::vector<int> alpha(static_cast<size_t>(w) * h), scratch(alpha.size());
     for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(area.top() + y)) + area.left();
         for (int x = 0; x < w; ++x)
             alpha[static_cast<size_t>(y) * w + x] = qAlpha(line[x]);
     }
-    const int box = std::max(1, static_cast<int>(std::lround(radius / 1.7)));
     auto pass = [&](std::vector<int>& from, std::vector<int>& to, bool horizontal) {
         const int lines = horizontal ? h : w, length = horizontal ? w : h;
         for (int l = 0; l < lines; ++l) {
@@ -82,7 +105,7 @@ void blurAlpha(QImage& image, int radius)
         pass(scratch, alpha, false);
     }
     for (int y = 0; y < h; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(area.top() + y)) + area.left();
         for (int x = 0; x < w; ++x) {
             const int a = alpha[static_cast<size_t>(y) * w + x];
             const QRgb c = line[x];
@@ -177,7 +200,10 @@ QByteArray pngBytes(const QImage& image)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    // Light compression: the files stay a little larger, and the largest size no longer
+    // takes most of a build of a small app to encode.
+    constexpr int kQuickCompression = 80;
+    if (!image.save(&buffer, "PNG", kQuickCompression))
         return {};
     return bytes;
 }
@@ -339,11 +365,10 @@ std::optional<QImage> render(const QImage& source, const IconStyle& style, int p
 namespace {
 
 // The ICNS container itself: "icns", its length, then one typed PNG per size.
-QByteArray icnsContainer(const std::map<int, QImage>& images)
+QByteArray icnsContainer(const std::map<int, QByteArray>& pngs)
 {
     QByteArray body;
-    for (const auto& [pixels, image] : images) {
-        const QByteArray png = pngBytes(image);
+    for (const auto& [pixels, png] : pngs) {
         if (png.isEmpty())
             throw IconError(IconError::Kind::cannotWrite);
         body += icnsType(pixels).toLatin1();
@@ -420,16 +445,33 @@ PreparedIcns prepareIcns(const QImage& source, const IconStyle& style, const Sys
 {
     // The icon tool takes ten PNG files of seven sizes; the container holds six sizes.
     const bool forIconTool = tools.isAvailable(SystemTool::iconutil);
-    PreparedIcns icon;
+    struct Drawn {
+        std::optional<QImage> image;
+        QByteArray png;
+    };
+    // Each size is drawn and encoded on a thread of its own: the large ones take most
+    // of a small app's build, and none waits for another.
+    std::map<int, std::future<Drawn>> drawing;
     for (int pixels : forIconTool ? std::vector<int>{16, 32, 64, 128, 256, 512, 1024}
                                   : std::vector<int>{16, 32, 128, 256, 512, 1024}) {
-        auto image = render(source, style, pixels);
-        if (!image)
+        drawing.emplace(pixels, std::async(std::launch::async, [&source, &style, pixels, forIconTool] {
+                            Drawn drawn{render(source, style, pixels), {}};
+                            if (drawn.image && !forIconTool)
+                                drawn.png = pngBytes(*drawn.image);
+                            return drawn;
+                        }));
+    }
+    PreparedIcns icon;
+    std::map<int, QByteArray> pngs;
+    for (auto& [pixels, future] : drawing) {
+        Drawn drawn = future.get();
+        if (!drawn.image)
             throw IconError(IconError::Kind::cannotDraw);
-        icon.images.emplace(pixels, std::move(*image));
+        icon.images.emplace(pixels, std::move(*drawn.image));
+        pngs.emplace(pixels, std::move(drawn.png));
     }
     if (!forIconTool)
-        icon.container = icnsContainer(icon.images);
+        icon.container = icnsContainer(pngs);
     return icon;
 }
 
@@ -459,11 +501,11 @@ void writeIcns(const PreparedIcns& icon, const fs::path& destination, const Syst
     fs::remove_all(destination, ignored);
     QByteArray container = icon.container;
     if (container.isEmpty()) {
-        std::map<int, QImage> sizes;
+        std::map<int, QByteArray> pngs;
         for (int pixels : {16, 32, 128, 256, 512, 1024})
             if (const auto image = icon.images.find(pixels); image != icon.images.end())
-                sizes.emplace(pixels, image->second);
-        container = icnsContainer(sizes);
+                pngs.emplace(pixels, pngBytes(image->second));
+        container = icnsContainer(pngs);
     }
     try {
         platform::writeFileAtomically(

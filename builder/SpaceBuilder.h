@@ -171,11 +171,19 @@ inline constexpr const char* launcherPidVariable = "OVL_LAUNCHER_PID";
 // it again. It only decides that; it is no proof of who started the copy.
 inline constexpr const char* startedByOmbrivelVariable = "OVL_STARTED_BY_OMBRIVEL";
 // Where a launcher started from the desktop hands its start to the running Ombrivel:
-// the method OpenCopy(s space, as arguments, s startupID, s activationToken).
+// the method OpenCopyOnce(s space, as arguments, s startupID, s activationToken,
+// s ticket). Launchers written before tickets call OpenCopy, the same without one.
 inline constexpr const char* handOffService = "com.quillfen.Ombrivel";
 inline constexpr const char* handOffObject = "/com/quillfen/Ombrivel/Services";
 inline constexpr const char* handOffInterface = "com.quillfen.Ombrivel.Services";
-inline constexpr const char* handOffMethod = "OpenCopy";
+inline constexpr const char* handOffMethod = "OpenCopyOnce";
+inline constexpr const char* ticketlessHandOffMethod = "OpenCopy";
+// A handed-off start carries a ticket: an empty file the launcher makes in the Space's
+// folder, named "hand-off-" and letters or digits. Whoever removes it starts the copy,
+// so a start Ombrivel takes too late for the launcher's wait runs once: by the launcher,
+// which removed the ticket when it stopped waiting. True when this call removed the
+// ticket; false when it was gone or the name is not a ticket's (nothing is removed).
+bool takeHandOffTicket(const Space& space, std::string_view ticket);
 // The copy's badged icon, which the runtime library gives the copy's windows.
 inline constexpr const char* iconVariable = "OVL_ICON";
 

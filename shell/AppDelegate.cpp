@@ -9,6 +9,7 @@
 #include "services/HotKeyCenter.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
+#include "shell/FirstFrame.h"
 #include "shell/FocusFilterDriver.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuActions.h"
@@ -102,6 +103,10 @@ public:
         WindowManager::shared().updateActivationPolicy(force);
     }
     void showMain() override { WindowManager::shared().showMain(); }
+    void afterFirstFrame(std::function<void()> work) override
+    {
+        ovl::afterFirstFrame(WindowManager::shared().mainWindow(), std::move(work));
+    }
     bool hasSpaces() override { return !AppState::shared().spaces().empty(); }
     void showWelcome() override { WindowManager::shared().ui().setShowsWelcome(true); }
     bool hasVisibleWindow() override { return WindowManager::shared().hasVisibleWindow(); }
@@ -174,12 +179,7 @@ void AppDelegate::didFinishLaunching()
     Preferences& prefs = m_steps.prefs();
     m_steps.applyAppearance(prefs.appearanceMode());
     m_steps.installMainMenu();
-    m_steps.registerFinderService();
-    m_steps.createStatusItem();
     trackPreferences();
-    m_steps.registerHotKeys();
-    m_steps.startMaintenance();
-    m_steps.checkForUpdatesIfDue(prefs.checkForUpdates());
 
     if (m_launchedAtLogin) {
         m_steps.openLoginSpaces();
@@ -190,6 +190,19 @@ void AppDelegate::didFinishLaunching()
             m_steps.showWelcome();
     }
     // Opened URLs and files have shown what they needed already.
+
+    // Nothing of this shows in the first frame: it waits for it, so that the window
+    // comes up first and the reads of the source apps do not compete with it.
+    QPointer<AppDelegate> self(this);
+    m_steps.afterFirstFrame([self, checkForUpdates = prefs.checkForUpdates()] {
+        if (!self)
+            return;
+        self->m_steps.registerFinderService();
+        self->m_steps.createStatusItem();
+        self->m_steps.registerHotKeys();
+        self->m_steps.startMaintenance();
+        self->m_steps.checkForUpdatesIfDue(checkForUpdates);
+    });
 }
 
 void AppDelegate::openURLs(const QStringList& urls)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace ovl {
@@ -40,6 +41,9 @@ public:
         virtual void openLoginSpaces() = 0;
         virtual void updateActivationPolicy(bool force) = 0;
         virtual void showMain() = 0;
+        // Runs `work` once the window just shown has its first frame on screen, or soon
+        // when no window is shown.
+        virtual void afterFirstFrame(std::function<void()> work) = 0;
         virtual bool hasSpaces() = 0;
         virtual void showWelcome() = 0;
         virtual bool hasVisibleWindow() = 0;

@@ -1,6 +1,7 @@
 #include "shell/ServiceProvider.h"
 
 #include "builder/DesktopApps.h"
+#include "builder/SpaceBuilder.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "state/Background.h"
@@ -59,16 +60,43 @@ QString ServiceProvider::CloneApplication(const QStringList& uris)
     return kChooseAnApp;
 }
 
-void ServiceProvider::OpenCopy(const QString& space, const QStringList& arguments, const QString& startupID,
-                               const QString& activationToken)
+std::optional<Space> ServiceProvider::copiedSpace(const QString& space)
 {
     const auto id = Uuid::parse(space.toStdString());
-    const auto found = id ? m_state.spaceWithID(*id) : std::nullopt;
+    auto found = id ? m_state.spaceWithID(*id) : std::nullopt;
     if (!found || !found->build) {
         if (calledFromDBus())
             sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No Space has a copy with that id."));
+        return std::nullopt;
+    }
+    return found;
+}
+
+void ServiceProvider::OpenCopyOnce(const QString& space, const QStringList& arguments,
+                                   const QString& startupID, const QString& activationToken,
+                                   const QString& ticket)
+{
+    const auto found = copiedSpace(space);
+    if (!found)
+        return;
+    if (!SpaceBuilder::takeHandOffTicket(*found, ticket.toStdString())) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::Failed, QStringLiteral("The copy's launcher starts it itself."));
         return;
     }
+    openCopy(*found, arguments, startupID, activationToken);
+}
+
+void ServiceProvider::OpenCopy(const QString& space, const QStringList& arguments, const QString& startupID,
+                               const QString& activationToken)
+{
+    if (const auto found = copiedSpace(space))
+        openCopy(*found, arguments, startupID, activationToken);
+}
+
+void ServiceProvider::openCopy(const Space& space, const QStringList& arguments, const QString& startupID,
+                               const QString& activationToken)
+{
     CopyStart start;
     for (const QString& argument : arguments)
         start.arguments.push_back(argument.toStdString());
@@ -78,7 +106,7 @@ void ServiceProvider::OpenCopy(const QString& space, const QStringList& argument
          {std::pair{"DESKTOP_STARTUP_ID", startupID}, std::pair{"XDG_ACTIVATION_TOKEN", activationToken}})
         if (!value.isEmpty())
             start.environment.emplace_back(variable, value.toStdString());
-    m_state.openSpace(found->id, std::move(start)); // runs on by itself; failures end in the alert
+    m_state.openSpace(space.id, std::move(start)); // runs on by itself; failures end in the alert
 }
 
 void ServiceProvider::cloneFromFileManager(const QStringList& uris)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Space.h"
+
 #include <QDBusContext>
 #include <QObject>
 #include <QStringList>
@@ -20,11 +22,14 @@ class WindowManager;
 // was, a bus caller gets an InvalidArgs error whose message is for the user, and a
 // direct caller that message as the answer.
 //
-// OpenCopy(s space, as arguments, s startupID, s activationToken), at the same object,
-// is where a copy's launcher started from the desktop hands its start over: Ombrivel
-// opens the Space (named by its id) as its own, starting the launcher with the
-// arguments, each a word of its own, and the desktop's startup token. An unknown Space
-// gets an InvalidArgs error, and the launcher starts the copy itself.
+// OpenCopyOnce(s space, as arguments, s startupID, s activationToken, s ticket), at
+// the same object, is where a copy's launcher started from the desktop hands its start
+// over: Ombrivel opens the Space (named by its id) as its own, starting the launcher
+// with the arguments, each a word of its own, and the desktop's startup token. An
+// unknown Space gets an InvalidArgs error, and the launcher starts the copy itself.
+// Only the one who removes the start's ticket starts the copy: a call taken after the
+// launcher stopped waiting finds it gone, starts nothing and gets a Failed error.
+// OpenCopy is the same without a ticket, for launchers written before tickets.
 class ServiceProvider : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quillfen.Ombrivel.Services")
@@ -48,10 +53,17 @@ public:
 public slots:
     // The New Space sheet for the chosen app; the other files are ignored.
     Q_SCRIPTABLE QString CloneApplication(const QStringList& uris);
+    Q_SCRIPTABLE void OpenCopyOnce(const QString& space, const QStringList& arguments,
+                                   const QString& startupID, const QString& activationToken,
+                                   const QString& ticket);
     Q_SCRIPTABLE void OpenCopy(const QString& space, const QStringList& arguments, const QString& startupID,
                                const QString& activationToken);
 
 private:
+    // The Space with a copy that the id names; an InvalidArgs error for a bus caller when none.
+    std::optional<Space> copiedSpace(const QString& space);
+    void openCopy(const Space& space, const QStringList& arguments, const QString& startupID,
+                  const QString& activationToken);
     // A desktop entry is looked up among the installed apps off the main thread
     // (which asks the package manager); one that is none is inspected as it is, so the
     // sheet's alert says why it can't be copied.

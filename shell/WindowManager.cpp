@@ -7,6 +7,7 @@
 #include "platform/LaunchActivation.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
+#include "shell/FirstFrame.h"
 #include "shell/MenuActions.h"
 #include "shell/UrlCommands.h"
 #include "state/AppState.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 
@@ -104,6 +106,7 @@ void WindowManager::updateActivationPolicy(bool force)
 
 void WindowManager::showMain()
 {
+    const bool created = !m_mainWindow;
     if (!m_mainWindow) {
         auto* window = new QMainWindow;
         auto* view = new MainView(mainViewContext());
@@ -122,8 +125,18 @@ void WindowManager::showMain()
     }
     // Showing the content tells the state that memory can be seen.
     bringToFront(m_mainWindow);
-    m_state.catalog().refreshIfStale();
-    m_state.refreshAllStorage();
+    QPointer<AppState> state(&m_state);
+    const auto refresh = [state] {
+        if (!state)
+            return;
+        state->catalog().refreshIfStale();
+        state->refreshAllStorage();
+    };
+    // A window just made shows its first frame before the apps and sizes are read.
+    if (created)
+        afterFirstFrame(m_mainWindow, refresh);
+    else
+        refresh();
 }
 
 MainViewContext WindowManager::mainViewContext()

@@ -12,10 +12,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -136,10 +142,9 @@ std::optional<std::string> largestPngInIcns(const fs::path& icns)
     return best;
 }
 
-void refreshDesktopDatabase()
+void runDesktopDatabaseTool(const std::string& folder)
 {
     // Optional: desktops without the tool read the folder directly.
-    const std::string folder = applicationsFolder().string();
     const char* argv[] = {"update-desktop-database", "-q", folder.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -153,6 +158,66 @@ void refreshDesktopDatabase()
     }
     posix_spawn_file_actions_destroy(&actions);
 }
+
+// The desktop's database of the entries, refreshed by one thread at a time and in
+// the order asked: two runs side by side could leave the one that began first, which
+// has not seen the other's entry, as the last word. Asks that come while a run is
+// going are served together by the next one.
+class DesktopDatabase {
+public:
+    // Never destroyed: its thread may still run as the process ends.
+    static DesktopDatabase& shared()
+    {
+        static auto* database = new DesktopDatabase;
+        return *database;
+    }
+
+    // Returns at once; the run follows in the background.
+    std::uint64_t refreshLater(const std::string& folder)
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::find(m_pending.begin(), m_pending.end(), folder) == m_pending.end())
+            m_pending.push_back(folder);
+        const std::uint64_t ask = ++m_asked;
+        if (!m_running) {
+            m_running = true;
+            std::thread([this] { work(); }).detach();
+        }
+        return ask;
+    }
+
+    // Returns once a run that began after this ask has ended.
+    void refreshNow(const std::string& folder)
+    {
+        const std::uint64_t ask = refreshLater(folder);
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_served >= ask; });
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_served < m_asked) {
+            const std::uint64_t serving = m_asked;
+            const std::vector<std::string> folders = std::exchange(m_pending, {});
+            lock.unlock();
+            for (const std::string& folder : folders)
+                runDesktopDatabaseTool(folder);
+            lock.lock();
+            m_served = serving;
+            m_done.notify_all();
+        }
+        m_running = false;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::vector<std::string> m_pending;
+    std::uint64_t m_asked = 0;
+    std::uint64_t m_served = 0;
+    bool m_running = false;
+};
 
 // The name the desktop shows: the first of the bundle's names that is something once
 // control characters and direction marks are left out.
@@ -276,7 +341,9 @@ int registerApplication(const fs::path& bundle)
     } catch (const FileError& error) {
         return error.code();
     }
-    refreshDesktopDatabase();
+    // The entry is in place and read as it is; the database only speeds up the
+    // desktop's look-ups, and a build need not wait for it.
+    DesktopDatabase::shared().refreshLater(applicationsFolder().string());
     return 0;
 }
 
@@ -303,7 +370,7 @@ void unregisterApplication(const fs::path& bundle)
         std::error_code ignored;
         fs::remove(iconsFolder(), ignored);
         fs::remove(launchersFolder(), ignored);
-        refreshDesktopDatabase();
+        DesktopDatabase::shared().refreshNow(applicationsFolder().string());
     }
 }
 

@@ -183,20 +183,27 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
     EXPECT_EQ(script[2], "# Generated: Ombrivel rewrites this file whenever the Space is rebuilt.");
     EXPECT_EQ(script[3], "HERE=\"$(cd \"$(dirname \"$0\")\" && pwd)\"");
     // Started by the desktop, the launcher first hands the start to a running Ombrivel.
-    const std::vector<std::string> handOff(script.begin() + 4, script.begin() + 9);
-    EXPECT_EQ(handOff,
-              (std::vector<std::string>{
-                  "if [ -z \"${OVL_STARTED_BY_OMBRIVEL:-}\" ] && command -v busctl >/dev/null 2>&1 &&",
-                  "  busctl --user --auto-start=no --timeout=10 -- call com.quillfen.Ombrivel "
-                  "/com/quillfen/Ombrivel/Services com.quillfen.Ombrivel.Services OpenCopy sasss '" +
-                      space.id.toString() +
-                      "' \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" "
-                      ">/dev/null 2>&1; then",
-                  "  exit 0",
-                  "fi",
-                  "unset OVL_STARTED_BY_OMBRIVEL",
-              }));
-    EXPECT_EQ(script[10], "export OVL_SPACE_NAME='Bob'\\''s'");
+    const std::vector<std::string> handOff(script.begin() + 4, script.begin() + 12);
+    EXPECT_EQ(
+        handOff,
+        (std::vector<std::string>{
+            "if [ -z \"${OVL_STARTED_BY_OMBRIVEL:-}\" ] && command -v busctl >/dev/null 2>&1 &&",
+            "  ticket=$(mktemp " +
+                SpaceBuilder::shellQuoted((spaceFolderURL(space) / "hand-off-XXXXXXXX").string()) +
+                " 2>/dev/null); then",
+            "  if busctl --user --auto-start=no --timeout=10 -- call com.quillfen.Ombrivel "
+            "/com/quillfen/Ombrivel/Services com.quillfen.Ombrivel.Services OpenCopyOnce sassss '" +
+                space.id.toString() +
+                "' \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" \"${ticket##*/}\" "
+                ">/dev/null 2>&1; then",
+            "    exit 0",
+            "  fi",
+            // Ombrivel took the start after all, too late for the wait: it runs the copy.
+            "  rm -- \"$ticket\" 2>/dev/null || exit 0",
+            "fi",
+            "unset OVL_STARTED_BY_OMBRIVEL",
+        }));
+    EXPECT_EQ(script[13], "export OVL_SPACE_NAME='Bob'\\''s'");
     EXPECT_EQ(script.back(), ""); // the script ends with one line feed
     const std::vector<std::string> tail(script.end() - 10, script.end() - 1);
     EXPECT_EQ(

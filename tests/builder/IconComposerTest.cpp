@@ -168,6 +168,31 @@ private slots:
         QVERIFY2(coloured > 20, "the emoji is drawn in its own colours");
     }
 
+    void theBadgesShadowSpreadsAroundTheDiscAndNoFurther()
+    {
+        QImage clear(64, 64, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        const auto icon = IconComposer::render(clear, {"00FF00", QStringLiteral("Z"), false}, 1024);
+        QVERIFY(icon);
+        // The disc spans 604 to 1004 across and 606 to 1006 down; its shadow falls 10
+        // lower and fades out over about 30 pixels.
+        const struct {
+            int x, y;
+            bool shaded;
+        } points[] = {
+            {804, 1016, true}, // under the disc
+            {590, 806, true},  // just left of it
+            {580, 806, true},  // further out, fainter
+            {560, 806, false}, // past the blur
+            {804, 590, true},  // just above it
+            {804, 560, false}, // above it, past the blur
+            {100, 100, false}, // far away
+        };
+        for (const auto& point : points)
+            QCOMPARE(icon->pixelColor(point.x, point.y).alpha() > 0, point.shaded);
+        QVERIFY(icon->pixelColor(590, 806).alpha() > icon->pixelColor(580, 806).alpha());
+    }
+
     void writesEveryIcnsSizeWithoutTemporaryFiles()
     {
         test::TestEnvironment env;

@@ -218,6 +218,25 @@ TEST_F(AppRegistrationTest, UnregisterRemovesOnlyTheEntriesNamingThatPath)
     EXPECT_TRUE(fs::exists(icons / "other.png"));
 }
 
+TEST_F(AppRegistrationTest, TheDesktopDatabaseFollowsARegistrationAndIsWrittenWhenAnUnregistrationReturns)
+{
+    if (test::runCommand({"sh", "-c", "command -v update-desktop-database"}).status != 0)
+        GTEST_SKIP() << "update-desktop-database is not installed";
+    const fs::path cache = m_env.dataHome() / "applications/mimeinfo.cache";
+    const fs::path work = makeCopy("Work", "com.quillfen.Ombrivel.space.33333333");
+    // Registering does not wait for the database, which follows in the background.
+    ASSERT_EQ(platform::registerApplication(work), 0);
+    EXPECT_TRUE(test::eventually([&] { return fs::exists(cache); }));
+
+    // Unregistering returns once a run that began after the entry went has ended.
+    fs::remove(cache);
+    platform::unregisterApplication(work);
+    EXPECT_TRUE(fs::exists(cache));
+    for (const auto& entry : fs::directory_iterator(cache.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".mimeinfo.cache"))
+            << "a run still writing: " << entry.path();
+}
+
 TEST_F(AppRegistrationTest, BundlesThatCannotBeRegistered)
 {
     EXPECT_EQ(platform::registerApplication(m_env.root() / "absent.app"), ENOENT);

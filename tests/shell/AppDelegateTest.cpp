@@ -43,6 +43,11 @@ public:
         m_calls.push_back(force ? "policy forced" : "policy");
     }
     void showMain() override { m_calls.push_back("main window"); }
+    void afterFirstFrame(std::function<void()> work) override
+    {
+        m_calls.push_back("first frame");
+        work();
+    }
     bool hasSpaces() override { return m_hasSpaces; }
     void showWelcome() override { m_calls.push_back("welcome"); }
     bool hasVisibleWindow() override { return m_visibleWindow; }
@@ -66,13 +71,16 @@ public:
 
 using Calls = std::vector<std::string>;
 
-const Calls commonStart{"state", "appearance system", "main menu",   "finder service", "status item",
-                        "state", "hot keys",          "maintenance", "updates if due"};
+// What the window's first frame does not need waits for it, whatever the launch showed.
+const Calls commonStart{"state", "appearance system", "main menu", "state"};
+const Calls afterFirstFrame{"first frame", "finder service", "status item",
+                            "hot keys",    "maintenance",    "updates if due"};
 
-Calls startedWith(const Calls& ending)
+Calls startedWith(const Calls& shown)
 {
     Calls calls = commonStart;
-    calls.insert(calls.end(), ending.begin(), ending.end());
+    calls.insert(calls.end(), shown.begin(), shown.end());
+    calls.insert(calls.end(), afterFirstFrame.begin(), afterFirstFrame.end());
     return calls;
 }
 

@@ -151,6 +151,10 @@ private slots:
               {{stringList({"not a url"})}, Answer::InvalidArgs}}},
             // This Ombrivel has no Space: a copy's start is refused, and its launcher
             // starts the copy itself (DesktopStartTest hands starts to a known Space).
+            {"com.quillfen.Ombrivel.Services.OpenCopyOnce",
+             {{{someID, stringList({app}), QString(), QString(), QStringLiteral("hand-off-a1")},
+               Answer::InvalidArgs},
+              {{someID, stringList({}), QString(), QString()}, Answer::AnyError}}},
             {"com.quillfen.Ombrivel.Services.OpenCopy",
              {{{someID, stringList({app}), QString(), QString()}, Answer::InvalidArgs},
               {{QStringLiteral("work"), stringList({}), QString(), QString()}, Answer::InvalidArgs},

@@ -10,6 +10,7 @@
 #include "SampleSpaces.h"
 
 #include "builder/SpaceBuilder.h"
+#include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/AppRegistration.h"
 #include "platform/ProcessWorkspace.h"
@@ -24,6 +25,7 @@
 #include <QUrl>
 
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -73,6 +75,24 @@ class DesktopStartTest : public QObject {
                 platform::ProcessWorkspace::forceTerminate(process);
     }
 
+    // Builds the Space's copy of an app whose program runs `script`.
+    Space buildNotes(AppState& state, const std::string& script)
+    {
+        test::FixtureBundle notes;
+        notes.bundleName = "Notes";
+        notes.bundleID = "com.example.notes";
+        notes.scriptBody = script;
+        const fs::path source = notes.write(m_env->makeFolder("apps"));
+        Space space = test::sampleSpace("Notes", notes.bundleName);
+        space.source.bundleID = notes.bundleID;
+        space.source.path = source.string();
+        m_spaceID = space.id;
+        state.prefs().setAutoUpdateSpaces(false);
+        state.setSpaces({space});
+        QCoro::waitFor(state.buildSpace(space.id));
+        return space;
+    }
+
 private slots:
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }
     void cleanup()
@@ -90,22 +110,10 @@ private slots:
         const fs::path ran = m_env->root() / "ran.txt";
         // The app's program is installed outside its copy, as a desktop app's is: only
         // Ombrivel's own start of the launcher makes its report count.
-        test::FixtureBundle notes;
-        notes.bundleName = "Notes";
-        notes.bundleID = "com.example.notes";
-        notes.scriptBody = "{ echo \"$PPID\"; printf '%s\\n' \"$@\"; echo end; } > " +
-                           SpaceBuilder::shellQuoted(ran.string()) + "\nexec " +
-                           SpaceBuilder::shellQuoted(OVL_LOCK_STATE_SENDER) + "\n";
-        const fs::path source = notes.write(m_env->makeFolder("apps"));
-        Space space = test::sampleSpace("Notes", notes.bundleName);
-        space.source.bundleID = notes.bundleID;
-        space.source.path = source.string();
-        m_spaceID = space.id;
-
         AppState state;
-        state.prefs().setAutoUpdateSpaces(false);
-        state.setSpaces({space});
-        QCoro::waitFor(state.buildSpace(space.id));
+        const Space space = buildNotes(state, "{ echo \"$PPID\"; printf '%s\\n' \"$@\"; echo end; } > " +
+                                                  SpaceBuilder::shellQuoted(ran.string()) + "\nexec " +
+                                                  SpaceBuilder::shellQuoted(OVL_LOCK_STATE_SENDER) + "\n");
         QVERIFY(state.spaceWithID(space.id)->build);
         const fs::path launcher =
             fs::path(state.spaceWithID(space.id)->build->bundlePath) / "Contents/MacOS/OVLLauncher";
@@ -158,6 +166,58 @@ private slots:
         QVERIFY(!fs::exists(fs::current_path() / "pwned"));
     }
 
+    // Ombrivel busy past the launcher's wait (ten seconds) takes the start when the
+    // launcher has already started the copy itself: it must not start a second one.
+    void aStartOmbrivelTakesTooLateRunsOnce()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.isConnected());
+        const fs::path runs = m_env->root() / "runs.txt";
+        AppState state;
+        const Space space =
+            buildNotes(state, "printf '%s\\n' \"$*\" >> " + SpaceBuilder::shellQuoted(runs.string()) + "\n");
+        QVERIFY(state.spaceWithID(space.id)->build);
+        const fs::path launcher =
+            fs::path(state.spaceWithID(space.id)->build->bundlePath) / "Contents/MacOS/OVLLauncher";
+        WindowManager windows(state);
+        ServiceProvider provider(state, windows);
+        QVERIFY(provider.registerOnSessionBus());
+        QVERIFY(bus.registerService(kService));
+        QVERIFY(!state.spaceWithID(space.id)->lastOpenedAt);
+
+        test::ChildProcess desktop({launcher.string(), "late.txt"});
+        // The event loop is held, as a busy Ombrivel's is, until the launcher has stopped
+        // waiting and started the copy itself.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (!fs::exists(runs) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QVERIFY2(fs::exists(runs), desktop.output().c_str());
+
+        // Ombrivel now takes the launcher's call; a call made after it is answered after it.
+        QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "late-caller");
+        const auto call = [&](const QString& ticket) {
+            QDBusMessage message =
+                QDBusMessage::createMethodCall(kService, ServiceProvider::kObjectPath,
+                                               "com.quillfen.Ombrivel.Services", SpaceBuilder::handOffMethod);
+            message << QString::fromStdString(space.id.toString()) << QStringList{"x.txt"} << QString()
+                    << QString() << ticket;
+            QDBusPendingReply<> reply = caller.asyncCall(message);
+            [&] { QTRY_VERIFY(reply.isFinished()); }();
+            return reply.error().type();
+        };
+        // A ticket name that reaches out of the Space's folder removes nothing and starts nothing.
+        const fs::path outside =
+            m_env->writeFile(spaceFolderURL(space).parent_path() / "hand-off-outside", "");
+        QCOMPARE(call(QStringLiteral("../hand-off-outside")), QDBusError::Failed);
+        QVERIFY(fs::exists(outside));
+        QVERIFY2(!state.spaceWithID(space.id)->lastOpenedAt, "Ombrivel started the copy a second time");
+        QTRY_VERIFY(!desktop.running());
+        QCOMPARE(test::readFile(runs), std::string("late.txt\n"));
+        for (const auto& entry : fs::directory_iterator(spaceFolderURL(space)))
+            QVERIFY2(!entry.path().filename().string().starts_with("hand-off-"), entry.path().c_str());
+        QDBusConnection::disconnectFromBus("late-caller");
+    }
+
     void aStartForNoKnownSpaceIsRefused()
     {
         AppState state;
@@ -170,7 +230,8 @@ private slots:
             QDBusMessage message = QDBusMessage::createMethodCall(
                 QDBusConnection::sessionBus().baseService(), ServiceProvider::kObjectPath,
                 "com.quillfen.Ombrivel.Services", SpaceBuilder::handOffMethod);
-            message << space << QStringList{"file:///x"} << QString() << QString();
+            message << space << QStringList{"file:///x"} << QString() << QString()
+                    << QStringLiteral("hand-off-a1");
             QDBusPendingReply<> reply = caller.asyncCall(message);
             QTRY_VERIFY(reply.isFinished());
             QCOMPARE(reply.error().type(), QDBusError::InvalidArgs);

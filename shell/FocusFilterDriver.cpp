@@ -3,6 +3,7 @@
 #include "model/preferences/Preferences.h"
 #include "platform/DoNotDisturb.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 
 namespace ovl {
 
@@ -18,11 +19,11 @@ void FocusFilterDriver::doNotDisturbChanged(bool on)
     if (on && chosen) {
         m_applied = true;
         // Runs on by itself: the Set's Spaces open one after another.
-        m_state.applyFocusFilter(chosen);
+        m_state.setCommands().applyFocusFilter(chosen);
     } else if (!on && (chosen || m_applied)) {
         // Also when the choice was taken back meanwhile: the focus it started ends.
         m_applied = false;
-        m_state.applyFocusFilter(std::nullopt);
+        m_state.setCommands().applyFocusFilter(std::nullopt);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/SetIntents.h"
 
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/sets/FocusFilterDialog.h"
 
 #include <QDBusConnection>
@@ -125,24 +126,24 @@ std::optional<Uuid> SetIntents::setIDOrRefusal(const QString& id)
 void SetIntents::FocusOnSpaceSet(const QString& id)
 {
     if (const auto setID = setIDOrRefusal(id))
-        replyWhenDone(m_state.focusSet(*setID, SetFocus::Source::Manual));
+        replyWhenDone(m_state.setCommands().focusSet(*setID, SetFocus::Source::Manual));
 }
 
 void SetIntents::StopFocusingOnSpaceSet()
 {
-    m_state.endFocus();
+    m_state.setCommands().endFocus();
 }
 
 void SetIntents::OpenSpaceSet(const QString& id)
 {
     if (const auto setID = setIDOrRefusal(id))
-        replyWhenDone(m_state.openSet(*setID));
+        replyWhenDone(m_state.setCommands().openSet(*setID));
 }
 
 void SetIntents::QuitSpaceSet(const QString& id)
 {
     if (const auto setID = setIDOrRefusal(id))
-        m_state.quitSet(*setID);
+        m_state.setCommands().quitSet(*setID);
 }
 
 void SetIntents::ApplySpaceSetFocusFilter(const QString& id)
@@ -150,11 +151,11 @@ void SetIntents::ApplySpaceSetFocusFilter(const QString& id)
     // No Set chosen ends a focus the filter started; text that is no Set's id at all is
     // not a choice and changes nothing.
     if (id.isEmpty()) {
-        replyWhenDone(m_state.applyFocusFilter(std::nullopt));
+        replyWhenDone(m_state.setCommands().applyFocusFilter(std::nullopt));
         return;
     }
     if (const auto setID = setIDOrRefusal(id))
-        replyWhenDone(m_state.applyFocusFilter(*setID));
+        replyWhenDone(m_state.setCommands().applyFocusFilter(*setID));
 }
 
 QList<SpaceSetEntity> SetIntents::SpaceSets()

@@ -3,6 +3,7 @@
 #include "shell/ClosureMenuItem.h"
 #include "shell/MenuActions.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QMenu>
@@ -55,7 +56,7 @@ void SetsMenu::rebuild(QMenu& menu)
             title, {},
             [&state, id] {
                 // Runs on by itself; focusing again on the focused Set opens its members.
-                state.focusSet(id, SetFocus::Source::Manual);
+                state.setCommands().focusSet(id, SetFocus::Source::Manual);
             },
             &menu);
         if (focus && focus->setID == id) {
@@ -69,7 +70,7 @@ void SetsMenu::rebuild(QMenu& menu)
     if (focus) {
         menu.addSeparator();
         menu.addAction(new ClosureMenuItem(
-            QStringLiteral("Stop Focusing"), {}, [&state] { state.endFocus(); }, &menu));
+            QStringLiteral("Stop Focusing"), {}, [&state] { state.setCommands().endFocus(); }, &menu));
     }
     if (!sets.empty())
         menu.addSeparator();

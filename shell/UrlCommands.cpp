@@ -7,6 +7,8 @@
 #include "services/UpdateChecker.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/DataCommands.h"
+#include "state/SetCommands.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QDir>
@@ -103,7 +105,7 @@ void UrlCommands::askBeforeRestoring(const QString& path)
     // What is not a file (a folder, a pipe, a device) is no backup: nothing to ask
     // about, and the restore refuses it at once.
     if (!QFileInfo(path).isFile()) {
-        m_state.restoreBackup(path.toStdString());
+        m_state.dataCommands().restoreBackup(path.toStdString());
         return;
     }
     // A backup handed over by a browser or a mail client would otherwise become a
@@ -123,7 +125,7 @@ void UrlCommands::askBeforeRestoring(const QString& path)
                      [state, restore, path](QAbstractButton* button) {
                          // The restore checks the archive like any backup and reports its own failure.
                          if (button == restore)
-                             state->restoreBackup(path.toStdString());
+                             state->dataCommands().restoreBackup(path.toStdString());
                      });
     question->open();
 }
@@ -190,7 +192,7 @@ void UrlCommands::handleURL(const QString& text)
     } else if (command == QLatin1String("switcher")) {
         SpaceSwitcherController::shared().show(false);
     } else if (command == QLatin1String("unfocus")) {
-        m_state.endFocus();
+        m_state.setCommands().endFocus();
     } else {
         m_windows.showMain();
     }
@@ -241,15 +243,15 @@ void UrlCommands::runSetCommand(const SpaceSet& set, const QString& action)
     } else if (action == QLatin1String("show")) {
         m_windows.showMain(SidebarItem::set(set.id));
     } else if (action == QLatin1String("open")) {
-        m_state.openSet(set.id); // runs on by itself; each member reports its own failure
+        m_state.setCommands().openSet(set.id); // runs on by itself; each member reports its own failure
     } else if (action == QLatin1String("quit")) {
-        m_state.quitSet(set.id);
+        m_state.setCommands().quitSet(set.id);
     } else if (action == QLatin1String("stop")) {
         // Only the focus on this Set ends; a focus on another stays.
         if (m_state.setFocus() && m_state.setFocus()->setID == set.id)
-            m_state.endFocus();
+            m_state.setCommands().endFocus();
     } else {
-        m_state.focusSet(set.id, SetFocus::Source::Manual); // runs on by itself
+        m_state.setCommands().focusSet(set.id, SetFocus::Source::Manual); // runs on by itself
     }
 }
 

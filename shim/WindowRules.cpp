@@ -43,7 +43,13 @@ WindowType effectiveType(const WindowFacts& facts)
 
 bool getsLabel(const WindowFacts& facts)
 {
-    if (facts.overrideRedirect || effectiveType(facts) != WindowType::Normal)
+    if (facts.overrideRedirect)
+        return false;
+    // A dialog that belongs to no other window stands on its own in the taskbar, often
+    // as the app's first window (a setup wizard, a server list): nothing else there says
+    // which Space it is. One transient for another window goes with that window's label.
+    const WindowType type = effectiveType(facts);
+    if (type != WindowType::Normal && !(type == WindowType::Dialog && !facts.transient))
         return false;
     if (facts.transient && facts.modal)
         return false;

@@ -34,9 +34,9 @@ inline constexpr int kLowestCoveredHeight = 40;
 // The window's kind as the window manager reads it: the first listed type, else a
 // dialog when it is transient for another window, else a normal window.
 WindowType effectiveType(const WindowFacts& facts);
-// Ordinary windows get the strip and the title tag: not panels, menus, tooltips or
-// other helpers, not sheets (modal windows transient for another), not narrower than
-// 160 pixels.
+// Ordinary windows and dialogs standing on their own get the strip and the title tag:
+// not panels, menus, tooltips or other helpers, not dialogs or sheets transient for
+// another window, not narrower than 160 pixels.
 bool getsLabel(const WindowFacts& facts);
 // A locked copy covers every window but helpers and those under 60 × 40 pixels.
 bool getsCover(const WindowFacts& facts);

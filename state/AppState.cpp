@@ -2,6 +2,7 @@
 
 #include "builder/AppCatalog.h"
 #include "builder/CopyRelocation.h"
+#include "data/AppLookup.h"
 #include "data/BackupManager.h"
 #include "data/CommandLineTool.h"
 #include "model/Folders.h"
@@ -12,11 +13,16 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
+#include "state/DataCommands.h"
 #include "state/Registry.h"
+#include "state/SetCommands.h"
+#include "state/SpaceOrdering.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <QPointer>
+#include <QString>
 #include <QtGlobal>
 #include <QThreadPool>
 #include <QTimer>
@@ -106,8 +112,9 @@ AppState::AppState(QObject* parent)
       m_workspace(std::make_unique<platform::ProcessWorkspace>(nullptr, std::chrono::seconds(1),
                                                                launchNotesFolderURL())),
       m_running(std::make_unique<RunningMonitor>(*m_workspace)), m_links(std::make_unique<LinkRouter>()),
-      m_updates(std::make_unique<UpdateChecker>()), m_commandLineRefreshes(std::make_unique<QThreadPool>()),
-      m_builds(std::make_unique<QThreadPool>())
+      m_updates(std::make_unique<UpdateChecker>()), m_setCommands(std::make_unique<SetCommands>(*this)),
+      m_dataCommands(std::make_unique<DataCommands>(*this)),
+      m_commandLineRefreshes(std::make_unique<QThreadPool>()), m_builds(std::make_unique<QThreadPool>())
 {
     CopyRelocation::moveEarlierCopies();
     load();
@@ -351,6 +358,77 @@ void AppState::setMenuBarPanelOpen(bool open)
 {
     m_menuBarPanelOpen = open;
     syncRunningMonitor();
+}
+
+bool AppState::setSortComparator(const SpaceSet& a, const SpaceSet& b)
+{
+    return setDisplayedBefore(a, b);
+}
+
+std::optional<SpaceSet> AppState::setWithID(const Uuid& id) const
+{
+    for (const SpaceSet& set : m_sets)
+        if (set.id == id)
+            return set;
+    return std::nullopt;
+}
+
+std::optional<SpaceSet> AppState::findSet(const std::string& text) const
+{
+    return findSetIn(m_sets, text);
+}
+
+std::optional<SpaceSet> AppState::findSetIn(const std::vector<SpaceSet>& sets, const std::string& text)
+{
+    // Letter case is folded the same way for every user, whatever their language.
+    const QString lowered = QString::fromStdString(text).toLower();
+    for (const SpaceSet& set : sets) {
+        if (QString::fromStdString(set.id.toString()).toLower() == lowered ||
+            QString::fromStdString(slug(set.name)) == lowered ||
+            QString::fromStdString(set.name).toLower() == lowered)
+            return set;
+    }
+    return std::nullopt;
+}
+
+std::vector<Space> AppState::spacesInSet(const SpaceSet& set) const
+{
+    std::vector<Space> members;
+    for (const Uuid& id : set.spaceIDs)
+        if (auto space = spaceWithID(id))
+            members.push_back(std::move(*space));
+    return members;
+}
+
+std::vector<SpaceSet> AppState::setsContaining(const Uuid& spaceID) const
+{
+    std::vector<SpaceSet> containing;
+    for (const SpaceSet& set : sortSets(m_sets))
+        if (std::find(set.spaceIDs.begin(), set.spaceIDs.end(), spaceID) != set.spaceIDs.end())
+            containing.push_back(set);
+    return containing;
+}
+
+std::optional<KeyCombo> AppState::hotKeyOfSet(const SpaceSet& set) const
+{
+    return set.hotKey;
+}
+
+Uuid AppState::freshSpaceID() const
+{
+    for (;;) {
+        const Uuid id = Uuid::random();
+        const std::string shortID = Space::shortIDOf(id);
+        const bool taken = std::any_of(m_spaces.begin(), m_spaces.end(),
+                                       [&](const Space& space) { return space.shortID() == shortID; });
+        if (!taken)
+            return id;
+    }
+}
+
+std::optional<std::filesystem::path> AppState::appURLForBundleID(const std::string& bundleID) const
+{
+    return ovl::appURLForBundleID(bundleID);
 }
 
 } // namespace ovl

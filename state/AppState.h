@@ -32,9 +32,11 @@ namespace ovl {
 // Named here, used whole only where they are used: a file that reads Spaces does
 // not parse the builder, the services or the JSON library.
 class AppCatalog;
+class DataCommands;
 class LinkRouter;
 class Preferences;
 class RunningMonitor;
+class SetCommands;
 class UpdateChecker;
 struct AppInfo;
 struct BuildPlan;
@@ -51,9 +53,6 @@ class ProcessWorkspace;
 struct ProcessExit;
 struct SpaceProcess;
 } // namespace platform
-namespace SettingsCarryOver {
-struct Report;
-}
 
 // The application's one shared state: the Spaces and Sets, the Set focused on, what
 // the copies reported, the alert the main window shows, and the long-lived services
@@ -86,6 +85,11 @@ public:
     RunningMonitor& running() const { return *m_running; }
     LinkRouter& links() const { return *m_links; }
     UpdateChecker& updates() const { return *m_updates; }
+    // The commands on Sets and the focus on one (state/SetCommands.h).
+    SetCommands& setCommands() const { return *m_setCommands; }
+    // Duplicating, backing up, restoring and copying out a Space's data
+    // (state/DataCommands.h).
+    DataCommands& dataCommands() const { return *m_dataCommands; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -187,10 +191,9 @@ public:
     // never switches it off.
     void syncLoginItem();
 
-    // --- Sets and the focus on one ---
+    // --- Looking up Sets (the commands on them are setCommands()) ---
     // Sets are looked up in stored order; lists of them are handed out in display
-    // order. An operation given the id of a Set that is gone does nothing, and a
-    // member id without a Space is skipped.
+    // order.
     //
     // Display order: the lower sortIndex first, for equal ones the earlier made.
     static bool setSortComparator(const SpaceSet& a, const SpaceSet& b);
@@ -203,36 +206,8 @@ public:
     std::vector<Space> spacesInSet(const SpaceSet& set) const;
     std::vector<SpaceSet> setsContaining(const Uuid& spaceID) const;
     std::optional<KeyCombo> hotKeyOfSet(const SpaceSet& set) const;
-    // Opens the members one after another; ends after the last one's opening, which
-    // reports its own failure.
-    QCoro::Task<> openSet(Uuid setID);
-    // Asks every running member to quit, without waiting or forcing.
-    void quitSet(const Uuid& setID);
-    // Focusing on the focused Set only opens it again. Otherwise ends the focus in
-    // place, mutes until further notice or quits the Spaces outside the Set as the Set
-    // says, records the focus, then opens the Set. Every change of state is made before
-    // the first opening starts.
-    QCoro::Task<> focusSet(Uuid setID, SetFocus::Source source);
-    // Ends the focus and unmutes the Spaces it muted that are still muted by it.
-    void endFocus();
-    // What a system focus mode asks: focus on a Set, or with none end a focus that a
-    // focus mode started (one the user started outlives it).
-    QCoro::Task<> applyFocusFilter(std::optional<Uuid> setID);
-    // Mutes every member until `until`, or unmutes them with none; the focus stays.
-    void muteSet(const Uuid& setID, std::optional<Date> until);
-    // Stores the Set over the one with its id, its name trimmed ("Set" when nothing is
-    // left), and saves; a Set not in the list is not added.
-    void updateSet(const SpaceSet& changed);
-    // Stores a new Set after the others in display order, its name trimmed as
-    // updateSet does, and saves; a Set whose id is taken is not added.
-    void addSet(SpaceSet set);
-    // Takes the Space out of the Set, or adds it at the end.
-    void toggleSpaceInSet(const Uuid& spaceID, const Uuid& setID);
-    // Moves the Set to `destination` in display order (clamped; counted without the
-    // Set) and numbers every Set's sortIndex 0 to n-1 in the new order.
-    void moveSet(const Uuid& setID, std::int64_t destination);
-    // Ends the focus first when it is on this Set; the members stay as they are.
-    void deleteSet(const Uuid& setID);
+
+    // --- Quitting ---
     // Marks the Space's copy as stopping and asks each of its processes that still
     // lives to quit; nothing when none does. Does not wait.
     void askToQuit(const Uuid& spaceID);
@@ -245,14 +220,7 @@ public:
     QCoro::Task<> deleteSpace(Uuid id);
     QCoro::Task<> removeEverything();
 
-    // --- Space data operations ---
-    // An unknown id does nothing; a failure ends in the alert.
-    QCoro::Task<> duplicateSpace(Uuid id);
-    QCoro::Task<> backUpSpace(Uuid id, std::filesystem::path archive);
-    QCoro::Task<> restoreBackup(std::filesystem::path archive);
-    QCoro::Task<> copyDataOut(Uuid id, std::filesystem::path folder);
-    // None when no Space has the id.
-    QCoro::Task<std::optional<SettingsCarryOver::Report>> bringOverSettings(Uuid id);
+    // --- Looking up for the data operations (the operations are dataCommands()) ---
     std::optional<std::filesystem::path> appURLForBundleID(const std::string& bundleID) const;
     // A random id whose short id no Space has: two Spaces sharing one would share
     // their copy's identity, secrets and logs.
@@ -290,6 +258,9 @@ signals:
     void hotKeyReachChanged();
 
 private:
+    friend class DataCommands;
+    friend class SetCommands;
+
     // What follows every save: the ombrix command's files, the hot keys, the login
     // item and the running monitor's copies. Connected once, at construction.
     void followSaves();
@@ -308,6 +279,8 @@ private:
     std::unique_ptr<RunningMonitor> m_running;
     std::unique_ptr<LinkRouter> m_links;
     std::unique_ptr<UpdateChecker> m_updates;
+    std::unique_ptr<SetCommands> m_setCommands;
+    std::unique_ptr<DataCommands> m_dataCommands;
     bool m_mainWindowVisible = false;
     bool m_menuBarPanelOpen = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,

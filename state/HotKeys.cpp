@@ -3,6 +3,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/AppIdentity.h"
 #include "services/HotKeyCenter.h"
+#include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QPointer>
@@ -55,7 +56,8 @@ std::vector<HotKeyEntry> AppState::hotKeyEntries()
                                if (!self)
                                    return;
                                emit self->setHotKeyPressed(id);
-                               self->focusSet(id, SetFocus::Source::Manual); // runs on by itself
+                               self->setCommands().focusSet(id,
+                                                            SetFocus::Source::Manual); // runs on by itself
                            },
                            "Focus on " + set.name});
     }

@@ -306,4 +306,33 @@ void AppState::spaceDidTerminate(const std::string& bundleID)
         rebuild(space->id);
 }
 
+void AppState::askToQuit(const Uuid& spaceID)
+{
+    quit(spaceID, false);
+}
+
+void AppState::forceQuit(const Uuid& spaceID)
+{
+    quit(spaceID, true);
+}
+
+void AppState::quit(const Uuid& spaceID, bool force)
+{
+    if (!spaceWithID(spaceID))
+        return;
+    // The monitor hears of an ended process a moment later; one that has ended
+    // already is not asked to quit, and a copy that is gone is not marked stopping.
+    auto apps = m_running->runningApps(spaceID);
+    std::erase_if(apps, [](const auto& app) { return !platform::isAlive(app.identity); });
+    if (apps.empty())
+        return;
+    m_running->markStopping(spaceID);
+    for (const auto& app : apps) {
+        if (force)
+            platform::ProcessWorkspace::forceTerminate(app);
+        else
+            platform::ProcessWorkspace::terminate(app);
+    }
+}
+
 } // namespace ovl

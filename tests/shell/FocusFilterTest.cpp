@@ -6,6 +6,7 @@
 #include "platform/DoNotDisturb.h"
 #include "shell/FocusFilterDriver.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -128,7 +129,7 @@ private slots:
         platform::DoNotDisturb doNotDisturb;
         FocusFilterDriver driver(*m_state, doNotDisturb);
         m_state->prefs().setFocusFilterSetID(m_work.id);
-        QCoro::waitFor(m_state->focusSet(m_work.id, SetFocus::Source::Manual));
+        QCoro::waitFor(m_state->setCommands().focusSet(m_work.id, SetFocus::Source::Manual));
         setBanners(false);
         QTRY_VERIFY(doNotDisturb.isOn());
         setBanners(true);

@@ -153,7 +153,9 @@ TEST(WindowRulesTest, OrdinaryWindowsAreLabelledHelpersNeverCovered)
         {{false, {}, false, false, 400, 300}, true, true},
         {{false, {type("NORMAL")}, false, false, 160, 300}, true, true},
         {{false, {type("NORMAL")}, false, false, 159, 300}, false, true},
-        {{false, {type("DIALOG")}, false, false, 400, 300}, false, true},
+        {{false, {type("DIALOG")}, false, false, 400, 300}, true, true}, // a dialog of no other window
+        {{false, {type("DIALOG")}, false, false, 159, 300}, false, true},
+        {{false, {type("DIALOG")}, true, false, 400, 300}, false, true},
         {{false, {}, true, false, 400, 300}, false, true},              // transient: a dialog
         {{false, {type("NORMAL")}, true, true, 400, 300}, false, true}, // a sheet
         {{false, {type("UTILITY")}, false, false, 400, 300}, false, true},

@@ -72,6 +72,22 @@ TEST_F(TitleBarLabelTest, OrdinaryWindowsGetStripAndTagOthersStayPlain)
     }
 }
 
+TEST_F(TitleBarLabelTest, ADialogOfNoOtherWindowIsLabelled)
+{
+    // Such as a setup wizard or a server list shown before the main window: nothing else
+    // beside it says which Space it is.
+    auto probe = copy->start(OVL_XCB_PROBE, {"alone:300x200:Setup"});
+    auto windows = windowsOf(*probe, 1);
+    ASSERT_EQ(windows.size(), 1u) << probe->output();
+    const std::uint32_t window = windows[0];
+    EXPECT_TRUE(eventually([&] { return windowText(window, "_NET_WM_NAME") == "Setup" + kTag; }))
+        << windowText(window, "_NET_WM_NAME").value_or("(none)");
+    EXPECT_TRUE(eventually([&] {
+        const auto box = windowBox(window);
+        return box && Screenshot().at(box->x + 10, box->y + 1) == kSpaceColor;
+    }));
+}
+
 TEST_F(TitleBarLabelTest, NarrowWindowIsLabelledOnceWideEnough)
 {
     auto probe = copy->start(OVL_XCB_PROBE, {"normal:150x200:Narrow"});

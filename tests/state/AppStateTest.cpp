@@ -8,6 +8,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/Registry.h"
+#include "state/SetCommands.h"
 
 #include "ChildProcess.h"
 
@@ -139,9 +140,9 @@ private slots:
             AppState state;
             state.setSets({early});
             QSignalSpy saved(&state, &AppState::saved);
-            state.addSet(fresh);
-            state.addSet(blank);
-            state.addSet(early); // its id is taken
+            state.setCommands().addSet(fresh);
+            state.setCommands().addSet(blank);
+            state.setCommands().addSet(early); // its id is taken
             QCOMPARE(saved.count(), 2);
         }
         AppState reloaded;

@@ -6,6 +6,7 @@
 #include "data/BackupManager.h"
 #include "model/SpaceColor.h"
 #include "state/AppState.h"
+#include "state/DataCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -57,7 +58,7 @@ private slots:
         state.setSpaces({work, taken, otherApp});
         QSignalSpy revealed(&state, &AppState::revealSpaceRequested);
 
-        QCoro::waitFor(state.duplicateSpace(work.id));
+        QCoro::waitFor(state.dataCommands().duplicateSpace(work.id));
 
         QCOMPARE(state.spaces().size(), std::size_t(4));
         const Space copy = state.spaces().back();
@@ -85,7 +86,7 @@ private slots:
         m_env->writeFile(supportRootURL() / "Spaces", "a file where the Spaces folder belongs");
         AppState state;
         state.setSpaces({work});
-        QCoro::waitFor(state.duplicateSpace(work.id));
+        QCoro::waitFor(state.dataCommands().duplicateSpace(work.id));
         QCOMPARE(state.spaces(), std::vector<Space>{work});
         QVERIFY(state.alert());
         QCOMPARE(state.alert()->title, std::string("Couldn\u2019t duplicate Slack \u00b7 Work"));
@@ -94,10 +95,10 @@ private slots:
         // Operations on an id no Space has do nothing and alert nothing.
         state.setAlert(std::nullopt);
         const Uuid gone = Uuid::random();
-        QCoro::waitFor(state.duplicateSpace(gone));
-        QCoro::waitFor(state.backUpSpace(gone, m_env->root() / "x.zip"));
-        QCoro::waitFor(state.copyDataOut(gone, m_env->root()));
-        QVERIFY(!QCoro::waitFor(state.bringOverSettings(gone)));
+        QCoro::waitFor(state.dataCommands().duplicateSpace(gone));
+        QCoro::waitFor(state.dataCommands().backUpSpace(gone, m_env->root() / "x.zip"));
+        QCoro::waitFor(state.dataCommands().copyDataOut(gone, m_env->root()));
+        QVERIFY(!QCoro::waitFor(state.dataCommands().bringOverSettings(gone)));
         QVERIFY(!state.alert());
     }
 
@@ -114,13 +115,13 @@ private slots:
         state.setSpaces({work});
 
         const fs::path archive = m_env->root() / "Work.ombrivel-backup";
-        QCoro::waitFor(state.backUpSpace(work.id, archive));
+        QCoro::waitFor(state.dataCommands().backUpSpace(work.id, archive));
         QVERIFY(!state.alert());
         QVERIFY(fs::is_regular_file(archive));
         QTRY_COMPARE(m_fileManager.shown, QStringList{uriOf(archive)});
 
         QSignalSpy revealed(&state, &AppState::revealSpaceRequested);
-        QCoro::waitFor(state.restoreBackup(archive));
+        QCoro::waitFor(state.dataCommands().restoreBackup(archive));
         QVERIFY(!state.alert());
         QCOMPARE(state.spaces().size(), std::size_t(2));
         const Space restored = state.spaces().back();
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(revealed.count(), 1);
 
         m_env->writeFile(m_env->root() / "junk.zip", "not an archive");
-        QCoro::waitFor(state.restoreBackup(m_env->root() / "junk.zip"));
+        QCoro::waitFor(state.dataCommands().restoreBackup(m_env->root() / "junk.zip"));
         QVERIFY(state.alert());
         QCOMPARE(state.alert()->title, std::string("Couldn\u2019t restore that backup"));
         QCOMPARE(state.spaces().size(), std::size_t(2));
@@ -145,12 +146,12 @@ private slots:
         AppState state;
         state.setSpaces({work});
         const fs::path chosen = m_env->makeFolder("chosen");
-        QCoro::waitFor(state.copyDataOut(work.id, chosen));
+        QCoro::waitFor(state.dataCommands().copyDataOut(work.id, chosen));
         const fs::path made = chosen / "Slack \u00b7 Work Data";
         QCOMPARE(test::readFile(made / "App Data/Data/Default/Cookies"), std::string(5000, 'c'));
         QTRY_COMPARE(m_fileManager.shown, QStringList{uriOf(made)});
 
-        QCoro::waitFor(state.copyDataOut(work.id, m_env->writeFile("a-file", "not a folder")));
+        QCoro::waitFor(state.dataCommands().copyDataOut(work.id, m_env->writeFile("a-file", "not a folder")));
         QVERIFY(state.alert());
         QCOMPARE(state.alert()->title, std::string("Couldn\u2019t copy the data of Slack \u00b7 Work"));
     }
@@ -161,7 +162,7 @@ private slots:
         AppState state;
         state.setSpaces({work});
         QSignalSpy saved(&state, &AppState::saved);
-        const auto report = QCoro::waitFor(state.bringOverSettings(work.id));
+        const auto report = QCoro::waitFor(state.dataCommands().bringOverSettings(work.id));
         QVERIFY(report);
         QCOMPARE(report->found, 0);
         QVERIFY(report->added.empty());

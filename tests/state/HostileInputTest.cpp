@@ -13,6 +13,7 @@
 #include "builder/SpaceBuilder.h"
 #include "data/BackupManager.h"
 #include "state/AppState.h"
+#include "state/DataCommands.h"
 #include "state/Registry.h"
 
 #include <QCoro/QCoroTask>
@@ -86,7 +87,7 @@ private slots:
         };
         for (const auto& [label, entries] : cases) {
             AppState state;
-            QCoro::waitFor(state.restoreBackup(archiveWith(entries)));
+            QCoro::waitFor(state.dataCommands().restoreBackup(archiveWith(entries)));
             QVERIFY2(state.alert(), label);
             QCOMPARE(state.alert()->title, std::string("Couldn\u2019t restore that backup"));
             QVERIFY2(state.alert()->message ==
@@ -101,8 +102,8 @@ private slots:
         // Links the Space's own home keeps (a shared user folder) restore and build as
         // they always did, and the build leaves what they point at alone.
         AppState state;
-        QCoro::waitFor(
-            state.restoreBackup(archiveWith({{"Top/Data/Home/Documents", decoy, Link::Type::Link}})));
+        QCoro::waitFor(state.dataCommands().restoreBackup(
+            archiveWith({{"Top/Data/Home/Documents", decoy, Link::Type::Link}})));
         QVERIFY(!state.alert());
         QCOMPARE(state.spaces().size(), std::size_t(1));
         QVERIFY(state.spaces().front().build);
@@ -173,7 +174,7 @@ private slots:
             state.refreshStorage(loaded.id);
             QTRY_VERIFY(state.storage().count(loaded.id));
             QCoro::waitFor(state.clearCache(loaded.id));
-            QCoro::waitFor(state.backUpSpace(loaded.id, m_env->root() / "backup.ombrix"));
+            QCoro::waitFor(state.dataCommands().backUpSpace(loaded.id, m_env->root() / "backup.ombrix"));
             QVERIFY2(m_decoy->unchanged(), c.label);
         }
     }

@@ -7,6 +7,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/Registry.h"
+#include "state/SetCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -148,7 +149,7 @@ private slots:
             setOf("Day", {first.id, broken.id, Uuid::random(), last.id}, SpaceSet::Others::Keep);
         state.setSets({set});
 
-        QCoro::waitFor(state.openSet(set.id));
+        QCoro::waitFor(state.setCommands().openSet(set.id));
         QVERIFY(lastOpened(state, first) && lastOpened(state, last));
         QVERIFY(*lastOpened(state, first) <= *lastOpened(state, last));
         QVERIFY(!lastOpened(state, broken));
@@ -158,7 +159,7 @@ private slots:
 
         // An unknown Set opens nothing.
         const auto before = lastOpened(state, first);
-        QCoro::waitFor(state.openSet(Uuid::random()));
+        QCoro::waitFor(state.setCommands().openSet(Uuid::random()));
         QCOMPARE(lastOpened(state, first), before);
     }
 
@@ -180,7 +181,7 @@ private slots:
         state.setSets({set});
 
         const Date before = currentDate();
-        QCoro::waitFor(state.focusSet(set.id, SetFocus::Source::Manual));
+        QCoro::waitFor(state.setCommands().focusSet(set.id, SetFocus::Source::Manual));
         const auto focus = state.setFocus();
         QVERIFY(focus);
         QCOMPARE(focus->setID, set.id);
@@ -199,7 +200,7 @@ private slots:
         state.setMuted(remuted.id, std::nullopt);
         state.setMuted(remuted.id, distantFuture);
 
-        state.endFocus();
+        state.setCommands().endFocus();
         QVERIFY(!state.setFocus());
         QCOMPARE(savedFocus(), std::nullopt);
         QVERIFY(!mutedUntil(state, quiet));
@@ -216,7 +217,7 @@ private slots:
 
         // No focus: ending it again changes and saves nothing.
         QSignalSpy saved(&state, &AppState::saved);
-        state.endFocus();
+        state.setCommands().endFocus();
         QCOMPARE(saved.count(), 0);
     }
 
@@ -231,13 +232,13 @@ private slots:
         const SpaceSet b = setOf("B", {ofB.id}, SpaceSet::Others::Mute);
         state.setSets({a, b});
         // Members are never built: their openings fail with alerts, the focus stays.
-        QCoro::waitFor(state.focusSet(a.id, SetFocus::Source::Manual));
+        QCoro::waitFor(state.setCommands().focusSet(a.id, SetFocus::Source::Manual));
         QCOMPARE(state.setFocus()->mutedIDs, (std::vector<Uuid>{ofB.id, outside.id}));
 
         std::vector<std::optional<Date>> outsideMutes;
         connect(&state, &AppState::spacesChanged, this,
                 [&] { outsideMutes.push_back(state.spaceWithID(outside.id)->mutedUntil); });
-        QCoro::waitFor(state.focusSet(b.id, SetFocus::Source::FocusMode));
+        QCoro::waitFor(state.setCommands().focusSet(b.id, SetFocus::Source::FocusMode));
         disconnect(&state, &AppState::spacesChanged, this, nullptr);
         QCOMPARE(state.setFocus()->setID, b.id);
         QCOMPARE(state.setFocus()->source, SetFocus::Source::FocusMode);
@@ -262,7 +263,7 @@ private slots:
         a.hotKey = KeyCombo{18, 0x900, "1"};
         state.setSets({a});
 
-        QCoro::waitFor(state.focusSet(a.id, SetFocus::Source::Manual));
+        QCoro::waitFor(state.setCommands().focusSet(a.id, SetFocus::Source::Manual));
         const SetFocus started = *state.setFocus();
         // A Space that turns up since is left alone by focusing again.
         const Space newcomer = test::sampleSpace("Newcomer");
@@ -272,16 +273,16 @@ private slots:
         const auto opened = lastOpened(state, member);
         QTest::qWait(5);
 
-        QCoro::waitFor(state.applyFocusFilter(a.id));
+        QCoro::waitFor(state.setCommands().applyFocusFilter(a.id));
         QCOMPARE(state.setFocus(), std::optional(started)); // source, since and mutes kept
         QVERIFY(!mutedUntil(state, newcomer));
         QVERIFY(*lastOpened(state, member) > *opened);
-        QCoro::waitFor(state.applyFocusFilter(std::nullopt));
+        QCoro::waitFor(state.setCommands().applyFocusFilter(std::nullopt));
         QCOMPARE(state.setFocus(), std::optional(started)); // the user's focus outlives it
 
         // Started by the focus filter, then the Set's hot key: still the filter's.
-        state.endFocus();
-        QCoro::waitFor(state.applyFocusFilter(a.id));
+        state.setCommands().endFocus();
+        QCoro::waitFor(state.setCommands().applyFocusFilter(a.id));
         QCOMPARE(state.setFocus()->source, SetFocus::Source::FocusMode);
         const SetFocus byFilter = *state.setFocus();
         const auto openedByFilter = *lastOpened(state, member);
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(pressed);
         QTRY_VERIFY(*lastOpened(state, member) > openedByFilter);
         QCOMPARE(state.setFocus(), std::optional(byFilter));
-        QCoro::waitFor(state.applyFocusFilter(std::nullopt));
+        QCoro::waitFor(state.setCommands().applyFocusFilter(std::nullopt));
         QVERIFY(!state.setFocus());
         QVERIFY(!mutedUntil(state, outside));
 
@@ -308,8 +309,8 @@ private slots:
 
         // A Set that is gone changes nothing, and the focus in place stays.
         const auto current = state.setFocus();
-        QCoro::waitFor(state.applyFocusFilter(Uuid::random()));
-        QCoro::waitFor(state.focusSet(Uuid::random(), SetFocus::Source::Manual));
+        QCoro::waitFor(state.setCommands().applyFocusFilter(Uuid::random()));
+        QCoro::waitFor(state.setCommands().focusSet(Uuid::random(), SetFocus::Source::Manual));
         QCOMPARE(state.setFocus(), current);
     }
 
@@ -326,14 +327,14 @@ private slots:
         test::ChildProcess copy({"sleep", "60"}, test::copyVariables(runner));
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(runner.id)), 5000);
 
-        QCoro::waitFor(state.focusSet(keep.id, SetFocus::Source::Manual));
+        QCoro::waitFor(state.setCommands().focusSet(keep.id, SetFocus::Source::Manual));
         QVERIFY(state.setFocus() && state.setFocus()->mutedIDs.empty());
         QVERIFY(!mutedUntil(state, runner) && !mutedUntil(state, idle));
         QVERIFY(lastOpened(state, member));
         QTest::qWait(200);
         QVERIFY(copy.running());
 
-        QCoro::waitFor(state.focusSet(quit.id, SetFocus::Source::Manual));
+        QCoro::waitFor(state.setCommands().focusSet(quit.id, SetFocus::Source::Manual));
         QCOMPARE(state.setFocus()->setID, quit.id);
         QVERIFY(state.setFocus()->mutedIDs.empty());
         QVERIFY(state.running().stopping().count(runner.copyBundleID()));
@@ -341,7 +342,7 @@ private slots:
         QVERIFY(!mutedUntil(state, idle));
 
         // Ending the focus opens nothing again.
-        state.endFocus();
+        state.setCommands().endFocus();
         QTest::qWait(300);
         QVERIFY(!lastOpened(state, runner));
     }
@@ -364,11 +365,11 @@ private slots:
 
         QSignalSpy saved(&state, &AppState::saved);
         QSignalSpy stopping(&state.running(), &RunningMonitor::stoppingChanged);
-        state.quitSet(idleOnly.id);
-        state.quitSet(Uuid::random());
+        state.setCommands().quitSet(idleOnly.id);
+        state.setCommands().quitSet(Uuid::random());
         QCOMPARE(stopping.count(), 0);
 
-        state.quitSet(set.id);
+        state.setCommands().quitSet(set.id);
         QVERIFY(state.running().stopping().count(runner.copyBundleID()));
         QVERIFY(!state.running().stopping().count(idle.copyBundleID()));
         QVERIFY(member.wait(5s).has_value());
@@ -384,7 +385,7 @@ private slots:
         state.setSpaces({a, b});
         const SpaceSet empty = setOf("Silence", {}, SpaceSet::Others::Mute);
         state.setSets({empty});
-        QCoro::waitFor(state.focusSet(empty.id, SetFocus::Source::Manual));
+        QCoro::waitFor(state.setCommands().focusSet(empty.id, SetFocus::Source::Manual));
         QCOMPARE(state.setFocus()->mutedIDs, (std::vector<Uuid>{a.id, b.id}));
         QCOMPARE(mutedUntil(state, a), std::optional(distantFuture));
         QVERIFY(!state.alert()); // no opening was tried
@@ -403,12 +404,12 @@ private slots:
         state.setSetFocus(focus);
         const Date until = currentDate() + 1h;
         QSignalSpy saved(&state, &AppState::saved);
-        state.muteSet(set.id, until);
+        state.setCommands().muteSet(set.id, until);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(mutedUntil(state, a), std::optional(until));
         QVERIFY(!mutedUntil(state, b));
         QVERIFY(!mutedUntilFile(a).empty());
-        state.muteSet(set.id, std::nullopt);
+        state.setCommands().muteSet(set.id, std::nullopt);
         QVERIFY(!mutedUntil(state, a));
         QCOMPARE(mutedUntilFile(a), std::string());
         QCOMPARE(state.setFocus(), std::optional(focus));
@@ -423,14 +424,14 @@ private slots:
         const SpaceSet focused = setOf("Focused", {member.id}, SpaceSet::Others::Mute);
         const SpaceSet other = setOf("Other", {member.id}, SpaceSet::Others::Mute);
         state.setSets({focused, other, focused});
-        QCoro::waitFor(state.focusSet(focused.id, SetFocus::Source::Manual));
+        QCoro::waitFor(state.setCommands().focusSet(focused.id, SetFocus::Source::Manual));
 
-        state.deleteSet(other.id);
+        state.setCommands().deleteSet(other.id);
         QCOMPARE(state.sets(), (std::vector<SpaceSet>{focused, focused}));
         QVERIFY(state.setFocus());
         QCOMPARE(mutedUntil(state, outside), std::optional(distantFuture));
 
-        state.deleteSet(focused.id);
+        state.setCommands().deleteSet(focused.id);
         QVERIFY(state.sets().empty()); // every Set with the id
         QVERIFY(!state.setFocus());
         QVERIFY(!mutedUntil(state, outside));
@@ -465,12 +466,12 @@ private slots:
         };
         for (const auto& row : rows) {
             QSignalSpy saved(&state, &AppState::saved);
-            state.moveSet(row.moved->id, row.destination);
+            state.setCommands().moveSet(row.moved->id, row.destination);
             QCOMPARE(numbered(), row.expected);
             QCOMPARE(saved.count(), 1);
         }
         QSignalSpy saved(&state, &AppState::saved);
-        state.moveSet(Uuid::random(), 0);
+        state.setCommands().moveSet(Uuid::random(), 0);
         QCOMPARE(saved.count(), 0);
         QCOMPARE(decodeRegistry(test::readFile(registryFile())).sets, state.sets());
     }
@@ -492,23 +493,23 @@ private slots:
             SpaceSet changed = set;
             changed.name = row.given;
             changed.others = SpaceSet::Others::Quit;
-            state.updateSet(changed);
+            state.setCommands().updateSet(changed);
             QCOMPARE(state.sets().front().name, row.stored);
             QCOMPARE(state.sets().front().others, SpaceSet::Others::Quit);
         }
         QCOMPARE(decodeRegistry(test::readFile(registryFile())).sets, state.sets());
 
         QSignalSpy saved(&state, &AppState::saved);
-        state.updateSet(test::sampleSet("Stranger"));
+        state.setCommands().updateSet(test::sampleSet("Stranger"));
         QCOMPARE(state.sets().size(), 1u);
         QCOMPARE(saved.count(), 0);
 
         // Toggling twice keeps the member but moves it to the end.
-        state.toggleSpaceInSet(a.id, set.id);
+        state.setCommands().toggleSpaceInSet(a.id, set.id);
         QCOMPARE(state.sets().front().spaceIDs, std::vector<Uuid>{b.id});
-        state.toggleSpaceInSet(a.id, set.id);
+        state.setCommands().toggleSpaceInSet(a.id, set.id);
         QCOMPARE(state.sets().front().spaceIDs, (std::vector<Uuid>{b.id, a.id}));
-        state.toggleSpaceInSet(a.id, Uuid::random());
+        state.setCommands().toggleSpaceInSet(a.id, Uuid::random());
         QCOMPARE(state.sets().front().spaceIDs, (std::vector<Uuid>{b.id, a.id}));
         QCOMPARE(state.sets().front().name, std::string("Night"));
     }
@@ -521,13 +522,13 @@ private slots:
             AppState state;
             state.setSpaces({outside});
             state.setSets({set});
-            QCoro::waitFor(state.focusSet(set.id, SetFocus::Source::FocusMode));
+            QCoro::waitFor(state.setCommands().focusSet(set.id, SetFocus::Source::FocusMode));
         }
         AppState restarted;
         QVERIFY(restarted.setFocus());
         QCOMPARE(restarted.setFocus()->mutedIDs, std::vector<Uuid>{outside.id});
         QCOMPARE(restarted.spaceWithID(outside.id)->mutedUntil, std::optional(distantFuture));
-        restarted.endFocus();
+        restarted.setCommands().endFocus();
         QVERIFY(!restarted.spaceWithID(outside.id)->mutedUntil);
         QCOMPARE(mutedUntilFile(outside), std::string());
     }

@@ -4,6 +4,7 @@
 #include "platform/ContainedName.h"
 #include "platform/FileReveal.h"
 #include "state/AppState.h"
+#include "state/DataCommands.h"
 #include "ui/actions/LockGate.h"
 
 #include <QStandardPaths>
@@ -86,14 +87,14 @@ QCoro::Task<> restoreBackupAction(ActionContext context)
     if (context.showMain)
         context.showMain();
     // Runs on by itself; a failure ends in the alert.
-    context.state.restoreBackup(*chosen);
+    context.state.dataCommands().restoreBackup(*chosen);
 }
 
 void duplicateAction(const ActionContext& context, const Space& space)
 {
     AppState* state = &context.state;
     runUnlocked(context, space, "duplicate " + space.displayName() + " with its logins",
-                [state, id = space.id] { state->duplicateSpace(id); });
+                [state, id = space.id] { state->dataCommands().duplicateSpace(id); });
 }
 
 void copyDataAction(const ActionContext& context, const Space& space)
@@ -109,7 +110,7 @@ QCoro::Task<> showCopyDataPanel(ActionContext context, Space space)
     if (!chosen)
         co_return;
     // Makes the new folder inside the chosen one, shows it and reports its own failure.
-    context.state.copyDataOut(space.id, *chosen);
+    context.state.dataCommands().copyDataOut(space.id, *chosen);
 }
 
 void backUpAction(const ActionContext& context, const Space& space)
@@ -124,7 +125,7 @@ QCoro::Task<> showBackUpPanel(ActionContext context, Space space)
     const auto chosen = co_await std::move(choosing);
     if (!chosen)
         co_return;
-    context.state.backUpSpace(space.id, *chosen);
+    context.state.dataCommands().backUpSpace(space.id, *chosen);
 }
 
 void showDataFolderAction(const ActionContext& context, const Space& space)

@@ -10,6 +10,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/Background.h"
+#include "state/DataCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -88,7 +89,7 @@ QCoro::Task<> bringOverSettingsAction(ActionContext context, Space space)
     const AlertAnswer answer = co_await std::move(asking);
     if (!answer.choseFirst())
         co_return;
-    auto bringing = context.state.bringOverSettings(space.id);
+    auto bringing = context.state.dataCommands().bringOverSettings(space.id);
     auto report = co_await std::move(bringing);
     auto showing = showBringOverResult(context, std::move(report), std::move(space));
     co_await std::move(showing);

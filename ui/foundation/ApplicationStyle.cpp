@@ -1,10 +1,12 @@
 #include "ui/foundation/ApplicationStyle.h"
 
 #include "ui/foundation/AccentButtonStyle.h"
+#include "ui/foundation/CheckBoxLook.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/FocusRing.h"
 #include "ui/foundation/FoundationAccessibility.h"
 #include "ui/foundation/Palette.h"
+#include "ui/foundation/ScrollBarLook.h"
 #include "ui/foundation/WheelGuard.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QStyleOptionToolButton>
 #include <QWidget>
 
@@ -197,34 +200,24 @@ void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
         return;
     case PE_FrameDefaultButton:
         return;
+    case PE_IndicatorCheckBox:
+        CheckBoxLook::paint(*painter, *option);
+        return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 }
 
-void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                                   const QWidget* widget) const
-{
-    if (element == CE_PushButtonLabel) {
-        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-            const QStyleOptionButton label = labelOption(*button);
-            QProxyStyle::drawControl(element, &label, painter, widget);
-            return;
-        }
-    }
-    if (element == CE_ToolButtonLabel) {
-        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
-            const QStyleOptionToolButton label = labelOption(*button);
-            QProxyStyle::drawControl(element, &label, painter, widget);
-            return;
-        }
-    }
-    QProxyStyle::drawControl(element, option, painter, widget);
-}
-
 void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                           QPainter* painter, const QWidget* widget) const
 {
+    if (control == CC_ScrollBar) {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            ScrollBarLook::paint(*painter, *bar);
+            return;
+        }
+    }
+
     const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
     if (control != CC_ToolButton || !button || !hasTrailingMenuArrow(*button)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -249,6 +242,36 @@ void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOp
                             QRect(textEnd + kMenuArrowGap, bounds.center().y() - kMenuArrowSide / 2 + 1,
                                   kMenuArrowSide, kMenuArrowSide));
     proxy()->drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+}
+
+QRect ApplicationStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                       SubControl part, const QWidget* widget) const
+{
+    if (control == CC_ScrollBar) {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option))
+            return ScrollBarLook::partRect(*bar, part);
+    }
+    return QProxyStyle::subControlRect(control, option, part, widget);
+}
+
+void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const
+{
+    if (element == CE_PushButtonLabel) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            const QStyleOptionButton label = labelOption(*button);
+            QProxyStyle::drawControl(element, &label, painter, widget);
+            return;
+        }
+    }
+    if (element == CE_ToolButtonLabel) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            const QStyleOptionToolButton label = labelOption(*button);
+            QProxyStyle::drawControl(element, &label, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 QSize ApplicationStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
@@ -288,6 +311,10 @@ int ApplicationStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
 {
     if (metric == PM_ButtonShiftHorizontal || metric == PM_ButtonShiftVertical)
         return 0;
+    if (metric == PM_ScrollBarExtent)
+        return ScrollBarLook::kThickness;
+    if (metric == PM_ScrollBarSliderMin)
+        return ScrollBarLook::kMinimumHandle;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 

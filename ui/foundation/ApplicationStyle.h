@@ -21,6 +21,9 @@ namespace ovl {
 // straight seams. A button that lies flat in a bar (auto-raise) shows a soft fill
 // only while pointed at, pressed or chosen. A text button that opens a menu shows the
 // menu's arrow after its text, a little apart, rather than in its corner.
+//
+// Scroll bars are thin rounded handles with no arrow buttons (see ScrollBarLook), and
+// a check box has a clear frame, filled with the accent while on (see CheckBoxLook).
 class ApplicationStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -34,10 +37,12 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
     QRect subElementRect(SubElement element, const QStyleOption* option,

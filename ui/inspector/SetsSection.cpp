@@ -1,6 +1,7 @@
 #include "ui/inspector/SetsSection.h"
 
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/PageParts.h"
@@ -125,7 +126,7 @@ void SetsSection::showSpace(const Space& space)
             auto* row = new SetMembershipRow(m_rowsBox);
             connect(row->checkBox(), &QAbstractButton::clicked, this, [this, setID] {
                 // Whatever the box says, the stored membership flips; the box then shows it.
-                m_context.state().toggleSpaceInSet(m_spaceID, setID);
+                m_context.state().setCommands().toggleSpaceInSet(m_spaceID, setID);
                 refresh();
             });
             m_rowsColumn->addWidget(row);

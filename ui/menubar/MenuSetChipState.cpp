@@ -1,6 +1,7 @@
 #include "ui/menubar/MenuSetChipState.h"
 
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 
 namespace ovl {
@@ -33,12 +34,12 @@ std::vector<MenuSetChipState> MenuSetChipState::chips(const std::vector<SpaceSet
 void MenuSetChipState::activate(AppState& state, Uuid setID, bool focused, const std::function<void()>& close)
 {
     if (focused) {
-        state.endFocus();
+        state.setCommands().endFocus();
         return;
     }
     if (close)
         close();
-    state.focusSet(setID, SetFocus::Source::Manual); // runs on by itself
+    state.setCommands().focusSet(setID, SetFocus::Source::Manual); // runs on by itself
 }
 
 } // namespace ovl

@@ -3,6 +3,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/HotKeyCenter.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/KeyNames.h"
 
@@ -127,7 +128,7 @@ void setSetHotKey(AppState& state, const Uuid& setID, const std::optional<KeyCom
     if (!set)
         return;
     set->hotKey = combo;
-    state.updateSet(*set);
+    state.setCommands().updateSet(*set);
 }
 
 } // namespace ovl::shortcuts_page

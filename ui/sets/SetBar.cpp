@@ -2,6 +2,7 @@
 
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Follow.h"
@@ -67,9 +68,10 @@ SetBar::SetBar(SetActions actions, const SpaceSet& set, QWidget* parent)
 
     AppState& state = m_actions.state;
     const Uuid id = m_set.id;
-    connect(m_focus, &QPushButton::clicked, this,
-            [&state, id] { runSoon([&state, id] { state.focusSet(id, SetFocus::Source::Manual); }); });
-    connect(m_stop, &QPushButton::clicked, this, [&state] { state.endFocus(); });
+    connect(m_focus, &QPushButton::clicked, this, [&state, id] {
+        runSoon([&state, id] { state.setCommands().focusSet(id, SetFocus::Source::Manual); });
+    });
+    connect(m_stop, &QPushButton::clicked, this, [&state] { state.setCommands().endFocus(); });
     connect(m_openQuit, &QPushButton::clicked, this, &SetBar::openOrQuit);
 
     const auto request = [this] { m_refresh.request(); };
@@ -120,9 +122,9 @@ void SetBar::openOrQuit()
     const Uuid id = m_set.id;
     // What the title said when it was drawn is what the click does.
     if (m_quitsAll)
-        state.quitSet(id);
+        state.setCommands().quitSet(id);
     else
-        runSoon([&state, id] { state.openSet(id); });
+        runSoon([&state, id] { state.setCommands().openSet(id); });
 }
 
 void SetBar::paintEvent(QPaintEvent*)

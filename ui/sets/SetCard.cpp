@@ -1,6 +1,7 @@
 #include "ui/sets/SetCard.h"
 
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
@@ -95,13 +96,14 @@ QWidget* SetCard::makeHeader()
     const Uuid id = m_set.id;
     m_stop = new QPushButton(QStringLiteral("Stop"), header);
     m_stop->setVisible(m_focused);
-    connect(m_stop, &QPushButton::clicked, this, [&state] { state.endFocus(); });
+    connect(m_stop, &QPushButton::clicked, this, [&state] { state.setCommands().endFocus(); });
     row->addWidget(m_stop);
     m_focus = new QPushButton(QStringLiteral("Focus"), header);
     AccentButtonStyle::apply(m_focus, true);
     m_focus->setVisible(!m_focused);
-    connect(m_focus, &QPushButton::clicked, this,
-            [&state, id] { runSoon([&state, id] { state.focusSet(id, SetFocus::Source::Manual); }); });
+    connect(m_focus, &QPushButton::clicked, this, [&state, id] {
+        runSoon([&state, id] { state.setCommands().focusSet(id, SetFocus::Source::Manual); });
+    });
     row->addWidget(m_focus);
     m_edit = new QPushButton(QStringLiteral("Edit\u2026"), header);
     const SetActions::EditSet editSet = m_actions.editSet;

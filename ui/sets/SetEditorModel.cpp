@@ -4,6 +4,7 @@
 #include "model/preferences/Preferences.h"
 #include "platform/NumberText.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <algorithm>
@@ -252,7 +253,7 @@ bool SetEditorModel::save(MainUIState& ui)
         set->spaceIDs = std::move(spaceIDs);
         set->others = others;
         set->hotKey = hotKey;
-        m_state.updateSet(*set);
+        m_state.setCommands().updateSet(*set);
         return true;
     }
     SpaceSet set;
@@ -264,7 +265,7 @@ bool SetEditorModel::save(MainUIState& ui)
     set.hotKey = hotKey;
     set.others = others;
     set.createdAt = currentDate();
-    m_state.addSet(set);
+    m_state.setCommands().addSet(set);
     ui.setSidebar(SidebarItem::set(set.id));
     return true;
 }

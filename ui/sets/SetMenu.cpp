@@ -1,6 +1,7 @@
 #include "ui/sets/SetMenu.h"
 
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/foundation/MuteDuration.h"
 #include "ui/navigation/MainUIState.h"
 #include "ui/sets/SetTexts.h"
@@ -61,24 +62,25 @@ std::vector<SetMenuEntry> setMenuEntries(const SpaceSet& set, const SetActions& 
     std::vector<SetMenuEntry> entries;
     const auto& focus = state.setFocus();
     if (focus && focus->setID == id)
-        entries.push_back(item(QStringLiteral("Stop Focusing"), [&state] { state.endFocus(); }));
+        entries.push_back(
+            item(QStringLiteral("Stop Focusing"), [&state] { state.setCommands().endFocus(); }));
     else
         entries.push_back(item(QString::fromStdString("Focus on " + set.name), [&state, id] {
-            state.focusSet(id, SetFocus::Source::Manual); // runs on by itself
+            state.setCommands().focusSet(id, SetFocus::Source::Manual); // runs on by itself
         }));
     entries.push_back(divider());
-    entries.push_back(item(QStringLiteral("Open All"), [&state, id] { state.openSet(id); }));
-    entries.push_back(item(QStringLiteral("Quit All"), [&state, id] { state.quitSet(id); }));
+    entries.push_back(item(QStringLiteral("Open All"), [&state, id] { state.setCommands().openSet(id); }));
+    entries.push_back(item(QStringLiteral("Quit All"), [&state, id] { state.setCommands().quitSet(id); }));
 
     SetMenuEntry notifications{SetMenuEntry::Kind::submenu, QStringLiteral("Notifications"), false, {}, {}};
     for (const MuteDuration duration : allMuteDurations)
-        notifications.children.push_back(
-            item(QStringLiteral("Mute All ") + title(duration), [&state, id, duration] {
-                state.muteSet(id, endDate(duration)); // the end counts from the moment it is chosen
-            }));
+        notifications.children.push_back(item(QStringLiteral("Mute All ") + title(duration), [&state, id,
+                                                                                              duration] {
+            state.setCommands().muteSet(id, endDate(duration)); // the end counts from the moment it is chosen
+        }));
     notifications.children.push_back(divider());
     notifications.children.push_back(
-        item(QStringLiteral("Unmute All"), [&state, id] { state.muteSet(id, std::nullopt); }));
+        item(QStringLiteral("Unmute All"), [&state, id] { state.setCommands().muteSet(id, std::nullopt); }));
     entries.push_back(std::move(notifications));
 
     entries.push_back(divider());
@@ -122,7 +124,7 @@ void confirmDeleteSet(const SpaceSet& set, const SetActions& actions)
         return;
     if (actions.ui.sidebar() == SidebarItem::set(set.id))
         actions.ui.setSidebar(SidebarItem::page(AppPage::sets));
-    actions.state.deleteSet(set.id);
+    actions.state.setCommands().deleteSet(set.id);
 }
 
 bool askToDeleteSetModally(const SpaceSet& set)

@@ -1,6 +1,7 @@
 #include "ui/sets/SetsPage.h"
 
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Callout.h"
@@ -231,7 +232,7 @@ void SetsPage::makeBanner(QVBoxLayout* into)
     m_bannerStop = new QPushButton(QStringLiteral("Stop Focusing"), m_banner);
     AccentButtonStyle::apply(m_bannerStop, false);
     m_bannerStop->setAutoDefault(false);
-    connect(m_bannerStop, &QPushButton::clicked, this, [&state] { state.endFocus(); });
+    connect(m_bannerStop, &QPushButton::clicked, this, [&state] { state.setCommands().endFocus(); });
     row->addWidget(m_bannerStop);
     into->addWidget(m_banner);
 }

@@ -5,6 +5,7 @@
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/models/SpaceSearch.h"
 
 #include <QLocale>
@@ -200,7 +201,7 @@ bool dropOnSet(AppState& state, const QStringList& texts, const SpaceSet& target
         const auto dragged = Uuid::parse(std::string_view(text).substr(4));
         if (dragged && *dragged != target.id) {
             // A Set deleted meanwhile is not found there, and nothing moves.
-            state.moveSet(*dragged, target.sortIndex);
+            state.setCommands().moveSet(*dragged, target.sortIndex);
             return true;
         }
     }
@@ -209,7 +210,7 @@ bool dropOnSet(AppState& state, const QStringList& texts, const SpaceSet& target
         return false;
     if (std::find(target.spaceIDs.begin(), target.spaceIDs.end(), *spaceID) != target.spaceIDs.end())
         return false;
-    state.toggleSpaceInSet(*spaceID, target.id);
+    state.setCommands().toggleSpaceInSet(*spaceID, target.id);
     return true;
 }
 

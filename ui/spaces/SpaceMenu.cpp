@@ -5,6 +5,7 @@
 #include "services/LockMessage.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/actions/DeleteActions.h"
 #include "ui/actions/SpaceSetupActions.h"
@@ -53,7 +54,7 @@ std::vector<MenuEntry> setEntries(const Space& space, const SpaceActions& action
     const Uuid id = space.id;
     for (const SpaceSet& set : sets) {
         MenuEntry toggle = MenuEntry::item(text(set.emoji + " " + set.name), [&state, id, setID = set.id] {
-            state.toggleSpaceInSet(id, setID);
+            state.setCommands().toggleSpaceInSet(id, setID);
         });
         toggle.checked = std::find(set.spaceIDs.begin(), set.spaceIDs.end(), id) != set.spaceIDs.end();
         entries.push_back(std::move(toggle));

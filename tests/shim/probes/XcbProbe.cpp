@@ -5,7 +5,8 @@
 //
 //   ovl_probe_xcb KIND:WIDTHxHEIGHT[:TITLE] ...
 //   KIND: normal, panes (a normal window drawn by a child window of its own, as many
-//         toolkits' are), dialog, utility, sheet (modal dialog of the first window),
+//         toolkits' are), dialog (of the first window), alone (a dialog of no other
+//         window, as setup wizards are), utility, sheet (modal dialog of the first window),
 //         menu, tooltip (override-redirect helpers)
 //
 // Every window carries what toolkits set: a class ("probe", "Probe"), an icon of one
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
                                 uint32_t(request.title.size()), request.title.data());
         }
         std::string typeName = "_NET_WM_WINDOW_TYPE_NORMAL";
-        if (request.kind == "dialog" || request.kind == "sheet")
+        if (request.kind == "dialog" || request.kind == "alone" || request.kind == "sheet")
             typeName = "_NET_WM_WINDOW_TYPE_DIALOG";
         else if (request.kind == "utility")
             typeName = "_NET_WM_WINDOW_TYPE_UTILITY";
@@ -118,11 +119,11 @@ int main(int argc, char** argv)
             typeName = "_NET_WM_WINDOW_TYPE_TOOLTIP";
         const xcb_atom_t typeAtom = atom(c, typeName.c_str());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &typeAtom);
-        if (request.kind == "sheet" && !windows.empty()) {
+        if ((request.kind == "dialog" || request.kind == "sheet") && !windows.empty())
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
                                 32, 1, &windows.front().second);
+        if (request.kind == "sheet" && !windows.empty())
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1, &modal);
-        }
         static constexpr char wmClass[] = "probe\0Probe";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             sizeof wmClass, wmClass);

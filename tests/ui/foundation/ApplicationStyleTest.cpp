@@ -6,21 +6,27 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace ovl;
@@ -74,6 +80,42 @@ std::vector<std::pair<int, int>> inkRuns(const QImage& image)
             runs.emplace_back(x, x);
     }
     return runs;
+}
+
+// The contrast of two colours as readers of a screen see it: from 1 (the same) to 21
+// (black on white).
+qreal contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](qreal v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const qreal x = luminance(a);
+    const qreal y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The widget drawn over the window colour of its palette, as it shows on a page.
+QImage renderedOnWindow(QWidget& widget)
+{
+    QImage image = test::rendered(widget);
+    QImage page(image.size(), QImage::Format_ARGB32);
+    page.fill(widget.palette().color(QPalette::Window));
+    QPainter painter(&page);
+    painter.drawImage(0, 0, image);
+    return page;
+}
+
+// The strongest contrast against `background` of any pixel of `image` inside `area`.
+qreal strongestContrast(const QImage& image, const QRect& area, const QColor& background)
+{
+    qreal strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+    return strongest;
 }
 
 } // namespace
@@ -150,6 +192,69 @@ private slots:
             turnTheWheel(control);
             QVERIFY2(value() != before, control->metaObject()->className());
         }
+    }
+
+    void scrollBarsAndCheckBoxesStandOutInEitherAppearance_data()
+    {
+        QTest::addColumn<AppearanceMode>("mode");
+        QTest::newRow("light") << AppearanceMode::Light;
+        QTest::newRow("dark") << AppearanceMode::Dark;
+    }
+
+    // A scroll bar is a thin handle that stands out from the page, over a groove of the
+    // page's own colour (not a light stock track in dark). An empty check box shows a
+    // clear frame; a ticked one is an accent-filled box.
+    void scrollBarsAndCheckBoxesStandOutInEitherAppearance()
+    {
+        QFETCH(AppearanceMode, mode);
+        QApplication::setStyle(new ApplicationStyle);
+        applyAppearance(mode);
+        const QColor window = QApplication::palette().color(QPalette::Window);
+
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 300);
+        bar.setPageStep(100);
+        bar.setValue(100);
+        QVERIFY2(bar.sizeHint().width() <= 12, qPrintable(QString::number(bar.sizeHint().width())));
+        bar.resize(bar.sizeHint().width(), 240);
+        const QImage barImage = renderedOnWindow(bar);
+        QStyleOptionSlider barOption;
+        barOption.initFrom(&bar);
+        barOption.orientation = bar.orientation();
+        barOption.minimum = bar.minimum();
+        barOption.maximum = bar.maximum();
+        barOption.sliderPosition = bar.sliderPosition();
+        barOption.sliderValue = bar.value();
+        barOption.pageStep = bar.pageStep();
+        barOption.singleStep = bar.singleStep();
+        const QRect handle =
+            bar.style()->subControlRect(QStyle::CC_ScrollBar, &barOption, QStyle::SC_ScrollBarSlider, &bar);
+        QVERIFY(!handle.isEmpty());
+        const QColor handleInk = barImage.pixelColor(handle.center());
+        QVERIFY2(contrast(handleInk, window) >= 2.5,
+                 qPrintable(handleInk.name() + " handle on " + window.name()));
+        // Above and below the handle, the groove is the page.
+        for (const QRect& groove :
+             {QRect(0, 0, bar.width(), handle.top() - 1),
+              QRect(0, handle.bottom() + 2, bar.width(), bar.height() - handle.bottom() - 2)})
+            QVERIFY2(strongestContrast(barImage, groove, window) < 1.15, qPrintable(window.name()));
+
+        for (const bool ticked : {false, true}) {
+            QCheckBox box(QStringLiteral("Ask before deleting"));
+            box.setChecked(ticked);
+            const QImage image = renderedOnWindow(box);
+            QStyleOptionButton option;
+            option.initFrom(&box);
+            const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+            QVERIFY(!indicator.isEmpty());
+            const qreal frame = strongestContrast(image, indicator, window);
+            QVERIFY2(frame >= 3,
+                     qPrintable(QStringLiteral("frame contrast %1 on %2").arg(frame).arg(window.name())));
+            // Left of the tick, the box is filled with the accent; empty, it is not.
+            const QColor inside = image.pixelColor(indicator.left() + 1, indicator.center().y());
+            QVERIFY2(test::near(inside, Palette::accent(), 24) == ticked, qPrintable(inside.name()));
+        }
+        applyAppearance(AppearanceMode::Light);
     }
 
     void stockButtonsTakeTheFamilysShapeAndAChosenSegmentStandsOut_data()

@@ -12,6 +12,7 @@
 #include "ui/inspector/SettingSwitchRow.h"
 #include "ui/inspector/ShortcutSection.h"
 
+#include "state/SetCommands.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -203,7 +204,7 @@ private slots:
         QCOMPARE(savedState()->setWithID(set.id)->spaceIDs, (std::vector<Uuid>{home.id, play.id, work.id}));
         QCOMPARE(rowChecks(*card), QList<bool>{true});
 
-        bench.state().updateSet([&] {
+        bench.state().setCommands().updateSet([&] {
             SpaceSet moved = *bench.state().setWithID(set.id);
             moved.spaceIDs = {work.id, home.id, play.id};
             return moved;

@@ -5,6 +5,7 @@
 #include "StateTestCase.h"
 
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/SpaceIcon.h"
 #include "ui/navigation/MainUIState.h"
@@ -154,7 +155,7 @@ private slots:
         QCOMPARE(m_state->spaceWithID(m_spaces[1].id)->mutedUntil, std::nullopt);
 
         // A member that a focus on another Set muted is unmuted too; the focus stays.
-        QCoro::waitFor(m_state->focusSet(work.id, SetFocus::Source::Manual));
+        QCoro::waitFor(m_state->setCommands().focusSet(work.id, SetFocus::Source::Manual));
         QVERIFY(m_state->spaceWithID(m_spaces[1].id)->mutedUntil);
         run(rest, QStringLiteral("Unmute All"));
         QCOMPARE(m_state->spaceWithID(m_spaces[1].id)->mutedUntil, std::nullopt);
@@ -200,7 +201,7 @@ private slots:
 
         // The shown and focused Set: the sidebar goes to the Sets page, the focus ends
         // and what it muted can alert again.
-        QCoro::waitFor(m_state->focusSet(work.id, SetFocus::Source::Manual));
+        QCoro::waitFor(m_state->setCommands().focusSet(work.id, SetFocus::Source::Manual));
         QVERIFY(m_state->spaceWithID(m_spaces[1].id)->mutedUntil);
         confirmDeleteSet(work, actions());
         QVERIFY(m_state->sets().empty());
@@ -337,7 +338,7 @@ private slots:
             (m_state->running().refresh(), bar.openQuitButton()->text() == QStringLiteral("Open All")));
 
         // Focused by hand: "Focused", since when, and Stop Focusing, here and first in the menu.
-        QCoro::waitFor(m_state->focusSet(empty.id, SetFocus::Source::Manual));
+        QCoro::waitFor(m_state->setCommands().focusSet(empty.id, SetFocus::Source::Manual));
         QTRY_VERIFY(emptyBar.statusText().contains(QStringLiteral("focused since ")));
         QVERIFY(!emptyBar.statusText().contains(QStringLiteral("by Do Not Disturb")));
         QVERIFY(!emptyBar.titleRow()->focusedPill()->isHidden());

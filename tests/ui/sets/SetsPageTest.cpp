@@ -5,6 +5,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/foundation/MiniStep.h"
 #include "ui/foundation/PageView.h"
 #include "ui/foundation/Pill.h"
@@ -152,7 +153,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->banner());
 
-        QCoro::waitFor(m_state->applyFocusFilter(work.id));
+        QCoro::waitFor(m_state->setCommands().applyFocusFilter(work.id));
         QTRY_VERIFY(page->banner());
         QCOMPARE(page->bannerTitle()->text(), QStringLiteral("Focused on \U0001F4BC Work"));
         QVERIFY(page->bannerDetail()->text().startsWith(QStringLiteral("Since ")));
@@ -181,7 +182,7 @@ private slots:
         cards[0]->stopButton()->click();
         QVERIFY(!m_state->setFocus());
         QTRY_VERIFY(!page->banner());
-        QCoro::waitFor(m_state->focusSet(home.id, SetFocus::Source::Manual));
+        QCoro::waitFor(m_state->setCommands().focusSet(home.id, SetFocus::Source::Manual));
         QTRY_VERIFY(page->banner());
         // By hand, and nothing muted: only since when.
         QVERIFY(!page->bannerDetail()->text().contains(QStringLiteral("Focus")));
@@ -250,7 +251,7 @@ private slots:
 
         // A chosen Set that was deleted shows as no Set.
         m_state->prefs().setFocusFilterSetID(work.id);
-        m_state->deleteSet(work.id);
+        m_state->setCommands().deleteSet(work.id);
         QTRY_VERIFY(dialog.choiceButton(std::nullopt) && dialog.choiceButton(std::nullopt)->isChecked());
         QVERIFY(!dialog.choiceButton(work.id));
     }

@@ -7,6 +7,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/sidebar/SidebarLists.h"
 
@@ -317,7 +318,7 @@ private slots:
         QVERIFY(dropOnSet(*m_state, {setDragText(Uuid::random())}, target(sets[1])));
         QCOMPARE(order(), (QStringList{"S2", "S3", "S1", "S4"}));
         // Lower case UUID text is still a Space's id.
-        m_state->toggleSpaceInSet(b.id, sets[0].id);
+        m_state->setCommands().toggleSpaceInSet(b.id, sets[0].id);
         QVERIFY(dropOnSet(*m_state, {text(b.id).toLower()}, target(sets[0])));
     }
 

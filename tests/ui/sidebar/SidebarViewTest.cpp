@@ -3,6 +3,7 @@
 #include "StateTestCase.h"
 
 #include "state/AppState.h"
+#include "state/SetCommands.h"
 #include "ui/sidebar/SetRow.h"
 #include "ui/sidebar/SidebarHeader.h"
 #include "ui/sidebar/SidebarHelpBar.h"
@@ -150,7 +151,7 @@ private slots:
         // A Space added and a Set renamed: the counts and the name change in the rows there.
         m_state->addSpace(test::sampleSpace("Work 4", "Slack", 3));
         team.name = "Crew";
-        m_state->updateSet(team);
+        m_state->setCommands().updateSet(team);
         QTRY_COMPARE(set->title(), QStringLiteral("Crew"));
         QTRY_COMPARE(all->badge(), std::optional<int>(4));
         QCOMPARE(slack->badge(), std::optional<int>(4));

@@ -1,3 +1,5 @@
+#include "state/DataCommands.h"
+
 #include "state/AppState.h"
 
 #include "builder/SettingsCarryOver.h"
@@ -67,28 +69,18 @@ std::optional<std::string> buildLogOf(const std::exception& error)
 
 } // namespace
 
-Uuid AppState::freshSpaceID() const
-{
-    for (;;) {
-        const Uuid id = Uuid::random();
-        const std::string shortID = Space::shortIDOf(id);
-        const bool taken = std::any_of(m_spaces.begin(), m_spaces.end(),
-                                       [&](const Space& space) { return space.shortID() == shortID; });
-        if (!taken)
-            return id;
-    }
-}
+DataCommands::DataCommands(AppState& state) : m_state(state) {}
 
-QCoro::Task<> AppState::duplicateSpace(Uuid id)
+QCoro::Task<> DataCommands::duplicateSpace(Uuid id)
 {
-    const std::optional<Space> original = spaceWithID(id);
+    const std::optional<Space> original = m_state.spaceWithID(id);
     if (!original)
         co_return;
 
     Space copy;
-    copy.id = freshSpaceID();
-    copy.name = duplicateName(*original, m_spaces);
-    copy.colorHex = freeColor(*original, m_spaces);
+    copy.id = m_state.freshSpaceID();
+    copy.name = duplicateName(*original, m_state.spaces());
+    copy.colorHex = freeColor(*original, m_state.spaces());
     copy.badge = original->badge;
     copy.showsRing = original->showsRing;
     copy.source = original->source;
@@ -96,11 +88,11 @@ QCoro::Task<> AppState::duplicateSpace(Uuid id)
     copy.options = original->options;
     copy.options.bringOverSettings = false;
     copy.launchAtLogin = false;
-    copy.hotKey = nextFreeHotKey();
+    copy.hotKey = m_state.nextFreeHotKey();
     copy.createdAt = nowInWholeSeconds();
-    copy.sortIndex = nextSortIndex(m_spaces);
-    copy.folderName = BackupManager::makeFolderName(copy, m_spaces);
-    copy.cliSlug = BackupManager::makeCLISlug(copy.name, m_spaces);
+    copy.sortIndex = nextSortIndex(m_state.spaces());
+    copy.folderName = BackupManager::makeFolderName(copy, m_state.spaces());
+    copy.cliSlug = BackupManager::makeCLISlug(copy.name, m_state.spaces());
     copy.lock = original->lock;
 
     try {
@@ -108,81 +100,83 @@ QCoro::Task<> AppState::duplicateSpace(Uuid id)
             inBackground([original = *original, copy] { BackupManager::duplicateData(original, copy); });
         co_await std::move(work);
     } catch (const std::exception& error) {
-        showAlert("Couldn\u2019t duplicate " + original->displayName(), error.what());
+        m_state.showAlert("Couldn\u2019t duplicate " + original->displayName(), error.what());
         co_return;
     }
 
-    m_spaces.push_back(copy);
-    emit spacesChanged();
-    save();
-    emit revealSpaceRequested(copy.id);
+    m_state.m_spaces.push_back(copy);
+    emit m_state.spacesChanged();
+    m_state.save();
+    emit m_state.revealSpaceRequested(copy.id);
     try {
-        co_await buildSpace(copy.id);
+        co_await m_state.buildSpace(copy.id);
     } catch (const std::exception& error) {
-        showAlert("Couldn\u2019t build " + copy.displayName(), error.what(), buildLogOf(error));
+        m_state.showAlert("Couldn\u2019t build " + copy.displayName(), error.what(), buildLogOf(error));
     }
 }
 
-QCoro::Task<> AppState::backUpSpace(Uuid id, fs::path archive)
+QCoro::Task<> DataCommands::backUpSpace(Uuid id, fs::path archive)
 {
-    const std::optional<Space> space = spaceWithID(id);
+    const std::optional<Space> space = m_state.spaceWithID(id);
     if (!space)
         co_return;
     try {
         auto work = inBackground([space = *space, archive] { BackupManager::backUp(space, archive); });
         co_await std::move(work);
     } catch (const std::exception& error) {
-        showAlert("Couldn\u2019t back up " + space->displayName(), error.what());
+        m_state.showAlert("Couldn\u2019t back up " + space->displayName(), error.what());
         co_return;
     }
     platform::revealInFileManager(archive);
 }
 
-QCoro::Task<> AppState::restoreBackup(fs::path archive)
+QCoro::Task<> DataCommands::restoreBackup(fs::path archive)
 {
     // What is no file at all (a folder, a pipe, a device) is refused here, at once,
     // without its turn on a background thread that may be taken by long work.
     std::error_code unknown;
     if (const fs::file_status kind = fs::status(archive, unknown); !unknown && !fs::is_regular_file(kind)) {
-        showAlert("Couldn\u2019t restore that backup", BackupManager::BackupError::unreadable().what());
+        m_state.showAlert("Couldn\u2019t restore that backup",
+                          BackupManager::BackupError::unreadable().what());
         co_return;
     }
     Space restored;
     try {
-        auto work = inBackground([archive, spaces = m_spaces] {
+        auto work = inBackground([archive, spaces = m_state.spaces()] {
             return BackupManager::restore(archive, spaces, ovl::appURLForBundleID);
         });
         BackupManager::Restored result = co_await std::move(work);
         restored = std::move(result.space);
     } catch (const std::exception& error) {
-        showAlert("Couldn\u2019t restore that backup", error.what());
+        m_state.showAlert("Couldn\u2019t restore that backup", error.what());
         co_return;
     }
     // The restore drew its id before it could see Spaces added since; the folders it
     // made are named without it, so a colliding id can still be replaced.
     const std::string shortID = restored.shortID();
-    if (std::any_of(m_spaces.begin(), m_spaces.end(), [&](const Space& s) { return s.shortID() == shortID; }))
-        restored.id = freshSpaceID();
-    restored.hotKey = nextFreeHotKey();
+    if (std::any_of(m_state.spaces().begin(), m_state.spaces().end(),
+                    [&](const Space& s) { return s.shortID() == shortID; }))
+        restored.id = m_state.freshSpaceID();
+    restored.hotKey = m_state.nextFreeHotKey();
     restored.options.bringOverSettings = false;
     // A backup file comes from outside: arguments it carries would be passed to an
     // app holding the user's logins at every start.
     restored.options.extraArguments.clear();
 
-    m_spaces.push_back(restored);
-    emit spacesChanged();
-    save();
-    emit revealSpaceRequested(restored.id);
+    m_state.m_spaces.push_back(restored);
+    emit m_state.spacesChanged();
+    m_state.save();
+    emit m_state.revealSpaceRequested(restored.id);
     try {
-        co_await buildSpace(restored.id);
+        co_await m_state.buildSpace(restored.id);
     } catch (const std::exception& error) {
-        showAlert("Couldn\u2019t restore that backup", error.what(), buildLogOf(error));
+        m_state.showAlert("Couldn\u2019t restore that backup", error.what(), buildLogOf(error));
     }
 }
 
-QCoro::Task<> AppState::copyDataOut(Uuid id, fs::path folder)
+QCoro::Task<> DataCommands::copyDataOut(Uuid id, fs::path folder)
 {
-    const std::optional<Space> space = spaceWithID(id);
+    const std::optional<Space> space = m_state.spaceWithID(id);
     if (!space)
         co_return;
     try {
@@ -191,13 +185,13 @@ QCoro::Task<> AppState::copyDataOut(Uuid id, fs::path folder)
         const fs::path made = co_await std::move(work);
         platform::revealInFileManager(made);
     } catch (const std::exception& error) {
-        showAlert("Couldn\u2019t copy the data of " + space->displayName(), error.what());
+        m_state.showAlert("Couldn\u2019t copy the data of " + space->displayName(), error.what());
     }
 }
 
-QCoro::Task<std::optional<SettingsCarryOver::Report>> AppState::bringOverSettings(Uuid id)
+QCoro::Task<std::optional<SettingsCarryOver::Report>> DataCommands::bringOverSettings(Uuid id)
 {
-    const std::optional<Space> space = spaceWithID(id);
+    const std::optional<Space> space = m_state.spaceWithID(id);
     if (!space)
         co_return std::nullopt;
     auto work = inBackground([space = *space] {
@@ -205,13 +199,8 @@ QCoro::Task<std::optional<SettingsCarryOver::Report>> AppState::bringOverSetting
             SettingsCarryOver::profiles(space, SettingsCarryOver::Origin::currentUser()));
     });
     SettingsCarryOver::Report report = co_await std::move(work);
-    refreshStorage(id);
+    m_state.refreshStorage(id);
     co_return report;
-}
-
-std::optional<fs::path> AppState::appURLForBundleID(const std::string& bundleID) const
-{
-    return ovl::appURLForBundleID(bundleID);
 }
 
 } // namespace ovl

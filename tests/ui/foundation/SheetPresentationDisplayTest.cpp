@@ -52,12 +52,13 @@ private slots:
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
 
-        // Every edge of the sheet on the screen is the panel, not black.
+        // Every edge of the sheet on the screen is the panel, not black. The sheet has no
+        // frame; its frame geometry can read 1×1 until the window manager reports one.
         QRect edges;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-                edges = sheet.frameGeometry().adjusted(3, 3, -3, -3);
+                edges = sheet.geometry().adjusted(3, 3, -3, -3);
                 for (const QPoint point : {edges.topLeft(), edges.topRight(), edges.bottomLeft(),
                                            edges.bottomRight(), QPoint(edges.left(), edges.center().y())})
                     if (!near(screen.pixelColor(point), Palette::windowBackground()))
@@ -65,10 +66,15 @@ private slots:
                 return true;
             }(),
             5000);
-        // The window around it is veiled.
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QColor beside = screen.pixelColor(window.geometry().topLeft() + QPoint(20, 300));
-        QVERIFY2(beside.blue() < kPage.blue() - 30, qPrintable(beside.name()));
+        // The window around it is veiled once the veil has been painted.
+        QColor beside;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                beside = screen.pixelColor(window.geometry().topLeft() + QPoint(20, 300));
+                return beside.blue() < kPage.blue() - 30;
+            }(),
+            qPrintable(beside.name()), 5000);
     }
 };
 

@@ -102,12 +102,13 @@ QCoro::Task<> UpdateChecker::check(bool manual)
         co_return;
 
     if (!release) {
-        // Names the built-in site even when Info.plist points elsewhere.
+        // Names the site this check asked, which is not the built-in one when the
+        // program's settings point elsewhere.
         if (manual)
             setLastError(
                 QStringLiteral("Couldn\u2019t reach %1. Check your internet connection and try again. "
                                "Ombrivel works fine offline.")
-                    .arg(builtInWebsiteURL().host()));
+                    .arg(sources.website.host()));
     } else {
         setAvailable(isNewerVersion(release->version, appVersion()) ? release : std::nullopt);
         const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -287,7 +287,7 @@ private slots:
         const auto stored = defaults().value(UpdateChecker::kDefaultsKey);
 
         // Both sources fail: an automatic check says nothing, a manual one names the
-        // built-in site; neither touches the offer or the last check.
+        // site it asked; neither touches the offer or the last check.
         serveSite({404, {}});
         QSignalSpy offerChanges(checker.get(), &UpdateChecker::availableChanged);
         QSignalSpy checkChanges(checker.get(), &UpdateChecker::lastCheckedChanged);
@@ -297,10 +297,11 @@ private slots:
         QCOMPARE(errorChanges.size(), 0);
         QCoro::waitFor(checker->check(true));
         QCOMPARE(checker->lastError(),
-                 std::optional<QString>("Couldn\u2019t reach " + UpdateChecker::builtInWebsiteURL().host() +
+                 std::optional<QString>("Couldn\u2019t reach " + siteURL().host() +
                                         ". Check your internet connection and try again. Ombrivel works fine "
                                         "offline."));
         QCOMPARE(errorChanges.size(), 1);
+        QVERIFY(siteURL().host() != UpdateChecker::builtInWebsiteURL().host());
         QCOMPARE(checker->available(), offered);
         QCOMPARE(checker->lastChecked(), checkedAt);
         QCOMPARE(offerChanges.size(), 0);

@@ -161,6 +161,18 @@ void drawButtonPanel(QPainter& painter, const QStyleOption& option, const QWidge
     painter.restore();
 }
 
+// Room for the arrow of a text button's menu, after the text.
+constexpr int kMenuArrowSide = 8;
+constexpr int kMenuArrowGap = 4;
+
+// A text-only tool button that opens its menu on a click: its arrow follows the text.
+bool hasTrailingMenuArrow(const QStyleOptionToolButton& button)
+{
+    return (button.features & QStyleOptionToolButton::HasMenu) &&
+           !(button.features & QStyleOptionToolButton::MenuButtonPopup) &&
+           button.toolButtonStyle == Qt::ToolButtonTextOnly && !button.text.isEmpty();
+}
+
 // A label in white while its button is chosen, as on the accent fill.
 template <class Option> Option labelOption(const Option& option)
 {
@@ -205,7 +217,31 @@ void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOp
             return;
         }
     }
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
+
+    const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    if (control != CC_ToolButton || !button || !hasTrailingMenuArrow(*button)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // The panel spans the whole button; the label keeps clear of the arrow's room.
+    QStyleOptionToolButton plain = *button;
+    plain.features &= ~(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::PopupDelay);
+    const QStyle::State pressed = button->state & (State_Sunken | State_On);
+    if (!(button->state & State_AutoRaise) || pressed || (button->state & State_MouseOver))
+        proxy()->drawPrimitive(PE_PanelButtonTool, &plain, painter, widget);
+    // Centred as one: the text in what is left beside the arrow's room, the arrow after it.
+    const QRect bounds = button->rect;
+    const QRect label = bounds.adjusted(0, 0, -(kMenuArrowSide + kMenuArrowGap), 0);
+    QStyleOptionToolButton text = plain;
+    text.rect = visualRect(button->direction, bounds, label);
+    proxy()->drawControl(CE_ToolButtonLabel, &text, painter, widget);
+
+    const int textEnd = label.center().x() + QFontMetrics(button->font).horizontalAdvance(button->text) / 2;
+    QStyleOption arrow = *button;
+    arrow.rect = visualRect(button->direction, bounds,
+                            QRect(textEnd + kMenuArrowGap, bounds.center().y() - kMenuArrowSide / 2 + 1,
+                                  kMenuArrowSide, kMenuArrowSide));
+    proxy()->drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
 }
 
 QRect ApplicationStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
@@ -249,12 +285,16 @@ QSize ApplicationStyle::sizeFromContents(ContentsType type, const QStyleOption* 
                      std::max(size.height(), textHeight) + 2 * kLabelTop + roomHeight);
     }
     const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-    if (type == CT_ToolButton && tool && !(option->state & State_AutoRaise) && !tool->text.isEmpty() &&
+    if (type != CT_ToolButton || !tool)
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    const QSize contents =
+        hasTrailingMenuArrow(*tool) ? size + QSize(kMenuArrowSide + kMenuArrowGap, 0) : size;
+    if (!(option->state & State_AutoRaise) && !tool->text.isEmpty() &&
         tool->toolButtonStyle != Qt::ToolButtonIconOnly) {
-        const QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const QSize base = QProxyStyle::sizeFromContents(type, option, contents, widget);
         return base + QSize(2 * kToolLabelSide + roomWidth, 2 * kToolLabelTop + roomHeight);
     }
-    return QProxyStyle::sizeFromContents(type, option, size, widget);
+    return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }
 
 QRect ApplicationStyle::subElementRect(SubElement element, const QStyleOption* option,

@@ -19,7 +19,8 @@ namespace ovl {
 // choice, takes the accent fill with white text in light and in dark alike. Buttons
 // of one exclusive group set side by side with no gap are drawn as one control with
 // straight seams. A button that lies flat in a bar (auto-raise) shows a soft fill
-// only while pointed at, pressed or chosen.
+// only while pointed at, pressed or chosen. A text button that opens a menu shows the
+// menu's arrow after its text, a little apart, rather than in its corner.
 //
 // Scroll bars are thin rounded handles with no arrow buttons (see ScrollBarLook), and
 // a check box has a clear frame, filled with the accent while on (see CheckBoxLook).

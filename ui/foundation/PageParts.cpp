@@ -26,7 +26,11 @@ QLabel* plainText(const QString& text, qreal pointSize, QFont::Weight weight, co
         // Given more height than its lines need, the text stays at the top, beside
         // whatever stands at the top of its row.
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        // As tall as its lines at the width it is given, not at the narrower width its
+        // size hint guesses: a policy set after the wrapping would drop that.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
     }
     return label;
 }

@@ -33,6 +33,8 @@ constexpr qreal kStatusPoints = 10.5;
 // Short of room, the app's name gives way first, since the Space's name is what
 // tells rows apart, but keeps up to this much so it still reads as a name.
 constexpr int kAppNameKeptWidth = 48;
+// The Space's name keeps its whole width up to this much, whatever the app's name.
+constexpr int kSpaceNameKeptWidth = 90;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font)
 {
@@ -157,6 +159,8 @@ void MenuSpaceRow::refresh()
     m_appName->setText(QString::fromStdString(m_space.source.name));
     m_appName->setMinimumWidth(std::min(m_appName->QLabel::minimumSizeHint().width(), kAppNameKeptWidth));
     m_spaceName->setText(QStringLiteral("\u00b7 ") + QString::fromStdString(m_space.name));
+    const int spaceNameWidth = m_spaceName->fontMetrics().horizontalAdvance(m_spaceName->text()) + 2;
+    m_spaceName->setMinimumWidth(std::min(spaceNameWidth, kSpaceNameKeptWidth));
     m_button->setAccessibleName(QString::fromStdString(m_space.displayName()));
     setTextColor(m_appName, Palette::text());
     setTextColor(m_spaceName, inkColorFromHex(colorHex));

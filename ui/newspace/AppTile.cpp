@@ -17,14 +17,11 @@ constexpr int kPadSide = 6;
 constexpr int kSpacing = 7;
 constexpr int kPreferredWidth = 128;
 
-QFont nameFont()
-{
-    return Drawing::systemFont(12, QFont::Medium);
-}
-
+// Room for two lines: a long name breaks rather than lose its end.
 int nameHeight()
 {
-    return static_cast<int>(std::ceil(QFontMetricsF(nameFont()).height()));
+    const QFontMetricsF metrics(AppTile::nameFont());
+    return static_cast<int>(std::ceil(metrics.height() + metrics.lineSpacing()));
 }
 } // namespace
 
@@ -55,6 +52,29 @@ QImage AppTile::shownIcon(const QImage& icon, bool canChoose)
         }
     }
     return faded;
+}
+
+QFont AppTile::nameFont()
+{
+    return Drawing::systemFont(12, QFont::Medium);
+}
+
+QString AppTile::shownName(const QString& name, qreal width)
+{
+    const QFontMetricsF metrics(nameFont());
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    // The first line takes as many whole words as fit.
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype fitting = 0;
+    while (fitting < words.size() &&
+           metrics.horizontalAdvance(words.mid(0, fitting + 1).join(QLatin1Char(' '))) <= width)
+        ++fitting;
+    if (fitting == 0 || fitting == words.size())
+        return metrics.elidedText(name, Qt::ElideRight, width);
+    const QString rest = words.mid(fitting).join(QLatin1Char(' '));
+    return words.mid(0, fitting).join(QLatin1Char(' ')) + QLatin1Char('\n') +
+           metrics.elidedText(rest, Qt::ElideRight, width);
 }
 
 QSize AppTile::sizeHint() const
@@ -132,9 +152,8 @@ void AppTile::paintEvent(QPaintEvent*)
     painter.setFont(nameFont());
     painter.setPen(Palette::text());
     const QRectF name = nameRect();
-    const QString shown = QFontMetricsF(nameFont())
-                              .elidedText(QString::fromStdString(m_app.name), Qt::ElideRight, name.width());
-    painter.drawText(name, Qt::AlignHCenter | Qt::AlignVCenter, shown);
+    painter.drawText(name, Qt::AlignHCenter | Qt::AlignVCenter,
+                     shownName(QString::fromStdString(m_app.name), name.width()));
 }
 
 } // namespace ovl

@@ -26,6 +26,10 @@ public:
 
     // The icon as the tile draws it: greyed and faded for an app that cannot be copied.
     static QImage shownIcon(const QImage& icon, bool canChoose);
+    // The name as the tile draws it in `width`: whole on one line, else broken between
+    // words onto two, the second cut with an ellipsis only when the name is longer still.
+    static QString shownName(const QString& name, qreal width);
+    static QFont nameFont();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

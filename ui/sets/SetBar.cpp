@@ -42,9 +42,8 @@ SetBar::SetBar(SetActions actions, const SpaceSet& set, QWidget* parent)
     m_tile->setGraphicsEffect(shadow);
 
     m_status->setParent(this);
+    // In a narrow window it wraps, and the bar grows with its lines rather than cut them.
     m_status->setWordWrap(true);
-    // At most two lines.
-    m_status->setMaximumHeight(2 * QFontMetrics(m_status->font()).lineSpacing());
 
     AccentButtonStyle::apply(m_focus, true);
     AccentButtonStyle::apply(m_stop, false);

@@ -113,7 +113,8 @@ QWidget* UpdatesPage::versionCard()
     stack->setSpacing(3);
     stack->addWidget(
         plainLabel(versionTitle(appVersion(), appBuild()), 14, QFont::DemiBold, Palette::text()));
-    const Status status = statusText(updates.isChecking(), updates.available(), updates.lastChecked());
+    const Status status = statusText(updates.isChecking(), updates.available(), updates.lastChecked(),
+                                     updates.lastError().has_value());
     QWidget* statusLine = nullptr;
     switch (status.look) {
     case Status::Look::plain:
@@ -124,6 +125,10 @@ QWidget* UpdatesPage::versionCard()
         break;
     case Status::Look::upToDate:
         statusLine = symbolLabel("checkmark.circle.fill", status.text, 12, QFont::Medium, Palette::green());
+        break;
+    case Status::Look::failed:
+        statusLine =
+            symbolLabel("exclamationmark.triangle.fill", status.text, 12, QFont::Medium, Palette::orange());
         break;
     }
     statusLine->setObjectName(QStringLiteral("status"));

@@ -9,18 +9,25 @@
 namespace ovl::updates_page {
 
 Status statusText(bool isChecking, const std::optional<AppRelease>& available,
-                  const std::optional<QDateTime>& lastChecked, Date now,
+                  const std::optional<QDateTime>& lastChecked, bool lastCheckFailed, Date now,
                   const platform::CalendarSettings& calendar)
 {
     if (isChecking)
         return {Status::Look::plain, QStringLiteral("Looking for a newer version\u2026")};
     if (available)
         return {Status::Look::available, QStringLiteral("Version %1 is available").arg(available->version)};
+    const auto checkedText = [&] {
+        const Date checked{std::chrono::milliseconds(lastChecked->toMSecsSinceEpoch())};
+        return lastOpenedText(checked, now, calendar).toLower();
+    };
+    // After a failure "up to date" is no longer known; the last success is still told.
+    if (lastCheckFailed)
+        return {Status::Look::failed,
+                lastChecked ? QStringLiteral("The check failed \u00B7 last checked ") + checkedText()
+                            : QStringLiteral("The check failed")};
     if (!lastChecked)
         return {Status::Look::plain, QStringLiteral("Not checked yet")};
-    const Date checked{std::chrono::milliseconds(lastChecked->toMSecsSinceEpoch())};
-    return {Status::Look::upToDate, QStringLiteral("You\u2019re up to date \u00B7 checked ") +
-                                        lastOpenedText(checked, now, calendar).toLower()};
+    return {Status::Look::upToDate, QStringLiteral("You\u2019re up to date \u00B7 checked ") + checkedText()};
 }
 
 QString versionTitle(const QString& version, const QString& build)

@@ -17,15 +17,16 @@ namespace ovl {
 // and choices as they stand.
 namespace updates_page {
 
-// The status line under Ombrivel's name and version.
+// The status line under Ombrivel's name and version. `lastCheckFailed`: the last
+// check asked for by hand reached neither source.
 struct Status {
-    enum class Look { plain, available, upToDate };
+    enum class Look { plain, available, upToDate, failed };
     Look look = Look::plain;
     QString text;
     bool operator==(const Status&) const = default;
 };
 Status statusText(bool isChecking, const std::optional<AppRelease>& available,
-                  const std::optional<QDateTime>& lastChecked, Date now = currentDate(),
+                  const std::optional<QDateTime>& lastChecked, bool lastCheckFailed, Date now = currentDate(),
                   const platform::CalendarSettings& calendar = {});
 
 // "Ombrivel 1.4 (212)".

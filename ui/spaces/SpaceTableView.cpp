@@ -104,7 +104,10 @@ public:
             const QRectF dot(cell.left(), cell.center().y() - RunningDot::kSide / 2.0, RunningDot::kSide,
                              RunningDot::kSide);
             painter->setPen(Qt::NoPen);
-            painter->setBrush(RunningDot::dotColor(status->running));
+            // On the selection's colour the dot takes the selected text's, or a grey dot
+            // would vanish into it.
+            painter->setBrush(selected ? Drawing::withOpacity(text, status->running ? 1.0 : 0.6)
+                                       : RunningDot::dotColor(status->running));
             painter->drawEllipse(
                 QRectF(0, 0, RunningDot::kDot, RunningDot::kDot)
                     .translated(dot.center() - QPointF(RunningDot::kDot / 2, RunningDot::kDot / 2)));

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -61,6 +62,24 @@ bool hasWhiteInk(const QImage& image)
         if (test::near(image.pixelColor(x, image.height() / 2), Qt::white, 40))
             return true;
     return false;
+}
+
+// The columns of `image` that hold some ink, as runs of neighbours: [first, last].
+std::vector<std::pair<int, int>> inkRuns(const QImage& image)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = image.pixelColor(x, y).alpha() > 60;
+        if (!ink)
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    return runs;
 }
 
 // The contrast of two colours as readers of a screen see it: from 1 (the same) to 21
@@ -295,6 +314,39 @@ private slots:
                  qPrintable(chosenFill.name() + " beside " + plainFill.name()));
         QVERIFY(hasWhiteInk(chosen));
         applyAppearance(AppearanceMode::Light);
+    }
+
+    // A text button that opens a menu shows the menu's arrow after its text, a space
+    // apart and level with it, not glued into its corner.
+    void aMenusArrowFollowsTheTextApart()
+    {
+        QApplication::setStyle(new ApplicationStyle);
+        QToolButton button;
+        button.setText(QStringLiteral("Quit All"));
+        button.setAutoRaise(true);
+        button.setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button.setPopupMode(QToolButton::InstantPopup);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Quit Work"));
+        button.setMenu(&menu);
+        const QImage image = test::rendered(button);
+
+        const auto runs = inkRuns(image);
+        QVERIFY(runs.size() >= 2);
+        const auto [arrowLeft, arrowRight] = runs.back();
+        const int gap = arrowLeft - runs[runs.size() - 2].second - 1;
+        QVERIFY2(gap >= 3, qPrintable(QString::number(gap)));
+        QVERIFY(arrowRight - arrowLeft <= 10);
+        int top = image.height();
+        int bottom = 0;
+        for (int x = arrowLeft; x <= arrowRight; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y).alpha() > 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QVERIFY2(std::abs((top + bottom) / 2 - image.height() / 2) <= 3,
+                 qPrintable(QStringLiteral("%1..%2 of %3").arg(top).arg(bottom).arg(image.height())));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ui/foundation/IconTile.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/PageHeader.h"
+#include "ui/foundation/PageParts.h"
 #include "ui/foundation/PageView.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/RowText.h"
@@ -67,6 +68,28 @@ private slots:
         QCOMPARE(middle.alpha(), 255);
         QVERIFY(test::near(middle, Palette::accentSoft()));
         delete accent;
+    }
+
+    // A wrapped note is as tall as its lines at the width the box gives it, with no
+    // empty room below them.
+    void aCalloutIsAsTallAsItsWrappedTextAtItsWidth()
+    {
+        QWidget page;
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QLabel* text = page_parts::plainText(
+            QStringLiteral("Banners from a copy carry its name and its badged icon. Each copy keeps its own "
+                           "badge count in the taskbar and its own entry in the desktop\u2019s notification "
+                           "settings, so muting one leaves the others as they are."),
+            12, QFont::Normal, Palette::text(), true);
+        auto* callout = new Callout(QStringLiteral("bell.badge.fill"), Callout::Tint::blue, text);
+        layout->addWidget(callout);
+        layout->addStretch(1);
+        page.resize(640, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::windowWait));
+        QTRY_COMPARE(callout->height(), text->heightForWidth(text->width()) + 2 * Callout::kPadding);
+        QVERIFY(text->height() > text->fontMetrics().lineSpacing()); // it does wrap
     }
 
     void theColumnIsCentredUpTo720PointsAndPaddedInside()

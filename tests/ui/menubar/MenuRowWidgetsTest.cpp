@@ -220,6 +220,24 @@ private slots:
                 row.findChild<Keycaps*>("keycaps")->sizeHint().width());
     }
 
+    // A Space's name of the usual length reads whole beside a long app name, which
+    // gives way: it is what tells the rows apart.
+    void theSpacesOwnNameStaysWholeBesideALongAppName()
+    {
+        AppState state;
+        Space personal = test::sampleSpace("Personal", "Firefox Web Browser");
+        personal.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        state.setSpaces({personal});
+        SpaceListModel list(state);
+        MenuSpaceRow row(list, personal.id, [] {});
+        row.resize(338, row.sizeHint().height());
+        row.show();
+        auto* name = static_cast<ElidedLabel*>(row.findChild<QLabel*>("spaceName"));
+        QTRY_COMPARE(name->shownText(), QString::fromUtf8("\u00b7 Personal"));
+        auto* app = static_cast<ElidedLabel*>(row.findChild<QLabel*>("appName"));
+        QVERIFY(app->shownText().startsWith("Fi"));
+    }
+
     void keyCapsOnlyWithAHotKeyAndSpaceShortcutsOn()
     {
         AppState state;

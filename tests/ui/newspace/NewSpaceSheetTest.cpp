@@ -401,6 +401,26 @@ private slots:
         QVERIFY(m_state->spaceWithID(id)->lastOpenedAt);
     }
 
+    // In a narrow tile a long name breaks between words instead of losing its end.
+    void aTileShowsALongNameOnTwoLines()
+    {
+        const QFontMetricsF metrics(AppTile::nameFont());
+        const QString firefox = QStringLiteral("Firefox Web Browser");
+        const qreal width = metrics.horizontalAdvance(firefox) * 0.75; // too narrow for one line
+        const QString ellipsis(QChar(0x2026));
+        QCOMPARE(AppTile::shownName(QStringLiteral("Slack"), width), QStringLiteral("Slack"));
+        const QString shown = AppTile::shownName(firefox, width);
+        QCOMPARE(shown, QStringLiteral("Firefox Web\nBrowser"));
+        // Longer still: two lines, the second cut; one word too long: one line, cut.
+        const QString longer =
+            AppTile::shownName(QStringLiteral("Firefox Web Browser Developer Edition Nightly Build"), width);
+        QVERIFY(longer.startsWith(QStringLiteral("Firefox Web\n")));
+        QVERIFY(longer.endsWith(ellipsis));
+        const QString word = AppTile::shownName(QStringLiteral("Supercalifragilisticexpialidocious"), width);
+        QVERIFY(!word.contains(QLatin1Char('\n')));
+        QVERIFY(word.endsWith(ellipsis));
+    }
+
     void theAppPickerListsChoosesAndKeepsItsSearch()
     {
         writeApp("Sealed", "org.example.sealed", {{DesktopApps::kUnsupportedKey, "It runs sealed."}});

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -279,6 +280,30 @@ private slots:
             // Read out as one: every Space, the undrawn ones too.
             QCOMPARE(strip.accessibleName(), names.join(QStringLiteral(", ")));
         }
+    }
+
+    // In a narrow window the status wraps onto more lines, and the bar shows them all.
+    void aNarrowBarShowsEveryLineOfItsStatus()
+    {
+        const SpaceSet work = addSet("Work", {m_spaces[0].id, m_spaces[1].id});
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* bar = new SetBar(actions(), work);
+        column->addWidget(bar);
+        column->addStretch(1);
+        window.resize(420, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLabel* status = nullptr;
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            if (label->text() == bar->statusText())
+                status = label;
+        QVERIFY(status);
+        QTRY_VERIFY(status->width() > 0);
+        const int needed = status->heightForWidth(status->width());
+        QVERIFY(needed >= 3 * status->fontMetrics().lineSpacing()); // the case at hand: three lines
+        QTRY_VERIFY2(status->height() >= needed,
+                     qPrintable(QStringLiteral("%1 of %2").arg(status->height()).arg(needed)));
     }
 
     void theBarFollowsMembersRunningCopiesAndTheFocus()

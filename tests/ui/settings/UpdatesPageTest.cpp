@@ -67,24 +67,33 @@ private slots:
             bool checking;
             std::optional<AppRelease> available;
             std::optional<QDateTime> lastChecked;
+            bool failed;
             Status status;
         };
         const Case cases[] = {
             // A running check wins even over an offered release.
-            {true, offered, twoHoursAgo, {Status::Look::plain, "Looking for a newer version\u2026"}},
-            {false, offered, twoHoursAgo, {Status::Look::available, "Version 2.0 is available"}},
-            {false, std::nullopt, std::nullopt, {Status::Look::plain, "Not checked yet"}},
+            {true, offered, twoHoursAgo, true, {Status::Look::plain, "Looking for a newer version\u2026"}},
+            {false, offered, twoHoursAgo, true, {Status::Look::available, "Version 2.0 is available"}},
+            {false, std::nullopt, std::nullopt, false, {Status::Look::plain, "Not checked yet"}},
+            {false, std::nullopt, std::nullopt, true, {Status::Look::failed, "The check failed"}},
+            {false,
+             std::nullopt,
+             twoHoursAgo,
+             true,
+             {Status::Look::failed, "The check failed \u00B7 last checked 2 hours ago"}},
             {false,
              std::nullopt,
              fiveSecondsAgo,
+             false,
              {Status::Look::upToDate, "You\u2019re up to date \u00B7 checked just now"}},
             {false,
              std::nullopt,
              twoHoursAgo,
+             false,
              {Status::Look::upToDate, "You\u2019re up to date \u00B7 checked 2 hours ago"}},
         };
         for (const Case& c : cases)
-            QCOMPARE(statusText(c.checking, c.available, c.lastChecked, now, english), c.status);
+            QCOMPARE(statusText(c.checking, c.available, c.lastChecked, c.failed, now, english), c.status);
     }
 
     void releaseNotesAreTrimmedOrAbsent()
@@ -218,8 +227,10 @@ private slots:
         QTRY_VERIFY(page.findChild<QLabel*>("lastError") != nullptr);
         const QLabel* error = page.findChild<QLabel*>("lastError");
         QCOMPARE(error->textFormat(), Qt::PlainText);
-        QVERIFY(error->text().startsWith("Couldn\u2019t reach "));
-        QCOMPARE(page.findChild<QWidget*>("status")->accessibleName(), "Not checked yet");
+        QCOMPARE(error->text(),
+                 "Couldn\u2019t reach " + site.url().host() +
+                     ". Check your internet connection and try again. Ombrivel works fine offline.");
+        QCOMPARE(page.findChild<QWidget*>("status")->accessibleName(), "The check failed");
 
         // A newer release with markup in its notes: offered, notes shown as they are.
         site.route("/ombrivel/updates.json",

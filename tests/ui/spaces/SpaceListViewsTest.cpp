@@ -300,6 +300,17 @@ private slots:
         QVERIFY(table.columnWidth(SpaceTableModel::StatusColumn) >
                 metrics.horizontalAdvance(QStringLiteral("Running \u00b7 1.2 GB")) + RunningDot::kSide + 17);
 
+        // A selected row's grey dot stays seen on the selection's colour.
+        m_ui->setSelection({b.id});
+        QTRY_COMPARE(table.selectedIDs(), std::set<Uuid>{b.id});
+        const QRect status = table.visualRect(table.model()->index(1, SpaceTableModel::StatusColumn));
+        const QImage shot = table.viewport()->grab().toImage();
+        const QColor dot = shot.pixelColor(status.left() + 6 + RunningDot::kSide / 2, status.center().y());
+        const QColor around = shot.pixelColor(status.left() + 2, status.top() + 3);
+        const int contrast = std::abs(dot.red() - around.red()) + std::abs(dot.green() - around.green()) +
+                             std::abs(dot.blue() - around.blue());
+        QVERIFY2(contrast > 100, qPrintable(dot.name() + " on " + around.name()));
+
         // The headers do not sort.
         QVERIFY(!table.isSortingEnabled());
         QVERIFY(!table.horizontalHeader()->sectionsClickable());

@@ -104,15 +104,7 @@ QCoro::Task<> DataCommands::duplicateSpace(Uuid id)
         co_return;
     }
 
-    m_state.m_spaces.push_back(copy);
-    emit m_state.spacesChanged();
-    m_state.save();
-    emit m_state.revealSpaceRequested(copy.id);
-    try {
-        co_await m_state.buildSpace(copy.id);
-    } catch (const std::exception& error) {
-        m_state.showAlert("Couldn\u2019t build " + copy.displayName(), error.what(), buildLogOf(error));
-    }
+    co_await addAndBuild(copy, "Couldn\u2019t build " + copy.displayName());
 }
 
 QCoro::Task<> DataCommands::backUpSpace(Uuid id, fs::path archive)
@@ -163,14 +155,17 @@ QCoro::Task<> DataCommands::restoreBackup(fs::path archive)
     // app holding the user's logins at every start.
     restored.options.extraArguments.clear();
 
-    m_state.m_spaces.push_back(restored);
-    emit m_state.spacesChanged();
-    m_state.save();
-    emit m_state.revealSpaceRequested(restored.id);
+    co_await addAndBuild(restored, "Couldn\u2019t restore that backup");
+}
+
+QCoro::Task<> DataCommands::addAndBuild(Space space, std::string failureTitle)
+{
+    m_state.addSpace(space);
+    emit m_state.revealSpaceRequested(space.id);
     try {
-        co_await m_state.buildSpace(restored.id);
+        co_await m_state.buildSpace(space.id);
     } catch (const std::exception& error) {
-        m_state.showAlert("Couldn\u2019t restore that backup", error.what(), buildLogOf(error));
+        m_state.showAlert(failureTitle, error.what(), buildLogOf(error));
     }
 }
 

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace ovl {
 
 class AppState;
+struct Space;
 namespace SettingsCarryOver {
 struct Report;
 }
@@ -31,6 +33,10 @@ public:
     QCoro::Task<std::optional<SettingsCarryOver::Report>> bringOverSettings(Uuid id);
 
 private:
+    // Adds a Space made from data (a duplicate, a restored backup), shows it and builds
+    // its copy; a failed build is reported under `failureTitle`.
+    QCoro::Task<> addAndBuild(Space space, std::string failureTitle);
+
     AppState& m_state;
 };
 

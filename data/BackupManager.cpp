@@ -113,7 +113,7 @@ std::string BackupManager::makeFolderName(const Space& space, const std::vector<
         // The number always fits: a name at the length limit gives way to it.
         const std::string number = "-" + std::to_string(n);
         std::string candidate =
-            unicode::graphemePrefix(base, safeFileNameMaxCharacters, fileNameMaxBytes - number.size()) +
+            unicode::graphemePrefix(base, kSafeFileNameMaxCharacters, kFileNameMaxBytes - number.size()) +
             number;
         if (!isFolderNameTaken(candidate, taken))
             return candidate;

@@ -189,7 +189,7 @@ protected:
         m_state->setSpaces(m_spaces);
         SpaceSet set = test::sampleSet("Focus Time");
         set.spaceIDs = {work.id, client.id};
-        set.hotKey = KeyCombo{18, KeyCombo::cmdKey | KeyCombo::optionKey | KeyCombo::shiftKey, "1"};
+        set.hotKey = KeyCombo{18, KeyCombo::kCmdKey | KeyCombo::kOptionKey | KeyCombo::kShiftKey, "1"};
         m_state->setSets({set});
         m_state->setSetFocus(SetFocus{set.id, SetFocus::Source::FocusMode, test::dateAt(1700000000), {}});
     }

@@ -697,12 +697,12 @@ private slots:
         ended.mutedUntil =
             std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
         Space endless = sampleSpace("Endless");
-        endless.mutedUntil = distantFuture;
+        endless.mutedUntil = kDistantFuture;
         auto state = makeState(counter, {ended, endless});
         state->startMaintenance();
         QVERIFY(state->isMaintaining());
         QVERIFY(!state->spaceWithID(ended.id)->mutedUntil);
-        QCOMPARE(state->spaceWithID(endless.id)->mutedUntil, std::optional<Date>(distantFuture));
+        QCOMPARE(state->spaceWithID(endless.id)->mutedUntil, std::optional<Date>(kDistantFuture));
         QCOMPARE(test::readFile(spaceFolderURL(ended) / "muted-until"), std::string());
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(0).mutedUntil == std::nullopt);
         QVERIFY(waitUntil([&] { return fs::exists(spaceFolderURL(endless) / "muted-until"); }));

@@ -156,7 +156,7 @@ private slots:
             QCOMPARE(state.spaces().size(), std::size_t(1));
             const Space loaded = state.spaces().front();
             QVERIFY2(isPlainFolderName(loaded.folderName) && isPlainFolderName(loaded.cliSlug), c.label);
-            QVERIFY2(loaded.cliSlug.size() <= slugMaxCharacters, c.label);
+            QVERIFY2(loaded.cliSlug.size() <= kSlugMaxCharacters, c.label);
             const Space saved = decodeRegistry(test::readFile(registryFile())).spaces.front();
             QVERIFY2(saved.folderName == loaded.folderName && saved.cliSlug == loaded.cliSlug,
                      "the fresh names are saved at once");

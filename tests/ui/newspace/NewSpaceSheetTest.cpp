@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(stored.id, id);
         QCOMPARE(stored.hotKey, std::nullopt);
         QCOMPARE(stored.sortIndex, 10);
-        const std::string lockJson = test::readFile(spaceFolderURL(stored) / lockFileName);
+        const std::string lockJson = test::readFile(spaceFolderURL(stored) / kLockFileName);
         QCOMPARE(
             lockJson,
             std::string(

@@ -45,7 +45,7 @@ private slots:
         QTest::mouseClick(recorder->recordButton(), Qt::LeftButton);
         QVERIFY(recorder->isRecording());
         press("ctrl+alt+k"); // Command-Option-K
-        const KeyCombo combo{40, KeyCombo::cmdKey | KeyCombo::optionKey, "K"};
+        const KeyCombo combo{40, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "K"};
         QTRY_COMPARE(m_state->spaceWithID(work.id)->hotKey, std::optional(combo));
         QTRY_VERIFY(HotKeyCenter::shared().registrations().size() >= 1);
         host.shoot("shortcuts");

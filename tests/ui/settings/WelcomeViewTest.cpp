@@ -124,7 +124,7 @@ private slots:
             QVERIFY2(!ui.showsWelcome(), name);
             QVERIFY2(state.prefs().hasSeenWelcome(), name);
             // Stored, so the next start does not show it.
-            QVERIFY2(Preferences(platform::DefaultsStore(Preferences::defaultsDomain)).hasSeenWelcome(),
+            QVERIFY2(Preferences(platform::DefaultsStore(Preferences::kDefaultsDomain)).hasSeenWelcome(),
                      name);
         }
         QCOMPARE(m_newSpaceRequests, 0);

@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::none);
 
         // Muted only while the end lies ahead, however the status was read.
-        space.mutedUntil = distantFuture;
+        space.mutedUntil = kDistantFuture;
         QVERIFY(SpaceCardLook::of(space, status, now).mutedBadge);
         space.mutedUntil = now - 1s;
         QVERIFY(!SpaceCardLook::of(space, status, now).mutedBadge);
@@ -296,7 +296,7 @@ private slots:
         // outdated; what the card and the table say of each, read from the state.
         const Space running = builtSample("Running", "Slack", 0);
         Space muted = builtSample("Muted", "Slack", 1);
-        muted.mutedUntil = distantFuture;
+        muted.mutedUntil = kDistantFuture;
         Space locked = builtSample("Locked", "Notion", 2);
         locked.lock = SpaceLock{};
         locked.lock->enabled = true;
@@ -432,7 +432,7 @@ private slots:
         Space space = builtSample("Work");
         space.lock = SpaceLock{};
         space.lock->enabled = true;
-        space.mutedUntil = distantFuture;
+        space.mutedUntil = kDistantFuture;
         SpaceSet later = test::sampleSet("Later", 1);
         SpaceSet team = test::sampleSet("Team", 0);
         team.spaceIDs = {space.id};

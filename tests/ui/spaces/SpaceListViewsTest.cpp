@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(card.look().statusText, QStringLiteral("Ready to sign in"));
         QVERIFY(!card.findChild<QWidget*>("mutedBadge")->isVisibleTo(&card));
 
-        m_state->setMuted(work.id, distantFuture);
+        m_state->setMuted(work.id, kDistantFuture);
         QTRY_VERIFY(card.findChild<QWidget*>("mutedBadge")->isVisibleTo(&card));
         m_state->setBuildStates({{work.id, AppState::BuildState::building(BuildStep::sign)}});
         QTRY_COMPARE(card.look().statusText, QStringLiteral("Signing…"));

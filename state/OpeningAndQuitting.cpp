@@ -61,7 +61,7 @@ void AppState::launchCopy(const Space& space, const CopyStart& start)
     QPointer<AppState> self(this);
     // The launcher started here runs the copy itself rather than handing it back.
     platform::EnvironmentChanges environment = start.environment;
-    environment.emplace_back(SpaceBuilder::startedByOmbrivelVariable, "1");
+    environment.emplace_back(SpaceBuilder::kStartedByOmbrivelVariable, "1");
     const platform::ProcessIdentity launched = m_workspace->openApplication(
         bundle / "Contents" / "MacOS" / *executable, start.arguments, log,
         [self, id = space.id](const platform::ProcessExit& exit, std::chrono::milliseconds ranFor) {

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kService = QString::fromLatin1(SpaceBuilder::handOffService);
+const QString kService = QString::fromLatin1(SpaceBuilder::kHandOffService);
 
 // What the copy's program wrote when it started: the process that started its
 // launcher, then each argument on a line of its own.
@@ -196,9 +196,9 @@ private slots:
         // Ombrivel now takes the launcher's call; a call made after it is answered after it.
         QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "late-caller");
         const auto call = [&](const QString& ticket) {
-            QDBusMessage message =
-                QDBusMessage::createMethodCall(kService, ServiceProvider::kObjectPath,
-                                               "com.quillfen.Ombrivel.Services", SpaceBuilder::handOffMethod);
+            QDBusMessage message = QDBusMessage::createMethodCall(kService, ServiceProvider::kObjectPath,
+                                                                  "com.quillfen.Ombrivel.Services",
+                                                                  SpaceBuilder::kHandOffMethod);
             message << QString::fromStdString(space.id.toString()) << QStringList{"x.txt"} << QString()
                     << QString() << ticket;
             QDBusPendingReply<> reply = caller.asyncCall(message);
@@ -229,7 +229,7 @@ private slots:
              {QString::fromStdString(Uuid::random().toString()), QStringLiteral("work"), QString()}) {
             QDBusMessage message = QDBusMessage::createMethodCall(
                 QDBusConnection::sessionBus().baseService(), ServiceProvider::kObjectPath,
-                "com.quillfen.Ombrivel.Services", SpaceBuilder::handOffMethod);
+                "com.quillfen.Ombrivel.Services", SpaceBuilder::kHandOffMethod);
             message << space << QStringList{"file:///x"} << QString() << QString()
                     << QStringLiteral("hand-off-a1");
             QDBusPendingReply<> reply = caller.asyncCall(message);

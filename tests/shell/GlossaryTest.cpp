@@ -313,7 +313,7 @@ private slots:
               << QString::fromUtf8(LockSpacesIntent::kDescription);
         for (const IntentDescription& intent : intentCatalogue())
             texts << qs(intent.title) << qs(intent.description) << qs(intent.summaryPrefix);
-        for (const BuildStep step : allBuildSteps)
+        for (const BuildStep step : kAllBuildSteps)
             texts << BuildProgressRules::stepText(step);
         for (const AppEngine engine : {AppEngine::Native, AppEngine::Electron, AppEngine::Chromium}) {
             texts << CustomizeRules::engineLabel(engine);

@@ -158,7 +158,7 @@ private slots:
         QVERIFY(built.build);
         QVERIFY(fs::exists(fs::path(built.build->bundlePath) / "Contents/Info.plist"));
         QVERIFY(AppState::isInApplicationsFolder(built.build->bundlePath));
-        QCOMPARE(built.build->recipe, SpaceBuilder::recipe);
+        QCOMPARE(built.build->recipe, SpaceBuilder::kCurrentRecipe);
         QVERIFY(!built.needsRebuild);
         QVERIFY(state->buildStates().empty());
         QCOMPARE(state->sourceStamps().at(m_source.string()), AppInspector::stamp(m_source));

@@ -143,7 +143,7 @@ private slots:
              [&](Space& s) {
                  s.source = SourceApp{evil.bundleID, "Evil", evilApp.string(), "1.0"};
              },
-             AppInspector::damagedReason},
+             AppInspector::kDamagedReason},
         };
         for (const Case& c : cases) {
             Space stored = test::makeSpace("Slack", "Work", kAppID, AppEngine::Native);

@@ -46,7 +46,7 @@ Space builtSample(const std::string& name, const std::string& app = "Slack", std
 {
     Space space = test::sampleSpace(name, app, sortIndex);
     space.build = BuildInfo{"/nowhere/" + name + ".app", "stamp-1", "1.0", test::dateAt(1'700'000'000),
-                            SpaceBuilder::recipe};
+                            SpaceBuilder::kCurrentRecipe};
     return space;
 }
 

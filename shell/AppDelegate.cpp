@@ -34,7 +34,7 @@ namespace ovl {
 
 bool launchedAsLoginItem(const QStringList& arguments, bool loginItemEnabled, std::optional<double> uptime)
 {
-    if (arguments.contains(QLatin1String(platform::Autostart::loginItemArgument)))
+    if (arguments.contains(QLatin1String(platform::Autostart::kLoginItemArgument)))
         return true;
     // A desktop that starts the login item without its argument still starts it
     // soon after the system came up.

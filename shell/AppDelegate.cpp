@@ -144,7 +144,7 @@ private:
         services.showMain = [&windows] { windows.showMain(); };
         services.openSpace = [&state](const Space& space) { state.openSpace(space.id); };
         services.quitSpace = [&state](const Space& space) {
-            state.quitSpace(space.id, AppState::quitTimeout);
+            state.quitSpace(space.id, AppState::kQuitTimeout);
         };
         SpaceSwitcherController& switcher = SpaceSwitcherController::shared();
         switcher.setServices(std::move(services));

@@ -65,7 +65,7 @@ void AppState::startMaintenance()
     removeUnfinishedWork();
     refreshSources();
     m_maintenanceTimer = std::make_unique<QTimer>();
-    m_maintenanceTimer->setInterval(maintenanceInterval);
+    m_maintenanceTimer->setInterval(kMaintenanceInterval);
     // The timer is the state's own, so it never outlives it.
     connect(m_maintenanceTimer.get(), &QTimer::timeout, this, &AppState::maintenanceTick);
     m_maintenanceTimer->start();

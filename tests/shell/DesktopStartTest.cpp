@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(readRun(ran)->arguments, words);
 
         // Without Ombrivel on the bus the desktop's start runs the copy directly, file and all.
-        QCoro::waitFor(state.quitSpace(space.id, AppState::quitTimeout));
+        QCoro::waitFor(state.quitSpace(space.id, AppState::kQuitTimeout));
         endCopies();
         fs::remove(ran);
         QVERIFY(bus.unregisterService(kService));

@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(apps.front().identity.pid, own.pid());
 
         // Quitting the Space reaches its own copy alone.
-        QCoro::waitFor(state.quitSpace(work.id, AppState::quitTimeout));
+        QCoro::waitFor(state.quitSpace(work.id, AppState::kQuitTimeout));
         QTRY_VERIFY(!own.running());
         QVERIFY(otherInstall.running());
         QVERIFY(bare.running());

@@ -27,7 +27,7 @@ private slots:
     void muteChoicesInMenuOrder()
     {
         QStringList titles;
-        for (MuteDuration duration : allMuteDurations)
+        for (MuteDuration duration : kAllMuteDurations)
             titles << title(duration);
         QCOMPARE(titles, (QStringList{"For 1 Hour", "Until Tomorrow", "Until I Unmute"}));
     }

@@ -220,7 +220,7 @@ private slots:
     {
         m_windows->showMain();
         QStringList texts;
-        for (const AppPage page : allAppPages) {
+        for (const AppPage page : kAllAppPages) {
             m_windows->showMain(SidebarItem::page(page));
             const QString title = qs(ovl::title(page));
             const auto showing = [this, &title] {
@@ -288,7 +288,7 @@ private slots:
     {
         using Method = SpaceLock::Method;
         QStringList texts;
-        for (const AppPage page : allAppPages)
+        for (const AppPage page : kAllAppPages)
             texts << qs(title(page)) << qs(subtitle(page));
         const Method methods[] = {Method::System,   Method::TouchID, Method::Pin,
                                   Method::Passcode, Method::Pattern, Method::Question};

@@ -720,7 +720,7 @@ private slots:
         std::string query;
         for (const std::string candidate : {"s", "e", "o", "a"}) {
             int found = 0;
-            for (AppPage page : allAppPages)
+            for (AppPage page : kAllAppPages)
                 found += matches(page, candidate) ? 1 : 0;
             if (found > 3) {
                 query = candidate;
@@ -732,7 +732,7 @@ private slots:
         QCOMPARE(found.description,
                  QString::fromStdString("No Space matches “ " + query + "”, but these pages do:"));
         std::vector<AppPage> firstThree;
-        for (AppPage page : allAppPages)
+        for (AppPage page : kAllAppPages)
             if (matches(page, query) && firstThree.size() < 3)
                 firstThree.push_back(page);
         QCOMPARE(found.pages, firstThree);

@@ -63,7 +63,7 @@ class ShortcutRecorderDisplayTest : public test::StateTestCase {
     // Starts recording in a window that has the focus, as after a click.
     void startRecording()
     {
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::kWindowWait));
         QTest::mouseClick(m_recorder->recordButton(), Qt::LeftButton);
         QVERIFY(m_recorder->isRecording());
     }
@@ -155,7 +155,7 @@ private slots:
             return std::nullopt;
         });
         m_window->layout()->addWidget(recorder);
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::kWindowWait));
         QTest::mouseClick(recorder->recordButton(), Qt::LeftButton);
         press("ctrl+alt+5");
         QTRY_COMPARE(recorder->message(), QStringLiteral("Work already uses this shortcut."));

@@ -469,7 +469,7 @@ private slots:
     {
         auto sheet = makeSheet();
         sheet->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sheet.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get(), ovl::test::kWindowWait));
         AppPicker* picker = sheet->picker();
         QVERIFY(waitUntil([&] { return picker->tiles().size() == 1; }));
         QVERIFY(!m_state->catalog().isLoading());

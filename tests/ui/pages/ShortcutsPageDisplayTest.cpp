@@ -38,7 +38,7 @@ private slots:
         auto* page = new ShortcutsPage(*m_state, [] {});
         test::PageHost host(AppPage::shortcuts, page);
         host.window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&host.window(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(&host.window(), ovl::test::kWindowWait));
 
         QWidget* row = page->body()->findChild<QWidget*>("spaceRow");
         auto* recorder = row->findChild<ShortcutRecorder*>();

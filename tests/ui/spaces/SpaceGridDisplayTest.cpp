@@ -66,7 +66,7 @@ class SpaceGridDisplayTest : public test::StateTestCase {
         content->resize(1000, 700);
         content->show();
         content->activateWindow();
-        if (!QTest::qWaitForWindowExposed(content.get(), ovl::test::windowWait))
+        if (!QTest::qWaitForWindowExposed(content.get(), ovl::test::kWindowWait))
             return nullptr;
         return content;
     }

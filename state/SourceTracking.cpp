@@ -86,13 +86,16 @@ void AppState::startMaintenance()
 
 void AppState::removeUnfinishedWork()
 {
-    // What restores, backups and builds killed part-way (a power loss, a kill -9) left
-    // behind; the work of one running now, here or in another instance, stays.
+    // What restores, backups, builds and launchers killed part-way (a power loss, a
+    // kill -9) left behind; the work of one running now, here or in another instance,
+    // stays.
     const std::vector<fs::path> folders = {BackupManager::importFolderURL(), BackupManager::exportFolderURL(),
                                            SpaceBuilder::buildingFolder()};
-    m_builds->start([folders] {
+    m_builds->start([folders, spaces = m_spaces] {
         for (const fs::path& folder : folders)
             platform::clearUnclaimedWorkFolder(folder);
+        for (const Space& space : spaces)
+            SpaceBuilder::removeStaleHandOffTickets(space);
     });
 }
 

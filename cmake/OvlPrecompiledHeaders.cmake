@@ -1,8 +1,11 @@
 # Most of the time a Qt translation unit takes to compile goes into parsing Qt's and
 # the standard library's headers once more. Two small targets precompile them once,
-# one with Qt Widgets and one with Qt Core alone, and every other Qt target reuses
-# theirs. Only headers from outside the tree go in, so editing one of the tree's own
-# headers rebuilds no more than before.
+# one with Qt Widgets and one with Qt Core alone, and the Qt targets of the folders
+# given to ovl_reuse_precompiled_headers reuse theirs. Only headers from outside the
+# tree go in, so editing one of the tree's own headers rebuilds no more than before.
+#
+# GCC 12 warns with -Warray-bounds, wrongly, about some string concatenations inlined
+# from a precompiled <string>; such a line is better written with +=.
 #
 # GCC takes a precompiled header only if every macro it was built with is defined the
 # same way where it is used, and no macro it looked at is defined differently there.

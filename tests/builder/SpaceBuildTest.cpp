@@ -182,9 +182,9 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     const BuildInfo info = build(plan(space));
 
     const fs::path copy = applicationsFolderURL() / "Sample \u00B7 Work.app";
-    EXPECT_EQ(m_steps, std::vector<BuildStep>(allBuildSteps.begin(), allBuildSteps.end()));
+    EXPECT_EQ(m_steps, std::vector<BuildStep>(kAllBuildSteps.begin(), kAllBuildSteps.end()));
     EXPECT_EQ(info.bundlePath, copy.string());
-    EXPECT_EQ(info.recipe, SpaceBuilder::recipe);
+    EXPECT_EQ(info.recipe, SpaceBuilder::kCurrentRecipe);
     EXPECT_EQ(info.sourceVersion, "1.0 (7)");
     EXPECT_EQ(info.sourceStamp, "1.0|7|1|1");
 
@@ -319,19 +319,32 @@ TEST_F(SpaceBuildTest, ChromiumCopyGetsItsDataFolderArguments)
     EXPECT_NE(probe.environment["HOME"], (spaceFolderURL(space) / "Home").string());
 }
 
+// A library without its body beside it would stop the copy's app at its start: such a
+// build leaves it out as well, and says why.
 TEST_F(SpaceBuildTest, WithoutTheLibraryTheCopyRunsWithoutIt)
 {
     const Space space = sampleSpace();
-    for (const auto& shim :
-         {std::optional<fs::path>(), std::optional<fs::path>(m_env.root() / "absent.so")}) {
+    const fs::path withoutBody =
+        m_env.writeFile("alone/libOVLShim.so", readFile(platform::runtimeLibraryFile()));
+    const struct {
+        std::optional<fs::path> shim;
+        const char* logged;
+    } cases[] = {
+        {std::nullopt, "Helper library missing; title bar labels and muting are off for this build"},
+        {m_env.root() / "absent.so",
+         "Helper library missing; title bar labels and muting are off for this build"},
+        {withoutBody,
+         "Helper library incomplete (libOVLShimBody.so missing); title bar labels and muting are off "
+         "for this build"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shim ? c.shim->string() : "no library");
         BuildPlan buildPlan = plan(space);
-        buildPlan.shim = shim;
+        buildPlan.shim = c.shim;
         buildPlan.baseIcon.reset();
         const BuildInfo info = build(buildPlan);
         const auto texts = logTexts(space);
-        EXPECT_NE(std::find(texts.begin(), texts.end(),
-                            "Helper library missing; title bar labels and muting are off for this build"),
-                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.logged), texts.end());
         EXPECT_FALSE(fs::exists(fs::path(info.bundlePath) / "Contents/Frameworks/libOVLShim.so"));
         EXPECT_FALSE(fs::exists(fs::path(info.bundlePath) / "Contents/Resources/OmbrivelIcon.icns"));
         ProbeReport probe = launch(info.bundlePath);
@@ -391,6 +404,8 @@ TEST_F(SpaceBuildTest, CopiesShareOneKeptLibraryThatARebuildRenews)
 
     const fs::path updated =
         m_env.writeFile("update/libOVLShim.so", readFile(platform::runtimeLibraryFile()) + "1");
+    m_env.writeFile("update/libOVLShimBody.so",
+                    readFile(platform::runtimeLibraryFile().parent_path() / "libOVLShimBody.so"));
     BuildPlan updatedPlan = plan(work);
     updatedPlan.shim = updated;
     work.build = build(updatedPlan);
@@ -480,7 +495,7 @@ TEST_F(SpaceBuildTest, FailuresEndWithTheirMessageAndLeaveThePreviousCopyWorking
          ""},
         {"program outside the app",
          [](BuildPlan& p) { p.source.executableName = "../../../elsewhere/program"; },
-         SystemTools::standard(), AppInspector::damagedReason, BuildStep::identity, ""},
+         SystemTools::standard(), AppInspector::kDamagedReason, BuildStep::identity, ""},
         {"unreadable icon", [](BuildPlan& p) { p.baseIcon = QImage(); }, SystemTools::standard(),
          "Couldn\u2019t draw the taskbar icon.", BuildStep::icon, ""},
         {"source gone", [](BuildPlan& p) { fs::remove_all(p.source.url); }, SystemTools::standard(), "",

@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "services/RunningMonitor.h"
+#include "state/BuildCommands.h"
 #include "state/SpaceOrdering.h"
 
 namespace ovl {
@@ -17,8 +18,8 @@ void AppState::updateSpace(const Space& edited, bool rebuild)
     replaceSpace(space);
     save();
     // A Space never built and with no build under way is built when first opened.
-    if ((space.build || m_buildStates.count(space.id)) && !m_running->isRunning(space.id))
-        scheduleRebuild(space.id);
+    if ((space.build || m_buildCommands->buildStates().count(space.id)) && !m_running->isRunning(space.id))
+        m_buildCommands->scheduleRebuild(space.id);
 }
 
 void AppState::addSpace(const Space& space)

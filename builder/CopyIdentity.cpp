@@ -8,9 +8,13 @@
 #include "platform/InfoPlist.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ovl::SpaceBuilder {
@@ -24,6 +28,9 @@ using platform::PropertyValue;
 namespace {
 
 constexpr const char* kTicketPrefix = "hand-off-";
+// A launcher waits ten seconds for Ombrivel; a ticket much older than that is one a
+// launcher killed while it waited left behind.
+constexpr auto kStaleTicketAge = std::chrono::minutes(1);
 constexpr const char* kNotADictionary = "The app\u2019s Info.plist couldn\u2019t be read.";
 
 // An array whose entries are all dictionaries; nothing for any other value.
@@ -56,23 +63,31 @@ std::string oneLine(std::string text)
 // knows the copy as the Space's as when the Space is opened in it. The arguments go
 // as words of their own; "--" keeps one that looks like an option from being read as
 // one. When Ombrivel is not running, does not answer or refuses, the copy starts here,
-// unless Ombrivel took the start's ticket meanwhile (it answered too late).
+// unless Ombrivel took the start's ticket meanwhile (it answered too late): only a
+// ticket that is gone means that, so a removal that failed otherwise still starts it.
 std::string handOffLines(const Space& space)
 {
     const std::string tickets = shellQuoted((spaceFolderURL(space) / kTicketPrefix).string() + "XXXXXXXX");
-    std::string lines = "if [ -z \"${" + std::string(startedByOmbrivelVariable) +
+    std::string lines = "if [ -z \"${" + std::string(kStartedByOmbrivelVariable) +
                         ":-}\" ] && command -v busctl >/dev/null 2>&1 &&\n";
     lines += "  ticket=$(mktemp " + tickets + " 2>/dev/null); then\n";
-    lines += "  if busctl --user --auto-start=no --timeout=10 -- call " + std::string(handOffService) + " " +
-             handOffObject + " " + handOffInterface + " " + handOffMethod + " sassss " +
+    lines += "  if busctl --user --auto-start=no --timeout=10 -- call " + std::string(kHandOffService) + " " +
+             kHandOffObject + " " + kHandOffInterface + " " + kHandOffMethod + " sassss " +
              shellQuoted(space.id.toString()) +
              " \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" \"${ticket##*/}\" "
              ">/dev/null 2>&1; then\n";
     lines += "    exit 0\n  fi\n";
-    lines += "  rm -- \"$ticket\" 2>/dev/null || exit 0\n";
+    lines += "  rm -- \"$ticket\" 2>/dev/null || [ -e \"$ticket\" ] || exit 0\n";
     lines += "fi\n";
-    lines += "unset " + std::string(startedByOmbrivelVariable) + "\n";
+    lines += "unset " + std::string(kStartedByOmbrivelVariable) + "\n";
     return lines;
+}
+
+// The Space's folder, opened for its tickets: a link put in the folder's place is not
+// followed, so no file of another folder is ever taken for a ticket.
+int openTicketFolder(const Space& space)
+{
+    return ::open(spaceFolderURL(space).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 bool isTicketName(std::string_view name)
@@ -91,9 +106,42 @@ bool takeHandOffTicket(const Space& space, std::string_view ticket)
 {
     if (!isTicketName(ticket))
         return false;
-    // unlink() succeeds for one caller only: the launcher's own removal or this one.
-    const fs::path file = spaceFolderURL(space) / std::string(ticket);
-    return ::unlink(file.c_str()) == 0;
+    const int folder = openTicketFolder(space);
+    if (folder < 0)
+        return false;
+    // unlinkat() succeeds for one caller only: the launcher's own removal or this one.
+    const bool taken = ::unlinkat(folder, std::string(ticket).c_str(), 0) == 0;
+    ::close(folder);
+    return taken;
+}
+
+void removeStaleHandOffTickets(const Space& space)
+{
+    const int folder = openTicketFolder(space);
+    if (folder < 0)
+        return;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        ::close(folder);
+        return;
+    }
+    const auto oldest =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - kStaleTicketAge);
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat info {};
+        if (isTicketName(entry->d_name) &&
+            ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_mtime < oldest)
+            stale.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : stale)
+        ::unlinkat(folder, name.c_str(), 0);
+    ::close(folder);
 }
 
 PropertyListDocument editInfoPlist(PropertyListDocument info, const Space& space)
@@ -125,7 +173,7 @@ PropertyListDocument editInfoPlist(PropertyListDocument info, const Space& space
     info.setValue("OVLSpaceName", space.name);
     info.setValue("OVLSourceBundleID", space.source.bundleID);
     info.setValue("OVLSourcePath", space.source.path);
-    info.setValue("OVLRecipe", recipe);
+    info.setValue("OVLRecipe", kCurrentRecipe);
     return info;
 }
 
@@ -210,7 +258,7 @@ EnvironmentPairs commandLineEnvironment(const Space& space)
         {"OMBRIX_SLUG", space.cliSlug},
         {"OMBRIX_COLOR", "#" + space.colorHex},
     };
-    for (const auto& [folder, variable] : commandLineToolFolders)
+    for (const auto& [folder, variable] : kCommandLineToolFolders)
         pairs.emplace_back(variable, (slugFolder / folder).string());
     return pairs;
 }
@@ -255,11 +303,11 @@ AppStart appStart(const std::string& program, const std::string& frameworks)
         // The runtime library starts its work only in the process of this program.
         .programVariables = {{"OVL_EXEC", program}},
         .iconFile = frameworks + "/../Resources/OmbrivelIcon.icns",
-        .libraryFile = frameworks + "/" + runtimeLibraryFileName,
+        .libraryFile = frameworks + "/" + kRuntimeLibraryFileName,
         // The loader splits LD_PRELOAD at blanks, which every copy's path holds: the
         // library is preloaded by its bare name and found through the library path.
         .libraryVariables = {{"LD_LIBRARY_PATH", frameworks, ':'},
-                             {"LD_PRELOAD", runtimeLibraryFileName, ' '}},
+                             {"LD_PRELOAD", kRuntimeLibraryFileName, ' '}},
     };
 }
 
@@ -279,10 +327,10 @@ std::string launcherScript(const Space& space, const CopyProgram& program)
     const AppStart start = appStart(executable, frameworksFolder("$HERE"));
     // Kept through every exec: the library comes alive in the first program of this
     // process that is no wrapper, whatever the wrappers call it.
-    script += "export " + std::string(launcherPidVariable) + "=$$\n";
+    script += "export " + std::string(kLauncherPidVariable) + "=$$\n";
     for (const auto& [variable, value] : start.programVariables)
         script += "export " + variable + "=" + value + "\n";
-    script += "export " + std::string(iconVariable) + "=\"" + start.iconFile + "\"\n";
+    script += "export " + std::string(kIconVariable) + "=\"" + start.iconFile + "\"\n";
     script += "if [ -f \"" + start.libraryFile + "\" ]; then\n";
     for (const auto& list : start.libraryVariables)
         script += "  export " + list.variable + "=\"" + list.entry + "${" + list.variable + ":+" +

@@ -4,6 +4,7 @@
 // first look whether the call is one the body acts on, so that the body is loaded for
 // an app's own socket or its first window, never for the display's socket or a reply.
 
+#include "BareCalls.h"
 #include "PreloadBody.h"
 #include "SocketAddress.h"
 #include "WindowEvents.h"
@@ -372,11 +373,11 @@ bool unlinksInSpace(const char* path)
     if (!path || !preload::isApp() || !preload::movesSockets())
         return false;
     sockaddr_un probe{};
-    const std::size_t size = std::strlen(path);
+    const std::size_t size = bare::length(path);
     if (size >= sizeof probe.sun_path)
         return false;
     probe.sun_family = AF_UNIX;
-    std::memcpy(probe.sun_path, path, size);
+    bare::copy(probe.sun_path, path, size);
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + size + 1);
     return !sockets::appSocketAddress(reinterpret_cast<const sockaddr*>(&probe), length).empty();
 }

@@ -32,14 +32,14 @@ std::string_view resolved(const char* path, char (&buffer)[PATH_MAX])
 {
     if (!path || !realpath(path, buffer))
         return {};
-    return buffer;
+    return std::string_view(buffer, bare::length(buffer));
 }
 
 std::optional<pid_t> pidFrom(const char* text)
 {
     if (!text || !*text)
         return std::nullopt;
-    const std::string_view value(text);
+    const std::string_view value(text, bare::length(text));
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), pid);
     if (error != std::errc() || end != value.data() + value.size() || pid <= 0)

@@ -64,7 +64,8 @@ inline std::optional<std::string_view> insideSocketFolder(std::string_view path)
             if (path.size() > base.size() + 1 && bare::startsWith(path, base) && path[base.size()] == '/')
                 return after(path, base.size() + 1);
         }
-    for (const std::string_view base : {"/tmp/", "/var/tmp/", "/dev/shm/"})
+    for (const std::string_view base :
+         {std::string_view("/tmp/"), std::string_view("/var/tmp/"), std::string_view("/dev/shm/")})
         if (path.size() > base.size() && bare::startsWith(path, base))
             return after(path, base.size());
     return std::nullopt;

@@ -325,7 +325,7 @@ void BuildCommands::scheduleRebuild(const Uuid& id)
         m_rebuildTasks.extract(id).mapped().release()->deleteLater();
         rebuild(id);
     });
-    timer->start(rebuildPause);
+    timer->start(kRebuildPause);
 }
 
 QCoro::Task<> BuildCommands::changeSource(Uuid id, std::filesystem::path appBundle)
@@ -361,7 +361,7 @@ QCoro::Task<> BuildCommands::updateNow(Uuid id)
     const auto space = m_state.spaceWithID(id);
     if (!space)
         co_return;
-    co_await m_state.quitSpace(id, AppState::quitTimeout);
+    co_await m_state.quitSpace(id, AppState::kQuitTimeout);
     if (!self)
         co_return;
     try {

@@ -98,7 +98,7 @@ public:
     std::optional<AppInfo> frontmostAppInfo() const;
     QFuture<std::optional<AppInfo>> findFrontmostApp() const;
 
-    static constexpr std::chrono::milliseconds rebuildPause = std::chrono::milliseconds(900);
+    static constexpr std::chrono::milliseconds kRebuildPause = std::chrono::milliseconds(900);
 
 private:
     void applySourceChecks(const std::vector<SourceCheck>& checks);

@@ -50,7 +50,7 @@ std::optional<AppInfo> cloneableAppOfProcess(pid_t pid)
         return std::nullopt;
     try {
         AppInfo info = AppInspector::inspect(*bundle);
-        if (info.bundleID == AppInspector::ownBundleID ||
+        if (info.bundleID == AppInspector::kOwnBundleID ||
             info.support.kind() == SupportLevel::Kind::unsupported)
             return std::nullopt;
         return info;
@@ -66,7 +66,7 @@ void AppState::startMaintenance()
     m_buildCommands->removeUnfinishedWork();
     m_buildCommands->refreshSources();
     m_maintenanceTimer = std::make_unique<QTimer>();
-    m_maintenanceTimer->setInterval(maintenanceInterval);
+    m_maintenanceTimer->setInterval(kMaintenanceInterval);
     // The timer is the state's own, so it never outlives it.
     connect(m_maintenanceTimer.get(), &QTimer::timeout, this, &AppState::maintenanceTick);
     m_maintenanceTimer->start();
@@ -87,13 +87,16 @@ void AppState::startMaintenance()
 
 void BuildCommands::removeUnfinishedWork()
 {
-    // What restores, backups and builds killed part-way (a power loss, a kill -9) left
-    // behind; the work of one running now, here or in another instance, stays.
+    // What restores, backups, builds and launchers killed part-way (a power loss, a
+    // kill -9) left behind; the work of one running now, here or in another instance,
+    // stays.
     const std::vector<fs::path> folders = {BackupManager::importFolderURL(), BackupManager::exportFolderURL(),
                                            SpaceBuilder::buildingFolder()};
-    m_builds->start([folders] {
+    m_builds->start([folders, spaces = m_state.spaces()] {
         for (const fs::path& folder : folders)
             platform::clearUnclaimedWorkFolder(folder);
+        for (const Space& space : spaces)
+            SpaceBuilder::removeStaleHandOffTickets(space);
     });
 }
 
@@ -186,7 +189,7 @@ bool BuildCommands::isOutdated(const Space& space) const
 {
     if (m_state.missingSources().count(space.id))
         return false;
-    if (!space.build || space.build->recipe < SpaceBuilder::recipe)
+    if (!space.build || space.build->recipe < SpaceBuilder::kCurrentRecipe)
         return true;
     const auto stamp = m_state.sourceStamps().find(space.source.path);
     if (stamp == m_state.sourceStamps().end())

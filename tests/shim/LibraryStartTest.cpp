@@ -7,6 +7,7 @@
 #include "platform/Environment.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace ovl;
@@ -92,7 +93,7 @@ TEST_F(LibraryStartTest, ProbesStartWithTheEnvironmentOfTheCopysLauncher)
         EXPECT_TRUE(it != fromLauncher.end() && it->second == value) << variable << "=" << value;
     }
     for (const auto& [variable, value] : fromLauncher) {
-        if (variable == SpaceBuilder::launcherPidVariable)
+        if (variable == SpaceBuilder::kLauncherPidVariable)
             continue; // the launcher's own process id, which SpaceCopy's shell exports alike
         const bool changed = platform::environmentValue(variable.c_str()) != value;
         EXPECT_TRUE(!changed || fromCopy.contains(variable))
@@ -145,6 +146,35 @@ TEST_F(LibraryStartTest, OnlyALockedCopyIsWatchedBeforeItTalksToX)
         else
             EXPECT_EQ(footprint.sockets, 0u);
         EXPECT_TRUE(probe->running());
+    }
+}
+
+// Every program of a copy loads the library, so its start must cost a program as little
+// as it can: it binds no function of libc as it starts (each would be a symbol lookup
+// and pages of libc touched); what it reads of libc is bound when it is loaded.
+TEST_F(LibraryStartTest, AProgramsStartBindsNothingOfLibcForTheLibrary)
+{
+    SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    copy.setLock(R"({"enabled":false})");
+    copy.extraEnvironment["LD_DEBUG"] = "bindings";
+    const fs::path trueProgram = fs::exists("/usr/bin/true") ? "/usr/bin/true" : "/bin/true";
+    for (const char* appPid : {"", "1"}) {
+        SCOPED_TRACE(*appPid ? "a program the app started" : "the app");
+        copy.extraEnvironment["OVL_APP_PID"] = appPid;
+        const auto result = copy.run(trueProgram, {});
+        ASSERT_EQ(result.status, 0) << result.output;
+        std::set<std::string> bound;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);) {
+            // "binding file <path> [0] to <path> [0]: normal symbol `<name>' [<version>]"
+            const auto from = line.find("binding file "), to = line.find(" [0] to "),
+                       symbol = line.find("symbol `");
+            if (from == std::string::npos || to == std::string::npos || symbol == std::string::npos ||
+                !line.substr(0, to).ends_with("/libOVLShim.so"))
+                continue;
+            bound.insert(line.substr(symbol + 8, line.find('\'', symbol + 8) - symbol - 8));
+        }
+        EXPECT_EQ(bound, (std::set<std::string>{"__cxa_finalize", "environ", "getauxval"})) << result.output;
     }
 }
 

@@ -27,7 +27,7 @@ namespace ovl::InspectorRules {
 // The selected Spaces that exist, in the selection's order; ids without one are dropped.
 std::vector<Space> selectedSpaces(const std::set<Uuid>& selection, const AppState& state);
 
-inline const QString placeholderTitle = QStringLiteral("No Space Selected");
+inline const QString kPlaceholderTitle = QStringLiteral("No Space Selected");
 inline constexpr const char* kPlaceholderSymbol = "square.on.square.dashed";
 // The placeholder's line: no Spaces yet, or some that are not selected.
 QString placeholderDescription(bool anySpaces);

@@ -24,7 +24,7 @@ using test::LoopbackHttpServer;
 
 namespace {
 
-const platform::CalendarSettings english{"Europe/Berlin", "en_US"};
+const platform::CalendarSettings kEnglish{"Europe/Berlin", "en_US"};
 
 AppRelease release(const QString& version, std::optional<QString> notes = std::nullopt,
                    std::optional<QString> minimumOS = std::nullopt)
@@ -93,7 +93,7 @@ private slots:
              {Status::Look::upToDate, "You\u2019re up to date \u00B7 checked 2 hours ago"}},
         };
         for (const Case& c : cases)
-            QCOMPARE(statusText(c.checking, c.available, c.lastChecked, c.failed, now, english), c.status);
+            QCOMPARE(statusText(c.checking, c.available, c.lastChecked, c.failed, now, kEnglish), c.status);
     }
 
     void releaseNotesAreTrimmedOrAbsent()
@@ -142,7 +142,7 @@ private slots:
     {
         Space unbuilt = test::sampleSpace("Work");
         Space oldRecipe = builtSpace("Work", 0, 5, "4.1");
-        Space current = builtSpace("Work", 0, SpaceBuilder::recipe, "4.1");
+        Space current = builtSpace("Work", 0, SpaceBuilder::kCurrentRecipe, "4.1");
         struct Case {
             const Space* space;
             std::optional<std::string> installed;
@@ -198,10 +198,10 @@ private slots:
         UpdatesPage page(*m_state);
         QCOMPARE(emptyText(page), "No Spaces yet");
 
-        m_state->setSpaces({builtSpace("Current", 0, SpaceBuilder::recipe)});
+        m_state->setSpaces({builtSpace("Current", 0, SpaceBuilder::kCurrentRecipe)});
         QTRY_COMPARE(emptyText(page), "Every copy is up to date");
 
-        m_state->setSpaces({builtSpace("Current", 0, SpaceBuilder::recipe), builtSpace("Old", 1, 1)});
+        m_state->setSpaces({builtSpace("Current", 0, SpaceBuilder::kCurrentRecipe), builtSpace("Old", 1, 1)});
         QTRY_COMPARE(rows(page), 1);
         QVERIFY(!hasUpdateAll(page));
 

@@ -28,7 +28,7 @@ CommandResult finish(ChildProcess& child)
 void installLibrary(const fs::path& frameworks)
 {
     const fs::path kept = SpaceBuilder::keepRuntimeLibrary(platform::runtimeLibraryFile());
-    const fs::path link = frameworks / SpaceBuilder::runtimeLibraryFileName;
+    const fs::path link = frameworks / SpaceBuilder::kRuntimeLibraryFileName;
     fs::remove(link);
     fs::create_symlink(kept, link);
 }
@@ -100,7 +100,7 @@ std::map<std::string, std::string> SpaceCopy::environment(const fs::path& progra
                                               SpaceBuilder::frameworksFolder(m_launcherFolder.string()));
     for (const auto& [variable, value] : start.programVariables)
         env[variable] = value;
-    env[SpaceBuilder::iconVariable] = start.iconFile;
+    env[SpaceBuilder::kIconVariable] = start.iconFile;
     if (fs::exists(start.libraryFile))
         for (const auto& list : start.libraryVariables)
             env[list.variable] = list.valueAfter(platform::environmentValue(list.variable.c_str()));
@@ -116,7 +116,7 @@ std::unique_ptr<ChildProcess> SpaceCopy::start(const fs::path& program, std::vec
     // the launcher's id.
     args.insert(args.begin(),
                 {"/bin/sh", "-c",
-                 "export " + std::string(SpaceBuilder::launcherPidVariable) + "=$$; exec \"$0\" \"$@\"",
+                 "export " + std::string(SpaceBuilder::kLauncherPidVariable) + "=$$; exec \"$0\" \"$@\"",
                  program.string()});
     return std::make_unique<ChildProcess>(std::move(args), environment(program));
 }

@@ -199,18 +199,6 @@ void AppState::setLockedSpaces(std::set<Uuid> locked)
         emit lockedSpacesChanged();
 }
 
-std::vector<Space> AppState::lockableRunningSpaces() const
-{
-    std::vector<Space> lockable;
-    const RunningMonitor::RunningMap& running = m_running->running();
-    for (const Space& space : m_spaces) {
-        if (space.lock && space.lock->enabled && running.count(space.copyBundleID()) != 0 &&
-            m_lockedSpaces.count(space.id) == 0 && m_unprotectedCopies.count(space.id) == 0)
-            lockable.push_back(space);
-    }
-    return lockable;
-}
-
 void AppState::setSourceStamps(std::map<std::string, std::string> stamps)
 {
     if (assignIfChanged(m_sourceStamps, std::move(stamps)))

@@ -335,4 +335,14 @@ void AppState::quit(const Uuid& spaceID, bool force)
     }
 }
 
+void AppState::forgetEndedLaunches(const Uuid& id)
+{
+    auto launched = m_launchedCopies.find(id);
+    if (launched == m_launchedCopies.end())
+        return;
+    std::erase_if(launched->second, [](const auto& launcher) { return !platform::isAlive(launcher); });
+    if (launched->second.empty())
+        m_launchedCopies.erase(launched);
+}
+
 } // namespace ovl

@@ -46,6 +46,18 @@ bool liesWithin(const std::filesystem::path& path, const std::filesystem::path& 
 
 } // namespace
 
+std::vector<Space> AppState::lockableRunningSpaces() const
+{
+    std::vector<Space> lockable;
+    const RunningMonitor::RunningMap& running = m_running->running();
+    for (const Space& space : m_spaces) {
+        if (space.lock && space.lock->enabled && running.count(space.copyBundleID()) != 0 &&
+            m_lockedSpaces.count(space.id) == 0 && m_unprotectedCopies.count(space.id) == 0)
+            lockable.push_back(space);
+    }
+    return lockable;
+}
+
 bool AppState::writeLockFile(const Space& space, std::string* error)
 {
     try {
@@ -200,15 +212,4 @@ bool AppState::isCopyProcess(const Space& space, pid_t pid) const
     }
     return false;
 }
-
-void AppState::forgetEndedLaunches(const Uuid& id)
-{
-    auto launched = m_launchedCopies.find(id);
-    if (launched == m_launchedCopies.end())
-        return;
-    std::erase_if(launched->second, [](const auto& launcher) { return !platform::isAlive(launcher); });
-    if (launched->second.empty())
-        m_launchedCopies.erase(launched);
-}
-
 } // namespace ovl

@@ -15,6 +15,7 @@
 #include "services/UpdateChecker.h"
 #include "state/BuildCommands.h"
 #include "state/DataCommands.h"
+#include "state/LockCommands.h"
 #include "state/Registry.h"
 #include "state/RegistryWriter.h"
 #include "state/SetCommands.h"
@@ -115,6 +116,7 @@ AppState::AppState(QObject* parent)
       m_running(std::make_unique<RunningMonitor>(*m_workspace)), m_links(std::make_unique<LinkRouter>()),
       m_updates(std::make_unique<UpdateChecker>()), m_setCommands(std::make_unique<SetCommands>(*this)),
       m_dataCommands(std::make_unique<DataCommands>(*this)),
+      m_lockCommands(std::make_unique<LockCommands>(*this)),
       m_commandLineRefreshes(std::make_unique<QThreadPool>()),
       m_buildCommands(std::make_unique<BuildCommands>(*this))
 {
@@ -123,7 +125,7 @@ AppState::AppState(QObject* parent)
     load();
     // Copies opened from the app menu or at login read their lock without Ombrivel:
     // each file is put back as the registry has it once Ombrivel runs.
-    rewriteLockFiles();
+    m_lockCommands->rewriteLockFiles();
     followSaves();
     QPointer<AppState> self(this);
     m_running->setCopyTest([this](const platform::SpaceProcess& process) { return isOwnCopy(process); });
@@ -140,10 +142,10 @@ AppState::AppState(QObject* parent)
         if (self)
             self->spaceDidTerminate(bundleID);
     });
-    observeLockState();
+    m_lockCommands->observeLockState();
     for (const auto& [bundleID, processes] : m_running->running())
         if (const auto space = spaceWithBundleID(bundleID))
-            expectLibraryAnswer(space->id);
+            m_lockCommands->expectLibraryAnswer(space->id);
 }
 
 AppState::~AppState()
@@ -160,7 +162,7 @@ void AppState::followSaves()
     connect(this, &AppState::saved, this, &AppState::registerHotKeys);
     connect(this, &AppState::saved, this, &AppState::syncLoginItem);
     connect(this, &AppState::saved, this, &AppState::syncRunningMonitor);
-    connect(this, &AppState::saved, this, &AppState::rewriteStaleLockFiles);
+    connect(this, &AppState::saved, this, [this] { m_lockCommands->rewriteStaleLockFiles(); });
 }
 
 void AppState::refreshCommandLine()
@@ -191,12 +193,6 @@ void AppState::setSetFocus(std::optional<SetFocus> focus)
         emit setFocusChanged();
     if (!m_isLoading)
         save();
-}
-
-void AppState::setLockedSpaces(std::set<Uuid> locked)
-{
-    if (assignIfChanged(m_lockedSpaces, std::move(locked)))
-        emit lockedSpacesChanged();
 }
 
 void AppState::setSourceStamps(std::map<std::string, std::string> stamps)

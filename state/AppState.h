@@ -35,6 +35,7 @@ class AppCatalog;
 class BuildCommands;
 class DataCommands;
 class LinkRouter;
+class LockCommands;
 class Preferences;
 class RegistryWriter;
 class RunningMonitor;
@@ -93,6 +94,9 @@ public:
     // Building the copies and keeping them in step with their original apps
     // (state/BuildCommands.h).
     BuildCommands& buildCommands() const { return *m_buildCommands; }
+    // The Spaces' locks and what the copies report of their covers
+    // (state/LockCommands.h).
+    LockCommands& lockCommands() const { return *m_lockCommands; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -101,27 +105,6 @@ public:
     const std::optional<SetFocus>& setFocus() const { return m_setFocus; }
     // Saves the registry after every assignment, equal or not, unless loading.
     void setSetFocus(std::optional<SetFocus> focus);
-    const std::set<Uuid>& lockedSpaces() const { return m_lockedSpaces; }
-    void setLockedSpaces(std::set<Uuid> locked);
-    // A copy reported itself locked or unlocked; an id is recorded whether or not a
-    // Space has it. Announces only a change.
-    void applyLockState(const Uuid& id, bool locked);
-    // Listens to the copies' lock-state reports (once; the state makes the call), then
-    // asks the copies already running for theirs.
-    void observeLockState();
-    // One report as heard on the bus: counted only when it is well formed and its
-    // sender is the copy of the Space it names (see isCopyProcess).
-    void handleLockStateReport(const QString& state, std::optional<pid_t> sender);
-    // What locking every copy would cover now: in stored order, the Spaces whose lock
-    // is on (any method), whose copy runs with its runtime library at work and that
-    // have not reported themselves locked.
-    std::vector<Space> lockableRunningSpaces() const;
-    // Running copies whose runtime library never said on the bus that it acts in them,
-    // as it starts or when asked: their windows cannot be labelled or locked, so they
-    // are never shown as lockable.
-    const std::set<Uuid>& unprotectedCopies() const { return m_unprotectedCopies; }
-    // How long a running copy's library has to speak (tests shorten it).
-    void setLibraryAnswerTime(std::chrono::milliseconds time) { m_libraryAnswerTime = time; }
     // Copies that ended within seconds of opening, none of their processes left, with
     // what happened and what to try; kept until the Space is opened again.
     const std::map<Uuid, std::string>& openFailures() const { return m_openFailures; }
@@ -252,7 +235,7 @@ signals:
     void setsChanged();
     void setFocusChanged();
     void lockedSpacesChanged();
-    // unprotectedCopies or openFailures changed.
+    // The lock commands' unprotectedCopies or openFailures changed.
     void copyProblemsChanged();
     void sourceStampsChanged();
     void missingSourcesChanged();
@@ -273,6 +256,7 @@ signals:
 private:
     friend class BuildCommands;
     friend class DataCommands;
+    friend class LockCommands;
     friend class SetCommands;
 
     // What follows every save: the ombrix command's files, the hot keys, the login
@@ -297,6 +281,7 @@ private:
     std::unique_ptr<UpdateChecker> m_updates;
     std::unique_ptr<SetCommands> m_setCommands;
     std::unique_ptr<DataCommands> m_dataCommands;
+    std::unique_ptr<LockCommands> m_lockCommands;
     bool m_mainWindowVisible = false;
     bool m_menuBarPanelOpen = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
@@ -314,17 +299,7 @@ private:
     std::vector<Space> m_spaces;
     std::vector<SpaceSet> m_sets;
     std::optional<SetFocus> m_setFocus;
-    std::set<Uuid> m_lockedSpaces;
-    // Running copies whose library has spoken, and those waited for, with the number of
-    // the wait so that a wait of an earlier run does not judge a later one.
-    std::set<Uuid> m_librariesHeard;
-    std::map<Uuid, unsigned> m_libraryWaits;
-    unsigned m_libraryWaitCount = 0;
-    std::set<Uuid> m_unprotectedCopies;
-    std::chrono::milliseconds m_libraryAnswerTime = std::chrono::seconds(15);
     std::map<Uuid, std::string> m_openFailures;
-    // Spaces whose lock file could not be written with their current lock.
-    std::set<Uuid> m_staleLockFiles;
     // The launchers started for each Space that have not ended yet.
     std::map<Uuid, std::vector<platform::ProcessIdentity>> m_launchedCopies;
     std::map<std::string, std::string> m_sourceStamps;
@@ -356,13 +331,6 @@ public:
     // Gives the Spaces, in manual order, the numbered hot keys (none beyond the
     // ninth) and saves once.
     void numberHotKeysInOrder();
-    // Stores the Space's lock (none removes it), saves, and hands it to the copy
-    // through its lock file; asks for no unlock. An unknown id does nothing. A lock
-    // file that cannot be written raises an alert naming the Space and is written
-    // again at the next save, opening or build of the Space.
-    void setLock(const Uuid& id, std::optional<SpaceLock> lock);
-    // Whether the Space's lock file still waits to be written after a failure.
-    bool hasStaleLockFile(const Uuid& id) const { return m_staleLockFiles.count(id) != 0; }
 
     // With files or links in `start`, a running copy's launcher is started again with
     // them, as the desktop would, rather than only brought to the front.
@@ -395,26 +363,9 @@ private:
     // Stores a Space's report; whether it differs from the one stored before.
     bool keepStorageReport(const Uuid& id, const StorageReport& report);
     void launchCopy(const Space& space, const CopyStart& start = {});
-    // Whether a report from the Space's running copy would be heard, so that its
-    // silence means its library is not there.
-    bool couldHearLibraryOf(const Uuid& id) const;
-    // Whether the process is the copy of the Space, judged from what no process
-    // chooses for itself: it runs a program of the Space's installed copy, or it is
-    // (or descends from) a launcher Ombrivel started for the Space.
-    bool isCopyProcess(const Space& space, pid_t pid) const;
     void forgetEndedLaunches(const Uuid& id);
-    // Writes the Space's lock file; false (and the Space marked stale) on failure,
-    // with the error's text in `error`.
-    bool writeLockFile(const Space& space, std::string* error = nullptr);
-    void rewriteStaleLockFiles();
-    // At start: the file of every Space with a lock, from the registry.
-    void rewriteLockFiles();
     void copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
     void setOpenFailure(const Uuid& id, std::optional<std::string> message);
-    // A copy runs: its library has a while to say it acts there.
-    void expectLibraryAnswer(const Uuid& id);
-    void libraryAnswered(const Uuid& id);
-    void forgetLibrary(const Uuid& id);
 
     std::unique_ptr<QTimer> m_maintenanceTimer;
     // Last, so that destroying the state first waits for the builds under way.

@@ -7,6 +7,7 @@ namespace ovl {
 class AppState;
 class BuildCommands;
 class DataCommands;
+class LockCommands;
 class SetCommands;
 
 } // namespace ovl

@@ -13,6 +13,7 @@
 #include "platform/ProgramFiles.h"
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
+#include "state/LockCommands.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -299,9 +300,9 @@ QCoro::Task<> BuildCommands::buildSpace(Uuid id)
     setBuildState(id, std::nullopt);
     // The build wrote the lock it started with; a lock stored since whose file could
     // not be written is written now.
-    if (m_state.hasStaleLockFile(id))
+    if (m_state.lockCommands().hasStaleLockFile(id))
         if (const auto current = m_state.spaceWithID(id))
-            m_state.writeLockFile(*current);
+            m_state.lockCommands().writeLockFile(*current);
     forgetAppIcon(built.bundlePath);
     m_state.save();
     m_state.refreshStorage(id);

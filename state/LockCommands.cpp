@@ -1,3 +1,5 @@
+#include "state/LockCommands.h"
+
 #include "state/AppState.h"
 
 #include "builder/SpaceBuilder.h"
@@ -8,7 +10,6 @@
 #include "services/RunningMonitor.h"
 #include "state/BuildCommands.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,11 +47,21 @@ bool liesWithin(const std::filesystem::path& path, const std::filesystem::path& 
 
 } // namespace
 
-std::vector<Space> AppState::lockableRunningSpaces() const
+LockCommands::LockCommands(AppState& state) : m_state(state) {}
+
+void LockCommands::setLockedSpaces(std::set<Uuid> locked)
+{
+    if (m_lockedSpaces == locked)
+        return;
+    m_lockedSpaces = std::move(locked);
+    emit m_state.lockedSpacesChanged();
+}
+
+std::vector<Space> LockCommands::lockableRunningSpaces() const
 {
     std::vector<Space> lockable;
-    const RunningMonitor::RunningMap& running = m_running->running();
-    for (const Space& space : m_spaces) {
+    const RunningMonitor::RunningMap& running = m_state.running().running();
+    for (const Space& space : m_state.spaces()) {
         if (space.lock && space.lock->enabled && running.count(space.copyBundleID()) != 0 &&
             m_lockedSpaces.count(space.id) == 0 && m_unprotectedCopies.count(space.id) == 0)
             lockable.push_back(space);
@@ -58,7 +69,7 @@ std::vector<Space> AppState::lockableRunningSpaces() const
     return lockable;
 }
 
-bool AppState::writeLockFile(const Space& space, std::string* error)
+bool LockCommands::writeLockFile(const Space& space, std::string* error)
 {
     try {
         SpaceBuilder::writeLockFile(space);
@@ -74,56 +85,56 @@ bool AppState::writeLockFile(const Space& space, std::string* error)
     }
 }
 
-void AppState::rewriteStaleLockFiles()
+void LockCommands::rewriteStaleLockFiles()
 {
     const std::set<Uuid> stale = m_staleLockFiles;
     for (const Uuid& id : stale) {
-        if (const auto space = spaceWithID(id))
+        if (const auto space = m_state.spaceWithID(id))
             writeLockFile(*space);
         else
             m_staleLockFiles.erase(id);
     }
 }
 
-void AppState::rewriteLockFiles()
+void LockCommands::rewriteLockFiles()
 {
     // Only the files that differ: writing each anew (and waiting for the disk) made
     // start-up with many locked Spaces wait before its window.
-    for (const Space& space : m_spaces)
+    for (const Space& space : m_state.spaces())
         if (space.lock && !lockFileHolds(spaceFolderURL(space), *space.lock))
             writeLockFile(space);
 }
 
-void AppState::setLock(const Uuid& id, std::optional<SpaceLock> lock)
+void LockCommands::setLock(const Uuid& id, std::optional<SpaceLock> lock)
 {
-    auto space = spaceWithID(id);
+    auto space = m_state.spaceWithID(id);
     if (!space)
         return;
     space->lock = std::move(lock);
-    replaceSpace(*space);
-    save();
+    m_state.replaceSpace(*space);
+    m_state.save();
     std::string error;
     if (!writeLockFile(*space, &error))
-        showAlert(lockFileAlertTitle(*space), error);
+        m_state.showAlert(lockFileAlertTitle(*space), error);
 }
 
-void AppState::applyLockState(const Uuid& id, bool locked)
+void LockCommands::applyLockState(const Uuid& id, bool locked)
 {
     const bool changed = locked ? m_lockedSpaces.insert(id).second : m_lockedSpaces.erase(id) != 0;
     if (changed)
-        emit lockedSpacesChanged();
+        emit m_state.lockedSpacesChanged();
 }
 
-void AppState::observeLockState()
+void LockCommands::observeLockState()
 {
     // In place before the query goes out, so every answer is heard.
-    observeLockStates(this, [this](const QString& state, std::optional<pid_t> sender) {
+    observeLockStates(&m_state, [this](const QString& state, std::optional<pid_t> sender) {
         handleLockStateReport(state, sender);
     });
     postLockQuery();
 }
 
-void AppState::handleLockStateReport(const QString& state, std::optional<pid_t> sender)
+void LockCommands::handleLockStateReport(const QString& state, std::optional<pid_t> sender)
 {
     const auto report = SpaceLock::parseLockState(state.toStdString());
     if (!report || !sender)
@@ -131,68 +142,66 @@ void AppState::handleLockStateReport(const QString& state, std::optional<pid_t> 
     // Any program of the user's may speak on the session bus, with any environment it
     // likes; only the copy itself may say whether it is covered, or a forged "locked"
     // would hide an open copy.
-    const auto space = spaceWithID(report->spaceID);
+    const auto space = m_state.spaceWithID(report->spaceID);
     if (!space || !isCopyProcess(*space, *sender))
         return;
     libraryAnswered(report->spaceID);
     applyLockState(report->spaceID, report->locked);
 }
 
-void AppState::expectLibraryAnswer(const Uuid& id)
+void LockCommands::expectLibraryAnswer(const Uuid& id)
 {
     if (m_librariesHeard.count(id) || m_libraryWaits.count(id))
         return;
     const unsigned wait = ++m_libraryWaitCount;
     m_libraryWaits[id] = wait;
-    QPointer<AppState> self(this);
     // Asked once more halfway, in case its first word went out before anyone listened.
-    QTimer::singleShot(m_libraryAnswerTime / 2, this, [] { postLockQuery(); });
-    QTimer::singleShot(m_libraryAnswerTime, this, [self, id, wait] {
-        if (!self)
+    // The state owns these commands, so they live as long as the timers' context.
+    QTimer::singleShot(m_libraryAnswerTime / 2, &m_state, [] { postLockQuery(); });
+    QTimer::singleShot(m_libraryAnswerTime, &m_state, [this, id, wait] {
+        const auto waiting = m_libraryWaits.find(id);
+        if (waiting == m_libraryWaits.end() || waiting->second != wait)
             return;
-        const auto waiting = self->m_libraryWaits.find(id);
-        if (waiting == self->m_libraryWaits.end() || waiting->second != wait)
-            return;
-        self->m_libraryWaits.erase(waiting);
-        if (self->m_running->isRunning(id) && self->couldHearLibraryOf(id) &&
-            self->m_unprotectedCopies.insert(id).second)
-            emit self->copyProblemsChanged();
+        m_libraryWaits.erase(waiting);
+        if (m_state.running().isRunning(id) && couldHearLibraryOf(id) &&
+            m_unprotectedCopies.insert(id).second)
+            emit m_state.copyProblemsChanged();
     });
 }
 
-void AppState::libraryAnswered(const Uuid& id)
+void LockCommands::libraryAnswered(const Uuid& id)
 {
     m_librariesHeard.insert(id);
     m_libraryWaits.erase(id);
     if (m_unprotectedCopies.erase(id) != 0)
-        emit copyProblemsChanged();
+        emit m_state.copyProblemsChanged();
 }
 
-void AppState::forgetLibrary(const Uuid& id)
+void LockCommands::forgetLibrary(const Uuid& id)
 {
     m_librariesHeard.erase(id);
     m_libraryWaits.erase(id);
     if (m_unprotectedCopies.erase(id) != 0)
-        emit copyProblemsChanged();
+        emit m_state.copyProblemsChanged();
 }
 
-bool AppState::couldHearLibraryOf(const Uuid& id) const
+bool LockCommands::couldHearLibraryOf(const Uuid& id) const
 {
     // Only a copy whose reports would count can be judged by its silence. One started
     // elsewhere, whose program lies outside its bundle, is not heard even when its
     // library works, so its silence says nothing.
-    if (m_launchedCopies.count(id))
+    if (m_state.m_launchedCopies.count(id))
         return true;
-    const auto space = spaceWithID(id);
+    const auto space = m_state.spaceWithID(id);
     if (!space)
         return false;
-    for (const auto& app : m_running->runningApps(id))
+    for (const auto& app : m_state.running().runningApps(id))
         if (isCopyProcess(*space, app.identity.pid))
             return true;
     return false;
 }
 
-bool AppState::isCopyProcess(const Space& space, pid_t pid) const
+bool LockCommands::isCopyProcess(const Space& space, pid_t pid) const
 {
     if (space.build && BuildCommands::isInApplicationsFolder(space.build->bundlePath)) {
         const auto program = platform::processExecutable(pid);
@@ -201,8 +210,8 @@ bool AppState::isCopyProcess(const Space& space, pid_t pid) const
     }
     // The app's program is often installed elsewhere: the launcher execs it, or a
     // wrapper of the app starts it. Either way it is of the launcher's family.
-    const auto launched = m_launchedCopies.find(space.id);
-    if (launched == m_launchedCopies.end())
+    const auto launched = m_state.m_launchedCopies.find(space.id);
+    if (launched == m_state.m_launchedCopies.end())
         return false;
     const auto table = platform::ProcessTable::current();
     for (const platform::ProcessIdentity& launcher : launched->second) {

@@ -9,6 +9,7 @@
 #include "platform/ProcessWorkspace.h"
 #include "services/RunningMonitor.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QCoro/QCoroTimer>
@@ -46,7 +47,7 @@ void AppState::launchCopy(const Space& space, const CopyStart& start)
     // changed or deleted since: it is written from the registry first. A locked Space
     // whose file cannot be written stays closed rather than open uncovered.
     std::string lockError;
-    if (!writeLockFile(space, &lockError) && space.lock && space.lock->enabled)
+    if (!m_lockCommands->writeLockFile(space, &lockError) && space.lock && space.lock->enabled)
         throw std::runtime_error("Its lock couldn\u2019t be written, so it stays closed. " + lockError);
     // The bundle path comes from the registry: only a copy in the applications
     // folder is started, and only the launcher its own Info.plist names.
@@ -287,7 +288,7 @@ void AppState::moveSpaces(const Uuid& id, std::int64_t target)
 void AppState::spaceDidLaunch(const std::string& bundleID)
 {
     if (const auto space = spaceWithBundleID(bundleID)) {
-        expectLibraryAnswer(space->id);
+        m_lockCommands->expectLibraryAnswer(space->id);
         setOpenFailure(space->id, std::nullopt);
     }
     syncRunningMonitor();
@@ -298,8 +299,8 @@ void AppState::spaceDidTerminate(const std::string& bundleID)
     const auto space = spaceWithBundleID(bundleID);
     if (!space)
         return;
-    applyLockState(space->id, false);
-    forgetLibrary(space->id);
+    m_lockCommands->applyLockState(space->id, false);
+    m_lockCommands->forgetLibrary(space->id);
     refreshStorage(space->id);
     syncRunningMonitor();
     if (space->needsRebuild || (m_prefs->autoUpdateSpaces() && m_buildCommands->isOutdated(*space)))

@@ -19,6 +19,7 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
@@ -140,7 +141,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(readRun(ran), 20000);
         QCOMPARE(readRun(ran)->parent, ::getpid()); // Ombrivel started the launcher itself
         QVERIFY2(openedFile(*readRun(ran)), test::readFile(ran).c_str());
-        QTRY_COMPARE_WITH_TIMEOUT(state.lockedSpaces(), std::set<Uuid>{space.id}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state.lockCommands().lockedSpaces(), std::set<Uuid>{space.id}, 20000);
         QVERIFY(!state.alert());
 
         // A menu that runs the launcher with words that look like options or commands:

@@ -7,6 +7,7 @@
 #include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "state/Registry.h"
 #include "state/SetCommands.h"
 
@@ -296,15 +297,15 @@ private slots:
         work.lock = lock;
         home.lock = lock;
         state.setSpaces({work, home});
-        QCOMPARE(state.lockableRunningSpaces().size(), 1u);
-        QCOMPARE(state.lockableRunningSpaces().front().id, work.id);
+        QCOMPARE(state.lockCommands().lockableRunningSpaces().size(), 1u);
+        QCOMPARE(state.lockCommands().lockableRunningSpaces().front().id, work.id);
         work.lock->enabled = false;
         state.setSpaces({work, home});
-        QVERIFY(state.lockableRunningSpaces().empty());
+        QVERIFY(state.lockCommands().lockableRunningSpaces().empty());
         work.lock->enabled = true;
         state.setSpaces({work, home});
-        state.setLockedSpaces({work.id});
-        QVERIFY(state.lockableRunningSpaces().empty());
+        state.lockCommands().setLockedSpaces({work.id});
+        QVERIFY(state.lockCommands().lockableRunningSpaces().empty());
     }
 
     void anUnreadableRegistryStartsEmptyAndIsKeptAside()

@@ -12,6 +12,7 @@
 #include "services/LockMessage.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
@@ -81,13 +82,13 @@ private slots:
         AppState state;
         QSignalSpy changes(&state, &AppState::lockedSpacesChanged);
         const Uuid stranger = Uuid::random();
-        state.applyLockState(stranger, true); // no Space has the id: recorded all the same
-        QCOMPARE(state.lockedSpaces(), std::set<Uuid>{stranger});
-        state.applyLockState(stranger, true);
-        state.applyLockState(Uuid::random(), false);
+        state.lockCommands().applyLockState(stranger, true); // no Space has the id: recorded all the same
+        QCOMPARE(state.lockCommands().lockedSpaces(), std::set<Uuid>{stranger});
+        state.lockCommands().applyLockState(stranger, true);
+        state.lockCommands().applyLockState(Uuid::random(), false);
         QCOMPARE(changes.count(), 1);
-        state.applyLockState(stranger, false);
-        QVERIFY(state.lockedSpaces().empty());
+        state.lockCommands().applyLockState(stranger, false);
+        QVERIFY(state.lockCommands().lockedSpaces().empty());
         QCOMPARE(changes.count(), 2);
     }
 
@@ -129,7 +130,7 @@ private slots:
         // Home's copy, opened by Ombrivel, reports last: it alone is heard.
         QCoro::waitFor(state.openSpace(home.id));
         QVERIFY2(!state.alert(), state.alert() ? state.alert()->message.c_str() : "");
-        QTRY_COMPARE(state.lockedSpaces(), std::set<Uuid>{home.id});
+        QTRY_COMPARE(state.lockCommands().lockedSpaces(), std::set<Uuid>{home.id});
         QCOMPARE(changes.count(), 1);
 
         // The program inside Work's copy is its copy, whoever started it.
@@ -138,7 +139,7 @@ private slots:
         auto malformed = reportFrom(work.id.toString() + "|Locked", {});
         QVERIFY(malformed);
         test::ChildProcess copy({program.string(), workLocked});
-        QTRY_COMPARE(state.lockedSpaces(), (std::set<Uuid>{work.id, home.id}));
+        QTRY_COMPARE(state.lockCommands().lockedSpaces(), (std::set<Uuid>{work.id, home.id}));
         QCOMPARE(changes.count(), 2);
         QCoro::waitFor(state.quitSpace(home.id, AppState::kQuitTimeout));
     }
@@ -164,17 +165,17 @@ private slots:
 
         SpaceLock lock;
         lock.setSecret("2580", SpaceLock::Method::Pin, std::nullopt);
-        state.setLock(work.id, lock);
+        state.lockCommands().setLock(work.id, lock);
         QVERIFY(state.alert());
         QCOMPARE(state.alert()->title, "Couldn\u2019t update the lock of Slack \u00b7 Work");
-        QVERIFY(state.hasStaleLockFile(work.id));
+        QVERIFY(state.lockCommands().hasStaleLockFile(work.id));
         QCOMPARE(state.spaceWithID(work.id)->lock, std::optional<SpaceLock>(lock)); // the registry keeps it
 
         state.save();
-        QVERIFY(state.hasStaleLockFile(work.id)); // still in the way
+        QVERIFY(state.lockCommands().hasStaleLockFile(work.id)); // still in the way
         fs::remove(folder);
         state.save();
-        QVERIFY(!state.hasStaleLockFile(work.id));
+        QVERIFY(!state.lockCommands().hasStaleLockFile(work.id));
         const fs::path file = spaceFolderURL(work) / "lock.json";
         QCOMPARE(contents(file), SpaceLock::lockFileData(lock));
         struct stat info {};
@@ -196,7 +197,7 @@ private slots:
         {
             AppState state;
             state.setSpaces({work});
-            state.setLock(work.id, lock);
+            state.lockCommands().setLock(work.id, lock);
         }
         {
             // A file left with other bytes (a lock changed while Ombrivel was not running).
@@ -221,8 +222,8 @@ private slots:
         Space work = test::sampleSpace("Work");
         AppState state;
         state.setSpaces({work});
-        state.setLock(work.id, SpaceLock{});
-        state.setLock(work.id, std::nullopt);
+        state.lockCommands().setLock(work.id, SpaceLock{});
+        state.lockCommands().setLock(work.id, std::nullopt);
         QVERIFY(!state.spaceWithID(work.id)->lock);
         QCOMPARE(
             contents(spaceFolderURL(work) / "lock.json"),

@@ -1,6 +1,7 @@
 #include "ui/actions/LockActions.h"
 
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "ui/actions/LockGate.h"
 #include "ui/actions/LockSheets.h"
 #include "ui/foundation/SystemAuthenticator.h"
@@ -145,11 +146,11 @@ QCoro::Task<> setLockEnabledAction(ActionContext context, Space given, bool enab
     if (!enabled) {
         working.enabled = false;
         if (!isOn(space.lock)) {
-            context.state.setLock(space.id, working);
+            context.state.lockCommands().setLock(space.id, working);
             co_return;
         }
         if (co_await context.lockSheets->unlock(space, turnOffReason(space)))
-            context.state.setLock(space.id, working);
+            context.state.lockCommands().setLock(space.id, working);
         co_return;
     }
     // A lock that is on keeps its method and secret until its own unlock allows a
@@ -166,7 +167,7 @@ QCoro::Task<> setLockEnabledAction(ActionContext context, Space given, bool enab
     const auto now = context.state.spaceWithID(space.id);
     if (!made || (now && isOn(now->lock)))
         co_return;
-    context.state.setLock(space.id, std::move(*made));
+    context.state.lockCommands().setLock(space.id, std::move(*made));
 }
 
 QCoro::Task<> changeUnlockMethodAction(ActionContext context, Space given, std::optional<Method> method)
@@ -185,7 +186,7 @@ QCoro::Task<> changeUnlockMethodAction(ActionContext context, Space given, std::
     const SpaceLock base = reRead(context, space.id, *space.lock);
     auto made = co_await makeLock(context, space, std::move(*result), base);
     if (made)
-        context.state.setLock(space.id, std::move(*made));
+        context.state.lockCommands().setLock(space.id, std::move(*made));
 }
 
 QCoro::Task<> changeSecretAction(ActionContext context, Space given)
@@ -209,7 +210,7 @@ QCoro::Task<> changeSecretAction(ActionContext context, Space given)
     // The fingerprints trusted before stay trusted with the new secret.
     if (current.touchIDEpoch)
         made->touchIDEpoch = current.touchIDEpoch;
-    context.state.setLock(space.id, std::move(*made));
+    context.state.lockCommands().setLock(space.id, std::move(*made));
 }
 
 QCoro::Task<> resetSecretAction(ActionContext context, Space given)
@@ -232,7 +233,7 @@ QCoro::Task<> resetSecretAction(ActionContext context, Space given)
     const SpaceLock base = reRead(context, space.id, *space.lock);
     auto made = co_await makeLock(context, space, std::move(*result), base);
     if (made)
-        context.state.setLock(space.id, std::move(*made));
+        context.state.lockCommands().setLock(space.id, std::move(*made));
 }
 
 QCoro::Task<> setTouchIDAllowedAction(ActionContext context, Space given, bool allowed)
@@ -256,14 +257,14 @@ QCoro::Task<> setTouchIDAllowedAction(ActionContext context, Space given, bool a
             co_return;
         working.passcodeAllowsTouchID = true;
         working.touchIDEpoch = newTouchIDEpoch(*context.lockSheets);
-        context.state.setLock(space.id, std::move(working));
+        context.state.lockCommands().setLock(space.id, std::move(working));
         co_return;
     }
     if (!co_await unlockIfOn(context, space, changeMethodReason(space)))
         co_return;
     working.passcodeAllowsTouchID = false;
     working.touchIDEpoch.reset();
-    context.state.setLock(space.id, std::move(working));
+    context.state.lockCommands().setLock(space.id, std::move(working));
 }
 
 QCoro::Task<> trustCurrentFingerprintsAction(ActionContext context, Space given)
@@ -277,7 +278,7 @@ QCoro::Task<> trustCurrentFingerprintsAction(ActionContext context, Space given)
     if (!co_await context.lockSheets->unlock(withoutTouchID(space, true), trustFingerprintsReason(space)))
         co_return;
     working.touchIDEpoch = newTouchIDEpoch(*context.lockSheets);
-    context.state.setLock(space.id, std::move(working));
+    context.state.lockCommands().setLock(space.id, std::move(working));
 }
 
 } // namespace ovl

@@ -4,6 +4,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 #include "ui/newspace/AppBundlePanel.h"
 #include "ui/newspace/BuildProgressRules.h"
 #include "ui/newspace/CustomizeRules.h"
@@ -102,7 +103,7 @@ StatusInputs statusInputs(const Space& space, const AppState& state)
     inputs.running = state.running().isRunning(space.id);
     if (const auto failed = state.openFailures().find(space.id); failed != state.openFailures().end())
         inputs.openFailure = failed->second;
-    inputs.unprotected = inputs.running && state.unprotectedCopies().count(space.id) != 0;
+    inputs.unprotected = inputs.running && state.lockCommands().unprotectedCopies().count(space.id) != 0;
     return inputs;
 }
 

@@ -4,6 +4,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/Background.h"
+#include "state/LockCommands.h"
 #include "ui/actions/LockActions.h"
 #include "ui/actions/LockSheets.h"
 #include "ui/foundation/ColorScheme.h"
@@ -246,7 +247,8 @@ void LockSection::draw(const Space& space)
     AppState& state = m_context.state();
     const SpaceInspectorState& inspector = m_context.inspector;
     m_look = lockSectionLook(space.lock, inspector.touchIDAvailable(), inspector.fingersChanged(),
-                             state.running().isRunning(space.id), state.lockedSpaces().count(space.id) > 0);
+                             state.running().isRunning(space.id),
+                             state.lockCommands().lockedSpaces().count(space.id) > 0);
     m_colorHex = QString::fromStdString(space.colorHex);
 
     m_headerText->setDetail(m_look.explanation);

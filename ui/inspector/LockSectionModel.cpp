@@ -1,6 +1,7 @@
 #include "ui/inspector/LockSectionModel.h"
 
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "ui/actions/LockActions.h"
 #include "ui/actions/LockGate.h"
 #include "ui/foundation/SystemAuthenticator.h"
@@ -222,7 +223,7 @@ QCoro::Task<> changeLockSetting(ActionContext context, Uuid spaceID, LockSetting
     if (changed == *space->lock)
         co_return;
     if (!weakensLock(*space->lock, changed)) {
-        context.state.setLock(spaceID, std::move(changed));
+        context.state.lockCommands().setLock(spaceID, std::move(changed));
         co_return;
     }
     AppState* state = &context.state;
@@ -233,7 +234,7 @@ QCoro::Task<> changeLockSetting(ActionContext context, Uuid spaceID, LockSetting
             return;
         SpaceLock lock = *now->lock;
         change.applyTo(lock);
-        state->setLock(spaceID, std::move(lock));
+        state->lockCommands().setLock(spaceID, std::move(lock));
     });
 }
 

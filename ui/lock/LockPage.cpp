@@ -4,6 +4,7 @@
 #include "services/LockMessage.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/actions/LockActions.h"
 #include "ui/foundation/AccentButtonStyle.h"
@@ -230,14 +231,14 @@ void LockPage::refresh()
         if (!lockIsOn(space))
             continue;
         ++lockCount;
-        if (state.lockedSpaces().count(space.id) && state.running().isRunning(space.id))
+        if (state.lockCommands().lockedSpaces().count(space.id) && state.running().isRunning(space.id))
             ++lockedNow;
     }
     const LockPageSummary summary = lockPageSummary(lockCount, lockedNow);
     m_title->setText(summary.title);
     m_subtitle->setText(summary.subtitle);
     m_icon->setSymbol(summary.symbol);
-    m_lockAll->setEnabled(!state.lockableRunningSpaces().empty());
+    m_lockAll->setEnabled(!state.lockCommands().lockableRunningSpaces().empty());
     rebuildRows();
 }
 
@@ -269,7 +270,7 @@ void LockPage::rebuildRows()
             new RowText(QString::fromStdString(space.displayName()), lockRowSubtitle(space.lock), row);
         row->addContent(text, 1);
         if (lockIsOn(space) && state.running().isRunning(space.id)) {
-            if (state.lockedSpaces().count(space.id)) {
+            if (state.lockCommands().lockedSpaces().count(space.id)) {
                 auto* mark =
                     new Pill("Locked", PillStyle::space(QString::fromStdString(space.colorHex)), row);
                 mark->setSymbol(QStringLiteral("lock.fill"));

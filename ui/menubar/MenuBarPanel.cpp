@@ -3,6 +3,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/AppIconView.h"
@@ -484,7 +485,7 @@ void MenuBarPanel::rebuild()
     const RunningMonitor::RunningMap& running = m_state.running().running();
     const std::optional<AppRelease>& release = m_state.updates().available();
     m_sections = sections(spaces.size(), m_state.sets().size(), m_frontmost.has_value(), release.has_value(),
-                          running.size(), m_state.lockableRunningSpaces().size());
+                          running.size(), m_state.lockCommands().lockableRunningSpaces().size());
 
     m_subtitle->setText(subtitle(running.size(), spaces.size()));
     m_switcherButton->setToolTip(switcherToolTip(m_state.prefs().switcherShortcut()));

@@ -4,6 +4,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 
 #include <algorithm>
 #include <limits>
@@ -24,7 +25,7 @@ SpaceStatus SpaceStatus::read(const AppState& state, const Space& space, Date no
     status.missingSource = state.missingSources().count(space.id) != 0;
     status.running = monitor.isRunning(space.id);
     status.openFailed = !status.running && state.openFailures().count(space.id) != 0;
-    status.unprotected = status.running && state.unprotectedCopies().count(space.id) != 0;
+    status.unprotected = status.running && state.lockCommands().unprotectedCopies().count(space.id) != 0;
     status.launching = monitor.launching().count(bundleID) != 0;
     status.stopping = monitor.stopping().count(bundleID) != 0;
     status.outdated = state.buildCommands().isOutdated(space);
@@ -32,7 +33,7 @@ SpaceStatus SpaceStatus::read(const AppState& state, const Space& space, Date no
     status.footprint = monitor.footprint(space.id);
     status.busy = state.isBusy(space);
     status.muted = isMuted(space.mutedUntil, now);
-    status.locked = showsLock(state.lockedSpaces().count(space.id) != 0, status.running);
+    status.locked = showsLock(state.lockCommands().lockedSpaces().count(space.id) != 0, status.running);
     status.hotKey = state.effectiveHotKey(space);
     if (const auto report = state.storage().find(space.id); report != state.storage().end())
         status.storage = report->second.total();

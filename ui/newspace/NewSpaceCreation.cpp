@@ -3,6 +3,7 @@
 #include "data/BackupManager.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QString>
@@ -54,7 +55,7 @@ Uuid create(AppState& state, const NewSpaceForm& form, const AppInfo& app)
     state.addSpace(space);
     // Saved first without a lock, then locked the one way every lock is stored.
     if (form.lockWithTouchID)
-        state.setLock(space.id, defaultLock());
+        state.lockCommands().setLock(space.id, defaultLock());
     return space.id;
 }
 

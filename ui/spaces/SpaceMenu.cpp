@@ -6,6 +6,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 #include "state/SetCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/actions/DeleteActions.h"
@@ -85,7 +86,7 @@ std::vector<MenuEntry> spaceMenuEntries(const Space& space, const SpaceActions& 
         entries.push_back(
             MenuEntry::item(QStringLiteral("Show ") + label, [&state, id] { state.openSpace(id); }));
         const bool lockOn = space.lock && space.lock->enabled;
-        if (lockOn && state.lockedSpaces().count(id) == 0) {
+        if (lockOn && state.lockCommands().lockedSpaces().count(id) == 0) {
             entries.push_back(MenuEntry::item(QStringLiteral("Lock Now"),
                                               [object = text(id.toString())] { postLockNow(object); }));
         }

@@ -9,6 +9,7 @@
 
 #include "model/lock/FingerprintState.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "ui/actions/LockActions.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/RowText.h"
@@ -594,7 +595,7 @@ private slots:
         QVERIFY(card.isChecking());
 
         // ...while the lock changes to the fingers enrolled now: a new check starts.
-        m_state->setLock(m_work.id, lockOf(Method::Pin, true, *m_auth->fingers));
+        m_state->lockCommands().setLock(m_work.id, lockOf(Method::Pin, true, *m_auth->fingers));
         card.showSpace(*m_state->spaceWithID(m_work.id));
         QTRY_COMPARE(m_auth->answered.load(), 1);
         QTRY_VERIFY(!card.isChecking());
@@ -626,7 +627,7 @@ private slots:
         card.lockNowButton()->click();
         QTRY_COMPARE(listener.objects, QStringList{QString::fromStdString(m_work.id.toString())});
 
-        m_state->applyLockState(m_work.id, true);
+        m_state->lockCommands().applyLockState(m_work.id, true);
         QVERIFY(shown(card.lockedMark()) && !shown(card.lockNowButton()));
         QCOMPARE(card.lockedMark()->text(), QString("Locked"));
         shoot(card, "locked");

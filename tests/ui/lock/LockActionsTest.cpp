@@ -6,6 +6,7 @@
 #include "StateTestCase.h"
 
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "ui/actions/LockActions.h"
 #include "ui/lock/UnlockAttempts.h"
 
@@ -46,7 +47,7 @@ class LockActionsTest : public test::StateTestCase {
         return context;
     }
     std::optional<SpaceLock> stored() const { return m_state->spaceWithID(m_work.id)->lock; }
-    void store(std::optional<SpaceLock> lock) { m_state->setLock(m_work.id, std::move(lock)); }
+    void store(std::optional<SpaceLock> lock) { m_state->lockCommands().setLock(m_work.id, std::move(lock)); }
     SpaceLock pinLock(const char* digits, bool on = true)
     {
         SpaceLock lock;

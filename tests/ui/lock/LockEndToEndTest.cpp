@@ -9,6 +9,7 @@
 #include "model/lock/SpaceLock.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "ui/actions/LockActions.h"
 #include "ui/lock/LockPage.h"
 #include "ui/lock/LockSheet.h"
@@ -150,10 +151,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(copy.space.id)),
                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(covered(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(state.lockedSpaces().count(copy.space.id) == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state.lockCommands().lockedSpaces().count(copy.space.id) == 1, 10000);
         QVERIFY(typeIntoCover(secret.toStdString()));
         QTRY_VERIFY_WITH_TIMEOUT(uncovered(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(state.lockedSpaces().empty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state.lockCommands().lockedSpaces().empty(), 10000);
 
         // "Lock All Now" covers it again, and the page counts it.
         LockPage page(context, [] {});

@@ -7,6 +7,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/PageView.h"
 #include "ui/foundation/Switch.h"
@@ -97,7 +98,7 @@ private slots:
         auto openCopy = test::startRunningCopy(*m_state, open);
         auto disabledCopy = test::startRunningCopy(*m_state, disabled);
         QVERIFY(lockedCopy && openCopy && disabledCopy);
-        m_state->applyLockState(locked.id, true);
+        m_state->lockCommands().applyLockState(locked.id, true);
 
         LockPage page(context(), [] {});
         QCOMPARE(page.titleLabel()->text(), QString("3 Spaces have a lock"));
@@ -112,7 +113,7 @@ private slots:
         QVERIFY(page.lockSwitch(open.id)->isChecked());
 
         // Every running copy whose lock is on is locked: nothing left to lock.
-        m_state->applyLockState(open.id, true);
+        m_state->lockCommands().applyLockState(open.id, true);
         QTRY_VERIFY(!page.lockAllButton()->isEnabled());
         QCOMPARE(page.subtitleLabel()->text(), QString("2 locked right now."));
 

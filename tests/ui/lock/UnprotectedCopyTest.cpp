@@ -6,6 +6,7 @@
 #include "model/lock/SpaceLock.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "ui/inspector/InspectorRules.h"
 #include "ui/models/SpaceStatus.h"
 #include "ui/spaces/SpaceCardLook.h"
@@ -47,16 +48,16 @@ private slots:
         const auto bareProgram = bare.holdProgram(OVL_XCB_PROBE);
 
         AppState state;
-        state.setLibraryAnswerTime(std::chrono::seconds(3));
+        state.lockCommands().setLibraryAnswerTime(std::chrono::seconds(3));
         state.setSpaces({guarded.space, bare.space});
         auto withLibrary = guarded.start(guardedProgram, {"normal:300x200:Guarded"});
         auto without = bare.start(bareProgram, {"normal:300x200:Bare"});
         QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.running().isRunning(guarded.space.id) &&
                                                                  state.running().isRunning(bare.space.id)),
                                  10000);
-        QTRY_VERIFY_WITH_TIMEOUT(state.unprotectedCopies().count(bare.space.id) == 1, 15000);
-        QVERIFY(!state.unprotectedCopies().count(guarded.space.id));
-        const auto lockable = state.lockableRunningSpaces();
+        QTRY_VERIFY_WITH_TIMEOUT(state.lockCommands().unprotectedCopies().count(bare.space.id) == 1, 15000);
+        QVERIFY(!state.lockCommands().unprotectedCopies().count(guarded.space.id));
+        const auto lockable = state.lockCommands().lockableRunningSpaces();
         QCOMPARE(lockable.size(), std::size_t(1));
         QCOMPARE(lockable.front().id, guarded.space.id);
 
@@ -79,7 +80,8 @@ private slots:
 
         // Once it quits, nothing is left to say about it.
         without.reset();
-        QTRY_VERIFY_WITH_TIMEOUT((state.running().refresh(), state.unprotectedCopies().empty()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (state.running().refresh(), state.lockCommands().unprotectedCopies().empty()), 10000);
     }
 };
 

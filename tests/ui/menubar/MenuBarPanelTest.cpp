@@ -6,6 +6,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/menubar/MenuBarPanel.h"
 #include "ui/menubar/MenuSetChips.h"
@@ -315,7 +316,7 @@ private slots:
         work.lock = SpaceLock{};
         m_state->setSpaces({work, home});
         QTRY_VERIFY(!lock->isHidden());
-        m_state->setLockedSpaces({work.id});
+        m_state->lockCommands().setLockedSpaces({work.id});
         QTRY_VERIFY(lock->isHidden());
     }
 };

@@ -8,6 +8,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/Palette.h"
@@ -184,15 +185,15 @@ private slots:
     {
         RowScene scene(*m_env);
         auto& [state, list, work, closes, row, button] = scene;
-        state.setLockedSpaces({work.id});
+        state.lockCommands().setLockedSpaces({work.id});
         QVERIFY(!shows(row, "lockMark"));
         QCOMPARE(row.findChild<QLabel*>("lockMark")->accessibleName(), QString("Locked"));
 
         auto copy = test::runCopy(work);
         QTRY_VERIFY_WITH_TIMEOUT(shows(row, "lockMark"), 5000);
-        state.setLockedSpaces({});
+        state.lockCommands().setLockedSpaces({});
         QVERIFY(!shows(row, "lockMark"));
-        state.setLockedSpaces({work.id});
+        state.lockCommands().setLockedSpaces({work.id});
         QVERIFY(shows(row, "lockMark"));
         copy->terminate();
         QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "lockMark"), 5000);

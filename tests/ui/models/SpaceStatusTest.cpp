@@ -7,6 +7,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/LockCommands.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceStatus.h"
 
@@ -160,7 +161,7 @@ private slots:
         AppState state;
         const Space work = test::builtSpace(*m_env, "Work");
         state.setSpaces({work});
-        state.setLockedSpaces({work.id});
+        state.lockCommands().setLockedSpaces({work.id});
         QVERIFY(!SpaceStatus::read(state, work, currentDate()).locked); // not running: no lock
 
         test::ChildProcess copy({"sleep", "30"}, test::copyVariables(work));

@@ -10,6 +10,7 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/LockCommands.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceListProxy.h"
@@ -303,7 +304,7 @@ private slots:
         Space outdated = builtSample("Outdated", "Zoom", 3);
         m_state->setSpaces({running, muted, locked, outdated});
         m_state->setSourceStamps({{outdated.source.path, "stamp-2"}});
-        m_state->setLockedSpaces({locked.id});
+        m_state->lockCommands().setLockedSpaces({locked.id});
         m_state->setStorage({{running.id, StorageReport{}}});
 
         const auto copy = test::startRunningCopy(*m_state, running);
@@ -467,9 +468,9 @@ private slots:
         QVERIFY(std::get<2>(m_setEdits[0]) == std::optional<std::string>("Work"));
 
         // A copy that reported itself locked is not offered "Lock Now"; unlocked again, it is.
-        m_state->setLockedSpaces({space.id});
+        m_state->lockCommands().setLockedSpaces({space.id});
         QVERIFY(!offers(spaceMenuEntries(space, actions(), kNow), "Lock Now"));
-        m_state->setLockedSpaces({});
+        m_state->lockCommands().setLockedSpaces({});
         QVERIFY(offers(spaceMenuEntries(space, actions(), kNow), "Lock Now"));
         space.lock->enabled = false;
         QVERIFY(!offers(spaceMenuEntries(space, actions(), kNow), "Lock Now"));

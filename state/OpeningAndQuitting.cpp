@@ -265,26 +265,6 @@ bool AppState::isBusy(const Space& space) const
     return m_buildCommands->isBuilding(space.id);
 }
 
-void AppState::markOpened(const Uuid& id)
-{
-    if (updateSpace(id, [](Space& space) { space.lastOpenedAt = currentDate(); }))
-        save();
-}
-
-void AppState::moveSpaces(const Uuid& id, std::int64_t target)
-{
-    std::vector<Space> ordered = m_spaces;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Space& a, const Space& b) { return a.sortIndex < b.sortIndex; });
-    if (!moveToPosition(ordered, id, target))
-        return;
-    for (std::size_t index = 0; index < ordered.size(); ++index) {
-        ordered[index].sortIndex = static_cast<std::int64_t>(index);
-        replaceSpace(ordered[index]);
-    }
-    save();
-}
-
 void AppState::spaceDidLaunch(const std::string& bundleID)
 {
     if (const auto space = spaceWithBundleID(bundleID)) {

@@ -4,6 +4,8 @@
 #include "state/BuildCommands.h"
 #include "state/SpaceOrdering.h"
 
+#include <algorithm>
+
 namespace ovl {
 
 void AppState::updateSpace(const Space& edited, bool rebuild)
@@ -50,6 +52,26 @@ void AppState::numberHotKeysInOrder()
     for (std::size_t position = 0; position < ordered.size(); ++position)
         updateSpace(ordered[position].id,
                     [position](Space& stored) { stored.hotKey = numberedHotKey(position); });
+    save();
+}
+
+void AppState::markOpened(const Uuid& id)
+{
+    if (updateSpace(id, [](Space& space) { space.lastOpenedAt = currentDate(); }))
+        save();
+}
+
+void AppState::moveSpaces(const Uuid& id, std::int64_t target)
+{
+    std::vector<Space> ordered = m_spaces;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Space& a, const Space& b) { return a.sortIndex < b.sortIndex; });
+    if (!moveToPosition(ordered, id, target))
+        return;
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        ordered[index].sortIndex = static_cast<std::int64_t>(index);
+        replaceSpace(ordered[index]);
+    }
     save();
 }
 

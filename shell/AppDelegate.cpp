@@ -21,6 +21,7 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/Appearance.h"
 #include "ui/menubar/StatusItemController.h"
 #include "ui/models/SpaceListModel.h"
@@ -98,7 +99,7 @@ public:
         QTimer::singleShot(kUpdateCheckDelay, &AppState::shared(),
                            [enabled] { AppState::shared().updates().checkIfDue(enabled); });
     }
-    void openLoginSpaces() override { AppState::shared().openLoginSpaces(); }
+    void openLoginSpaces() override { AppState::shared().spaceCommands().openLoginSpaces(); }
     void updateActivationPolicy(bool force) override
     {
         WindowManager::shared().updateActivationPolicy(force);
@@ -144,9 +145,9 @@ private:
 
         SpaceSwitcherController::Services services;
         services.showMain = [&windows] { windows.showMain(); };
-        services.openSpace = [&state](const Space& space) { state.openSpace(space.id); };
+        services.openSpace = [&state](const Space& space) { state.spaceCommands().openSpace(space.id); };
         services.quitSpace = [&state](const Space& space) {
-            state.quitSpace(space.id, AppState::kQuitTimeout);
+            state.spaceCommands().quitSpace(space.id, SpaceCommands::kQuitTimeout);
         };
         SpaceSwitcherController& switcher = SpaceSwitcherController::shared();
         switcher.setServices(std::move(services));

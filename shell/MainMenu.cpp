@@ -8,6 +8,7 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/foundation/KeyNames.h"
 #include "ui/switcher/SpaceSwitcherController.h"
@@ -108,7 +109,7 @@ void addSpacesMenu(QMenuBar& bar, MenuActions& actions, SetsMenu& sets)
     add(menu, QStringLiteral("Space Switcher"), Qt::CTRL | Qt::Key_K,
         [] { SpaceSwitcherController::shared().show(false); });
     menu.addSeparator();
-    add(menu, QStringLiteral("Open All Spaces"), [&state] { state.openAllSpaces(); });
+    add(menu, QStringLiteral("Open All Spaces"), [&state] { state.spaceCommands().openAllSpaces(); });
     add(menu, QStringLiteral("Quit All Spaces"), [&actions] { actions.quitAllSpaces(); });
     menu.addSeparator();
     auto* setsMenu = new QMenu(QStringLiteral("Space Sets"), &menu);

@@ -4,6 +4,7 @@
 #include "services/UpdateChecker.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/foundation/SystemAuthenticator.h"
 #include "ui/lock/LockSheet.h"
@@ -80,7 +81,7 @@ void MenuActions::contactSupport(SupportRequest::Kind kind)
 void MenuActions::quitAllSpaces()
 {
     for (const Space& space : m_state.spaces())
-        m_state.askToQuit(space.id);
+        m_state.spaceCommands().askToQuit(space.id);
 }
 
 void MenuActions::lockAllSpaces()

@@ -5,6 +5,7 @@
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
 #include "state/Background.h"
+#include "state/SpaceCommands.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -106,7 +107,8 @@ void ServiceProvider::openCopy(const Space& space, const QStringList& arguments,
          {std::pair{"DESKTOP_STARTUP_ID", startupID}, std::pair{"XDG_ACTIVATION_TOKEN", activationToken}})
         if (!value.isEmpty())
             start.environment.emplace_back(variable, value.toStdString());
-    m_state.openSpace(space.id, std::move(start)); // runs on by itself; failures end in the alert
+    m_state.spaceCommands().openSpace(space.id,
+                                      std::move(start)); // runs on by itself; failures end in the alert
 }
 
 void ServiceProvider::cloneFromFileManager(const QStringList& uris)

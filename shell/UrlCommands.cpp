@@ -9,6 +9,7 @@
 #include "state/AppState.h"
 #include "state/DataCommands.h"
 #include "state/SetCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QDir>
@@ -150,10 +151,10 @@ void UrlCommands::handleURL(const QString& text)
 
     if (command == QLatin1String("open")) {
         if (const auto found = space())
-            m_state.openSpace(found->id); // runs on by itself; failures end in the alert
+            m_state.spaceCommands().openSpace(found->id); // runs on by itself; failures end in the alert
     } else if (command == QLatin1String("quit")) {
         if (const auto found = space())
-            m_state.askToQuit(found->id);
+            m_state.spaceCommands().askToQuit(found->id);
     } else if (command == QLatin1String("show")) {
         m_windows.showMain();
         if (const auto found = space())
@@ -163,7 +164,7 @@ void UrlCommands::handleURL(const QString& text)
             mute(*found, url->option(QStringLiteral("minutes")));
     } else if (command == QLatin1String("unmute")) {
         if (const auto found = space())
-            m_state.setMuted(found->id, std::nullopt);
+            m_state.spaceCommands().setMuted(found->id, std::nullopt);
     } else if (command == QLatin1String("new")) {
         newSpace(*url);
     } else if (command == QLatin1String("settings")) {
@@ -204,14 +205,14 @@ void UrlCommands::mute(const Space& space, const std::optional<QString>& text)
     const std::optional<double> given = text ? minutes(*text) : std::nullopt;
     Date until = kDistantFuture;
     try {
-        until = AppState::muteEnd(given, now);
+        until = SpaceCommands::muteEnd(given, now);
     } catch (const std::invalid_argument&) {
         // An end in the past is a mute already over; one beyond what a mute file can
         // hold (or infinite) is until further notice.
         if (given && std::isfinite(*given) && *given < 0)
             until = now;
     }
-    m_state.setMuted(space.id, until);
+    m_state.spaceCommands().setMuted(space.id, until);
 }
 
 void UrlCommands::newSpace(const CommandURL& url)

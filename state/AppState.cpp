@@ -19,6 +19,7 @@
 #include "state/Registry.h"
 #include "state/RegistryWriter.h"
 #include "state/SetCommands.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ AppState::AppState(QObject* parent)
       m_updates(std::make_unique<UpdateChecker>()), m_setCommands(std::make_unique<SetCommands>(*this)),
       m_dataCommands(std::make_unique<DataCommands>(*this)),
       m_lockCommands(std::make_unique<LockCommands>(*this)),
+      m_spaceCommands(std::make_unique<SpaceCommands>(*this)),
       m_commandLineRefreshes(std::make_unique<QThreadPool>()),
       m_buildCommands(std::make_unique<BuildCommands>(*this))
 {

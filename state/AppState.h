@@ -40,14 +40,9 @@ class Preferences;
 class RegistryWriter;
 class RunningMonitor;
 class SetCommands;
+class SpaceCommands;
 class UpdateChecker;
 
-// What a start handed over from the desktop brings along for the copy: the files or
-// links it was asked to open, and the desktop's startup token variables.
-struct CopyStart {
-    std::vector<std::string> arguments;
-    std::vector<std::pair<std::string, std::string>> environment;
-};
 struct HotKeyEntry;
 namespace platform {
 class ProcessWorkspace;
@@ -97,6 +92,8 @@ public:
     // The Spaces' locks and what the copies report of their covers
     // (state/LockCommands.h).
     LockCommands& lockCommands() const { return *m_lockCommands; }
+    // Editing, muting, opening, quitting and deleting Spaces (state/SpaceCommands.h).
+    SpaceCommands& spaceCommands() const { return *m_spaceCommands; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -158,15 +155,6 @@ public:
     bool isMainWindowVisible() const { return m_mainWindowVisible; }
     bool isMenuBarPanelOpen() const { return m_menuBarPanelOpen; }
 
-    // --- Muting ---
-    // Sets or clears the mute of one Space: stores it, writes its muted-until file
-    // and saves, also when the value is unchanged. An unknown id does nothing.
-    void setMuted(const Uuid& id, std::optional<Date> until);
-    // The end of a mute of `minutes` from `now`; none: until further notice. Throws
-    // std::invalid_argument for a duration that is not a number of minutes from now
-    // to the distant future.
-    static Date muteEnd(std::optional<double> minutes, Date now);
-
     // --- Hot keys of Spaces and Sets, and the login item ---
     // The switcher's, then the Spaces' in manual order, then the Sets' in theirs.
     std::vector<HotKeyEntry> hotKeyEntries();
@@ -201,19 +189,6 @@ public:
     std::vector<Space> spacesInSet(const SpaceSet& set) const;
     std::vector<SpaceSet> setsContaining(const Uuid& spaceID) const;
     std::optional<KeyCombo> hotKeyOfSet(const SpaceSet& set) const;
-
-    // --- Quitting ---
-    // Marks the Space's copy as stopping and asks each of its processes that still
-    // lives to quit; nothing when none does. Does not wait.
-    void askToQuit(const Uuid& spaceID);
-    // As askToQuit, but each process is ended at once instead of being asked.
-    void forceQuit(const Uuid& spaceID);
-
-    // --- Deleting a Space and removing everything ---
-    // Both quit the copies first and end once the files are gone; they report nothing
-    // and remove only what lies where Ombrivel puts it.
-    QCoro::Task<> deleteSpace(Uuid id);
-    QCoro::Task<> removeEverything();
 
     // --- Looking up for the data operations (the operations are dataCommands()) ---
     std::optional<std::filesystem::path> appURLForBundleID(const std::string& bundleID) const;
@@ -258,11 +233,11 @@ private:
     friend class DataCommands;
     friend class LockCommands;
     friend class SetCommands;
+    friend class SpaceCommands;
 
     // What follows every save: the ombrix command's files, the hot keys, the login
     // item and the running monitor's copies. Connected once, at construction.
     void followSaves();
-    void quit(const Uuid& spaceID, bool force);
     void refreshCommandLine();
     Space* findSpace(const Uuid& id);
     // Keeps a registry this version cannot read beside the new one, under a name
@@ -282,6 +257,7 @@ private:
     std::unique_ptr<SetCommands> m_setCommands;
     std::unique_ptr<DataCommands> m_dataCommands;
     std::unique_ptr<LockCommands> m_lockCommands;
+    std::unique_ptr<SpaceCommands> m_spaceCommands;
     bool m_mainWindowVisible = false;
     bool m_menuBarPanelOpen = false;
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
@@ -307,7 +283,7 @@ private:
     std::map<Uuid, StorageReport> m_storage;
     std::optional<AlertMessage> m_alert;
     bool m_isLoading = false;
-    // --- Space edits, opening and quitting, and the maintenance ---
+    // --- What follows a copy starting and ending, and the maintenance ---
 public:
     void startMaintenance();
     // Whether the Space's copy is being started, stopped or built: its controls wait.
@@ -316,55 +292,15 @@ public:
     void maintenanceTick();
     bool isMaintaining() const { return m_maintenanceTimer != nullptr; }
 
-    // Stores an edited Space and saves; with `rebuild`, arranges a rebuild of its copy.
-    void updateSpace(const Space& edited, bool rebuild);
-    // Stores a new Space after the others and saves; a Space whose id is taken is not
-    // added.
-    void addSpace(const Space& space);
-    // Switches the Space's opening at login and saves, which also switches Ombrivel's
-    // own login item on when it is off. Only that field of the stored record changes:
-    // a view's copy may be older than a change made meanwhile, which must not be
-    // undone. An unknown id does nothing.
-    void setSpaceOpensAtLogin(const Uuid& id, bool on);
-    // Stores the Space's hot key (none clears it) and saves; an unknown id does nothing.
-    void setSpaceHotKey(const Uuid& id, std::optional<KeyCombo> combo);
-    // Gives the Spaces, in manual order, the numbered hot keys (none beyond the
-    // ninth) and saves once.
-    void numberHotKeysInOrder();
-
-    // With files or links in `start`, a running copy's launcher is started again with
-    // them, as the desktop would, rather than only brought to the front.
-    QCoro::Task<> openSpace(Uuid id, CopyStart start = {});
-    void openAllSpaces(std::optional<std::string> sourceBundleID = std::nullopt);
-    void openLoginSpaces();
-    QCoro::Task<> quitSpace(Uuid id, std::chrono::milliseconds timeout);
-    void markOpened(const Uuid& id);
-    void moveSpaces(const Uuid& id, std::int64_t target);
     void spaceDidLaunch(const std::string& bundleID);
     void spaceDidTerminate(const std::string& bundleID);
 
-    // A Space's copy keeps its standard output and error here, the latest part only.
-    static std::filesystem::path copyOutputLogFile(const Uuid& id);
-    // A copy opened here that ends with a failure within this time raises the alert
-    // "Couldn't open …", with this many of the last lines of its output.
-    static constexpr std::chrono::milliseconds kOpenFailureTime = std::chrono::seconds(5);
-    static constexpr std::size_t kOpenFailureLines = 20;
-    // Whether a copy that ended so, after running so long, failed to open: an exit
-    // status other than success, or a signal other than those that ask it to quit.
-    static bool isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
-
-    // Time-outs of quitSpace: one Space deleted, updated or cleared; per Space when
-    // everything is removed.
-    static constexpr std::chrono::milliseconds kQuitTimeout = std::chrono::seconds(6);
-    static constexpr std::chrono::milliseconds kQuitTimeoutPerSpace = std::chrono::seconds(4);
     static constexpr std::chrono::milliseconds kMaintenanceInterval = std::chrono::seconds(600);
 
 private:
     // Stores a Space's report; whether it differs from the one stored before.
     bool keepStorageReport(const Uuid& id, const StorageReport& report);
-    void launchCopy(const Space& space, const CopyStart& start = {});
     void forgetEndedLaunches(const Uuid& id);
-    void copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
     void setOpenFailure(const Uuid& id, std::optional<std::string> message);
 
     std::unique_ptr<QTimer> m_maintenanceTimer;

@@ -9,5 +9,6 @@ class BuildCommands;
 class DataCommands;
 class LockCommands;
 class SetCommands;
+class SpaceCommands;
 
 } // namespace ovl

@@ -14,6 +14,7 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "state/LockCommands.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -362,7 +363,7 @@ QCoro::Task<> BuildCommands::updateNow(Uuid id)
     const auto space = m_state.spaceWithID(id);
     if (!space)
         co_return;
-    co_await m_state.quitSpace(id, AppState::kQuitTimeout);
+    co_await m_state.spaceCommands().quitSpace(id, SpaceCommands::kQuitTimeout);
     if (!self)
         co_return;
     try {
@@ -377,7 +378,7 @@ QCoro::Task<> BuildCommands::updateNow(Uuid id)
         co_return;
     }
     if (self)
-        co_await m_state.openSpace(id);
+        co_await m_state.spaceCommands().openSpace(id);
 }
 
 } // namespace ovl

@@ -11,6 +11,7 @@
 #include "model/SpaceColor.h"
 #include "platform/FileReveal.h"
 #include "state/Background.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ QCoro::Task<> DataCommands::restoreBackup(fs::path archive)
 
 QCoro::Task<> DataCommands::addAndBuild(Space space, std::string failureTitle)
 {
-    m_state.addSpace(space);
+    m_state.spaceCommands().addSpace(space);
     emit m_state.revealSpaceRequested(space.id);
     try {
         co_await m_state.buildCommands().buildSpace(space.id);

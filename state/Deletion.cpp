@@ -1,3 +1,5 @@
+#include "state/SpaceCommands.h"
+
 #include "state/AppState.h"
 
 #include "builder/SpaceBuilder.h"
@@ -145,16 +147,16 @@ void removeOmbrivelsFolders()
 
 } // namespace
 
-QCoro::Task<> AppState::deleteSpace(Uuid id)
+QCoro::Task<> SpaceCommands::deleteSpace(Uuid id)
 {
-    if (!spaceWithID(id))
+    if (!m_state.spaceWithID(id))
         co_return;
     co_await quitSpace(id, kQuitTimeout);
-    if (m_links->isLending(id))
-        m_links->giveBack();
+    if (m_state.links().isLending(id))
+        m_state.links().giveBack();
 
     // Taken after the wait: the record may have changed (or gone) meanwhile.
-    const std::optional<Space> space = spaceWithID(id);
+    const std::optional<Space> space = m_state.spaceWithID(id);
     if (!space)
         co_return;
     SpaceFiles files;
@@ -162,18 +164,18 @@ QCoro::Task<> AppState::deleteSpace(Uuid id)
     addFolders(*space, files.folders);
 
     // From here to the save nothing waits, so no reader sees the Space half gone.
-    std::erase_if(m_spaces, [&id](const Space& s) { return s.id == id; });
-    emit spacesChanged();
-    for (SpaceSet& set : m_sets)
+    std::erase_if(m_state.m_spaces, [&id](const Space& s) { return s.id == id; });
+    emit m_state.spacesChanged();
+    for (SpaceSet& set : m_state.m_sets)
         std::erase(set.spaceIDs, id);
-    emit setsChanged();
-    if (m_setFocus) {
-        std::erase(m_setFocus->mutedIDs, id);
-        emit setFocusChanged();
+    emit m_state.setsChanged();
+    if (m_state.m_setFocus) {
+        std::erase(m_state.m_setFocus->mutedIDs, id);
+        emit m_state.setFocusChanged();
     }
-    m_storage.erase(id);
-    emit storageChanged();
-    save();
+    m_state.m_storage.erase(id);
+    emit m_state.storageChanged();
+    m_state.save();
 
     // What the copy wrote goes with it; it may show what the Space was used for.
     auto work = inBackground([files, outputLog = copyOutputLogFile(id)] {
@@ -185,32 +187,32 @@ QCoro::Task<> AppState::deleteSpace(Uuid id)
     co_await std::move(work);
 }
 
-QCoro::Task<> AppState::removeEverything()
+QCoro::Task<> SpaceCommands::removeEverything()
 {
     std::vector<Uuid> ids;
-    for (const Space& space : m_spaces)
+    for (const Space& space : m_state.spaces())
         ids.push_back(space.id);
     for (const Uuid& id : ids)
         co_await quitSpace(id, kQuitTimeoutPerSpace);
-    m_links->giveBack();
+    m_state.links().giveBack();
 
     SpaceFiles files;
-    for (const Space& space : m_spaces) {
+    for (const Space& space : m_state.spaces()) {
         addCopies(space, files.copies);
         addFolders(space, files.folders);
     }
 
-    setSpaces({});
-    setSets({});
-    if (m_setFocus) {
-        m_setFocus.reset();
-        emit setFocusChanged();
+    m_state.setSpaces({});
+    m_state.setSets({});
+    if (m_state.m_setFocus) {
+        m_state.m_setFocus.reset();
+        emit m_state.setFocusChanged();
     }
-    setStorage({});
-    save();
+    m_state.setStorage({});
+    m_state.save();
 
-    auto work =
-        inBackground([files, refreshes = m_commandLineRefreshes.get(), writer = m_registryWriter.get()] {
+    auto work = inBackground(
+        [files, refreshes = m_state.m_commandLineRefreshes.get(), writer = m_state.m_registryWriter.get()] {
             // The save's rewrite of the ombrix files and of the registry must not bring
             // them back afterwards.
             refreshes->waitForDone();
@@ -231,7 +233,7 @@ QCoro::Task<> AppState::removeEverything()
         // Stays on; nothing is reported.
     }
     HotKeyCenter::shared().unregisterAll();
-    m_prefs->reset();
+    m_state.prefs().reset();
 }
 
 } // namespace ovl

@@ -4,6 +4,7 @@
 #include "services/AppIdentity.h"
 #include "services/HotKeyCenter.h"
 #include "state/SetCommands.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QPointer>
@@ -43,7 +44,7 @@ std::vector<HotKeyEntry> AppState::hotKeyEntries()
             entries.push_back({space.id.toString(), *space.hotKey,
                                [self, id = space.id] {
                                    if (self)
-                                       self->openSpace(id); // runs on by itself
+                                       self->spaceCommands().openSpace(id); // runs on by itself
                                },
                                "Open " + space.displayName()});
         }

@@ -1,3 +1,5 @@
+#include "state/SpaceCommands.h"
+
 #include "state/AppState.h"
 
 #include "builder/SpaceBuilder.h"
@@ -9,13 +11,13 @@
 
 namespace ovl {
 
-void AppState::setMuted(const Uuid& id, std::optional<Date> until)
+void SpaceCommands::setMuted(const Uuid& id, std::optional<Date> until)
 {
-    std::optional<Space> space = spaceWithID(id);
+    std::optional<Space> space = m_state.spaceWithID(id);
     if (!space)
         return;
     space->mutedUntil = until;
-    replaceSpace(*space);
+    m_state.replaceSpace(*space);
     try {
         SpaceBuilder::writeMutedUntil(*space);
     } catch (const std::exception& error) {
@@ -24,10 +26,10 @@ void AppState::setMuted(const Uuid& id, std::optional<Date> until)
         qWarning("Ombrivel: couldn\u2019t write the mute of %s: %s", space->displayName().c_str(),
                  error.what());
     }
-    save();
+    m_state.save();
 }
 
-Date AppState::muteEnd(std::optional<double> minutes, Date now)
+Date SpaceCommands::muteEnd(std::optional<double> minutes, Date now)
 {
     if (!minutes)
         return kDistantFuture;

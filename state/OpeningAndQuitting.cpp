@@ -1,4 +1,5 @@
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
@@ -41,13 +42,13 @@ bool isBlank(const std::string& line)
 
 } // namespace
 
-void AppState::launchCopy(const Space& space, const CopyStart& start)
+void SpaceCommands::launchCopy(const Space& space, const CopyStart& start)
 {
     // A copy reads its lock as it starts, from its own file, which anyone may have
     // changed or deleted since: it is written from the registry first. A locked Space
     // whose file cannot be written stays closed rather than open uncovered.
     std::string lockError;
-    if (!m_lockCommands->writeLockFile(space, &lockError) && space.lock && space.lock->enabled)
+    if (!m_state.lockCommands().writeLockFile(space, &lockError) && space.lock && space.lock->enabled)
         throw std::runtime_error("Its lock couldn\u2019t be written, so it stays closed. " + lockError);
     // The bundle path comes from the registry: only a copy in the applications
     // folder is started, and only the launcher its own Info.plist names.
@@ -60,21 +61,22 @@ void AppState::launchCopy(const Space& space, const CopyStart& start)
         throw std::runtime_error("The app copy of this Space names no program to start.");
     const fs::path log = copyOutputLogFile(space.id);
     createFolder(log.parent_path());
-    QPointer<AppState> self(this);
+    QPointer<AppState> self(&m_state);
     // The launcher started here runs the copy itself rather than handing it back.
     platform::EnvironmentChanges environment = start.environment;
     environment.emplace_back(SpaceBuilder::kStartedByOmbrivelVariable, "1");
-    const platform::ProcessIdentity launched = m_workspace->openApplication(
+    const platform::ProcessIdentity launched = m_state.m_workspace->openApplication(
         bundle / "Contents" / "MacOS" / *executable, start.arguments, log,
-        [self, id = space.id](const platform::ProcessExit& exit, std::chrono::milliseconds ranFor) {
+        [self, this, id = space.id](const platform::ProcessExit& exit, std::chrono::milliseconds ranFor) {
+            // The state owns these commands: while it lives, so do they.
             if (self)
-                self->copyEnded(id, exit, ranFor);
+                copyEnded(id, exit, ranFor);
         },
         environment);
-    m_launchedCopies[space.id].push_back(launched);
+    m_state.m_launchedCopies[space.id].push_back(launched);
 }
 
-bool AppState::isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor)
+bool SpaceCommands::isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor)
 {
     if (ranFor > kOpenFailureTime)
         return false;
@@ -85,7 +87,7 @@ bool AppState::isOpenFailure(const platform::ProcessExit& exit, std::chrono::mil
            *exit.signal != SIGHUP;
 }
 
-fs::path AppState::copyOutputLogFile(const Uuid& id)
+fs::path SpaceCommands::copyOutputLogFile(const Uuid& id)
 {
     return supportRootURL() / "Logs" / (Space::shortIDOf(id) + "-output.log");
 }
@@ -104,25 +106,27 @@ void AppState::setOpenFailure(const Uuid& id, std::optional<std::string> message
     emit copyProblemsChanged();
 }
 
-void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std::chrono::milliseconds ranFor)
+void SpaceCommands::copyEnded(const Uuid& id, const platform::ProcessExit& exit,
+                              std::chrono::milliseconds ranFor)
 {
     // A copy that never got as far as being seen no longer counts as starting.
-    m_running->endLaunching(id);
-    forgetEndedLaunches(id);
-    const auto space = spaceWithID(id);
-    if (!space || ranFor > kOpenFailureTime || m_running->stopping().count(space->copyBundleID()))
+    m_state.running().endLaunching(id);
+    m_state.forgetEndedLaunches(id);
+    const auto space = m_state.spaceWithID(id);
+    if (!space || ranFor > kOpenFailureTime || m_state.running().stopping().count(space->copyBundleID()))
         return;
     // A program that starts its app in another process and ends has not ended the copy.
-    m_running->refresh();
-    if (m_running->isRunning(id))
+    m_state.running().refresh();
+    if (m_state.running().isRunning(id))
         return;
     if (!isOpenFailure(exit, ranFor)) {
         // Most often the app found itself already running, outside the Space, and
         // handed this start over to it.
         const std::string app = space->source.name;
-        setOpenFailure(id, space->displayName() + " closed as soon as it opened, without a window. " + app +
-                               " may have passed it to a window of " + app + " that was already open. Quit " +
-                               app + ", then open the Space again.");
+        m_state.setOpenFailure(id, space->displayName() + " closed as soon as it opened, without a window. " +
+                                       app + " may have passed it to a window of " + app +
+                                       " that was already open. Quit " + app +
+                                       ", then open the Space again.");
         return;
     }
     const auto lines = platform::OutputLog::lastLines(copyOutputLogFile(id), kOpenFailureLines);
@@ -136,21 +140,21 @@ void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std:
                                        [](const std::string& line) { return !isBlank(line); });
         last != lines.rend())
         message += "\n" + *last;
-    setOpenFailure(id, message);
-    showAlert(openFailedTitle(*space), message,
-              details.empty() ? std::nullopt : std::optional<std::string>(std::move(details)));
+    m_state.setOpenFailure(id, message);
+    m_state.showAlert(openFailedTitle(*space), message,
+                      details.empty() ? std::nullopt : std::optional<std::string>(std::move(details)));
 }
 
-QCoro::Task<> AppState::openSpace(Uuid id, CopyStart start)
+QCoro::Task<> SpaceCommands::openSpace(Uuid id, CopyStart start)
 {
-    QPointer<AppState> self(this);
-    auto space = spaceWithID(id);
+    QPointer<AppState> self(&m_state);
+    auto space = m_state.spaceWithID(id);
     if (!space)
         co_return;
     // A running copy is not rebuilt under itself: its files go to the copy as it is.
-    const bool running = m_running->isRunning(id);
+    const bool running = m_state.running().isRunning(id);
     if (running && start.arguments.empty()) {
-        const auto apps = m_running->runningApps(id);
+        const auto apps = m_state.running().runningApps(id);
         if (apps.empty())
             co_return;
         // Starting the launcher again would start a second instance of most apps, so
@@ -161,33 +165,33 @@ QCoro::Task<> AppState::openSpace(Uuid id, CopyStart start)
     }
 
     if (!running) {
-        if (m_buildCommands->isBuilding(id)) {
+        if (m_state.buildCommands().isBuilding(id)) {
             // The build under way is about to replace the copy on disk: wait for it and
             // start what it makes, not the copy it moves aside.
-            while (self && self->m_buildCommands->isBuilding(id))
+            while (self && self->buildCommands().isBuilding(id))
                 co_await QCoro::sleepFor(kBuildWaitInterval);
             if (!self)
                 co_return;
-            const auto& builds = m_buildCommands->buildStates();
+            const auto& builds = m_state.buildCommands().buildStates();
             if (const auto ended = builds.find(id); ended != builds.end()) {
-                if (const auto current = spaceWithID(id))
-                    showAlert(openFailedTitle(*current), ended->second.message, ended->second.log);
+                if (const auto current = m_state.spaceWithID(id))
+                    m_state.showAlert(openFailedTitle(*current), ended->second.message, ended->second.log);
                 co_return;
             }
         } else {
             std::error_code error;
             const bool launchable = space->build && fs::exists(space->build->bundlePath, error) &&
-                                    !m_buildCommands->isOutdated(*space) && !space->needsRebuild;
+                                    !m_state.buildCommands().isOutdated(*space) && !space->needsRebuild;
             if (!launchable) {
                 try {
-                    co_await m_buildCommands->buildSpace(id);
+                    co_await m_state.buildCommands().buildSpace(id);
                 } catch (const BuildError& failure) {
                     if (self)
-                        showAlert(openFailedTitle(*space), failure.message(), failure.log());
+                        m_state.showAlert(openFailedTitle(*space), failure.message(), failure.log());
                     co_return;
                 } catch (const std::exception& failure) {
                     if (self)
-                        showAlert(openFailedTitle(*space), failure.what());
+                        m_state.showAlert(openFailedTitle(*space), failure.what());
                     co_return;
                 }
                 if (!self)
@@ -195,24 +199,24 @@ QCoro::Task<> AppState::openSpace(Uuid id, CopyStart start)
             }
         }
     }
-    space = spaceWithID(id);
+    space = m_state.spaceWithID(id);
     if (!space || !space->build)
         co_return;
-    setOpenFailure(id, std::nullopt);
+    m_state.setOpenFailure(id, std::nullopt);
     try {
         launchCopy(*space, start);
     } catch (const std::exception& failure) {
-        showAlert(openFailedTitle(*space), failure.what());
+        m_state.showAlert(openFailedTitle(*space), failure.what());
         co_return;
     }
-    m_running->markLaunching(id);
+    m_state.running().markLaunching(id);
     markOpened(id);
 }
 
-void AppState::openAllSpaces(std::optional<std::string> sourceBundleID)
+void SpaceCommands::openAllSpaces(std::optional<std::string> sourceBundleID)
 {
-    for (const Space& space : sortSpaces(m_spaces, m_prefs->sort())) {
-        if (m_running->running().count(space.copyBundleID()))
+    for (const Space& space : sortSpaces(m_state.spaces(), m_state.prefs().sort())) {
+        if (m_state.running().running().count(space.copyBundleID()))
             continue;
         if (sourceBundleID && *sourceBundleID != space.source.bundleID)
             continue;
@@ -220,41 +224,41 @@ void AppState::openAllSpaces(std::optional<std::string> sourceBundleID)
     }
 }
 
-void AppState::openLoginSpaces()
+void SpaceCommands::openLoginSpaces()
 {
-    for (const Space& space : sortSpaces(m_spaces, m_prefs->sort()))
+    for (const Space& space : sortSpaces(m_state.spaces(), m_state.prefs().sort()))
         if (space.launchAtLogin)
             openSpace(space.id); // runs on by itself
 }
 
-QCoro::Task<> AppState::quitSpace(Uuid id, std::chrono::milliseconds timeout)
+QCoro::Task<> SpaceCommands::quitSpace(Uuid id, std::chrono::milliseconds timeout)
 {
-    QPointer<AppState> self(this);
-    if (!m_running->isRunning(id))
+    QPointer<AppState> self(&m_state);
+    if (!m_state.running().isRunning(id))
         co_return;
-    const bool known = spaceWithID(id).has_value();
-    if (const auto apps = m_running->runningApps(id); known && !apps.empty()) {
-        m_running->markStopping(id);
+    const bool known = m_state.spaceWithID(id).has_value();
+    if (const auto apps = m_state.running().runningApps(id); known && !apps.empty()) {
+        m_state.running().markStopping(id);
         for (const auto& app : apps)
             platform::ProcessWorkspace::terminate(app);
     }
     // A clock that no change of the time of day can stretch.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (self && self->m_running->isRunning(id) && std::chrono::steady_clock::now() < deadline) {
+    while (self && self->running().isRunning(id) && std::chrono::steady_clock::now() < deadline) {
         co_await QCoro::sleepFor(kQuitPollInterval);
         if (self)
-            self->m_running->refresh();
+            self->running().refresh();
     }
-    if (!self || !m_running->isRunning(id))
+    if (!self || !m_state.running().isRunning(id))
         co_return;
-    if (const auto apps = m_running->runningApps(id); spaceWithID(id) && !apps.empty()) {
-        m_running->markStopping(id);
+    if (const auto apps = m_state.running().runningApps(id); m_state.spaceWithID(id) && !apps.empty()) {
+        m_state.running().markStopping(id);
         for (const auto& app : apps)
             platform::ProcessWorkspace::forceTerminate(app);
     }
     co_await QCoro::sleepFor(kForcedQuitPause);
     if (self)
-        m_running->refresh();
+        m_state.running().refresh();
 }
 
 bool AppState::isBusy(const Space& space) const
@@ -287,27 +291,27 @@ void AppState::spaceDidTerminate(const std::string& bundleID)
         m_buildCommands->rebuild(space->id);
 }
 
-void AppState::askToQuit(const Uuid& spaceID)
+void SpaceCommands::askToQuit(const Uuid& spaceID)
 {
     quit(spaceID, false);
 }
 
-void AppState::forceQuit(const Uuid& spaceID)
+void SpaceCommands::forceQuit(const Uuid& spaceID)
 {
     quit(spaceID, true);
 }
 
-void AppState::quit(const Uuid& spaceID, bool force)
+void SpaceCommands::quit(const Uuid& spaceID, bool force)
 {
-    if (!spaceWithID(spaceID))
+    if (!m_state.spaceWithID(spaceID))
         return;
     // The monitor hears of an ended process a moment later; one that has ended
     // already is not asked to quit, and a copy that is gone is not marked stopping.
-    auto apps = m_running->runningApps(spaceID);
+    auto apps = m_state.running().runningApps(spaceID);
     std::erase_if(apps, [](const auto& app) { return !platform::isAlive(app.identity); });
     if (apps.empty())
         return;
-    m_running->markStopping(spaceID);
+    m_state.running().markStopping(spaceID);
     for (const auto& app : apps) {
         if (force)
             platform::ProcessWorkspace::forceTerminate(app);

@@ -4,6 +4,7 @@
 
 #include "model/lock/UnicodeText.h"
 #include "services/RunningMonitor.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ QCoro::Task<> SetCommands::openSet(Uuid setID)
         for (const Space& member : members) {
             if (!self)
                 break;
-            co_await self->openSpace(member.id);
+            co_await self->spaceCommands().openSpace(member.id);
         }
     }
 }
@@ -37,7 +38,7 @@ void SetCommands::quitSet(const Uuid& setID)
         return;
     // A member that does not run is left alone by askToQuit itself.
     for (const Space& member : m_state.spacesInSet(*set))
-        m_state.askToQuit(member.id);
+        m_state.spaceCommands().askToQuit(member.id);
 }
 
 QCoro::Task<> SetCommands::focusSet(Uuid setID, SetFocus::Source source)
@@ -55,9 +56,9 @@ QCoro::Task<> SetCommands::focusSet(Uuid setID, SetFocus::Source source)
                 },
                 now);
             for (const Uuid& id : plan.toMute)
-                m_state.setMuted(id, kDistantFuture);
+                m_state.spaceCommands().setMuted(id, kDistantFuture);
             for (const Uuid& id : plan.toQuit)
-                m_state.askToQuit(id);
+                m_state.spaceCommands().askToQuit(id);
             m_state.setSetFocus(SetFocus{setID, source, now, plan.toMute});
         }
         co_await openSet(setID);
@@ -73,7 +74,7 @@ void SetCommands::endFocus()
     // Only the mutes the focus set and nobody changed since go: a mute the user chose
     // meanwhile is theirs.
     for (const Uuid& id : ended.stillMutedIDs(m_state.spaces()))
-        m_state.setMuted(id, std::nullopt);
+        m_state.spaceCommands().setMuted(id, std::nullopt);
 }
 
 QCoro::Task<> SetCommands::applyFocusFilter(std::optional<Uuid> setID)
@@ -91,7 +92,7 @@ void SetCommands::muteSet(const Uuid& setID, std::optional<Date> until)
     if (!set)
         return;
     for (const Space& member : m_state.spacesInSet(*set))
-        m_state.setMuted(member.id, until);
+        m_state.spaceCommands().setMuted(member.id, until);
 }
 
 void SetCommands::updateSet(const SpaceSet& changed)

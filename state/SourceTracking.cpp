@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 
 #include "builder/AppCatalog.h"
 #include "builder/AppInfo.h"
@@ -249,7 +250,7 @@ void AppState::unmuteExpired()
         if (space.mutedUntil && *space.mutedUntil <= current)
             expired.push_back(space.id);
     for (const Uuid& id : expired)
-        setMuted(id, std::nullopt);
+        m_spaceCommands->setMuted(id, std::nullopt);
 }
 
 } // namespace ovl

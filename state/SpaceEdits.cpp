@@ -1,3 +1,5 @@
+#include "state/SpaceCommands.h"
+
 #include "state/AppState.h"
 
 #include "services/RunningMonitor.h"
@@ -8,71 +10,75 @@
 
 namespace ovl {
 
-void AppState::updateSpace(const Space& edited, bool rebuild)
+SpaceCommands::SpaceCommands(AppState& state) : m_state(state) {}
+
+void SpaceCommands::updateSpace(const Space& edited, bool rebuild)
 {
     if (!rebuild) {
-        replaceSpace(edited);
-        save();
+        m_state.replaceSpace(edited);
+        m_state.save();
         return;
     }
     Space space = edited;
     space.needsRebuild = true;
-    replaceSpace(space);
-    save();
+    m_state.replaceSpace(space);
+    m_state.save();
     // A Space never built and with no build under way is built when first opened.
-    if ((space.build || m_buildCommands->buildStates().count(space.id)) && !m_running->isRunning(space.id))
-        m_buildCommands->scheduleRebuild(space.id);
+    if ((space.build || m_state.buildCommands().buildStates().count(space.id)) &&
+        !m_state.running().isRunning(space.id))
+        m_state.buildCommands().scheduleRebuild(space.id);
 }
 
-void AppState::addSpace(const Space& space)
+void SpaceCommands::addSpace(const Space& space)
 {
-    if (findSpace(space.id))
+    if (m_state.findSpace(space.id))
         return;
-    m_spaces.push_back(space);
-    emit spaceChanged(space.id);
-    emit spacesChanged();
-    save();
+    m_state.m_spaces.push_back(space);
+    emit m_state.spaceChanged(space.id);
+    emit m_state.spacesChanged();
+    m_state.save();
 }
 
-void AppState::setSpaceOpensAtLogin(const Uuid& id, bool on)
+void SpaceCommands::setSpaceOpensAtLogin(const Uuid& id, bool on)
 {
-    if (updateSpace(id, [on](Space& stored) { stored.launchAtLogin = on; }))
-        save();
+    if (m_state.updateSpace(id, [on](Space& stored) { stored.launchAtLogin = on; }))
+        m_state.save();
 }
 
-void AppState::setSpaceHotKey(const Uuid& id, std::optional<KeyCombo> combo)
+void SpaceCommands::setSpaceHotKey(const Uuid& id, std::optional<KeyCombo> combo)
 {
-    if (updateSpace(id, [&combo](Space& stored) { stored.hotKey = std::move(combo); }))
-        save();
+    if (m_state.updateSpace(id, [&combo](Space& stored) { stored.hotKey = std::move(combo); }))
+        m_state.save();
 }
 
-void AppState::numberHotKeysInOrder()
+void SpaceCommands::numberHotKeysInOrder()
 {
-    const std::vector<Space> ordered = sortSpaces(m_spaces, SpaceSort::Manual);
+    const std::vector<Space> ordered = sortSpaces(m_state.spaces(), SpaceSort::Manual);
     for (std::size_t position = 0; position < ordered.size(); ++position)
-        updateSpace(ordered[position].id,
-                    [position](Space& stored) { stored.hotKey = numberedHotKey(position); });
-    save();
+        m_state.updateSpace(ordered[position].id, [position](Space& stored) {
+            stored.hotKey = AppState::numberedHotKey(position);
+        });
+    m_state.save();
 }
 
-void AppState::markOpened(const Uuid& id)
+void SpaceCommands::markOpened(const Uuid& id)
 {
-    if (updateSpace(id, [](Space& space) { space.lastOpenedAt = currentDate(); }))
-        save();
+    if (m_state.updateSpace(id, [](Space& space) { space.lastOpenedAt = currentDate(); }))
+        m_state.save();
 }
 
-void AppState::moveSpaces(const Uuid& id, std::int64_t target)
+void SpaceCommands::moveSpaces(const Uuid& id, std::int64_t target)
 {
-    std::vector<Space> ordered = m_spaces;
+    std::vector<Space> ordered = m_state.spaces();
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Space& a, const Space& b) { return a.sortIndex < b.sortIndex; });
     if (!moveToPosition(ordered, id, target))
         return;
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         ordered[index].sortIndex = static_cast<std::int64_t>(index);
-        replaceSpace(ordered[index]);
+        m_state.replaceSpace(ordered[index]);
     }
-    save();
+    m_state.save();
 }
 
 } // namespace ovl

@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "state/Background.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -79,7 +80,7 @@ QCoro::Task<> AppState::clearCache(Uuid id)
     const std::optional<Space> space = spaceWithID(id);
     if (!space)
         co_return;
-    co_await quitSpace(id, kQuitTimeout);
+    co_await m_spaceCommands->quitSpace(id, SpaceCommands::kQuitTimeout);
     auto work = inBackground([space = *space] { StorageReport::clearCache(space); });
     co_await std::move(work);
     refreshStorage(id);

@@ -20,6 +20,7 @@
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
 #include "state/LockCommands.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(readRun(ran)->arguments, words);
 
         // Without Ombrivel on the bus the desktop's start runs the copy directly, file and all.
-        QCoro::waitFor(state.quitSpace(space.id, AppState::kQuitTimeout));
+        QCoro::waitFor(state.spaceCommands().quitSpace(space.id, SpaceCommands::kQuitTimeout));
         endCopies();
         fs::remove(ran);
         QVERIFY(bus.unregisterService(kService));

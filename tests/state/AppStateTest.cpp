@@ -10,6 +10,7 @@
 #include "state/LockCommands.h"
 #include "state/Registry.h"
 #include "state/SetCommands.h"
+#include "state/SpaceCommands.h"
 
 #include "ChildProcess.h"
 
@@ -95,19 +96,19 @@ private slots:
         };
         const std::vector<Case> cases = {
             {"addSpace",
-             [&](AppState& state) { state.addSpace(added); },
+             [&](AppState& state) { state.spaceCommands().addSpace(added); },
              {added.id},
              [&](const AppState& state) { return state.spaces().back() == added; }},
             {"setSpaceOpensAtLogin",
-             [&](AppState& state) { state.setSpaceOpensAtLogin(home.id, true); },
+             [&](AppState& state) { state.spaceCommands().setSpaceOpensAtLogin(home.id, true); },
              {home.id},
              [&](const AppState& state) { return state.spaceWithID(home.id)->launchAtLogin; }},
             {"setSpaceHotKey",
-             [&](AppState& state) { state.setSpaceHotKey(work.id, combo); },
+             [&](AppState& state) { state.spaceCommands().setSpaceHotKey(work.id, combo); },
              {work.id},
              [&](const AppState& state) { return state.spaceWithID(work.id)->hotKey == combo; }},
             {"numberHotKeysInOrder",
-             [](AppState& state) { state.numberHotKeysInOrder(); },
+             [](AppState& state) { state.spaceCommands().numberHotKeysInOrder(); },
              {work.id, home.id},
              [&](const AppState& state) {
                  return state.spaceWithID(home.id)->hotKey == AppState::numberedHotKey(1);
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(apps.front().identity.pid, own.pid());
 
         // Quitting the Space reaches its own copy alone.
-        QCoro::waitFor(state.quitSpace(work.id, AppState::kQuitTimeout));
+        QCoro::waitFor(state.spaceCommands().quitSpace(work.id, SpaceCommands::kQuitTimeout));
         QTRY_VERIFY(!own.running());
         QVERIFY(otherInstall.running());
         QVERIFY(bare.running());

@@ -14,6 +14,7 @@
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
 #include "state/Registry.h"
+#include "state/SpaceCommands.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -287,7 +288,8 @@ private slots:
         const Space space = sampleSpace();
         auto state = makeState(counter, {space});
 
-        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt); // builds first: never built
+        QCOMPARE(finish(state->spaceCommands().openSpace(space.id)),
+                 std::nullopt); // builds first: never built
         QCOMPARE(counter.calls.load(), 1);
         QVERIFY(!state->alert());
         QVERIFY(waitUntil([&] { return state->running().isRunning(space.id); }));
@@ -300,7 +302,7 @@ private slots:
 
         // Again, while it runs: brought forward, no second process, no build.
         QTest::qWait(20);
-        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().openSpace(space.id)), std::nullopt);
         QTest::qWait(1500);
         QCOMPARE(processesOf(space).size(), size_t(1));
         QVERIFY(*state->spaceWithID(space.id)->lastOpenedAt > *firstOpened);
@@ -319,7 +321,7 @@ private slots:
         QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         Space edited = *state->spaceWithID(space.id);
         edited.name = "Office";
-        state->updateSpace(edited, true);
+        state->spaceCommands().updateSpace(edited, true);
         QVERIFY(!state->buildCommands().hasScheduledRebuild(space.id));
         QVERIFY(state->buildCommands().buildStates().empty());
         QCOMPARE(counter.calls.load(), 1);
@@ -327,7 +329,8 @@ private slots:
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(0).needsRebuild);
 
         // Quitting ends it; the quit copy's pending rebuild starts at once.
-        QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().quitSpace(space.id, SpaceCommands::kQuitTimeout)),
+                 std::nullopt);
         QVERIFY(processesOf(space).empty());
         QVERIFY(
             waitUntil([&] { return counter.calls == 2 && state->buildCommands().buildStates().empty(); }));
@@ -368,7 +371,7 @@ private slots:
         counter.gated = true;
         auto build = state->buildCommands().buildSpace(space.id);
         QVERIFY(waitUntil([&] { return counter.calls == 2; }));
-        auto open = state->openSpace(space.id);
+        auto open = state->spaceCommands().openSpace(space.id);
         QTest::qWait(300);
         QVERIFY(processesOf(space).empty());
         counter.gated = false;
@@ -378,7 +381,8 @@ private slots:
         QCOMPARE(counter.calls.load(), 2);
         QVERIFY(waitUntil([&] { return processesOf(space).size() == 1; }));
         QVERIFY(waitUntil([&] { return state->running().isRunning(space.id); }));
-        QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().quitSpace(space.id, SpaceCommands::kQuitTimeout)),
+                 std::nullopt);
 
         // Deleted while its build runs: the new copy is removed, no state remains.
         counter.gated = true;
@@ -399,14 +403,14 @@ private slots:
         Space other = sampleSpace("Other");
         other.source.bundleID = "com.example.other";
         auto state = makeState(counter, {work, other});
-        state->openAllSpaces("com.example.sample");
+        state->spaceCommands().openAllSpaces("com.example.sample");
         QVERIFY(waitUntil([&] { return state->running().isRunning(work.id); }));
         QTest::qWait(300);
         QCOMPARE(counter.calls.load(), 1);
         QVERIFY(!state->spaceWithID(other.id)->build);
 
         // Every copy of that app runs: nothing more starts.
-        state->openAllSpaces("com.example.sample");
+        state->spaceCommands().openAllSpaces("com.example.sample");
         QTest::qWait(1500);
         QCOMPARE(counter.calls.load(), 1);
         QCOMPARE(processesOf(work).size(), size_t(1));
@@ -418,7 +422,7 @@ private slots:
         BuildCounter counter;
         const Space space = sampleSpace();
         auto state = makeState(counter, {space});
-        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().openSpace(space.id)), std::nullopt);
         QVERIFY(waitUntil([&] { return state->running().isRunning(space.id); }));
         // The copy counts as running as soon as its shell starts; the quit request must
         // reach it only once it ignores it, that is once the shell became `sleep`.
@@ -434,12 +438,13 @@ private slots:
         QVERIFY(state->buildCommands().isOutdated(*state->spaceWithID(space.id)));
 
         const auto started = std::chrono::steady_clock::now();
-        QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().quitSpace(space.id, SpaceCommands::kQuitTimeout)),
+                 std::nullopt);
         const auto waited = std::chrono::steady_clock::now() - started;
         // Killed only once the time-out has passed; the pause after the kill is timed
         // by a coarse timer, which may end a little early.
-        QVERIFY(waited >= AppState::kQuitTimeout);
-        QVERIFY(waited < AppState::kQuitTimeout + 2s);
+        QVERIFY(waited >= SpaceCommands::kQuitTimeout);
+        QVERIFY(waited < SpaceCommands::kQuitTimeout + 2s);
         QVERIFY(processesOf(space).empty());
         QVERIFY(waitUntil([&] { return !state->running().isRunning(space.id); }));
         QTest::qWait(300);
@@ -447,7 +452,8 @@ private slots:
 
         // Not running: returns at once.
         const auto again = std::chrono::steady_clock::now();
-        QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().quitSpace(space.id, SpaceCommands::kQuitTimeout)),
+                 std::nullopt);
         QVERIFY(std::chrono::steady_clock::now() - again < 100ms);
     }
 
@@ -458,7 +464,7 @@ private slots:
         BuildCounter counter;
         const Space space = sampleSpace();
         auto state = makeState(counter, {space});
-        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().openSpace(space.id)), std::nullopt);
         QVERIFY(waitUntil([&] { return state->alert().has_value(); }));
         QCOMPARE(state->alert()->title, std::string("Couldn\u2019t open Sample \u00b7 Work"));
         QCOMPARE(state->alert()->message,
@@ -466,7 +472,7 @@ private slots:
         QCOMPARE(state->alert()->details, std::optional<std::string>("starting up\nfatal: no sandbox here"));
         QVERIFY(!state->isBusy(*state->spaceWithID(space.id)));
         // The output stays in the copy's own log, readable by the user alone.
-        const fs::path log = AppState::copyOutputLogFile(space.id);
+        const fs::path log = SpaceCommands::copyOutputLogFile(space.id);
         QCOMPARE(test::readFile(log), std::string("starting up\nfatal: no sandbox here\n"));
         QCOMPARE(fs::status(log).permissions() & fs::perms::all,
                  fs::perms::owner_read | fs::perms::owner_write);
@@ -479,7 +485,7 @@ private slots:
             {{127, {}}, 4900ms, true},  {{1, {}}, 5100ms, false},
         };
         for (const auto& [exit, ranFor, failed] : cases)
-            QCOMPARE(AppState::isOpenFailure(exit, ranFor), failed);
+            QCOMPARE(SpaceCommands::isOpenFailure(exit, ranFor), failed);
     }
 
     // A copy that ends at once without a failure (most often it handed itself to the app
@@ -493,7 +499,7 @@ private slots:
         const Space space = sampleSpace();
         auto state = makeState(counter, {space});
         QSignalSpy problems(state.get(), &AppState::copyProblemsChanged);
-        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().openSpace(space.id)), std::nullopt);
         QVERIFY(waitUntil([&] { return state->openFailures().count(space.id) == 1; }));
         QCOMPARE(
             state->openFailures().at(space.id),
@@ -507,21 +513,21 @@ private slots:
         m_source = writeSource("home/Applications/Failing", "echo 'fatal: no sandbox here' >&2\nexit 1\n");
         const Space failing = sampleSpace("Home");
         state->setSpaces({space, failing});
-        QCOMPARE(finish(state->openSpace(failing.id)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().openSpace(failing.id)), std::nullopt);
         QVERIFY(waitUntil([&] { return state->openFailures().count(failing.id) == 1; }));
         QCOMPARE(state->openFailures().at(failing.id), state->alert()->message);
 
         m_source = writeSource("home/Applications/Forking", "sleep 600 &\nexit 0\n");
         const Space forking = sampleSpace("School");
         state->setSpaces({space, failing, forking});
-        QCOMPARE(finish(state->openSpace(forking.id)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().openSpace(forking.id)), std::nullopt);
         QVERIFY(waitUntil([&] { return state->running().isRunning(forking.id); }));
         QTest::qWait(1000);
         QVERIFY(!state->openFailures().count(forking.id));
 
         // Opening it again takes the message away while it starts; it comes back as it ends.
         const auto before = problems.count();
-        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().openSpace(space.id)), std::nullopt);
         QVERIFY(waitUntil([&] { return problems.count() >= before + 2; }));
         QCOMPARE(state->openFailures().count(space.id), std::size_t(1));
     }
@@ -534,7 +540,7 @@ private slots:
         // The applications folder cannot be made: a file stands in its place.
         fs::create_directories(applicationsFolderURL().parent_path());
         std::ofstream(applicationsFolderURL()) << "in the way";
-        QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->spaceCommands().openSpace(space.id)), std::nullopt);
         QVERIFY(state->alert());
         QCOMPARE(state->alert()->title, std::string("Couldn\u2019t open Sample \u00b7 Work"));
         const auto& failed = state->buildCommands().buildStates().at(space.id);
@@ -580,7 +586,7 @@ private slots:
             Space edited = *state->spaceWithID(space.id);
             edited.name = "Work " + std::to_string(edit);
             edits.push_back(Clock::now()); // the pause starts after this
-            state->updateSpace(edited, true);
+            state->spaceCommands().updateSpace(edited, true);
             QVERIFY(state->spaceWithID(space.id)->needsRebuild);
             QTest::qWait(int(BuildCommands::kRebuildPause.count() / 2));
         }
@@ -612,7 +618,7 @@ private slots:
         Space fresh = sampleSpace("Fresh");
         state->setSpaces({*state->spaceWithID(space.id), fresh});
         fresh.colorHex = "E5484D";
-        state->updateSpace(fresh, true);
+        state->spaceCommands().updateSpace(fresh, true);
         QVERIFY(!state->buildCommands().hasScheduledRebuild(fresh.id));
         state->flushSaves();
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(1).needsRebuild);
@@ -737,7 +743,7 @@ private slots:
                 test::sampleSpace("A", "Sample", 3), test::sampleSpace("B", "Sample", 3),
                 test::sampleSpace("C", "Sample", 7), test::sampleSpace("D", "Sample", 10)};
             auto state = makeState(counter, spaces);
-            state->moveSpaces(spaces[c.from].id, c.to);
+            state->spaceCommands().moveSpaces(spaces[c.from].id, c.to);
             for (std::size_t position = 0; position < c.order.size(); ++position) {
                 const auto found = std::find_if(state->spaces().begin(), state->spaces().end(),
                                                 [&](const Space& s) { return s.name == c.order[position]; });

@@ -13,6 +13,7 @@
 #include "platform/ProcessTable.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroTask>
 
@@ -122,7 +123,7 @@ private slots:
         AppState state;
         const Space space = chromiumSpace("Refused");
         state.setSpaces({space});
-        QCoro::waitFor(state.openSpace(space.id));
+        QCoro::waitFor(state.spaceCommands().openSpace(space.id));
         QVERIFY(waitUntil([&] { return state.alert().has_value(); }));
         QCOMPARE(state.alert()->title, "Couldn\u2019t open " + space.displayName());
         QVERIFY2(state.alert()->message.find("Running as root without --no-sandbox is not supported") !=
@@ -147,7 +148,7 @@ private slots:
         state.setSpaces({space});
         const auto before = keyringItems();
 
-        QCoro::waitFor(state.openSpace(space.id));
+        QCoro::waitFor(state.spaceCommands().openSpace(space.id));
         QVERIFY2(waitUntil([&] { return state.running().isRunning(space.id); }),
                  state.alert() ? state.alert()->message.c_str() : "not seen running");
         const pid_t pid = state.running().runningApps(space.id).front().identity.pid;
@@ -175,7 +176,7 @@ private slots:
         QVERIFY(waitUntil([&] { return fs::exists(spaceFolderURL(space) / "Data/Default/Cookies"); }));
         QCOMPARE(keyringItems(), before);
 
-        QCoro::waitFor(state.quitSpace(space.id, AppState::kQuitTimeout));
+        QCoro::waitFor(state.spaceCommands().quitSpace(space.id, SpaceCommands::kQuitTimeout));
         QVERIFY(!state.running().isRunning(space.id));
         QVERIFY(!state.alert());
     }

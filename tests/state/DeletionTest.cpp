@@ -12,6 +12,7 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -50,7 +51,7 @@ private slots:
             SetFocus{a.id, SetFocus::Source::Manual, test::dateAt(1700000000), {work.id, home.id}});
         state.setStorage({{work.id, StorageReport{{}, 4096, {}}}, {home.id, StorageReport{{}, 8192, {}}}});
 
-        QCoro::waitFor(state.deleteSpace(work.id));
+        QCoro::waitFor(state.spaceCommands().deleteSpace(work.id));
 
         QCOMPARE(state.spaces(), std::vector<Space>{home});
         QCOMPARE(state.sets()[0].spaceIDs, std::vector<Uuid>{home.id});
@@ -70,7 +71,7 @@ private slots:
 
         // An unknown id (the Space just deleted) does nothing.
         QSignalSpy saved(&state, &AppState::saved);
-        QCoro::waitFor(state.deleteSpace(work.id));
+        QCoro::waitFor(state.spaceCommands().deleteSpace(work.id));
         QCOMPARE(saved.count(), 0);
     }
 
@@ -83,9 +84,9 @@ private slots:
         state.links().lend(work, {"slackdemo"}, 5);
         QVERIFY(state.links().isLending(work.id));
 
-        QCoro::waitFor(state.deleteSpace(home.id));
+        QCoro::waitFor(state.spaceCommands().deleteSpace(home.id));
         QVERIFY(state.links().isLending(work.id));
-        QCoro::waitFor(state.deleteSpace(work.id));
+        QCoro::waitFor(state.spaceCommands().deleteSpace(work.id));
         QVERIFY(!state.links().route());
     }
 
@@ -122,7 +123,7 @@ private slots:
             space.cliSlug = c.cliSlug;
             AppState state;
             state.setSpaces({space});
-            QCoro::waitFor(state.deleteSpace(space.id));
+            QCoro::waitFor(state.spaceCommands().deleteSpace(space.id));
             QVERIFY(state.spaces().empty());
             QCOMPARE(test::readFile(victim / "keep"), std::string("mine"));
             QVERIFY(isPresent(otherApp / "Contents" / "Info.plist"));
@@ -143,7 +144,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QCoro::waitFor(state.deleteSpace(work.id));
+        QCoro::waitFor(state.spaceCommands().deleteSpace(work.id));
         QVERIFY2(clock.elapsed() >= 6000, std::to_string(clock.elapsed()).c_str());
         QVERIFY(copy.wait(std::chrono::seconds(2)).has_value());
         QVERIFY(state.spaces().empty());
@@ -179,7 +180,7 @@ private slots:
             QVERIFY(CommandLineTool::isInstalled());
             platform::FileManagerActions::install("/usr/bin/ombrivel");
 
-            QCoro::waitFor(state.removeEverything());
+            QCoro::waitFor(state.spaceCommands().removeEverything());
             QVERIFY(state.spaces().empty());
             QVERIFY(state.sets().empty());
             QVERIFY(!state.setFocus());
@@ -202,7 +203,7 @@ private slots:
 
         // With nothing left, the roots themselves go.
         fs::remove_all(ownApp.parent_path());
-        QCoro::waitFor(next.removeEverything());
+        QCoro::waitFor(next.spaceCommands().removeEverything());
         QVERIFY(!isPresent(applicationsFolderURL()));
     }
 };

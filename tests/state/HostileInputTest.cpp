@@ -15,6 +15,7 @@
 #include "state/AppState.h"
 #include "state/DataCommands.h"
 #include "state/Registry.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroTask>
 
@@ -162,7 +163,7 @@ private slots:
             QVERIFY2(saved.folderName == loaded.folderName && saved.cliSlug == loaded.cliSlug,
                      "the fresh names are saved at once");
 
-            QCoro::waitFor(state.openSpace(loaded.id));
+            QCoro::waitFor(state.spaceCommands().openSpace(loaded.id));
             if (c.failure.empty()) {
                 const std::string alert = state.alert() ? state.alert()->message : "";
                 QVERIFY2(alert.empty(), (std::string(c.label) + ": " + alert).c_str());
@@ -171,7 +172,7 @@ private slots:
                 QVERIFY2(state.alert() && state.alert()->message == c.failure, c.label);
                 QVERIFY2(!state.spaces().front().build, c.label);
             }
-            state.setMuted(loaded.id, currentDate() + std::chrono::hours(1));
+            state.spaceCommands().setMuted(loaded.id, currentDate() + std::chrono::hours(1));
             state.refreshStorage(loaded.id);
             QTRY_VERIFY(state.storage().count(loaded.id));
             QCoro::waitFor(state.clearCache(loaded.id));

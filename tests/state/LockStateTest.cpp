@@ -13,6 +13,7 @@
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
 #include "state/LockCommands.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
@@ -128,7 +129,7 @@ private slots:
         for (const auto& sender : forged)
             QVERIFY(sender);
         // Home's copy, opened by Ombrivel, reports last: it alone is heard.
-        QCoro::waitFor(state.openSpace(home.id));
+        QCoro::waitFor(state.spaceCommands().openSpace(home.id));
         QVERIFY2(!state.alert(), state.alert() ? state.alert()->message.c_str() : "");
         QTRY_COMPARE(state.lockCommands().lockedSpaces(), std::set<Uuid>{home.id});
         QCOMPARE(changes.count(), 1);
@@ -141,7 +142,7 @@ private slots:
         test::ChildProcess copy({program.string(), workLocked});
         QTRY_COMPARE(state.lockCommands().lockedSpaces(), (std::set<Uuid>{work.id, home.id}));
         QCOMPARE(changes.count(), 2);
-        QCoro::waitFor(state.quitSpace(home.id, AppState::kQuitTimeout));
+        QCoro::waitFor(state.spaceCommands().quitSpace(home.id, SpaceCommands::kQuitTimeout));
     }
 
     void theStateAsksTheRunningCopiesOnceItListens()
@@ -211,10 +212,10 @@ private slots:
         QCOMPARE(contents(file), SpaceLock::lockFileData(lock)); // Ombrivel started: written again
         QVERIFY(fs::remove(file));
         state.prefs().setAutoUpdateSpaces(false);
-        QCoro::waitFor(state.openSpace(work.id));
+        QCoro::waitFor(state.spaceCommands().openSpace(work.id));
         QVERIFY2(!state.alert(), state.alert() ? state.alert()->message.c_str() : "");
         QTRY_COMPARE(contents(seen), SpaceLock::lockFileData(lock)); // and before the copy starts
-        QCoro::waitFor(state.quitSpace(work.id, AppState::kQuitTimeout));
+        QCoro::waitFor(state.spaceCommands().quitSpace(work.id, SpaceCommands::kQuitTimeout));
     }
 
     void removingALockLeavesTheFileOfADisabledLock()

@@ -7,6 +7,7 @@
 #include "services/HotKeyCenter.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 
 #include <QSignalSpy>
 
@@ -64,7 +65,7 @@ private slots:
         };
         int saves = 0;
         for (const Case& c : cases) {
-            state.setMuted(work.id, c.until);
+            state.spaceCommands().setMuted(work.id, c.until);
             QCOMPARE(mutedUntilFile(work), c.file);
             QCOMPARE(state.spaceWithID(work.id)->mutedUntil, c.until);
             QCOMPARE(saved.count(), ++saves);
@@ -72,7 +73,7 @@ private slots:
         AppState reloaded;
         QCOMPARE(reloaded.spaceWithID(work.id)->mutedUntil, std::optional<Date>());
 
-        state.setMuted(Uuid::random(), kDistantFuture);
+        state.spaceCommands().setMuted(Uuid::random(), kDistantFuture);
         QCOMPARE(saved.count(), saves);
     }
 
@@ -83,19 +84,19 @@ private slots:
         state.setSpaces({work});
         // A file where the Space's folder should be: the folder cannot be made.
         m_env->writeFile(fs::relative(spaceFolderURL(work), m_env->root()), "in the way");
-        state.setMuted(work.id, kDistantFuture);
+        state.spaceCommands().setMuted(work.id, kDistantFuture);
         QCOMPARE(AppState().spaceWithID(work.id)->mutedUntil, std::optional<Date>(kDistantFuture));
     }
 
     void muteEndRefusesDurationsThatAreNotMinutesFromNow()
     {
         const Date now = test::dateAt(1700000000);
-        QCOMPARE(AppState::muteEnd(std::nullopt, now), kDistantFuture);
-        QCOMPARE(AppState::muteEnd(60, now), now + std::chrono::hours(1));
-        QCOMPARE(AppState::muteEnd(0.5, now), now + std::chrono::seconds(30));
+        QCOMPARE(SpaceCommands::muteEnd(std::nullopt, now), kDistantFuture);
+        QCOMPARE(SpaceCommands::muteEnd(60, now), now + std::chrono::hours(1));
+        QCOMPARE(SpaceCommands::muteEnd(0.5, now), now + std::chrono::seconds(30));
         for (double minutes : {std::nan(""), std::numeric_limits<double>::infinity(), -1.0, 1e300,
                                -std::numeric_limits<double>::infinity()})
-            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, AppState::muteEnd(minutes, now));
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SpaceCommands::muteEnd(minutes, now));
     }
 
     void hotKeyListKeepsTheSwitcherSpacesAndSetsInOrder()

@@ -5,6 +5,7 @@
 
 #include "model/Folders.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 
 using namespace ovl;
 
@@ -31,13 +32,14 @@ private slots:
         copy.extraEnvironment["OVL_MUTE_FILE"] = (spaceFolderURL(work) / "muted-until").string();
         const auto post = [&copy] { return copy.run(OVL_GLIB_PROBE, {"notify-proxy", "hello"}).output; };
 
-        state.setMuted(work.id, AppState::muteEnd(60, std::chrono::time_point_cast<std::chrono::microseconds>(
-                                                          std::chrono::system_clock::now())));
+        state.spaceCommands().setMuted(
+            work.id, SpaceCommands::muteEnd(60, std::chrono::time_point_cast<std::chrono::microseconds>(
+                                                    std::chrono::system_clock::now())));
         QCOMPARE(post(), std::string("notified id=0\n"));
-        state.setMuted(work.id, kDistantFuture);
+        state.spaceCommands().setMuted(work.id, kDistantFuture);
         QCOMPARE(post(), std::string("notified id=0\n"));
 
-        state.setMuted(work.id, std::nullopt);
+        state.spaceCommands().setMuted(work.id, std::nullopt);
         const std::string delivered = post();
         QVERIFY2(delivered.starts_with("notified id=") && delivered != "notified id=0\n", delivered.c_str());
     }

@@ -8,6 +8,7 @@
 #include "state/AppState.h"
 #include "state/Registry.h"
 #include "state/SetCommands.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -176,8 +177,8 @@ private slots:
         AppState state;
         state.setSpaces({quiet, hour, member, noEnd, unmuted, shortened, remuted});
         const Date inAnHour = currentDate() + 1h;
-        state.setMuted(hour.id, inAnHour);
-        state.setMuted(noEnd.id, kDistantFuture);
+        state.spaceCommands().setMuted(hour.id, inAnHour);
+        state.spaceCommands().setMuted(noEnd.id, kDistantFuture);
         const SpaceSet set = setOf("Deep Work", {member.id}, SpaceSet::Others::Mute);
         state.setSets({set});
 
@@ -196,10 +197,10 @@ private slots:
         QVERIFY(!mutedUntil(state, member));
         QVERIFY(lastOpened(state, member));
 
-        state.setMuted(unmuted.id, std::nullopt);
-        state.setMuted(shortened.id, inAnHour);
-        state.setMuted(remuted.id, std::nullopt);
-        state.setMuted(remuted.id, kDistantFuture);
+        state.spaceCommands().setMuted(unmuted.id, std::nullopt);
+        state.spaceCommands().setMuted(shortened.id, inAnHour);
+        state.spaceCommands().setMuted(remuted.id, std::nullopt);
+        state.spaceCommands().setMuted(remuted.id, kDistantFuture);
 
         state.setCommands().endFocus();
         QVERIFY(!state.setFocus());

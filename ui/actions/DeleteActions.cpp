@@ -3,6 +3,7 @@
 #include "model/preferences/Preferences.h"
 #include "platform/Trash.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 
 #include <QCoreApplication>
 
@@ -103,7 +104,7 @@ QCoro::Task<> deleteAction(ActionContext context, std::vector<Uuid> ids)
         context.deselect(ids);
     // One after another: each deletion quits its copy and waits for it first.
     for (const Space& space : spaces) {
-        auto deleting = context.state.deleteSpace(space.id);
+        auto deleting = context.state.spaceCommands().deleteSpace(space.id);
         co_await std::move(deleting);
     }
 }
@@ -119,7 +120,7 @@ QCoro::Task<> removeEverythingAction(ActionContext context)
         co_return;
     const bool alsoTrash = program && answer.suppressed;
 
-    auto removing = context.state.removeEverything();
+    auto removing = context.state.spaceCommands().removeEverything();
     co_await std::move(removing);
 
     if (!alsoTrash) {

@@ -11,6 +11,7 @@
 #include "state/AppState.h"
 #include "state/Background.h"
 #include "state/DataCommands.h"
+#include "state/SpaceCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -200,7 +201,7 @@ void openTerminalAction(const ActionContext& context, const Space& space,
 void launchAtLoginAction(const ActionContext& context, const Space& space, bool on)
 {
     AppState& state = context.state;
-    state.setSpaceOpensAtLogin(space.id, on);
+    state.spaceCommands().setSpaceOpensAtLogin(space.id, on);
     if (!on || launchAtLoginStatus() != platform::Autostart::Status::SwitchedOff)
         return;
     state.showAlert(

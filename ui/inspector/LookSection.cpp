@@ -1,6 +1,7 @@
 #include "ui/inspector/LookSection.h"
 
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/BadgePicker.h"
 #include "ui/foundation/ColorScheme.h"
 #include "ui/foundation/ColorSwatchPicker.h"
@@ -77,7 +78,7 @@ void LookSection::store(const std::function<void(Space&)>& change)
     if (!space)
         return;
     change(*space);
-    m_state.updateSpace(*space, true);
+    m_state.spaceCommands().updateSpace(*space, true);
     // The controls show what was stored, also when the frame redraws later.
     if (const auto stored = m_state.spaceWithID(m_spaceID))
         showSpace(*stored);

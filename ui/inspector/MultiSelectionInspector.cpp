@@ -4,6 +4,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/actions/DeleteActions.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Palette.h"
@@ -157,14 +158,14 @@ void MultiSelectionInspector::openAll(AppState& state, const std::vector<Space>&
 {
     // Each opening runs on by itself and reports its own failure; none waits for another.
     for (const Space& space : spaces)
-        state.openSpace(space.id);
+        state.spaceCommands().openSpace(space.id);
 }
 
 void MultiSelectionInspector::quitAll(AppState& state, const std::vector<Space>& spaces)
 {
     // A Space that is gone or whose copy does not run is left alone by askToQuit.
     for (const Space& space : spaces)
-        state.askToQuit(space.id);
+        state.spaceCommands().askToQuit(space.id);
 }
 
 void MultiSelectionInspector::rebuildAll(AppState& state, const std::vector<Space>& spaces)

@@ -2,6 +2,7 @@
 
 #include "services/AppIdentity.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/MuteDuration.h"
 #include "ui/foundation/PageParts.h"
@@ -105,7 +106,7 @@ public:
     }
 
 private:
-    void unmute() { m_state.setMuted(m_spaceID, std::nullopt); }
+    void unmute() { m_state.spaceCommands().setMuted(m_spaceID, std::nullopt); }
 
     AppState& m_state;
     Uuid m_spaceID;

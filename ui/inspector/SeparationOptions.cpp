@@ -1,6 +1,7 @@
 #include "ui/inspector/SeparationOptions.h"
 
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/DisclosureGroup.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/KeyNames.h"
@@ -172,7 +173,7 @@ void SeparationOptionsCard::setOption(bool IsolationOptions::*field, bool on)
     if (!space)
         return;
     space->options.*field = on;
-    state.updateSpace(*space, true);
+    state.spaceCommands().updateSpace(*space, true);
     // The stored value, whatever the frame redraws next.
     if (const auto stored = state.spaceWithID(space->id))
         showSpace(*stored);
@@ -188,7 +189,7 @@ void SeparationOptionsCard::saveArguments()
         return;
     // Saved on every Return, the same list or not: the user asked for a rebuild.
     space->options.extraArguments = options::launchArguments(inspector.argumentsText());
-    state.updateSpace(*space, true);
+    state.spaceCommands().updateSpace(*space, true);
 }
 
 } // namespace

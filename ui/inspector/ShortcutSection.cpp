@@ -2,6 +2,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/RowText.h"
@@ -56,7 +57,7 @@ ShortcutSection::ShortcutSection(const InspectorContext& context, QWidget* paren
     AppState& state = context.state();
     // A recorded shortcut counts only once saved: saving registers Ombrivel's hot keys.
     connect(m_recorder, &ShortcutRecorder::edited, this, [this](std::optional<KeyCombo> combo) {
-        m_context.state().setSpaceHotKey(m_spaceID, combo);
+        m_context.state().spaceCommands().setSpaceHotKey(m_spaceID, combo);
         refresh();
     });
     connect(m_login, &SettingSwitchRow::clicked, this, [this](bool on) {

@@ -3,6 +3,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
@@ -311,7 +312,7 @@ void SpaceInspector::commitName()
     if (const auto name = InspectorRules::renamedTo(m_inspector->name(), *space)) {
         Space renamed = *space;
         renamed.name = *name;
-        state.updateSpace(renamed, true);
+        state.spaceCommands().updateSpace(renamed, true);
         return; // the field keeps the text as typed
     }
     m_inspector->setName(text(space->name));
@@ -322,9 +323,9 @@ void SpaceInspector::openOrQuit()
     AppState& state = m_actions.state();
     // What the button showed when clicked: a copy that quit meanwhile is left alone.
     if (m_drawnRunning)
-        state.askToQuit(spaceID());
+        state.spaceCommands().askToQuit(spaceID());
     else
-        state.openSpace(spaceID()); // runs on by itself; a failure ends in the alert
+        state.spaceCommands().openSpace(spaceID()); // runs on by itself; a failure ends in the alert
 }
 
 void SpaceInspector::fillMoreMenu()

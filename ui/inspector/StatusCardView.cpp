@@ -3,6 +3,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/FlowLayout.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ProgressSpinner.h"
@@ -142,7 +143,7 @@ void StatusActions::run(StatusAction action, const Space& space) const
         locateSource(actions, space); // runs on by itself
         return;
     case StatusAction::openAgain:
-        state.openSpace(space.id); // runs on by itself; a failure ends in the card again
+        state.spaceCommands().openSpace(space.id); // runs on by itself; a failure ends in the card again
         return;
     case StatusAction::reportProblem:
         if (const auto failed = buildState(); failed && !failed->isBuilding() && showSupport)

@@ -3,6 +3,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Follow.h"
@@ -282,7 +283,8 @@ QMenu* MainView::buildMoreMenu(QWidget* parent)
         orders->addAction(action);
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Open All Spaces"), &state, [&state] { state.openAllSpaces(); });
+    menu->addAction(QStringLiteral("Open All Spaces"), &state,
+                    [&state] { state.spaceCommands().openAllSpaces(); });
     QAction* quitAll = menu->addAction(QStringLiteral("Quit All Spaces"), this, [this] { quitAllSpaces(); });
     quitAll->setEnabled(!state.running().running().empty());
     menu->addSeparator();
@@ -303,7 +305,7 @@ void MainView::quitAllSpaces()
     AppState& state = m_context.state;
     for (const Space& space : std::vector<Space>(state.spaces()))
         if (state.running().isRunning(space.id))
-            state.askToQuit(space.id);
+            state.spaceCommands().askToQuit(space.id);
 }
 
 QString MainView::title(const SidebarItem& sidebar, const AppState& state)

@@ -4,6 +4,7 @@
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
 #include "state/LockCommands.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/AppIconView.h"
@@ -91,7 +92,7 @@ void quitRunning(AppState& state, const std::function<bool(const Space&)>& chose
     // A Space that does not run is left alone by askToQuit itself.
     for (const Space& space : state.spaces())
         if (chosen(space))
-            state.askToQuit(space.id);
+            state.spaceCommands().askToQuit(space.id);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/menubar/MenuRowActions.h"
 
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 
 namespace ovl {
 
@@ -8,16 +9,16 @@ void MenuRowActions::openSpace(AppState& state, Uuid spaceID, const std::functio
 {
     if (close)
         close();
-    state.openSpace(spaceID); // runs on by itself
+    state.spaceCommands().openSpace(spaceID); // runs on by itself
 }
 
 void MenuRowActions::playOrStop(AppState& state, const Uuid& spaceID, bool drawnAsRunning)
 {
     if (!drawnAsRunning) {
-        state.openSpace(spaceID); // runs on by itself
+        state.spaceCommands().openSpace(spaceID); // runs on by itself
         return;
     }
-    state.askToQuit(spaceID);
+    state.spaceCommands().askToQuit(spaceID);
 }
 
 } // namespace ovl

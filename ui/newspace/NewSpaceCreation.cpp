@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
 #include "state/LockCommands.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QString>
@@ -52,7 +53,7 @@ Uuid create(AppState& state, const NewSpaceForm& form, const AppInfo& app)
 {
     const Space space =
         makeSpace(form, app, state.spaces(), state.freshSpaceID(), currentDate(), state.nextFreeHotKey());
-    state.addSpace(space);
+    state.spaceCommands().addSpace(space);
     // Saved first without a lock, then locked the one way every lock is stored.
     if (form.lockWithTouchID)
         state.lockCommands().setLock(space.id, defaultLock());
@@ -70,7 +71,7 @@ void startBuild(AppState& state, const Uuid& id, bool openWhenReady)
             co_return;
         }
         if (open)
-            co_await target->openSpace(spaceID);
+            co_await target->spaceCommands().openSpace(spaceID);
     }(&state, id, openWhenReady);
 }
 

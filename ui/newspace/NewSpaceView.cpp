@@ -6,6 +6,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/Drawing.h"
@@ -157,7 +158,7 @@ QWidget* NewSpaceView::makeFooter()
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (const auto created = m_sheet.createdID())
             [](AppState* state, Uuid id) -> QCoro::Task<> {
-                co_await state->deleteSpace(id);
+                co_await state->spaceCommands().deleteSpace(id);
             }(&m_context.state, *created);
         reject();
     });
@@ -173,7 +174,7 @@ QWidget* NewSpaceView::makeFooter()
             // Goes on after the sheet has closed: it holds the state and the window
             // manager's reveal, never the sheet.
             [](AppState* state, std::function<void(const Uuid&)> reveal, Uuid id) -> QCoro::Task<> {
-                co_await state->openSpace(id);
+                co_await state->spaceCommands().openSpace(id);
                 if (reveal)
                     reveal(id);
             }(&m_context.state, m_context.revealSpace, *created);

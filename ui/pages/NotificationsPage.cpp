@@ -3,6 +3,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/AppIdentity.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/Callout.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/CardRow.h"
@@ -112,7 +113,8 @@ QWidget* NotificationsPage::makeBody()
         if (row.muted) {
             auto* unmute = new QPushButton(page::kUnmute);
             unmute->setObjectName(QStringLiteral("unmute"));
-            connect(unmute, &QPushButton::clicked, this, [this, id] { m_state.setMuted(id, std::nullopt); });
+            connect(unmute, &QPushButton::clicked, this,
+                    [this, id] { m_state.spaceCommands().setMuted(id, std::nullopt); });
             cardRow->addContent(unmute);
         } else {
             auto* mute = muteMenuButton(page::kMute, page::muteTitle, [this, id](MuteDuration duration) {

@@ -2,6 +2,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/foundation/TimeTexts.h"
 
@@ -64,13 +65,13 @@ void muteAll(AppState& state, const std::vector<Uuid>& spaces, MuteDuration dura
 
 void mute(AppState& state, const Uuid& space, MuteDuration duration)
 {
-    state.setMuted(space, endDate(duration));
+    state.spaceCommands().setMuted(space, endDate(duration));
 }
 
 void unmuteAll(AppState& state, const std::vector<Uuid>& spaces)
 {
     for (const Uuid& id : spaces)
-        state.setMuted(id, std::nullopt);
+        state.spaceCommands().setMuted(id, std::nullopt);
 }
 
 } // namespace ovl::notifications_page

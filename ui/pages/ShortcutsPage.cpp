@@ -2,6 +2,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Callout.h"
 #include "ui/foundation/Card.h"
@@ -159,7 +160,8 @@ QWidget* ShortcutsPage::makeBody()
         auto* number = new QPushButton(page::kNumberInOrder);
         number->setObjectName(QStringLiteral("numberInOrder"));
         number->setFont(Drawing::systemFont(11, QFont::Normal));
-        connect(number, &QPushButton::clicked, this, [this] { m_state.numberHotKeysInOrder(); });
+        connect(number, &QPushButton::clicked, this,
+                [this] { m_state.spaceCommands().numberHotKeysInOrder(); });
         header->addWidget(number, 0, Qt::AlignVCenter);
     }
     column->addLayout(header);
@@ -178,21 +180,24 @@ QWidget* ShortcutsPage::makeBody()
         const Uuid id = row.space.id;
         auto* up = moveButton("chevron.up", QStringLiteral("Move up"), row.moveUpLabel, row.canMoveUp);
         up->setObjectName(QStringLiteral("moveUp"));
-        connect(up, &QToolButton::clicked, this,
-                [this, id, index] { m_state.moveSpaces(id, static_cast<std::int64_t>(index) - 1); });
+        connect(up, &QToolButton::clicked, this, [this, id, index] {
+            m_state.spaceCommands().moveSpaces(id, static_cast<std::int64_t>(index) - 1);
+        });
         cardRow->addContent(up);
         auto* down =
             moveButton("chevron.down", QStringLiteral("Move down"), row.moveDownLabel, row.canMoveDown);
         down->setObjectName(QStringLiteral("moveDown"));
-        connect(down, &QToolButton::clicked, this,
-                [this, id, index] { m_state.moveSpaces(id, static_cast<std::int64_t>(index) + 1); });
+        connect(down, &QToolButton::clicked, this, [this, id, index] {
+            m_state.spaceCommands().moveSpaces(id, static_cast<std::int64_t>(index) + 1);
+        });
         cardRow->addContent(down);
         auto* recorder = new ShortcutRecorder(m_state, [this, id](const KeyCombo& combo) {
             return page::spaceConflict(combo, id, m_state.spaces(), m_state.prefs().switcherShortcut());
         });
         recorder->setCombo(row.space.hotKey);
-        connect(recorder, &ShortcutRecorder::edited, this,
-                [this, id](std::optional<KeyCombo> combo) { m_state.setSpaceHotKey(id, combo); });
+        connect(recorder, &ShortcutRecorder::edited, this, [this, id](std::optional<KeyCombo> combo) {
+            m_state.spaceCommands().setSpaceHotKey(id, combo);
+        });
         cardRow->addContent(recorder);
         spaces->addContent(cardRow);
     }

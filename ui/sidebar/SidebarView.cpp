@@ -6,6 +6,7 @@
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/AppIconView.h"
 #include "ui/foundation/Divider.h"
@@ -617,12 +618,12 @@ void SidebarView::showAppMenu(const SourceApp& app, const QPoint& at)
     AppState& state = m_context.state;
     const std::string bundleID = app.bundleID;
     menu->addAction(QStringLiteral("Open All %1 Spaces").arg(name), this,
-                    [&state, bundleID] { state.openAllSpaces(bundleID); });
+                    [&state, bundleID] { state.spaceCommands().openAllSpaces(bundleID); });
     menu->addAction(QStringLiteral("Quit All %1 Spaces").arg(name), this, [&state, bundleID] {
         // Not waiting, not forcing, not asking: a copy that declines to quit runs on.
         for (const Space& space : state.spaces())
             if (space.source.bundleID == bundleID && state.running().isRunning(space.id))
-                state.askToQuit(space.id);
+                state.spaceCommands().askToQuit(space.id);
     });
     menu->addSeparator();
     menu->addAction(QStringLiteral("New %1 Space\u2026").arg(name), this, [this, path = app.path] {

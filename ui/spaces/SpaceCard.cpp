@@ -1,6 +1,7 @@
 #include "ui/spaces/SpaceCard.h"
 
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Keycaps.h"
@@ -173,9 +174,9 @@ void SpaceCard::toggleRunning(SpaceListModel& spaces, const Uuid& spaceID, bool 
 {
     AppState& state = spaces.state();
     if (drawnRunning)
-        state.askToQuit(spaceID); // nothing when the Space or its copy is gone
+        state.spaceCommands().askToQuit(spaceID); // nothing when the Space or its copy is gone
     else
-        state.openSpace(spaceID); // runs on by itself; a failure ends in the alert
+        state.spaceCommands().openSpace(spaceID); // runs on by itself; a failure ends in the alert
 }
 
 void SpaceCard::refresh()

@@ -1,6 +1,7 @@
 #include "ui/spaces/SpaceGridView.h"
 
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceListProxy.h"
 #include "ui/navigation/MainUIState.h"
@@ -100,13 +101,13 @@ bool SpaceGridView::handleDrop(const Uuid& target, const QString& text)
     AppState& state = m_actions.state();
     // A Space deleted meanwhile is taken and changes nothing.
     if (const auto space = state.spaceWithID(target))
-        state.moveSpaces(*dropped, space->sortIndex);
+        state.spaceCommands().moveSpaces(*dropped, space->sortIndex);
     return true;
 }
 
 void SpaceGridView::open(const Uuid& id)
 {
-    m_actions.state().openSpace(id); // runs on by itself; a failure ends in the alert
+    m_actions.state().spaceCommands().openSpace(id); // runs on by itself; a failure ends in the alert
 }
 
 std::vector<SpaceCard*> SpaceGridView::cards() const

@@ -8,6 +8,7 @@
 #include "state/BuildCommands.h"
 #include "state/LockCommands.h"
 #include "state/SetCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/actions/DeleteActions.h"
 #include "ui/actions/SpaceSetupActions.h"
@@ -30,14 +31,14 @@ std::vector<MenuEntry> notificationEntries(const Space& space, AppState& state, 
     std::vector<MenuEntry> entries;
     const Uuid id = space.id;
     if (space.mutedUntil && *space.mutedUntil > now) {
-        entries.push_back(
-            MenuEntry::item(QStringLiteral("Unmute"), [&state, id] { state.setMuted(id, {}); }));
+        entries.push_back(MenuEntry::item(QStringLiteral("Unmute"),
+                                          [&state, id] { state.spaceCommands().setMuted(id, {}); }));
         entries.push_back(MenuEntry::divider());
     }
     for (const MuteDuration duration : kAllMuteDurations) {
         // The end is reckoned when the item is chosen, not when the menu was made.
         entries.push_back(MenuEntry::item(QStringLiteral("Mute ") + title(duration), [&state, id, duration] {
-            state.setMuted(id, endDate(duration, currentDate()));
+            state.spaceCommands().setMuted(id, endDate(duration, currentDate()));
         }));
     }
     entries.push_back(MenuEntry::divider());
@@ -83,19 +84,20 @@ std::vector<MenuEntry> spaceMenuEntries(const Space& space, const SpaceActions& 
 
     std::vector<MenuEntry> entries;
     if (running) {
-        entries.push_back(
-            MenuEntry::item(QStringLiteral("Show ") + label, [&state, id] { state.openSpace(id); }));
+        entries.push_back(MenuEntry::item(QStringLiteral("Show ") + label,
+                                          [&state, id] { state.spaceCommands().openSpace(id); }));
         const bool lockOn = space.lock && space.lock->enabled;
         if (lockOn && state.lockCommands().lockedSpaces().count(id) == 0) {
             entries.push_back(MenuEntry::item(QStringLiteral("Lock Now"),
                                               [object = text(id.toString())] { postLockNow(object); }));
         }
-        entries.push_back(MenuEntry::item(QStringLiteral("Quit"), [&state, id] { state.askToQuit(id); }));
         entries.push_back(
-            MenuEntry::item(QStringLiteral("Force Quit"), [&state, id] { state.forceQuit(id); }));
+            MenuEntry::item(QStringLiteral("Quit"), [&state, id] { state.spaceCommands().askToQuit(id); }));
+        entries.push_back(MenuEntry::item(QStringLiteral("Force Quit"),
+                                          [&state, id] { state.spaceCommands().forceQuit(id); }));
     } else {
-        entries.push_back(
-            MenuEntry::item(QStringLiteral("Open ") + label, [&state, id] { state.openSpace(id); }));
+        entries.push_back(MenuEntry::item(QStringLiteral("Open ") + label,
+                                          [&state, id] { state.spaceCommands().openSpace(id); }));
     }
     entries.push_back(MenuEntry::divider());
     entries.push_back(MenuEntry::item(QStringLiteral("Open Terminal as ") + text(space.name),
@@ -141,11 +143,11 @@ std::vector<MenuEntry> spacesMenuEntries(const std::vector<Uuid>& ids, const Spa
     entries.push_back(MenuEntry::item(QStringLiteral("Open %1 Spaces").arg(count), [&state, ids] {
         // Each opening runs on by itself; none waits for another.
         for (const Uuid& id : ids)
-            state.openSpace(id);
+            state.spaceCommands().openSpace(id);
     }));
     entries.push_back(MenuEntry::item(QStringLiteral("Quit %1 Spaces").arg(count), [&state, ids] {
         for (const Uuid& id : ids)
-            state.askToQuit(id);
+            state.spaceCommands().askToQuit(id);
     }));
     entries.push_back(MenuEntry::divider());
     MenuEntry remove = MenuEntry::item(QStringLiteral("Delete %1 Spaces…").arg(count),

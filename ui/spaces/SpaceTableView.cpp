@@ -1,6 +1,7 @@
 #include "ui/spaces/SpaceTableView.h"
 
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/Palette.h"
@@ -314,7 +315,7 @@ void SpaceTableView::openRow(int row)
 {
     AppState& state = m_actions.state();
     for (const Uuid& id : idsForRow(row))
-        state.openSpace(id); // each runs on by itself; none waits for another
+        state.spaceCommands().openSpace(id); // each runs on by itself; none waits for another
 }
 
 void SpaceTableView::playOrStop(int row)
@@ -324,9 +325,9 @@ void SpaceTableView::playOrStop(int row)
     if (!id || !status)
         return;
     if (status->running)
-        m_actions.state().askToQuit(*id);
+        m_actions.state().spaceCommands().askToQuit(*id);
     else
-        m_actions.state().openSpace(*id);
+        m_actions.state().spaceCommands().openSpace(*id);
 }
 
 QRect SpaceTableView::playStopRect(int row) const

@@ -4,6 +4,7 @@
 
 #include "services/RunningMonitor.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/actions/DeleteActions.h"
 #include "ui/foundation/RowText.h"
@@ -102,7 +103,7 @@ private slots:
         QVERIFY(copy);
         Space waiting = harness.stored();
         waiting.needsRebuild = true;
-        harness.state().updateSpace(waiting, false);
+        harness.state().spaceCommands().updateSpace(waiting, false);
         QVERIFY(!rebuild->isEnabled());
         copy.reset();
         QVERIFY(QTest::qWaitFor(

@@ -6,6 +6,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "state/SpaceOrdering.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceListProxy.h"
@@ -148,7 +149,7 @@ private slots:
         QSignalSpy changed(m_list.get(), &QAbstractItemModel::dataChanged);
 
         const Date until = currentDate() + 700ms;
-        m_state->setMuted(spaces[2].id, until);
+        m_state->spaceCommands().setMuted(spaces[2].id, until);
         QCOMPARE(changedRows(changed), QSet<int>{2});
         const QModelIndex muted = m_list->index(2);
         QVERIFY(muted.data(SpaceListModel::MutedRole).toBool());

@@ -5,6 +5,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/NoSpacesRow.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/ShortcutRecorder.h"
@@ -149,7 +150,7 @@ private slots:
         m_state->setSets({set});
         m_state->prefs().setSpaceShortcutsEnabled(false);
 
-        m_state->numberHotKeysInOrder();
+        m_state->spaceCommands().numberHotKeysInOrder();
 
         const std::vector<std::uint32_t> codes = {18, 19, 20, 21, 23, 22, 26, 28, 25};
         for (int index = 0; index < 12; ++index) {

@@ -6,6 +6,7 @@
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
 #include "state/SetCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/MiniStep.h"
 #include "ui/foundation/PageView.h"
 #include "ui/foundation/Pill.h"
@@ -161,7 +162,7 @@ private slots:
             QStringLiteral(", turned on by Do Not Disturb. 4 other Spaces are muted until you stop.")));
         // The user unmutes some: the banner counts only those still quiet.
         for (std::size_t i = 0; i < 3; ++i)
-            m_state->setMuted(others[i].id, std::nullopt);
+            m_state->spaceCommands().setMuted(others[i].id, std::nullopt);
         QTRY_VERIFY(
             page->bannerDetail()->text().endsWith(QStringLiteral(" 1 other Space is muted until you stop.")));
 

@@ -4,6 +4,7 @@
 
 #include "state/AppState.h"
 #include "state/SetCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/sidebar/SetRow.h"
 #include "ui/sidebar/SidebarHeader.h"
 #include "ui/sidebar/SidebarHelpBar.h"
@@ -149,7 +150,7 @@ private slots:
         QVERIFY(all && slack && set);
 
         // A Space added and a Set renamed: the counts and the name change in the rows there.
-        m_state->addSpace(test::sampleSpace("Work 4", "Slack", 3));
+        m_state->spaceCommands().addSpace(test::sampleSpace("Work 4", "Slack", 3));
         team.name = "Crew";
         m_state->setCommands().updateSet(team);
         QTRY_COMPARE(set->title(), QStringLiteral("Crew"));
@@ -167,10 +168,10 @@ private slots:
         const std::vector<SidebarRow*> found = view->rows("Spaces");
         Space renamed = spaces[1];
         renamed.name = "Work Two";
-        m_state->updateSpace(renamed, false);
+        m_state->spaceCommands().updateSpace(renamed, false);
         QTRY_COMPARE(found[1]->title(), QStringLiteral("Slack \u00B7 Work Two"));
         QCOMPARE(view->rows("Spaces"), found);
-        m_state->addSpace(test::sampleSpace("Work 5", "Slack", 4));
+        m_state->spaceCommands().addSpace(test::sampleSpace("Work 5", "Slack", 4));
         QTRY_COMPARE(view->rows("Spaces").size(), 5u);
         const std::vector<SidebarRow*> more = view->rows("Spaces");
         QCOMPARE(std::vector<SidebarRow*>(more.begin(), more.begin() + 4), found);

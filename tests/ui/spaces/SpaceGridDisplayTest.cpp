@@ -7,6 +7,7 @@
 #include "model/Folders.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/navigation/MainUIState.h"
 #include "ui/spaces/SpaceCard.h"
@@ -82,7 +83,7 @@ protected:
         if (m_state) {
             // Every copy a test opened ends here.
             for (const Space& space : m_state->spaces())
-                m_state->forceQuit(space.id);
+                m_state->spaceCommands().forceQuit(space.id);
             const bool ended = QTest::qWaitFor(
                 [&] {
                     m_state->running().refresh();

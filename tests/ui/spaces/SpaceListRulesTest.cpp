@@ -11,6 +11,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/LockCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceListProxy.h"
@@ -336,8 +337,8 @@ private slots:
         QCOMPARE(SpaceTableModel::cellText(keyed, read(keyed), SpaceTableModel::ShortcutColumn),
                  QStringLiteral("—"));
 
-        m_state->askToQuit(running.id);
-        m_state->askToQuit(locked.id);
+        m_state->spaceCommands().askToQuit(running.id);
+        m_state->spaceCommands().askToQuit(locked.id);
         QVERIFY(copy->wait(5s).has_value());
         QVERIFY(lockedCopy->wait(5s).has_value());
     }
@@ -392,7 +393,7 @@ private slots:
         m_state->links().giveBack();
         QVERIFY(!BannerTexts::of(*m_state).link);
 
-        m_state->askToQuit(first.id);
+        m_state->spaceCommands().askToQuit(first.id);
         QVERIFY(copy->wait(5s).has_value());
     }
 
@@ -501,7 +502,7 @@ private slots:
         const QString expected = QString::fromStdString(space.id.toString());
         QCOMPARE(expected, expected.toUpper());
         QTRY_COMPARE(listener.objects, QStringList{expected});
-        m_state->askToQuit(space.id);
+        m_state->spaceCommands().askToQuit(space.id);
         QVERIFY(copy->wait(5s).has_value());
     }
 

@@ -11,6 +11,7 @@
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
+#include "state/SpaceCommands.h"
 #include "ui/foundation/Appearance.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/foundation/Drawing.h"
@@ -443,7 +444,7 @@ private slots:
         QCOMPARE(card.look().statusText, QStringLiteral("Ready to sign in"));
         QVERIFY(!card.findChild<QWidget*>("mutedBadge")->isVisibleTo(&card));
 
-        m_state->setMuted(work.id, kDistantFuture);
+        m_state->spaceCommands().setMuted(work.id, kDistantFuture);
         QTRY_VERIFY(card.findChild<QWidget*>("mutedBadge")->isVisibleTo(&card));
         m_state->buildCommands().setBuildStates({{work.id, BuildState::building(BuildStep::sign)}});
         QTRY_COMPARE(card.look().statusText, QStringLiteral("Signing…"));
@@ -513,7 +514,7 @@ private slots:
         QTRY_VERIFY(!banners.linkBanner()->isVisibleTo(&banners));
         QVERIFY(!m_state->links().route());
 
-        m_state->askToQuit(running.id);
+        m_state->spaceCommands().askToQuit(running.id);
         QVERIFY(copy->wait(5s).has_value());
     }
 

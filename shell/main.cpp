@@ -11,6 +11,7 @@
 #include "shell/DesktopIntegration.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/RegistryPreload.h"
 #include "ui/foundation/ApplicationStyle.h"
 #include "ui/lock/LockSpacesIntent.h"
 #include "ui/pages/DesktopShortcuts.h"
@@ -37,6 +38,8 @@ int main(int argc, char* argv[])
         }
     }
 
+    // Read while the window system and Qt's plugins start; the state takes it.
+    ovl::RegistryPreload registryPreload;
     ovl::platform::chooseWindowSystem();
     // Read before Qt starts, which takes the startup id out of the environment.
     const ovl::platform::ActivationToken launchToken = ovl::platform::launchActivationToken();

@@ -204,6 +204,7 @@ std::vector<Space> AppState::outdatedSpaces() const
 
 void AppState::updateOutdatedSpaces(bool automatic)
 {
+    bool marked = false;
     for (Space space : outdatedSpaces()) {
         if (const auto state = m_buildStates.find(space.id);
             state != m_buildStates.end() && state->second.isBuilding())
@@ -212,12 +213,16 @@ void AppState::updateOutdatedSpaces(bool automatic)
             if (!automatic) {
                 space.needsRebuild = true;
                 replaceSpace(space);
+                marked = true;
             }
             continue;
         }
         rebuild(space.id);
     }
-    save();
+    // The automatic pass follows every check of the apps, the one at start-up too: it
+    // saves only what it changed (a build saves its own result).
+    if (!automatic || marked)
+        save();
 }
 
 std::optional<AppInfo> AppState::frontmostAppInfo() const

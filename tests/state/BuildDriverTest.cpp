@@ -671,7 +671,9 @@ private slots:
         QVERIFY(!state->isOutdated(*state->spaceWithID(space.id)));
         saved.clear();
         state->updateOutdatedSpaces(false);
-        QCOMPARE(saved.count(), 1); // nothing outdated still saves
+        QCOMPARE(saved.count(), 1); // nothing outdated still saves when asked
+        state->updateOutdatedSpaces(true);
+        QCOMPARE(saved.count(), 1); // but not after a check of the apps
 
         // Moved: the refresh finds it by its identifier and the Space follows it.
         const fs::path moved = m_env->home() / "Applications/Tools/Sample.app";

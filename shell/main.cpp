@@ -67,6 +67,12 @@ int main(int argc, char* argv[])
             (argument.startsWith(QLatin1String("--")) ? options : toOpen) << argument;
     }
 
+    ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());
+    // On the bus before the name: a copy started from the desktop while Ombrivel starts
+    // is handed over rather than started on its own. A second start that hands over
+    // and ends made nothing but these two objects.
+    delegate.registerBusObjects();
+
     // A second start hands what it was given to the running Ombrivel and ends.
     const QString cloneAction = QLatin1String(ovl::DesktopIntegration::kCloneAction);
     ovl::platform::SingleInstance instance(
@@ -75,7 +81,6 @@ int main(int argc, char* argv[])
                 : !instance.claimOrForward(toOpen, launchToken))
         return 0;
 
-    ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());
     const bool loginItemEnabled =
         ovl::platform::Autostart::status(ovl::platform::programFolder() / "Ombrivel") ==
         ovl::platform::Autostart::Status::Enabled;

@@ -153,9 +153,15 @@ void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& build
 
     fs::remove(staged / "Contents/embedded.provisionprofile", error);
 
+    // Without its body the library would stop the copy's app at its start.
     std::error_code missing;
     if (!plan.shim || !fs::is_regular_file(*plan.shim, missing)) {
         log(buildLog, "Helper library missing; title bar labels and muting are off for this build");
+        return;
+    }
+    if (!fs::is_regular_file(plan.shim->parent_path() / runtimeBodyFileName, missing)) {
+        log(buildLog, std::string("Helper library incomplete (") + runtimeBodyFileName +
+                          " missing); title bar labels and muting are off for this build");
         return;
     }
     const fs::path kept = keepRuntimeLibrary(*plan.shim);
@@ -254,10 +260,6 @@ fs::path runtimeFolder()
 
 namespace {
 
-// The library's body, which the library loads from beside the kept library (the link
-// in a copy's Frameworks folder leads there) when a copy first needs it.
-constexpr const char* kRuntimeBodyFileName = "libOVLShimBody.so";
-
 // Puts `file` into the runtime folder as `name` unless the kept one is the same.
 fs::path keepRuntimeFile(const fs::path& file, const char* name)
 {
@@ -276,14 +278,10 @@ fs::path keepRuntimeFile(const fs::path& file, const char* name)
 
 } // namespace
 
-// The body beside `library` is kept too, when there is one.
 fs::path keepRuntimeLibrary(const fs::path& library)
 {
     // The body first: a copy that starts meanwhile finds the body its library loads.
-    const fs::path body = library.parent_path() / kRuntimeBodyFileName;
-    std::error_code error;
-    if (fs::exists(body, error))
-        keepRuntimeFile(body, kRuntimeBodyFileName);
+    keepRuntimeFile(library.parent_path() / runtimeBodyFileName, runtimeBodyFileName);
     return keepRuntimeFile(library, runtimeLibraryFileName);
 }
 

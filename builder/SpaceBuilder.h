@@ -146,11 +146,16 @@ std::string shellQuoted(const std::string& text);
 // The runtime library's file name in a copy's Contents/Frameworks folder, where it is
 // a link to the one kept copy all copies share.
 inline constexpr const char* runtimeLibraryFileName = "libOVLShim.so";
+// The library's body, which the library loads from beside the kept library (the link
+// in a copy's Frameworks folder leads there) when a copy first needs it. The library
+// is of no use without it: a copy's app does not run when its body is missing.
+inline constexpr const char* runtimeBodyFileName = "libOVLShimBody.so";
 // The support root's "Runtime" folder, which keeps that copy.
 std::filesystem::path runtimeFolder();
-// Keeps `library` as the runtime library all copies load, replacing the kept one when
-// it differs (Ombrivel was updated): copies running meanwhile keep the file they
-// loaded. Returns the kept file. Throws platform::FileError.
+// Keeps `library` and the body beside it as the runtime library all copies load,
+// replacing the kept files when they differ (Ombrivel was updated): copies running
+// meanwhile keep the files they loaded. Returns the kept library. Throws
+// platform::FileError, also when the body is missing.
 std::filesystem::path keepRuntimeLibrary(const std::filesystem::path& library);
 // The copy's Frameworks folder as the launcher in the folder `here` reaches it.
 std::string frameworksFolder(const std::string& here);

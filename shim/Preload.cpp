@@ -6,6 +6,7 @@
 // program that never does (a shell, `true`, an X client that opens no window) never
 // maps it.
 
+#include "BareCalls.h"
 #include "LockGlance.h"
 #include "PreloadBody.h"
 #include "ProcessGate.h"
@@ -22,47 +23,68 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
+#include <span>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace ovl::shim::preload {
 
 namespace {
 
-constinit bool gInCopy = false;
-constinit bool gMovesSockets = false;
 constinit PreloadFacts gFacts{};
 
-// The copy's variables, copied at start: the app may change the environment (or write
-// over it, as programs that set their process title do). A fixed room, so that a
-// program that allocates nothing does not start the allocator for the library.
-constinit char gTexts[16384]{};
-constinit std::size_t gTextsUsed = 0;
+// What the part sets at start, and room for what it keeps then: the environment with
+// the app's mark, and the copy's variables, which the app may change (or write over, as
+// programs that set their process title do). Fixed, so that a program that allocates
+// nothing does not start the allocator for the library; together, and the room last,
+// so that a program's start writes as few pages as it can (usually the one that holds
+// the part's other data too).
+struct Started {
+    bool inCopy = false;
+    bool movesSockets = false;
+    std::size_t roomUsed = 0;
+    alignas(alignof(char*)) char room[24576]{};
+};
+constinit Started gStarted;
+
+std::span<char> freeRoom()
+{
+    return std::span<char>(gStarted.room).subspan(gStarted.roomUsed);
+}
 
 const char* keep(const char* value)
 {
     if (!value)
         return nullptr;
-    const std::size_t size = std::strlen(value) + 1;
-    if (size > sizeof gTexts - gTextsUsed)
+    const std::size_t size = bare::length(value) + 1;
+    if (size > freeRoom().size())
         return strdup(value);
-    char* kept = gTexts + gTextsUsed;
-    std::memcpy(kept, value, size);
-    gTextsUsed += size;
+    char* kept = freeRoom().data();
+    bare::copy(kept, value, size);
+    gStarted.roomUsed += size;
     return kept;
 }
 
 // `first` and `second` joined, kept alike; null when they do not fit.
 const char* keepJoined(const char* first, const char* second)
 {
-    const std::size_t firstSize = std::strlen(first), secondSize = std::strlen(second) + 1;
-    if (firstSize + secondSize > sizeof gTexts - gTextsUsed)
+    const std::size_t firstSize = bare::length(first), secondSize = bare::length(second) + 1;
+    if (firstSize + secondSize > freeRoom().size())
         return nullptr;
-    char* kept = gTexts + gTextsUsed;
-    std::memcpy(kept, first, firstSize);
-    std::memcpy(kept + firstSize, second, secondSize);
-    gTextsUsed += firstSize + secondSize;
+    char* kept = freeRoom().data();
+    bare::copy(kept, first, firstSize);
+    bare::copy(kept + firstSize, second, secondSize);
+    gStarted.roomUsed += firstSize + secondSize;
     return kept;
+}
+
+// Which thread runs something once: its thread pointer (no thread-local variable, which
+// would give every program a block of the library's own in each of its threads).
+void* thisThread()
+{
+    return __builtin_thread_pointer();
 }
 
 enum BodyState : int { kNotLoaded, kLoaded, kMissing };
@@ -70,7 +92,18 @@ constinit std::atomic<int> gBodyState{kNotLoaded};
 constinit std::atomic<void*> gBody{nullptr};
 constinit std::atomic<BodyKeepsEvent> gKeepsEvent{nullptr};
 pthread_mutex_t gBodyLock = PTHREAD_MUTEX_INITIALIZER;
-constinit thread_local bool tLoadingBody = false;
+constinit std::atomic<void*> gLoadingThread{nullptr};
+constinit std::atomic<bool> gForkHandled{false};
+
+// A child forked while another thread loaded the body holds the lock taken by a thread
+// it does not have: it starts afresh. (The thread that forked may be the loader itself.)
+void afterForkInChild()
+{
+    if (gLoadingThread.load(std::memory_order_relaxed) == thisThread())
+        return;
+    gBodyLock = PTHREAD_MUTEX_INITIALIZER;
+    gLoadingThread.store(nullptr, std::memory_order_relaxed);
+}
 
 // `folder`'s file of the body, in `path`; false when it does not fit.
 bool bodyBeside(const char* file, char (&path)[PATH_MAX])
@@ -102,6 +135,30 @@ void* openBody()
     return nullptr;
 }
 
+// Opens the body and starts it; null when it is missing or does not match this part.
+void* startBody()
+{
+    void* body = openBody();
+    if (!body)
+        return nullptr;
+    const auto start = reinterpret_cast<BodyStart>(dlsym(body, kBodyStartSymbol));
+    if (start && start(&gFacts))
+        return body;
+    dlclose(body);
+    return nullptr;
+}
+
+// The copy's app does not run without its body: its keyring, its single-instance names
+// and its lock would be the original's. (A program with a window has loaded the body by
+// its first one, so this comes before the app holds anything of the user's.)
+[[noreturn]] void endWithoutBody()
+{
+    static constexpr char kMessage[] =
+        "ombrivel: this copy's runtime library is incomplete; rebuild the Space in Ombrivel\n";
+    bare::systemCall(SYS_write, 2, reinterpret_cast<long>(kMessage), sizeof kMessage - 1);
+    _exit(1);
+}
+
 // Loads the body once; whether it is loaded. The thread that loads it reaches the real
 // functions meanwhile; others wait for it.
 bool loadBody()
@@ -109,29 +166,34 @@ bool loadBody()
     const int state = gBodyState.load(std::memory_order_acquire);
     if (state != kNotLoaded)
         return state == kLoaded;
-    if (tLoadingBody)
+    if (gLoadingThread.load(std::memory_order_acquire) == thisThread())
         return false;
+    if (!gForkHandled.exchange(true))
+        pthread_atfork(nullptr, nullptr, &afterForkInChild);
     pthread_mutex_lock(&gBodyLock);
     BodyRun run = nullptr;
     if (gBodyState.load(std::memory_order_relaxed) == kNotLoaded) {
-        tLoadingBody = true;
-        void* body = openBody();
-        const auto start = body ? reinterpret_cast<BodyStart>(dlsym(body, kBodyStartSymbol)) : nullptr;
-        if (start) {
-            start(&gFacts);
+        gLoadingThread.store(thisThread(), std::memory_order_release);
+        void* body = startBody();
+        if (body) {
             gBody.store(body, std::memory_order_release);
             gKeepsEvent.store(reinterpret_cast<BodyKeepsEvent>(dlsym(body, kBodyKeepsEventSymbol)),
                               std::memory_order_release);
             run = reinterpret_cast<BodyRun>(dlsym(body, kBodyRunSymbol));
         }
-        tLoadingBody = false;
-        gBodyState.store(start ? kLoaded : kMissing, std::memory_order_release);
+        gLoadingThread.store(nullptr, std::memory_order_release);
+        gBodyState.store(body ? kLoaded : kMissing, std::memory_order_release);
     }
     pthread_mutex_unlock(&gBodyLock);
+    if (gBodyState.load(std::memory_order_acquire) != kLoaded) {
+        if (gFacts.role == PreloadRole::App)
+            endWithoutBody();
+        return false;
+    }
     // Outside the lock: what the body starts may call entry points from other threads.
     if (run)
         run();
-    return gBodyState.load(std::memory_order_acquire) == kLoaded;
+    return true;
 }
 
 // Whether the copy may be locked: its lock file is there and does not certainly leave
@@ -143,81 +205,118 @@ bool mayBeLocked()
     const char* file = keepJoined(gFacts.spaceRoot, "/lock.json");
     if (!file)
         return true;
-    const int fd = open(file, O_RDONLY | O_CLOEXEC);
+    const int fd = bare::openToRead(file);
     if (fd < 0)
-        return errno != ENOENT;
+        return fd != -ENOENT;
     // An open copy's file is a short line; a longer one is left to the body.
     char text[1024];
     std::size_t size = 0;
-    for (ssize_t got; size < sizeof text && (got = read(fd, text + size, sizeof text - size)) != 0;) {
-        if (got < 0 && errno == EINTR)
+    for (long got; size < sizeof text && (got = bare::readSome(fd, text + size, sizeof text - size)) != 0;) {
+        if (got == -EINTR)
             continue;
         if (got < 0)
             break;
         size += std::size_t(got);
     }
-    close(fd);
+    bare::closeFile(fd);
     return size == sizeof text || !lockFileLeavesOpen(std::string_view(text, size));
 }
 
 bool namesASpace(const char* spaceID)
 {
-    if (!spaceID || !isValidUtf8(spaceID))
+    if (!spaceID)
         return false;
-    int characters = 0;
+    const std::size_t size = bare::length(spaceID);
+    if (!isValidUtf8(std::string_view(spaceID, size)))
+        return false;
+    std::size_t characters = 0;
     for (const char* c = spaceID; *c; ++c)
         characters += *c != '-';
-    return std::strlen(spaceID) >= 8 && characters >= 8;
+    return size >= 8 && characters >= 8;
 }
 
 void start()
 {
-    const char* spaceID = getenv("OVL_SPACE_ID");
+    const char* spaceID = bare::environmentValue("OVL_SPACE_ID");
     if (!namesASpace(spaceID))
         return;
     // The library stays in the environment of every program of the copy: wrappers
     // hand it on to the app, and what the app starts is muted with it.
     ProcessTexts texts;
-    const bool app = roleOf(ownProcessFacts(texts)) == ProcessRole::App;
+    const ProcessFacts facts = ownProcessFacts(texts);
+    const bool app = roleOf(facts) == ProcessRole::App;
     if (app)
-        markAsApp();
+        gStarted.roomUsed += markAsApp(facts.pid, freeRoom());
     gFacts.role = app ? PreloadRole::App : PreloadRole::Helper;
     gFacts.resolveReal = &resolveRealFunction;
     gFacts.spaceID = keep(spaceID);
-    gFacts.spaceName = keep(getenv("OVL_SPACE_NAME"));
-    gFacts.appName = keep(getenv("OVL_APP_NAME"));
-    gFacts.color = keep(getenv("OVL_SPACE_COLOR"));
-    gFacts.home = keep(getenv("OVL_SPACE_HOME"));
-    gFacts.muteFile = keep(getenv("OVL_MUTE_FILE"));
-    gFacts.icon = keep(getenv("OVL_ICON"));
-    gFacts.spaceRoot = keep(getenv("OVL_SPACE_ROOT"));
-    gFacts.titlebar = keep(getenv("OVL_TITLEBAR"));
-    gFacts.groups = keep(getenv("OVL_GROUPS"));
-    gFacts.keychain = keep(getenv("OVL_KEYCHAIN"));
-    gMovesSockets = isSwitchOn(gFacts.groups);
-    gInCopy = true;
+    gFacts.spaceName = keep(bare::environmentValue("OVL_SPACE_NAME"));
+    gFacts.appName = keep(bare::environmentValue("OVL_APP_NAME"));
+    gFacts.color = keep(bare::environmentValue("OVL_SPACE_COLOR"));
+    gFacts.home = keep(bare::environmentValue("OVL_SPACE_HOME"));
+    gFacts.muteFile = keep(bare::environmentValue("OVL_MUTE_FILE"));
+    gFacts.icon = keep(bare::environmentValue("OVL_ICON"));
+    gFacts.spaceRoot = keep(bare::environmentValue("OVL_SPACE_ROOT"));
+    gFacts.titlebar = keep(bare::environmentValue("OVL_TITLEBAR"));
+    gFacts.groups = keep(bare::environmentValue("OVL_GROUPS"));
+    gFacts.keychain = keep(bare::environmentValue("OVL_KEYCHAIN"));
+    gStarted.movesSockets = isSwitchOn(gFacts.groups);
+    gStarted.inCopy = true;
     // A locked copy is covered from its first window on, and keys are kept from it
-    // from its first event: the body comes at once. A locked copy that cannot be
-    // covered does not run.
-    if (app && mayBeLocked() && !loadBody())
-        _exit(1);
+    // from its first event: the body comes at once (an app without it does not run).
+    if (app && mayBeLocked())
+        loadBody();
+}
+
+// The part starts once, from its constructor, or earlier from an entry point that the
+// constructor of another library calls first: an answer given before the start would
+// take the copy's program for one outside any copy, and be kept.
+enum StartState : int { kNotStarted, kStarting, kStarted };
+constinit std::atomic<int> gStartState{kNotStarted};
+constinit std::atomic<void*> gStartingThread{nullptr};
+
+void ensureStarted()
+{
+    if (gStartState.load(std::memory_order_acquire) == kStarted)
+        return;
+    int expected = kNotStarted;
+    if (gStartState.compare_exchange_strong(expected, kStarting, std::memory_order_acq_rel)) {
+        gStartingThread.store(thisThread(), std::memory_order_release);
+        start();
+        gStartState.store(kStarted, std::memory_order_release);
+        return;
+    }
+    // The start's own calls (the body it loads) go on with what is known so far;
+    // another thread waits for it.
+    if (gStartingThread.load(std::memory_order_acquire) == thisThread())
+        return;
+    while (gStartState.load(std::memory_order_acquire) != kStarted)
+        sched_yield();
 }
 
 } // namespace
 
+bool started()
+{
+    return gStartState.load(std::memory_order_acquire) == kStarted;
+}
+
 bool inCopy()
 {
-    return gInCopy;
+    ensureStarted();
+    return gStarted.inCopy;
 }
 
 bool isApp()
 {
-    return gInCopy && gFacts.role == PreloadRole::App;
+    ensureStarted();
+    return gStarted.inCopy && gFacts.role == PreloadRole::App;
 }
 
 bool movesSockets()
 {
-    return gMovesSockets;
+    ensureStarted();
+    return gStarted.movesSockets;
 }
 
 void* bodySymbol(const char* name)
@@ -244,10 +343,7 @@ BodyKeepsEvent eventFilter()
 
 extern "C" __attribute__((visibility("default"))) void OVLShimStart(void)
 {
-    static constinit std::atomic<bool> started{false};
-    if (started.exchange(true))
-        return;
-    ovl::shim::preload::start();
+    ovl::shim::preload::ensureStarted();
 }
 
 namespace {

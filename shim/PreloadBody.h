@@ -12,8 +12,10 @@
 
 namespace ovl::shim::preload {
 
+// Whether the part has started (see Preload.cpp): what it answers before is not kept.
+bool started();
 // Whether this process belongs to a copy (OVL_SPACE_ID named a Space at start), and
-// whether it is the copy's app.
+// whether it is the copy's app. Asked before the part's start, they start it.
 bool inCopy();
 bool isApp();
 // Whether the copy moves its app's local sockets into the Space (OVL_GROUPS).
@@ -30,46 +32,47 @@ BodyKeepsEvent loadedEventFilter();
 BodyKeepsEvent eventFilter();
 
 // An exported entry point whose work is all in the body: in a copy it goes to the body's
-// definition, everywhere else (and when the body is missing) to the real function.
+// definition, everywhere else (and in a helper whose body is missing) to the real
+// function. It holds nothing but the function found, so that the loader has nothing of
+// it to relocate at start: the names come with each call.
 template <typename Function> class EntryPoint;
 
 template <typename Result, typename... Arguments, bool kNoexcept>
 class EntryPoint<Result (*)(Arguments...) noexcept(kNoexcept)> {
 public:
     using Function = Result (*)(Arguments...) noexcept(kNoexcept);
-    constexpr EntryPoint(const char* name, const char* soname) : m_name(name), m_soname(soname) {}
 
-    Result operator()(Arguments... arguments)
+    Result call(const char* name, const char* soname, Arguments... arguments)
     {
-        if (const Function function = target())
+        if (const Function function = target(name, soname))
             return function(arguments...);
         errno = ENOSYS;
         return Result();
     }
 
 private:
-    Function target()
+    Function target(const char* name, const char* soname)
     {
         if (void* known = m_target.load(std::memory_order_acquire))
             return reinterpret_cast<Function>(known);
-        void* found = inCopy() ? bodySymbol(m_name) : nullptr;
-        const bool settled = !inCopy() || bodySettled();
+        const bool copy = inCopy();
+        void* found = copy ? bodySymbol(name) : nullptr;
+        // Kept once the answer cannot change: not while the part starts or the body loads.
+        const bool settled = started() && (!copy || bodySettled());
         if (!found)
-            found = resolveRealFunction(m_name, m_soname);
+            found = resolveRealFunction(name, soname);
         if (settled)
             m_target.store(found, std::memory_order_release);
         return reinterpret_cast<Function>(found);
     }
 
-    const char* m_name;
-    const char* m_soname;
     std::atomic<void*> m_target{nullptr};
 };
 
 // Defines the exported entry point `function` (its parameter list spelled out by the
 // caller) as one whose work is all in the body.
 #define OVL_BODY_ENTRY(function, soname, ...)                                                                \
-    static constinit ::ovl::shim::preload::EntryPoint<decltype(&::function)> entry{#function, soname};       \
-    return entry(__VA_ARGS__)
+    static constinit ::ovl::shim::preload::EntryPoint<decltype(&::function)> entry;                          \
+    return entry.call(#function, soname, __VA_ARGS__)
 
 } // namespace ovl::shim::preload

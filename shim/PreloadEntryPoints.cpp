@@ -4,6 +4,7 @@
 // first look whether the call is one the body acts on, so that the body is loaded for
 // an app's own socket or its first window, never for the display's socket or a reply.
 
+#include "BareCalls.h"
 #include "PreloadBody.h"
 #include "SocketAddress.h"
 #include "WindowEvents.h"
@@ -323,17 +324,36 @@ namespace {
 
 constexpr const char* kLibc = "libc.so.6";
 constexpr const char* kXcb = "libxcb.so.1";
-OVL_REAL_FUNCTION(bind, kLibc);
-OVL_REAL_FUNCTION(connect, kLibc);
-// Spelled out: the declaration carries an attribute a template argument cannot.
-constinit RealFunction<int (*)(const char*)> real_unlink{"unlink", kLibc};
-OVL_REAL_FUNCTION(xcb_wait_for_event, kXcb);
-OVL_REAL_FUNCTION(xcb_poll_for_event, kXcb);
-OVL_REAL_FUNCTION(xcb_poll_for_queued_event, kXcb);
 
-constinit preload::EntryPoint<decltype(&::bind)> body_bind{"bind", kLibc};
-constinit preload::EntryPoint<decltype(&::connect)> body_connect{"connect", kLibc};
-constinit preload::EntryPoint<int (*)(const char*)> body_unlink{"unlink", kLibc};
+// The real function behind an entry point, found once. Like EntryPoint, it holds only
+// the function: the names come with the call.
+template <typename Function> class Real {
+public:
+    Function get(const char* name, const char* soname)
+    {
+        void* pointer = m_pointer.load(std::memory_order_acquire);
+        if (!pointer) {
+            pointer = resolveRealFunction(name, soname);
+            m_pointer.store(pointer, std::memory_order_release);
+        }
+        return reinterpret_cast<Function>(pointer);
+    }
+
+private:
+    std::atomic<void*> m_pointer{nullptr};
+};
+
+constinit Real<decltype(&::bind)> real_bind;
+constinit Real<decltype(&::connect)> real_connect;
+// Spelled out: the declaration carries an attribute a template argument cannot.
+constinit Real<int (*)(const char*)> real_unlink;
+constinit Real<decltype(&::xcb_wait_for_event)> real_xcb_wait_for_event;
+constinit Real<decltype(&::xcb_poll_for_event)> real_xcb_poll_for_event;
+constinit Real<decltype(&::xcb_poll_for_queued_event)> real_xcb_poll_for_queued_event;
+
+constinit preload::EntryPoint<decltype(&::bind)> body_bind;
+constinit preload::EntryPoint<decltype(&::connect)> body_connect;
+constinit preload::EntryPoint<int (*)(const char*)> body_unlink;
 
 // The app binds its own sockets in the Space, and removes them there; what the app
 // starts connects to them there.
@@ -353,18 +373,18 @@ bool unlinksInSpace(const char* path)
     if (!path || !preload::isApp() || !preload::movesSockets())
         return false;
     sockaddr_un probe{};
-    const std::size_t size = std::strlen(path);
+    const std::size_t size = bare::length(path);
     if (size >= sizeof probe.sun_path)
         return false;
     probe.sun_family = AF_UNIX;
-    std::memcpy(probe.sun_path, path, size);
+    bare::copy(probe.sun_path, path, size);
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + size + 1);
     return !sockets::appSocketAddress(reinterpret_cast<const sockaddr*>(&probe), length).empty();
 }
 
-template <typename Function> int realCall(const RealFunction<Function>& real, auto... arguments)
+template <typename Function> int realCall(Real<Function>& real, const char* name, auto... arguments)
 {
-    if (const auto function = real.get())
+    if (const auto function = real.get(name, kLibc))
         return function(arguments...);
     errno = ENOSYS;
     return -1;
@@ -394,39 +414,39 @@ extern "C" {
 __attribute__((visibility("default"))) int bind(int socket, const sockaddr* address, socklen_t length)
 {
     if (bindsInSpace(address, length))
-        return body_bind(socket, address, length);
-    return realCall(real_bind, socket, address, length);
+        return body_bind.call("bind", kLibc, socket, address, length);
+    return realCall(real_bind, "bind", socket, address, length);
 }
 
 __attribute__((visibility("default"))) int connect(int socket, const sockaddr* address, socklen_t length)
 {
     if (connectsInSpace(address, length))
-        return body_connect(socket, address, length);
-    return realCall(real_connect, socket, address, length);
+        return body_connect.call("connect", kLibc, socket, address, length);
+    return realCall(real_connect, "connect", socket, address, length);
 }
 
 __attribute__((visibility("default"))) int unlink(const char* path)
 {
     if (unlinksInSpace(path))
-        return body_unlink(path);
-    return realCall(real_unlink, path);
+        return body_unlink.call("unlink", kLibc, path);
+    return realCall(real_unlink, "unlink", path);
 }
 
 __attribute__((visibility("default"))) xcb_generic_event_t* xcb_wait_for_event(xcb_connection_t* c)
 {
-    const auto real = real_xcb_wait_for_event.get();
+    const auto real = real_xcb_wait_for_event.get("xcb_wait_for_event", kXcb);
     return real ? nextKept([&] { return real(c); }) : nullptr;
 }
 
 __attribute__((visibility("default"))) xcb_generic_event_t* xcb_poll_for_event(xcb_connection_t* c)
 {
-    const auto real = real_xcb_poll_for_event.get();
+    const auto real = real_xcb_poll_for_event.get("xcb_poll_for_event", kXcb);
     return real ? nextKept([&] { return real(c); }) : nullptr;
 }
 
 __attribute__((visibility("default"))) xcb_generic_event_t* xcb_poll_for_queued_event(xcb_connection_t* c)
 {
-    const auto real = real_xcb_poll_for_queued_event.get();
+    const auto real = real_xcb_poll_for_queued_event.get("xcb_poll_for_queued_event", kXcb);
     return real ? nextKept([&] { return real(c); }) : nullptr;
 }
 

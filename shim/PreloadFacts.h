@@ -9,13 +9,22 @@
 namespace ovl::shim {
 
 inline constexpr const char* kBodyFileName = "libOVLShimBody.so";
-inline constexpr const char* kBodyStartSymbol = "OVLShimBodyStart";
+// The two parts are built together, but they can meet apart: the body is loaded late,
+// maybe hours after the program started, and a rebuild meanwhile puts a newer body in
+// place. The number changes whenever what the parts hand each other changes. The name
+// of the body's start carries it, so that parts of different numbers never find each
+// other's start, and the facts carry it again for the body to check. A body that does
+// not match is not used: the preloaded part takes it as missing.
+inline constexpr unsigned kPreloadInterface = 2;
+inline constexpr const char* kBodyStartSymbol = "OVLShimBodyStart2";
 inline constexpr const char* kBodyRunSymbol = "OVLShimBodyRun";
 inline constexpr const char* kBodyKeepsEventSymbol = "OVLShimBodyKeepsEvent";
 
 enum class PreloadRole { App, Helper };
 
 struct PreloadFacts {
+    // First, where every version of the facts keeps it.
+    unsigned interface = kPreloadInterface;
     PreloadRole role = PreloadRole::Helper;
     // The implementation an entry point of the library stands in front of (see
     // RealFunction.h); the body's own lookups would find the preloaded part's.
@@ -35,10 +44,10 @@ struct PreloadFacts {
 };
 
 // The body's entry points, looked up by the names above: the first takes the facts
-// (the body keeps the pointer), the second starts what the app's process runs from
-// then on (the lock's watch), the third is the key filter of a locked copy and the
+// (the body keeps the pointer) and answers whether the body can work with them, the second starts what the
+// app's process runs from then on (the lock's watch), the third is the key filter of a locked copy and the
 // sign that the app shows a window (xcb_generic_event_t*: whether to keep it from the app).
-using BodyStart = void (*)(const PreloadFacts*);
+using BodyStart = bool (*)(const PreloadFacts*);
 using BodyRun = void (*)();
 using BodyKeepsEvent = bool (*)(void*);
 

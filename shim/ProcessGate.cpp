@@ -1,13 +1,18 @@
 #include "ProcessGate.h"
 
-#include <algorithm>
+#include "BareCalls.h"
+
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <sys/auxv.h>
 #include <unistd.h>
+
+// Bound when the library is loaded, not at its first call: the loader's lazy binding
+// would run at the start of every program of a copy, on a stack frame large enough to
+// touch a stack page the program itself never does.
+extern "C" unsigned long getauxval(unsigned long type) noexcept __attribute__((noplt));
 
 namespace ovl::shim {
 
@@ -15,9 +20,10 @@ namespace {
 
 std::string_view fileNameOf(std::string_view path)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string_view::npos)
-        path.remove_prefix(slash + 1);
+    std::size_t start = path.size();
+    while (start > 0 && path[start - 1] != '/')
+        --start;
+    path.remove_prefix(start);
     return path;
 }
 
@@ -26,14 +32,14 @@ std::string_view resolved(const char* path, char (&buffer)[PATH_MAX])
 {
     if (!path || !realpath(path, buffer))
         return {};
-    return buffer;
+    return std::string_view(buffer, bare::length(buffer));
 }
 
 std::optional<pid_t> pidFrom(const char* text)
 {
     if (!text || !*text)
         return std::nullopt;
-    const std::string_view value(text);
+    const std::string_view value(text, bare::length(text));
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), pid);
     if (error != std::errc() || end != value.data() + value.size() || pid <= 0)
@@ -45,32 +51,45 @@ bool namesThisProgram(const char* executableNamed, std::string_view ownProgram)
 {
     if (!executableNamed || !*executableNamed || ownProgram.empty())
         return false;
-    const std::string_view named(executableNamed);
+    const std::string_view named(executableNamed, bare::length(executableNamed));
     // A bare name stands for a program whose folder is not known in advance (a mounted image).
-    if (named.find('/') == std::string_view::npos)
-        return fileNameOf(ownProgram) == named;
+    if (fileNameOf(named).size() == named.size())
+        return bare::same(fileNameOf(ownProgram), named);
     // The program's own path needs no resolving: it came resolved from the kernel.
-    if (named == ownProgram)
+    if (bare::same(named, ownProgram))
         return true;
     char buffer[PATH_MAX];
     const std::string_view target = resolved(executableNamed, buffer);
-    return !target.empty() && target == ownProgram;
+    return !target.empty() && bare::same(target, ownProgram);
+}
+
+} // namespace
+
+namespace {
+
+// Programs that only set the scene and exec the next one in the same process. Texts
+// in place rather than pointers, which the loader would have to relocate.
+constexpr char kHandOver[][8] = {"sh",   "bash", "dash", "zsh",   "ksh",
+                                 "mksh", "env",  "nice", "nohup", "ionice"};
+
+bool handsOverByName(std::string_view program)
+{
+    const std::string_view name = fileNameOf(program);
+    for (const char* handOver : kHandOver)
+        if (bare::same(name, std::string_view(handOver, bare::length(handOver))))
+            return true;
+    return false;
 }
 
 } // namespace
 
 bool passesThrough(const ProcessFacts& facts)
 {
-    // Programs that only set the scene and exec the next one in the same process.
-    static constexpr std::string_view kHandOver[] = {"sh",   "bash", "dash", "zsh",   "ksh",
-                                                     "mksh", "env",  "nice", "nohup", "ionice"};
-    const std::string_view name = fileNameOf(facts.ownProgram);
-    for (std::string_view program : kHandOver)
-        if (name == program)
-            return true;
+    if (handsOverByName(facts.ownProgram))
+        return true;
     // The kernel runs a script by exec'ing its interpreter: the file exec'd is then
     // the script, not the program that runs.
-    return !facts.startedFile.empty() && facts.startedFile != facts.ownProgram;
+    return !facts.startedFile.empty() && !bare::same(facts.startedFile, facts.ownProgram);
 }
 
 ProcessRole roleOf(const ProcessFacts& facts)
@@ -94,57 +113,82 @@ ProcessRole roleOf(const ProcessFacts& facts)
 ProcessFacts ownProcessFacts(ProcessTexts& texts)
 {
     ProcessFacts facts;
-    const ssize_t length = readlink("/proc/self/exe", texts.ownProgram, sizeof texts.ownProgram - 1);
+    facts.executableNamed = bare::environmentValue("OVL_EXEC");
+    facts.pid = bare::processID();
+    facts.launcherPid = pidFrom(bare::environmentValue(kLauncherPidVariable));
+    facts.appPid = pidFrom(bare::environmentValue(kAppPidVariable));
+    // A program the app started is a helper whatever it runs: no need to ask what.
+    if (facts.appPid && *facts.appPid != facts.pid)
+        return facts;
+    const long length = bare::readLink("/proc/self/exe", texts.ownProgram, sizeof texts.ownProgram - 1);
     if (length > 0)
         facts.ownProgram = std::string_view(texts.ownProgram, static_cast<std::size_t>(length));
+    // A shell or env hands over whatever file it was started as.
+    if (facts.ownProgram.empty() || handsOverByName(facts.ownProgram))
+        return facts;
     // Usually the file exec'd is the program, named by its resolved path: then there
     // is nothing to resolve.
     const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    if (started && !facts.ownProgram.empty() && facts.ownProgram == started)
+    if (started && bare::same(facts.ownProgram, std::string_view(started, bare::length(started))))
         facts.startedFile = facts.ownProgram;
     else
         facts.startedFile = resolved(started, texts.startedFile);
-    facts.executableNamed = getenv("OVL_EXEC");
-    facts.pid = getpid();
-    facts.launcherPid = pidFrom(getenv(kLauncherPidVariable));
-    facts.appPid = pidFrom(getenv(kAppPidVariable));
     return facts;
 }
 
 namespace {
 
-// The variable's entry, and room for the environment with it added: setenv would
-// start the allocator in every program of a copy, at a cost that shows in the start of
-// the smallest ones. A larger environment takes setenv's way.
-// Together, so that a small environment and the entry share one page.
-struct AppEnvironment {
-    char appPid[48]{};
-    char* entries[1024]{};
-};
-constinit AppEnvironment gApp;
+// `name=number`, at `at`; the end of the text written (its terminating zero included).
+char* writeEntry(char* at, std::string_view name, long number)
+{
+    bare::copy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '=';
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < 24);
+    while (count > 0)
+        *at++ = digits[--count];
+    *at++ = '\0';
+    return at;
+}
 
 } // namespace
 
-void markAsApp()
+std::size_t markAsApp(pid_t pid, std::span<char> room)
 {
-    const int length =
-        std::snprintf(gApp.appPid, sizeof gApp.appPid, "%s=%d", kAppPidVariable, static_cast<int>(getpid()));
     const std::string_view name(kAppPidVariable);
+    // The entry first, then (when the variable is new) the list of entries with it.
+    const std::size_t entrySize = (name.size() + 24 + alignof(char*)) & ~(alignof(char*) - 1);
+    if (room.size() < entrySize) {
+        char text[24];
+        *writeEntry(text, "", pid) = '\0';
+        setenv(kAppPidVariable, text + 1, 1);
+        return 0;
+    }
+    char* entry = room.data();
+    writeEntry(entry, name, pid);
+    if (char** present = bare::environmentEntry(name)) {
+        *present = entry;
+        return entrySize;
+    }
     std::size_t count = 0;
-    for (char** entry = environ; entry && *entry; ++entry, ++count) {
-        if (std::string_view(*entry).starts_with(name) && (*entry)[name.size()] == '=') {
-            *entry = gApp.appPid;
-            return;
-        }
+    for (char** e = environ; e && *e; ++e)
+        ++count;
+    if ((room.size() - entrySize) / sizeof(char*) < count + 2) {
+        setenv(kAppPidVariable, entry + name.size() + 1, 1);
+        return entrySize;
     }
-    if (length <= 0 || count + 2 > std::size(gApp.entries)) {
-        setenv(kAppPidVariable, gApp.appPid + name.size() + 1, 1);
-        return;
-    }
-    std::copy(environ, environ + count, gApp.entries);
-    gApp.entries[count] = gApp.appPid;
-    gApp.entries[count + 1] = nullptr;
-    environ = gApp.entries;
+    auto** entries = reinterpret_cast<char**>(room.data() + entrySize);
+    for (std::size_t i = 0; i < count; ++i)
+        entries[i] = environ[i];
+    entries[count] = entry;
+    entries[count + 1] = nullptr;
+    environ = entries;
+    return entrySize + (count + 2) * sizeof(char*);
 }
 
 } // namespace ovl::shim

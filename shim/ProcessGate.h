@@ -8,7 +8,9 @@
 // nothing else of the library acts there.
 
 #include <climits>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <sys/types.h>
 
@@ -37,21 +39,27 @@ ProcessRole roleOf(const ProcessFacts& facts);
 bool passesThrough(const ProcessFacts& facts);
 
 // Room for the paths of ownProcessFacts: it allocates nothing, so the part of the
-// library every program loads can decide its role without the C++ runtime.
+// library every program loads can decide its role without the C++ runtime. Left
+// unwritten until used: clearing it would touch stack pages a small program never does.
 struct ProcessTexts {
-    char ownProgram[PATH_MAX]{};
-    char startedFile[PATH_MAX]{};
+    char ownProgram[PATH_MAX];
+    char startedFile[PATH_MAX];
 };
 
-// The facts of this process, read from the kernel and the environment.
+// The facts of this process, read from the kernel and the environment; for a program
+// the app started, only what the environment says (that alone makes it a helper).
 ProcessFacts ownProcessFacts(ProcessTexts& texts);
 
 // The variables that carry the launch's process ids.
 inline constexpr const char* kLauncherPidVariable = "OVL_LAUNCHER_PID";
 inline constexpr const char* kAppPidVariable = "OVL_APP_PID";
 
-// Marks this process as the app for every program it starts.
-void markAsApp();
+// Marks this process (`pid`) as the app for every program it starts. The environment with the
+// mark is made in `room` (aligned for pointers, and lasting as long as the process):
+// setenv would start the allocator in every program of a copy, at a cost that shows in
+// the start of the smallest ones. What does not fit takes setenv's way. The bytes of
+// the room used.
+std::size_t markAsApp(pid_t pid, std::span<char> room);
 
 // Whether `pid` runs a program this process started as the app (or one those started):
 // they keep its process id in their environment, and may run the app's own program.

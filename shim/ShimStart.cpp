@@ -86,13 +86,16 @@ void start(const PreloadFacts& facts)
 
 } // namespace ovl::shim
 
-extern "C" __attribute__((visibility("default"))) void OVLShimBodyStart(const ovl::shim::PreloadFacts* facts)
+extern "C" __attribute__((visibility("default"))) bool OVLShimBodyStart2(const ovl::shim::PreloadFacts* facts)
 {
+    if (!facts || facts->interface != ovl::shim::kPreloadInterface)
+        return false;
     try {
         ovl::shim::start(*facts);
     } catch (...) {
         // Set-up ends quietly; what was set stays set.
     }
+    return true;
 }
 
 // The windows (strip, title tag, lock covers) and the lock's messages are watched from

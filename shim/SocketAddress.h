@@ -7,6 +7,8 @@
 // Sockets of the desktop (the display, the buses, sound, the keyring and the like) are
 // left alone before anything else is looked at.
 
+#include "BareCalls.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -49,19 +51,22 @@ inline constexpr std::string_view kDesktopSockets[] = {".X11-unix/",
                                                        "kdeinit5__"};
 
 // The part of `path` after one of the folders where apps keep their sockets; nothing
-// when it lies elsewhere.
+// when it lies elsewhere. (Every connection a program of a copy makes asks, the
+// display's and the buses' included: libc's string functions are left out, see
+// BareCalls.h.)
 inline std::optional<std::string_view> insideSocketFolder(std::string_view path)
 {
-    for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"})
-        if (const char* folder = getenv(variable); folder && *folder) {
-            std::string_view base(folder);
+    for (const std::string_view variable : {std::string_view("XDG_RUNTIME_DIR"), std::string_view("TMPDIR")})
+        if (const char* folder = bare::environmentValue(variable); folder && *folder) {
+            std::string_view base(folder, bare::length(folder));
             while (base.size() > 1 && base.back() == '/')
                 base.remove_suffix(1);
-            if (path.size() > base.size() + 1 && path.starts_with(base) && path[base.size()] == '/')
+            if (path.size() > base.size() + 1 && bare::startsWith(path, base) && path[base.size()] == '/')
                 return after(path, base.size() + 1);
         }
-    for (const std::string_view base : {"/tmp/", "/var/tmp/", "/dev/shm/"})
-        if (path.size() > base.size() && path.starts_with(base))
+    for (const std::string_view base :
+         {std::string_view("/tmp/"), std::string_view("/var/tmp/"), std::string_view("/dev/shm/")})
+        if (path.size() > base.size() && bare::startsWith(path, base))
             return after(path, base.size());
     return std::nullopt;
 }
@@ -69,7 +74,7 @@ inline std::optional<std::string_view> insideSocketFolder(std::string_view path)
 inline bool isDesktopSocket(std::string_view name)
 {
     for (const std::string_view prefix : kDesktopSockets)
-        if (name.starts_with(prefix))
+        if (bare::startsWith(name, prefix))
             return true;
     return false;
 }
@@ -81,8 +86,12 @@ inline std::string_view addressOf(const sockaddr_un* address, socklen_t length)
     if (length <= offset)
         return {};
     std::string_view text(address->sun_path, length - offset);
-    if (!text.empty() && text.front() != '\0')
-        return std::string_view(text.data(), strnlen(text.data(), text.size()));
+    if (!text.empty() && text.front() != '\0') {
+        std::size_t size = 0;
+        while (size < text.size() && text[size] != '\0')
+            ++size;
+        return std::string_view(text.data(), size);
+    }
     // Many programs give an abstract name the whole socket address, padded with zero
     // bytes: the name is read without them, so that its Space's form still fits.
     while (text.size() > 1 && text.back() == '\0')
@@ -103,7 +112,7 @@ inline std::string_view appSocketAddress(const sockaddr* address, socklen_t leng
     // An abstract name is read as the path it usually spells.
     const std::string_view path = given.front() == '\0' ? after(given, 1) : given;
     std::string_view name = path;
-    if (path.starts_with('/')) {
+    if (!path.empty() && path.front() == '/') {
         const auto inside = insideSocketFolder(path);
         if (!inside)
             return {};

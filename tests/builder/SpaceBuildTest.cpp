@@ -319,19 +319,32 @@ TEST_F(SpaceBuildTest, ChromiumCopyGetsItsDataFolderArguments)
     EXPECT_NE(probe.environment["HOME"], (spaceFolderURL(space) / "Home").string());
 }
 
+// A library without its body beside it would stop the copy's app at its start: such a
+// build leaves it out as well, and says why.
 TEST_F(SpaceBuildTest, WithoutTheLibraryTheCopyRunsWithoutIt)
 {
     const Space space = sampleSpace();
-    for (const auto& shim :
-         {std::optional<fs::path>(), std::optional<fs::path>(m_env.root() / "absent.so")}) {
+    const fs::path withoutBody =
+        m_env.writeFile("alone/libOVLShim.so", readFile(platform::runtimeLibraryFile()));
+    const struct {
+        std::optional<fs::path> shim;
+        const char* logged;
+    } cases[] = {
+        {std::nullopt, "Helper library missing; title bar labels and muting are off for this build"},
+        {m_env.root() / "absent.so",
+         "Helper library missing; title bar labels and muting are off for this build"},
+        {withoutBody,
+         "Helper library incomplete (libOVLShimBody.so missing); title bar labels and muting are off "
+         "for this build"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shim ? c.shim->string() : "no library");
         BuildPlan buildPlan = plan(space);
-        buildPlan.shim = shim;
+        buildPlan.shim = c.shim;
         buildPlan.baseIcon.reset();
         const BuildInfo info = build(buildPlan);
         const auto texts = logTexts(space);
-        EXPECT_NE(std::find(texts.begin(), texts.end(),
-                            "Helper library missing; title bar labels and muting are off for this build"),
-                  texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.logged), texts.end());
         EXPECT_FALSE(fs::exists(fs::path(info.bundlePath) / "Contents/Frameworks/libOVLShim.so"));
         EXPECT_FALSE(fs::exists(fs::path(info.bundlePath) / "Contents/Resources/OmbrivelIcon.icns"));
         ProbeReport probe = launch(info.bundlePath);
@@ -391,6 +404,8 @@ TEST_F(SpaceBuildTest, CopiesShareOneKeptLibraryThatARebuildRenews)
 
     const fs::path updated =
         m_env.writeFile("update/libOVLShim.so", readFile(platform::runtimeLibraryFile()) + "1");
+    m_env.writeFile("update/libOVLShimBody.so",
+                    readFile(platform::runtimeLibraryFile().parent_path() / "libOVLShimBody.so"));
     BuildPlan updatedPlan = plan(work);
     updatedPlan.shim = updated;
     work.build = build(updatedPlan);

@@ -1,10 +1,13 @@
 #include "GTestSupport.h"
 #include "SpaceCopy.h"
 
+#include "shim/PreloadFacts.h"
+
 #include "builder/SpaceBuilder.h"
 #include "platform/Environment.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace ovl;
@@ -144,6 +147,103 @@ TEST_F(LibraryStartTest, OnlyALockedCopyIsWatchedBeforeItTalksToX)
             EXPECT_EQ(footprint.sockets, 0u);
         EXPECT_TRUE(probe->running());
     }
+}
+
+// Every program of a copy loads the library, so its start must cost a program as little
+// as it can: it binds no function of libc as it starts (each would be a symbol lookup
+// and pages of libc touched); what it reads of libc is bound when it is loaded.
+TEST_F(LibraryStartTest, AProgramsStartBindsNothingOfLibcForTheLibrary)
+{
+    SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    copy.setLock(R"({"enabled":false})");
+    copy.extraEnvironment["LD_DEBUG"] = "bindings";
+    const fs::path trueProgram = fs::exists("/usr/bin/true") ? "/usr/bin/true" : "/bin/true";
+    for (const char* appPid : {"", "1"}) {
+        SCOPED_TRACE(*appPid ? "a program the app started" : "the app");
+        copy.extraEnvironment["OVL_APP_PID"] = appPid;
+        const auto result = copy.run(trueProgram, {});
+        ASSERT_EQ(result.status, 0) << result.output;
+        std::set<std::string> bound;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);) {
+            // "binding file <path> [0] to <path> [0]: normal symbol `<name>' [<version>]"
+            const auto from = line.find("binding file "), to = line.find(" [0] to "),
+                       symbol = line.find("symbol `");
+            if (from == std::string::npos || to == std::string::npos || symbol == std::string::npos ||
+                !line.substr(0, to).ends_with("/libOVLShim.so"))
+                continue;
+            bound.insert(line.substr(symbol + 8, line.find('\'', symbol + 8) - symbol - 8));
+        }
+        EXPECT_EQ(bound, (std::set<std::string>{"__cxa_finalize", "environ", "getauxval"})) << result.output;
+    }
+}
+
+// The copy's app does not run without the library's body, nor with a body of another
+// version (a rebuild can put one in place while the copy runs, and the body is loaded
+// late): its keyring, its single-instance names and its lock would be the original's.
+// A program the app starts goes on without it, as it would without the library.
+TEST_F(LibraryStartTest, TheAppDoesNotRunWithoutABodyThatMatches)
+{
+    const struct {
+        const char* what;
+        std::optional<fs::path> body;
+    } cases[] = {{"no body", std::nullopt}, {"a body of an earlier version", fs::path(OVL_EARLIER_BODY)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+        copy.setLock(R"({"enabled":false})");
+        const fs::path body = copy.frameworks() / shim::kBodyFileName;
+        fs::remove(body);
+        if (c.body)
+            fs::copy_file(*c.body, body);
+        const auto app = copy.run(kProbe, {"app", "com.example.Probe", "0"});
+        EXPECT_NE(app.status, 0) << app.output;
+        EXPECT_NE(app.output.find("this copy's runtime library is incomplete"), std::string::npos)
+            << app.output;
+        EXPECT_EQ(app.output.find("registered"), std::string::npos) << app.output;
+
+        copy.extraEnvironment["OVL_APP_PID"] = "1"; // started by an app that is not this program
+        const auto helper = copy.run(kProbe, {"app", "com.example.Probe", "0"});
+        EXPECT_EQ(helper.status, 0) << helper.output;
+        EXPECT_NE(helper.output.find("registered com.example.Probe "), std::string::npos) << helper.output;
+        for (const auto& output : {app.output, helper.output})
+            EXPECT_EQ(output.find("the earlier body"), std::string::npos) << output;
+    }
+}
+
+// A program of a copy may fork while another of its threads loads the body: the child
+// loads the body itself rather than wait for a thread it does not have.
+TEST_F(LibraryStartTest, AChildForkedWhileTheBodyLoadsGetsThrough)
+{
+    SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    copy.setLock(R"({"enabled":false})");
+    fs::copy_file(OVL_WAITING_BODY, copy.frameworks() / shim::kBodyFileName,
+                  fs::copy_options::overwrite_existing);
+    const fs::path gate = m_env.root() / "gate";
+    copy.extraEnvironment["OVL_TEST_BODY_GATE"] = gate.string();
+    const auto result = copy.run(kProbe, {"fork-while-loading"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(fs::exists(gate.string() + ".loading")) << "the body was loading when the probe forked";
+    EXPECT_NE(result.output.find("child through"), std::string::npos) << result.output;
+}
+
+// Another library's constructor may run before the library's own and reach one of its
+// entry points: the library starts there, so that the call (here the app binding its
+// socket) is already the copy's.
+TEST_F(LibraryStartTest, AnEntryPointReachedBeforeTheLibrarysStartStartsIt)
+{
+    SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+    copy.setLock(R"({"enabled":false})");
+    const fs::path socket = m_env.root() / "early.sock";
+    // Preloaded after the library, so that its constructor runs first.
+    copy.extraEnvironment["LD_PRELOAD"] = std::string("libOVLShim.so ") + OVL_EARLY_BIND;
+    copy.extraEnvironment["OVL_TEST_EARLY_SOCKET"] = socket.string();
+    copy.extraEnvironment["OVL_TEST_EARLY_PROGRAM"] = fs::path(kProbe).filename().string();
+    copy.extraEnvironment["OVL_GROUPS"] = "1";
+    const auto result = copy.run(kProbe, {"idle", "0"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(fs::exists(socket.string() + ".ovl-3f2504e0")) << "bound in the Space";
+    EXPECT_FALSE(fs::exists(socket)) << "not at the original's address";
 }
 
 // What the app starts keeps the library, so that its notifications are muted with the

@@ -1,8 +1,11 @@
 #include "ChildProcess.h"
 #include "GTestSupport.h"
 
+#include "shim/PreloadFacts.h"
+
 #include "platform/ProgramFiles.h"
 
+#include <dlfcn.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -79,7 +82,7 @@ const std::vector<std::string> kExported = {
 // body's own start.
 std::vector<std::string> bodyExports()
 {
-    std::vector<std::string> exported = {"OVLShimBodyKeepsEvent", "OVLShimBodyRun", "OVLShimBodyStart"};
+    std::vector<std::string> exported = {"OVLShimBodyKeepsEvent", "OVLShimBodyRun", "OVLShimBodyStart2"};
     for (const std::string& name : kExported)
         if (name != "OVLShimStart" && !name.starts_with("xcb_"))
             exported.push_back(name);
@@ -136,6 +139,22 @@ TEST(ShimLibraryTest, ExportsOnlyItsEntryPointsAndNoCxxRuntime)
     auto preloaded = test::runCommand({"readelf", "-S", "-W", platform::runtimeLibraryFile().string()});
     ASSERT_EQ(preloaded.status, 0) << preloaded.output;
     EXPECT_EQ(preloaded.output.find(".gcc_except_table"), std::string::npos) << preloaded.output;
+}
+
+// The body takes only the facts of the preloaded part it was built with; the preloaded
+// part then takes it as missing (LibraryStartTest shows what follows).
+TEST(ShimLibraryTest, TheBodyStartsOnlyWithFactsOfItsOwnInterface)
+{
+    void* body = dlopen(bodyFile().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(body, nullptr) << dlerror();
+    const auto start = reinterpret_cast<shim::BodyStart>(dlsym(body, shim::kBodyStartSymbol));
+    ASSERT_NE(start, nullptr);
+    shim::PreloadFacts facts;
+    facts.spaceID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+    facts.interface = shim::kPreloadInterface + 1;
+    EXPECT_FALSE(start(&facts));
+    facts.interface = shim::kPreloadInterface;
+    EXPECT_TRUE(start(&facts));
 }
 
 // Copies live in folders whose names have blanks; the loader must still take the

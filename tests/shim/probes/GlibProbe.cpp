@@ -46,11 +46,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
+#include <csignal>
 #include <dlfcn.h>
 #include <glib-unix.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -461,6 +465,45 @@ int claimIdentity(const char* id, const char* seconds)
     return 0;
 }
 
+// Forks while another thread loads the library's body: the test's stand-in body waits in
+// its start until the gate file (OVL_TEST_BODY_GATE) exists, and says when it is there
+// with "<gate>.loading". The child then calls an entry point whose work is in the body;
+// it must get through ("child through", or "child stuck" after 10 s).
+int forkWhileLoading()
+{
+    const char* gate = std::getenv("OVL_TEST_BODY_GATE");
+    if (!gate)
+        return 64;
+    const std::string loading = std::string(gate) + ".loading";
+    std::thread loader(
+        [] { g_object_unref(g_application_new("com.example.Probe", G_APPLICATION_DEFAULT_FLAGS)); });
+    struct stat status {};
+    for (int i = 0; i < 1000 && ::stat(loading.c_str(), &status) != 0; ++i)
+        g_usleep(10'000);
+    const pid_t child = fork();
+    if (child == 0) {
+        GApplication* app = g_application_new("com.example.Probe", G_APPLICATION_DEFAULT_FLAGS);
+        _exit(app ? 0 : 3);
+    }
+    int childStatus = 0;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = waitpid(child, &childStatus, WNOHANG) == child;
+        if (!ended)
+            g_usleep(10'000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &childStatus, 0);
+    }
+    std::printf(ended && WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0 ? "child through\n"
+                                                                                 : "child stuck\n");
+    if (std::FILE* opened = std::fopen(gate, "w"))
+        std::fclose(opened);
+    loader.join();
+    return 0;
+}
+
 void filesOpened(GApplication*, GFile** files, gint count, const gchar*, gpointer)
 {
     for (gint i = 0; i < count; ++i) {
@@ -754,6 +797,8 @@ int main(int argc, char** argv)
         return notifyCallAsync(arg(1));
     if (command == "notify-gnotification")
         return notifyGNotification(arg(1));
+    if (command == "fork-while-loading")
+        return forkWhileLoading();
     lookUpSecret();
     if (command == "bus")
         return fixedBusName(arg(1), arg(2));

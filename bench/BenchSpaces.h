@@ -35,7 +35,7 @@ inline std::vector<Space> makeSpaces(int count)
         space.folderName = "App-Space-" + std::to_string(i);
         space.cliSlug = "space-" + std::to_string(i);
         space.build = BuildInfo{"/Applications/Ombrivel/App.app", "1.2.3|123|1700000000|4096", "1.2.3",
-                                Date(std::chrono::seconds(1700000500)), SpaceBuilder::recipe};
+                                Date(std::chrono::seconds(1700000500)), SpaceBuilder::kCurrentRecipe};
         if (i % 4 == 0) {
             space.lock = SpaceLock();
             space.lock->method = SpaceLock::Method::Pin;

@@ -72,7 +72,7 @@ std::vector<Space> dozen()
             i % 3 == 0 ? std::nullopt : std::optional<Date>(currentDate() - std::chrono::hours(i * 5));
     }
     spaces[0].hotKey = KeyCombo{18, 0x900, "1"};
-    spaces[1].mutedUntil = distantFuture;
+    spaces[1].mutedUntil = kDistantFuture;
     spaces[2].lock = SpaceLock{};
     spaces[2].lock->enabled = true;
     spaces[3].build->sourceStamp = "old";

@@ -154,7 +154,7 @@ void AppCatalog::refresh()
 
 void AppCatalog::refreshIfStale()
 {
-    if (!m_lastScan || m_clock() - *m_lastScan >= staleAfter || m_apps.empty())
+    if (!m_lastScan || m_clock() - *m_lastScan >= kStaleAfter || m_apps.empty())
         refresh();
 }
 
@@ -186,7 +186,7 @@ std::vector<AppInfo> AppCatalog::popular() const
     for (const auto& app : m_apps)
         byID.emplace(app.bundleID, &app);
     std::vector<AppInfo> out;
-    for (const auto id : popularBundleIDs) {
+    for (const auto id : kPopularBundleIDs) {
         const auto found = byID.find(id);
         if (found != byID.end() && found->second->support.kind() != SupportLevel::Kind::unsupported)
             out.push_back(*found->second);

@@ -45,7 +45,7 @@ public:
     };
 
     // The well-known apps shown first, in this order, when installed.
-    static constexpr std::array<std::string_view, 23> popularBundleIDs = {
+    static constexpr std::array<std::string_view, 23> kPopularBundleIDs = {
         "com.anthropic.claudefordesktop",
         "com.openai.codex",
         "com.openai.chat",
@@ -72,7 +72,7 @@ public:
     };
 
     // A scan older than this is refreshed when a view asks.
-    static constexpr std::chrono::seconds staleAfter{60};
+    static constexpr std::chrono::seconds kStaleAfter{60};
 
     explicit AppCatalog(QObject* parent = nullptr);
     AppCatalog(Locations locations, Clock clock, QObject* parent = nullptr);

@@ -163,9 +163,9 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
     const fs::path& bundle = app.url;
     if (auto reason = info.stringValue(DesktopApps::kUnsupportedKey))
         return SupportLevel::unsupported(*reason);
-    if (app.bundleID.starts_with(AppInspector::spaceBundleIDPrefix))
+    if (app.bundleID.starts_with(AppInspector::kSpaceBundleIDPrefix))
         return SupportLevel::unsupported("This is already a Space. Duplicate it from Ombrivel instead.");
-    if (app.bundleID == AppInspector::ownBundleID)
+    if (app.bundleID == AppInspector::kOwnBundleID)
         return SupportLevel::unsupported("That\u2019s Ombrivel itself.");
     if (app.bundleID.starts_with("com.apple.") || bundle.string().starts_with("/System/"))
         return SupportLevel::unsupported(kAppleReason);
@@ -180,7 +180,7 @@ SupportLevel supportLevel(const AppInfo& app, const PropertyListDocument& info, 
     // elsewhere, so such a bundle counts as damaged too.
     if (!platform::isContainedFileName(app.executableName) ||
         !isExecutableFile(bundle / "Contents" / "MacOS" / app.executableName))
-        return SupportLevel::unsupported(AppInspector::damagedReason);
+        return SupportLevel::unsupported(AppInspector::kDamagedReason);
     if (app.engine == AppEngine::Native)
         if (auto reason = info.stringValue(DesktopApps::kLimitedKey))
             return SupportLevel::beta(*reason);

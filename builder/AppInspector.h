@@ -34,11 +34,11 @@ public:
 
     // Why an app whose program file is missing, or named outside Contents/MacOS,
     // cannot be copied.
-    static constexpr const char* damagedReason = "This app looks damaged: its program file is missing.";
+    static constexpr const char* kDamagedReason = "This app looks damaged: its program file is missing.";
 
     // Ombrivel's own bundle identifier and the prefix of every Space copy's.
-    static constexpr std::string_view ownBundleID = "com.quillfen.Ombrivel";
-    static constexpr std::string_view spaceBundleIDPrefix = "com.quillfen.Ombrivel.space";
+    static constexpr std::string_view kOwnBundleID = "com.quillfen.Ombrivel";
+    static constexpr std::string_view kSpaceBundleIDPrefix = "com.quillfen.Ombrivel.space";
 
     // Throws InspectError when `bundle` is not named X.app or its Info.plist cannot be
     // read as a dictionary; every other problem shows in the result's support level.

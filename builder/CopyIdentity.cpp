@@ -60,18 +60,18 @@ std::string oneLine(std::string text)
 std::string handOffLines(const Space& space)
 {
     const std::string tickets = shellQuoted((spaceFolderURL(space) / kTicketPrefix).string() + "XXXXXXXX");
-    std::string lines = "if [ -z \"${" + std::string(startedByOmbrivelVariable) +
+    std::string lines = "if [ -z \"${" + std::string(kStartedByOmbrivelVariable) +
                         ":-}\" ] && command -v busctl >/dev/null 2>&1 &&\n";
     lines += "  ticket=$(mktemp " + tickets + " 2>/dev/null); then\n";
-    lines += "  if busctl --user --auto-start=no --timeout=10 -- call " + std::string(handOffService) + " " +
-             handOffObject + " " + handOffInterface + " " + handOffMethod + " sassss " +
+    lines += "  if busctl --user --auto-start=no --timeout=10 -- call " + std::string(kHandOffService) + " " +
+             kHandOffObject + " " + kHandOffInterface + " " + kHandOffMethod + " sassss " +
              shellQuoted(space.id.toString()) +
              " \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" \"${ticket##*/}\" "
              ">/dev/null 2>&1; then\n";
     lines += "    exit 0\n  fi\n";
     lines += "  rm -- \"$ticket\" 2>/dev/null || exit 0\n";
     lines += "fi\n";
-    lines += "unset " + std::string(startedByOmbrivelVariable) + "\n";
+    lines += "unset " + std::string(kStartedByOmbrivelVariable) + "\n";
     return lines;
 }
 
@@ -125,7 +125,7 @@ PropertyListDocument editInfoPlist(PropertyListDocument info, const Space& space
     info.setValue("OVLSpaceName", space.name);
     info.setValue("OVLSourceBundleID", space.source.bundleID);
     info.setValue("OVLSourcePath", space.source.path);
-    info.setValue("OVLRecipe", recipe);
+    info.setValue("OVLRecipe", kCurrentRecipe);
     return info;
 }
 
@@ -210,7 +210,7 @@ EnvironmentPairs commandLineEnvironment(const Space& space)
         {"OMBRIX_SLUG", space.cliSlug},
         {"OMBRIX_COLOR", "#" + space.colorHex},
     };
-    for (const auto& [folder, variable] : commandLineToolFolders)
+    for (const auto& [folder, variable] : kCommandLineToolFolders)
         pairs.emplace_back(variable, (slugFolder / folder).string());
     return pairs;
 }
@@ -255,11 +255,11 @@ AppStart appStart(const std::string& program, const std::string& frameworks)
         // The runtime library starts its work only in the process of this program.
         .programVariables = {{"OVL_EXEC", program}},
         .iconFile = frameworks + "/../Resources/OmbrivelIcon.icns",
-        .libraryFile = frameworks + "/" + runtimeLibraryFileName,
+        .libraryFile = frameworks + "/" + kRuntimeLibraryFileName,
         // The loader splits LD_PRELOAD at blanks, which every copy's path holds: the
         // library is preloaded by its bare name and found through the library path.
         .libraryVariables = {{"LD_LIBRARY_PATH", frameworks, ':'},
-                             {"LD_PRELOAD", runtimeLibraryFileName, ' '}},
+                             {"LD_PRELOAD", kRuntimeLibraryFileName, ' '}},
     };
 }
 
@@ -279,10 +279,10 @@ std::string launcherScript(const Space& space, const CopyProgram& program)
     const AppStart start = appStart(executable, frameworksFolder("$HERE"));
     // Kept through every exec: the library comes alive in the first program of this
     // process that is no wrapper, whatever the wrappers call it.
-    script += "export " + std::string(launcherPidVariable) + "=$$\n";
+    script += "export " + std::string(kLauncherPidVariable) + "=$$\n";
     for (const auto& [variable, value] : start.programVariables)
         script += "export " + variable + "=" + value + "\n";
-    script += "export " + std::string(iconVariable) + "=\"" + start.iconFile + "\"\n";
+    script += "export " + std::string(kIconVariable) + "=\"" + start.iconFile + "\"\n";
     script += "if [ -f \"" + start.libraryFile + "\" ]; then\n";
     for (const auto& list : start.libraryVariables)
         script += "  export " + list.variable + "=\"" + list.entry + "${" + list.variable + ":+" +

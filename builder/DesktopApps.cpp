@@ -182,7 +182,7 @@ std::optional<DesktopApp> readEntry(const std::string& id, const fs::path& file)
         return std::nullopt;
     if (entry->booleanValue(kGroup, "NoDisplay") == true || entry->booleanValue(kGroup, "Hidden") == true)
         return std::nullopt;
-    if (id == kOwnDesktopID || id.starts_with(AppInspector::spaceBundleIDPrefix) ||
+    if (id == kOwnDesktopID || id.starts_with(AppInspector::kSpaceBundleIDPrefix) ||
         entry->value(kGroup, "X-Ombrivel-BundlePath"))
         return std::nullopt;
     const auto name = entry->value(kGroup, "Name");

@@ -112,7 +112,7 @@ bool touchesNeverCopiedName(const Rule& rule)
 {
     for (const std::string* path : {&rule.from, &rule.to})
         for (const std::string& piece : splitPath(*path))
-            if (std::find(neverCopied.begin(), neverCopied.end(), piece) != neverCopied.end())
+            if (std::find(kNeverCopied.begin(), kNeverCopied.end(), piece) != kNeverCopied.end())
                 return true;
     return false;
 }

@@ -43,7 +43,7 @@ enum class Kind {
     theme,
 };
 
-inline constexpr std::array<Kind, 13> allKinds = {
+inline constexpr std::array<Kind, 13> kAllKinds = {
     Kind::skills,      Kind::agents,   Kind::commands, Kind::outputStyles, Kind::prompts,
     Kind::extensions,  Kind::plugins,  Kind::hooks,    Kind::snippets,     Kind::instructions,
     Kind::keybindings, Kind::settings, Kind::theme,
@@ -143,21 +143,21 @@ struct Report {
 // ---- The fixed tables ----
 
 // Names no rule path may contain: logins, histories, sessions and browser state.
-inline constexpr std::array<std::string_view, 18> neverCopied = {
+inline constexpr std::array<std::string_view, 18> kNeverCopied = {
     ".credentials.json", "projects",    "todos",         "shell-snapshots", "statsig",
     "history.jsonl",     "sessions",    "ide",           "auth.json",       "log",
     "hosts.yml",         "Cookies",     "Local Storage", "IndexedDB",       "Session Storage",
     "Network",           "Preferences", "Local State",
 };
-inline constexpr std::array<std::string_view, 11> sensitiveWords = {
+inline constexpr std::array<std::string_view, 11> kSensitiveWords = {
     "token",  "oauth",      "auth",     "session", "cookie", "key",
     "secret", "credential", "password", "account", "userid",
 };
-inline constexpr std::array<std::string_view, 6> loginKeys = {
+inline constexpr std::array<std::string_view, 6> kLoginKeys = {
     "apiKeyHelper",      "awsAuthRefresh",   "awsCredentialExport",
     "otelHeadersHelper", "forceLoginMethod", "forceLoginOrgUUID",
 };
-inline constexpr std::array<std::string_view, 16> claudeStateKeys = {
+inline constexpr std::array<std::string_view, 16> kClaudeStateKeys = {
     "theme",
     "editorMode",
     "preferredNotifChannel",
@@ -175,10 +175,10 @@ inline constexpr std::array<std::string_view, 16> claudeStateKeys = {
     "shiftEnterKeyBindingInstalled",
     "optionAsMetaKeyInstalled",
 };
-inline constexpr std::array<std::string_view, 2> onboardingKeys = {"hasCompletedOnboarding",
-                                                                   "lastOnboardingVersion"};
-inline constexpr std::array<std::string_view, 4> desktopPreferenceKeys = {"locale", "userThemeMode",
-                                                                          "darkMode", "theme"};
+inline constexpr std::array<std::string_view, 2> kOnboardingKeys = {"hasCompletedOnboarding",
+                                                                    "lastOnboardingVersion"};
+inline constexpr std::array<std::string_view, 4> kDesktopPreferenceKeys = {"locale", "userThemeMode",
+                                                                           "darkMode", "theme"};
 
 // The app table, by the original app's bundle identifier.
 const std::map<std::string, AppProfile, std::less<>>& appProfiles();

@@ -140,9 +140,9 @@ std::string phrase(Kind kind, const std::map<Kind, int>& counts)
 
 std::optional<Kind> kindFromRawValue(int value)
 {
-    if (value < 0 || value >= static_cast<int>(allKinds.size()))
+    if (value < 0 || value >= static_cast<int>(kAllKinds.size()))
         return std::nullopt;
-    return allKinds[static_cast<std::size_t>(value)];
+    return kAllKinds[static_cast<std::size_t>(value)];
 }
 
 fs::path Origin::resolvedConfigHome() const
@@ -220,13 +220,13 @@ bool isSensitive(std::string_view key)
     // Case folding rather than lower-casing under the user's locale, where "USERID"
     // would not become "userid".
     const std::string folded = unicode::fold(key, {.caseInsensitive = true, .diacriticInsensitive = false});
-    return std::any_of(sensitiveWords.begin(), sensitiveWords.end(),
+    return std::any_of(kSensitiveWords.begin(), kSensitiveWords.end(),
                        [&](std::string_view word) { return folded.find(word) != std::string::npos; });
 }
 
 JsonValue filterClaudeCodeSettings(const JsonValue& object)
 {
-    JsonValue out = withOnlyKeys(object, [](const std::string& key) { return !contains(loginKeys, key); });
+    JsonValue out = withOnlyKeys(object, [](const std::string& key) { return !contains(kLoginKeys, key); });
     filterNestedObject(out, "env");
     return out;
 }
@@ -235,7 +235,7 @@ JsonValue filterClaudeState(const JsonValue& object)
 {
     const bool hasTheme = object.contains("theme");
     return withOnlyKeys(object, [&](const std::string& key) {
-        return contains(claudeStateKeys, key) || (hasTheme && contains(onboardingKeys, key));
+        return contains(kClaudeStateKeys, key) || (hasTheme && contains(kOnboardingKeys, key));
     });
 }
 
@@ -256,7 +256,7 @@ JsonValue filterDesktopConfig(const JsonValue& object)
 JsonValue filterDesktopPreferences(const JsonValue& object)
 {
     return withOnlyKeys(object, [](const std::string& key) {
-        return contains(desktopPreferenceKeys, key) && !isSensitive(key);
+        return contains(kDesktopPreferenceKeys, key) && !isSensitive(key);
     });
 }
 
@@ -301,7 +301,7 @@ std::string sourceLabel(std::string_view bundleID, AppEngine engine, std::string
 std::string summary(const std::map<Kind, int>& counts, const std::set<Kind>& kinds)
 {
     std::vector<std::string> phrases;
-    for (Kind kind : allKinds)
+    for (Kind kind : kAllKinds)
         if (kinds.contains(kind))
             phrases.push_back(phrase(kind, counts));
     if (phrases.empty())

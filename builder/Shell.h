@@ -65,7 +65,7 @@ public:
     // A tool that runs longer than this is stopped, with everything it started, so a
     // hung tool cannot hold a build for ever. The run then has the status of a
     // killed process (9) and its error ends in a line saying it was stopped.
-    static constexpr std::chrono::seconds defaultTimeout{300};
+    static constexpr std::chrono::seconds kDefaultTimeout{300};
 
     // Runs `tool` (an absolute path) with `arguments`. With `environment`, that is the
     // child's whole environment; without, the child inherits this process's. Standard
@@ -73,13 +73,13 @@ public:
     // output streams have ended; never call it on the main thread.
     static Result runSynchronously(const std::string& tool, const std::vector<std::string>& arguments,
                                    const std::optional<Environment>& environment = std::nullopt,
-                                   std::chrono::milliseconds timeout = defaultTimeout);
+                                   std::chrono::milliseconds timeout = kDefaultTimeout);
 
     // The same on a thread of its own; the future finishes with the result. Any number
     // of runs may be under way at once.
     static QFuture<Result> run(const std::string& tool, const std::vector<std::string>& arguments,
                                const std::optional<Environment>& environment = std::nullopt,
-                               std::chrono::milliseconds timeout = defaultTimeout);
+                               std::chrono::milliseconds timeout = kDefaultTimeout);
 
     // Runs `work` (a built-in stand-in of a tool) the way run() runs a child.
     static QFuture<Result> runInBackground(std::function<Result()> work);

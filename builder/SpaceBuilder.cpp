@@ -123,10 +123,10 @@ void copyStep(const BuildPlan& plan, const fs::path& staged, BuildLog& buildLog,
     const platform::CloneOutcome outcome = platform::cloneItem(plan.source.url, staged, &hashes);
     if (outcome.cloned) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-        log(buildLog, std::string(reflinkLogLine) + secondsText(elapsed.count()) + " s");
+        log(buildLog, std::string(kReflinkLogLine) + secondsText(elapsed.count()) + " s");
     } else {
         log(buildLog,
-            std::string(plainCopyLogLine) + platform::errorText(outcome.cloneErrno) + "); copying instead");
+            std::string(kPlainCopyLogLine) + platform::errorText(outcome.cloneErrno) + "); copying instead");
     }
 
     const Shell::Result cleared = tools.runSynchronously(SystemTool::xattr, {"-cr", staged.string()});
@@ -140,7 +140,7 @@ void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& build
     // reaches outside would start whatever lies there. Inspection marks such an app
     // damaged, but a Space of it may come from a registry all the same.
     if (!platform::isContainedFileName(plan.source.executableName))
-        throw BuildError(AppInspector::damagedReason, "");
+        throw BuildError(AppInspector::kDamagedReason, "");
     rewriteInfoPlist(staged, plan.space);
 
     const fs::path launcher = staged / "Contents/MacOS/OVLLauncher";
@@ -159,16 +159,16 @@ void identityStep(const BuildPlan& plan, const fs::path& staged, BuildLog& build
         log(buildLog, "Helper library missing; title bar labels and muting are off for this build");
         return;
     }
-    if (!fs::is_regular_file(plan.shim->parent_path() / runtimeBodyFileName, missing)) {
-        log(buildLog, std::string("Helper library incomplete (") + runtimeBodyFileName +
+    if (!fs::is_regular_file(plan.shim->parent_path() / kRuntimeBodyFileName, missing)) {
+        log(buildLog, std::string("Helper library incomplete (") + kRuntimeBodyFileName +
                           " missing); title bar labels and muting are off for this build");
         return;
     }
     const fs::path kept = keepRuntimeLibrary(*plan.shim);
     const fs::path frameworks = staged / "Contents/Frameworks";
     createFolder(frameworks);
-    fs::remove(frameworks / runtimeLibraryFileName, error);
-    fs::create_symlink(kept, frameworks / runtimeLibraryFileName, error);
+    fs::remove(frameworks / kRuntimeLibraryFileName, error);
+    fs::create_symlink(kept, frameworks / kRuntimeLibraryFileName, error);
     if (error)
         throw platform::FileError(error.value(), "Couldn\u2019t link the runtime library", frameworks);
 }
@@ -201,7 +201,7 @@ void iconStep(const BuildPlan& plan, const fs::path& staged,
 
 void signStep(const fs::path& staged, BuildLog& buildLog, const SystemTools& tools)
 {
-    const fs::path library = staged / "Contents/Frameworks" / runtimeLibraryFileName;
+    const fs::path library = staged / "Contents/Frameworks" / kRuntimeLibraryFileName;
     std::error_code error;
     if (fs::exists(library, error))
         tools.runSynchronously(SystemTool::codesign,
@@ -281,8 +281,8 @@ fs::path keepRuntimeFile(const fs::path& file, const char* name)
 fs::path keepRuntimeLibrary(const fs::path& library)
 {
     // The body first: a copy that starts meanwhile finds the body its library loads.
-    keepRuntimeFile(library.parent_path() / runtimeBodyFileName, runtimeBodyFileName);
-    return keepRuntimeFile(library, runtimeLibraryFileName);
+    keepRuntimeFile(library.parent_path() / kRuntimeBodyFileName, kRuntimeBodyFileName);
+    return keepRuntimeFile(library, kRuntimeLibraryFileName);
 }
 
 fs::path buildingFolder()
@@ -307,9 +307,9 @@ std::optional<CopyMethod> lastCopyMethod(const Uuid& spaceID)
         const auto stamp = line.find("] ");
         const std::string_view text =
             stamp == std::string::npos ? std::string_view() : std::string_view(line).substr(stamp + 2);
-        if (text.starts_with(reflinkLogLine))
+        if (text.starts_with(kReflinkLogLine))
             return CopyMethod::reflink;
-        if (text.starts_with(plainCopyLogLine))
+        if (text.starts_with(kPlainCopyLogLine))
             return CopyMethod::plainCopy;
     }
     return std::nullopt;
@@ -378,7 +378,7 @@ BuildInfo build(const BuildPlan& plan, const std::function<void(BuildStep)>& pro
         return BuildInfo{
             destination.string(), source.stamp, source.displayVersion(),
             std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()),
-            recipe};
+            kCurrentRecipe};
     } catch (const std::exception& error) {
         // BuildError, Shell::Failure, IconError and FileError all carry their
         // user-facing text as what().

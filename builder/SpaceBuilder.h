@@ -64,7 +64,7 @@ using EnvironmentPairs = std::vector<std::pair<std::string, std::string>>;
 namespace SpaceBuilder {
 
 // The recipe number written into every copy; a Space built by a lower one is outdated.
-inline constexpr std::int64_t recipe = 7;
+inline constexpr std::int64_t kCurrentRecipe = 7;
 
 // Builds the Space's copy from scratch and installs it in place of the previous one.
 // Blocking: runs on the caller's (background) thread, which is also where `progress`
@@ -82,8 +82,8 @@ enum class CopyMethod {
     reflink,   // the copy shares its blocks with the original
     plainCopy, // the file system makes no reflinks: the copy takes room of its own
 };
-inline constexpr std::string_view reflinkLogLine = "Copied as a reflink in ";
-inline constexpr std::string_view plainCopyLogLine = "No reflink on this file system (";
+inline constexpr std::string_view kReflinkLogLine = "Copied as a reflink in ";
+inline constexpr std::string_view kPlainCopyLogLine = "No reflink on this file system (";
 // How the last build of the Space copied its app, from its log file; nothing when
 // there is no log or that build ended before it copied.
 std::optional<CopyMethod> lastCopyMethod(const Uuid& spaceID);
@@ -113,7 +113,7 @@ void writeLockFile(const Space& space);
 
 // The command-line tools that get a folder of their own in each Space, and the
 // variable that points each tool at it.
-inline constexpr std::array<std::pair<const char*, const char*>, 3> commandLineToolFolders = {
+inline constexpr std::array<std::pair<const char*, const char*>, 3> kCommandLineToolFolders = {
     {{"claude", "CLAUDE_CONFIG_DIR"}, {"codex", "CODEX_HOME"}, {"gh", "GH_CONFIG_DIR"}}};
 
 // The copy's Info.plist edits, keeping key order and the document's format.
@@ -145,11 +145,11 @@ std::string shellQuoted(const std::string& text);
 
 // The runtime library's file name in a copy's Contents/Frameworks folder, where it is
 // a link to the one kept copy all copies share.
-inline constexpr const char* runtimeLibraryFileName = "libOVLShim.so";
+inline constexpr const char* kRuntimeLibraryFileName = "libOVLShim.so";
 // The library's body, which the library loads from beside the kept library (the link
 // in a copy's Frameworks folder leads there) when a copy first needs it. The library
 // is of no use without it: a copy's app does not run when its body is missing.
-inline constexpr const char* runtimeBodyFileName = "libOVLShimBody.so";
+inline constexpr const char* kRuntimeBodyFileName = "libOVLShimBody.so";
 // The support root's "Runtime" folder, which keeps that copy.
 std::filesystem::path runtimeFolder();
 // Keeps `library` and the body beside it as the runtime library all copies load,
@@ -171,18 +171,18 @@ struct PrependedVariable {
 };
 
 // The launcher's process id, exported by the launcher for the runtime library.
-inline constexpr const char* launcherPidVariable = "OVL_LAUNCHER_PID";
+inline constexpr const char* kLauncherPidVariable = "OVL_LAUNCHER_PID";
 // Set by Ombrivel for the launchers it starts itself: such a start is not handed to
 // it again. It only decides that; it is no proof of who started the copy.
-inline constexpr const char* startedByOmbrivelVariable = "OVL_STARTED_BY_OMBRIVEL";
+inline constexpr const char* kStartedByOmbrivelVariable = "OVL_STARTED_BY_OMBRIVEL";
 // Where a launcher started from the desktop hands its start to the running Ombrivel:
 // the method OpenCopyOnce(s space, as arguments, s startupID, s activationToken,
 // s ticket). Launchers written before tickets call OpenCopy, the same without one.
-inline constexpr const char* handOffService = "com.quillfen.Ombrivel";
-inline constexpr const char* handOffObject = "/com/quillfen/Ombrivel/Services";
-inline constexpr const char* handOffInterface = "com.quillfen.Ombrivel.Services";
-inline constexpr const char* handOffMethod = "OpenCopyOnce";
-inline constexpr const char* ticketlessHandOffMethod = "OpenCopy";
+inline constexpr const char* kHandOffService = "com.quillfen.Ombrivel";
+inline constexpr const char* kHandOffObject = "/com/quillfen/Ombrivel/Services";
+inline constexpr const char* kHandOffInterface = "com.quillfen.Ombrivel.Services";
+inline constexpr const char* kHandOffMethod = "OpenCopyOnce";
+inline constexpr const char* kTicketlessHandOffMethod = "OpenCopy";
 // A handed-off start carries a ticket: an empty file the launcher makes in the Space's
 // folder, named "hand-off-" and letters or digits. Whoever removes it starts the copy,
 // so a start Ombrivel takes too late for the launcher's wait runs once: by the launcher,
@@ -190,7 +190,7 @@ inline constexpr const char* ticketlessHandOffMethod = "OpenCopy";
 // ticket; false when it was gone or the name is not a ticket's (nothing is removed).
 bool takeHandOffTicket(const Space& space, std::string_view ticket);
 // The copy's badged icon, which the runtime library gives the copy's windows.
-inline constexpr const char* iconVariable = "OVL_ICON";
+inline constexpr const char* kIconVariable = "OVL_ICON";
 
 // What the launcher exports last, right before it execs the app's program: the
 // program the runtime library acts in, the copy's icon file, and, when the library

@@ -151,7 +151,7 @@ void prepareFolders(const Space& space)
     if (space.options.separateCommandLineTools) {
         const FolderHandle slugFolder = FolderHandle::openRoot(commandLineRootURL(), FolderAccess::OwnerOnly)
                                             .child(space.cliSlug, FolderAccess::OwnerOnly);
-        for (const auto& [folder, variable] : commandLineToolFolders)
+        for (const auto& [folder, variable] : kCommandLineToolFolders)
             slugFolder.child(folder, FolderAccess::OwnerOnly);
     }
 

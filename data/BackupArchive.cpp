@@ -158,7 +158,7 @@ bool holdsRealFolders(const fs::path& data, const fs::path& commandLine)
     for (const fs::path& folder : SpaceBuilder::madeSpaceFolders())
         if (!isMissingOrRealFolder(data / folder))
             return false;
-    for (const auto& [folder, variable] : SpaceBuilder::commandLineToolFolders)
+    for (const auto& [folder, variable] : SpaceBuilder::kCommandLineToolFolders)
         if (!isMissingOrRealFolder(commandLine / folder))
             return false;
     return true;

@@ -62,7 +62,7 @@ void BackupManager::duplicateData(const Space& original, const Space& copy)
         cloneOrCopy(cliFrom, cliTo);
     }
 
-    for (std::string_view mark : singleInstanceFiles) {
+    for (std::string_view mark : kSingleInstanceFiles) {
         std::error_code ignored;
         fs::remove(to / "Data" / mark, ignored);
     }
@@ -113,7 +113,7 @@ std::string BackupManager::makeFolderName(const Space& space, const std::vector<
         // The number always fits: a name at the length limit gives way to it.
         const std::string number = "-" + std::to_string(n);
         std::string candidate =
-            unicode::graphemePrefix(base, safeFileNameMaxCharacters, fileNameMaxBytes - number.size()) +
+            unicode::graphemePrefix(base, kSafeFileNameMaxCharacters, kFileNameMaxBytes - number.size()) +
             number;
         if (!isFolderNameTaken(candidate, taken))
             return candidate;
@@ -129,7 +129,7 @@ std::string BackupManager::makeCLISlug(const std::string& name, const std::vecto
             taken.insert(other.cliSlug);
 
     auto isFree = [&](const std::string& candidate) {
-        for (std::string_view reserved : reservedCLISlugs)
+        for (std::string_view reserved : kReservedCLISlugs)
             if (candidate == reserved)
                 return false;
         return taken.count(candidate) == 0;

@@ -29,10 +29,11 @@ public:
     // ---- Folders and names ----
 
     // Command-line slugs that would shadow a command of the ombrix tool.
-    static constexpr std::array<std::string_view, 5> reservedCLISlugs = {"open", "env", "list", "help", "ls"};
+    static constexpr std::array<std::string_view, 5> kReservedCLISlugs = {"open", "env", "list", "help",
+                                                                          "ls"};
     // The marks by which a Chromium or Electron app flags its profile as in use; a
     // duplicate must not inherit them or the copy refuses to start.
-    static constexpr std::array<std::string_view, 4> singleInstanceFiles = {
+    static constexpr std::array<std::string_view, 4> kSingleInstanceFiles = {
         "SingletonLock", "SingletonSocket", "SingletonCookie", "RunningChromeVersion"};
 
     // Copies a file or folder, sharing disk blocks with the source where the file

@@ -391,7 +391,7 @@ void addLineOnce(fs::path profile, std::string_view line)
             throw platform::FileError(error.value(), "Couldn\u2019t read", profile);
     }
     const std::string text = readFileIfPresent(profile).value_or("");
-    if (text.find(CommandLineTool::zprofileMarker) != std::string::npos)
+    if (text.find(CommandLineTool::kZprofileMarker) != std::string::npos)
         return;
     createFolder(profile.parent_path());
     platform::writeFileAtomically(profile, text + std::string(line));
@@ -419,7 +419,7 @@ bool CommandLineTool::isLocalBinOnPath(std::chrono::milliseconds timeout)
 
 void CommandLineTool::addToZprofile()
 {
-    addLineOnce(platform::homeFolder() / ".zprofile", zprofileLine);
+    addLineOnce(platform::homeFolder() / ".zprofile", kZprofileLine);
 }
 
 fs::path CommandLineTool::profileURL(const std::string& shell)
@@ -445,7 +445,7 @@ std::string CommandLineTool::profileLine(const std::string& shell)
     if (shellName(shell) == "fish")
         return "\ncontains -- $HOME/.local/bin $PATH; or set -gx PATH $HOME/.local/bin $PATH"
                "  # added by Ombrivel for the ombrix command\n";
-    return std::string(zprofileLine);
+    return std::string(kZprofileLine);
 }
 
 fs::path CommandLineTool::addToProfile()

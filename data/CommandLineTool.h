@@ -78,9 +78,9 @@ public:
     static bool isLocalBinOnPath(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // The line that puts ~/.local/bin on the PATH, and its mark.
-    static constexpr std::string_view zprofileLine =
+    static constexpr std::string_view kZprofileLine =
         "\nexport PATH=\"$HOME/.local/bin:$PATH\"  # added by Ombrivel for the ombrix command\n";
-    static constexpr std::string_view zprofileMarker = "added by Ombrivel";
+    static constexpr std::string_view kZprofileMarker = "added by Ombrivel";
     // Appends the line to ~/.zprofile unless the mark is there. A profile that exists
     // but cannot be read is an error rather than empty, and a linked profile is
     // appended to where it lies. Throws platform::FileError.

@@ -18,8 +18,8 @@ namespace ovl {
 // here fails: what cannot be read counts as nothing, what cannot be removed stays.
 struct StorageReport {
     enum class Kind { cookies, sessions, localStorage, cache, settings, other };
-    static constexpr std::array<Kind, 6> allKinds = {Kind::cookies, Kind::sessions, Kind::localStorage,
-                                                     Kind::cache,   Kind::settings, Kind::other};
+    static constexpr std::array<Kind, 6> kAllKinds = {Kind::cookies, Kind::sessions, Kind::localStorage,
+                                                      Kind::cache,   Kind::settings, Kind::other};
     static std::string_view rawValue(Kind kind);
     static std::optional<Kind> kindFromRawValue(std::string_view text);
 

@@ -6,12 +6,12 @@ namespace ovl {
 
 std::string_view rawValue(AppEngine engine)
 {
-    return appEngineTexts[std::size_t(engine)];
+    return kAppEngineTexts[std::size_t(engine)];
 }
 
 std::optional<AppEngine> appEngineFromRawValue(std::string_view text)
 {
-    return enumFromRawValue<AppEngine>(appEngineTexts, text);
+    return enumFromRawValue<AppEngine>(kAppEngineTexts, text);
 }
 
 } // namespace ovl

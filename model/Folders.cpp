@@ -121,7 +121,7 @@ std::string slug(std::string_view text)
     bool separated = false;
     for (char32_t c : unicode::scalars(folded)) {
         // Long enough: a name of any length must still give a folder name.
-        if (out.size() == slugMaxCharacters)
+        if (out.size() == kSlugMaxCharacters)
             break;
         const bool asciiAlnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
         if (asciiAlnum) {
@@ -139,7 +139,7 @@ std::string slug(std::string_view text)
 
 bool isPlainFolderName(std::string_view name)
 {
-    return platform::isContainedFileName(name) && name.size() <= fileNameMaxBytes &&
+    return platform::isContainedFileName(name) && name.size() <= kFileNameMaxBytes &&
            std::none_of(name.begin(), name.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
@@ -155,7 +155,7 @@ std::string safeFileName(std::string_view text)
             c = '-';
     name = unicode::trimWhitespaceAndNewlines(name);
     name.erase(0, std::min(name.find_first_not_of('.'), name.size()));
-    name = unicode::graphemePrefix(name, safeFileNameMaxCharacters, safeFileNameMaxBytes);
+    name = unicode::graphemePrefix(name, kSafeFileNameMaxCharacters, kSafeFileNameMaxBytes);
     return name.empty() ? "Space" : name;
 }
 

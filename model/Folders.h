@@ -70,10 +70,10 @@ bool isPlainFolderName(std::string_view name);
 // enough in UTF-8 that the name with ".app" fits a file name; "Space" when empty.
 std::string safeFileName(std::string_view text);
 
-inline constexpr std::size_t safeFileNameMaxCharacters = 120;
+inline constexpr std::size_t kSafeFileNameMaxCharacters = 120;
 // File names hold at most 255 bytes; ".app" takes four of them.
-inline constexpr std::size_t fileNameMaxBytes = 255;
-inline constexpr std::size_t safeFileNameMaxBytes = fileNameMaxBytes - 4;
-inline constexpr std::size_t slugMaxCharacters = safeFileNameMaxCharacters;
+inline constexpr std::size_t kFileNameMaxBytes = 255;
+inline constexpr std::size_t kSafeFileNameMaxBytes = kFileNameMaxBytes - 4;
+inline constexpr std::size_t kSlugMaxCharacters = kSafeFileNameMaxCharacters;
 
 } // namespace ovl

@@ -158,10 +158,10 @@ std::optional<LinuxKey> linuxKeyForX11KeyCode(std::uint32_t x11KeyCode)
 std::span<const LinuxModifier> linuxModifiers()
 {
     static constexpr std::array<LinuxModifier, 4> kModifiers = {{
-        {KeyCombo::cmdKey, ControlMask, "Ctrl"},
-        {KeyCombo::optionKey, Mod1Mask, "Alt"},
-        {KeyCombo::shiftKey, ShiftMask, "Shift"},
-        {KeyCombo::controlKey, Mod4Mask, "Super"},
+        {KeyCombo::kCmdKey, ControlMask, "Ctrl"},
+        {KeyCombo::kOptionKey, Mod1Mask, "Alt"},
+        {KeyCombo::kShiftKey, ShiftMask, "Shift"},
+        {KeyCombo::kControlKey, Mod4Mask, "Super"},
     }};
     return kModifiers;
 }

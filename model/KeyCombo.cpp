@@ -59,26 +59,26 @@ KeyCombo KeyCombo::fromJson(const Json& value, const CodingPath& path)
 
 std::optional<KeyCombo> KeyCombo::fromEvent(const KeyEvent& event)
 {
-    const auto& fKeys = functionKeyCodes;
+    const auto& fKeys = kFunctionKeyCodes;
     const bool functionKey = std::find(fKeys.begin(), fKeys.end(), event.keyCode) != fKeys.end();
     const std::uint32_t held = event.modifiers;
     if (!functionKey && !(held & (KeyEvent::Control | KeyEvent::Option | KeyEvent::Command)))
         return std::nullopt;
     std::uint32_t mask = 0;
     if (held & KeyEvent::Command)
-        mask |= cmdKey;
+        mask |= kCmdKey;
     if (held & KeyEvent::Option)
-        mask |= optionKey;
+        mask |= kOptionKey;
     if (held & KeyEvent::Control)
-        mask |= controlKey;
+        mask |= kControlKey;
     if (held & KeyEvent::Shift)
-        mask |= shiftKey;
+        mask |= kShiftKey;
     return KeyCombo{event.keyCode, mask, labelFor(event.keyCode, event.charactersIgnoringModifiers)};
 }
 
 std::string KeyCombo::labelFor(std::uint32_t keyCode, const std::optional<std::string>& characters)
 {
-    const auto& fKeys = functionKeyCodes;
+    const auto& fKeys = kFunctionKeyCodes;
     if (auto it = std::find(fKeys.begin(), fKeys.end(), keyCode); it != fKeys.end())
         return "F" + std::to_string(it - fKeys.begin() + 1);
     for (const auto& [code, label] : kNamedKeyLabels)

@@ -31,10 +31,10 @@ struct KeyEvent {
 // A global keyboard shortcut. Stored with the Mac key code and the Carbon modifier
 // mask it was recorded with, whatever the keyboard, and the label fixed at recording.
 struct KeyCombo {
-    static constexpr std::uint32_t cmdKey = 0x100;
-    static constexpr std::uint32_t shiftKey = 0x200;
-    static constexpr std::uint32_t optionKey = 0x800;
-    static constexpr std::uint32_t controlKey = 0x1000;
+    static constexpr std::uint32_t kCmdKey = 0x100;
+    static constexpr std::uint32_t kShiftKey = 0x200;
+    static constexpr std::uint32_t kOptionKey = 0x800;
+    static constexpr std::uint32_t kControlKey = 0x1000;
 
     std::uint32_t keyCode = 0;
     std::uint32_t carbonModifiers = 0;
@@ -67,7 +67,7 @@ struct KeyCombo {
     static std::string joined(const std::vector<std::string>& caps);
 
     // Key codes of F1 to F20, in order.
-    static constexpr std::array<std::uint32_t, 20> functionKeyCodes = {
+    static constexpr std::array<std::uint32_t, 20> kFunctionKeyCodes = {
         122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
 };
 

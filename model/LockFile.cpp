@@ -20,7 +20,7 @@ bool ownedWithMode(const struct stat& info, mode_t type, mode_t mode)
 
 void writeLockFile(const platform::FolderHandle& spaceFolder, const SpaceLock& lock)
 {
-    platform::writeFileAtomicallyWithMode(spaceFolder, lockFileName, SpaceLock::lockFileData(lock), 0600);
+    platform::writeFileAtomicallyWithMode(spaceFolder, kLockFileName, SpaceLock::lockFileData(lock), 0600);
 }
 
 bool lockFileHolds(const std::filesystem::path& spaceFolder, const SpaceLock& lock)
@@ -28,7 +28,7 @@ bool lockFileHolds(const std::filesystem::path& spaceFolder, const SpaceLock& lo
     struct stat info {};
     if (::lstat(spaceFolder.c_str(), &info) != 0 || !ownedWithMode(info, S_IFDIR, 0700))
         return false;
-    const int fd = ::open((spaceFolder / lockFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open((spaceFolder / kLockFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     const std::string expected = SpaceLock::lockFileData(lock);

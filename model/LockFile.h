@@ -19,6 +19,6 @@ void writeLockFile(const platform::FolderHandle& spaceFolder, const SpaceLock& l
 // start of Ombrivel needs where nothing changed, instead of writing every file anew.
 bool lockFileHolds(const std::filesystem::path& spaceFolder, const SpaceLock& lock);
 
-inline constexpr const char* lockFileName = "lock.json";
+inline constexpr const char* kLockFileName = "lock.json";
 
 } // namespace ovl

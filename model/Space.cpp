@@ -49,7 +49,7 @@ Space Space::fromJson(const Json& value, const CodingPath& path)
     space.showsRing = reader.boolean("showsRing");
     space.source = SourceApp::fromJson(reader.require("source"), reader.pathTo("source"));
     space.engine = decodeRawValue<AppEngine>(reader.require("engine"), reader.pathTo("engine"),
-                                             appEngineTexts, "AppEngine");
+                                             kAppEngineTexts, "AppEngine");
     space.options = IsolationOptions::fromJson(reader.require("options"), reader.pathTo("options"));
     space.launchAtLogin = reader.boolean("launchAtLogin");
     if (const Json* hotKey = reader.find("hotKey"))
@@ -83,7 +83,7 @@ std::string Space::shortIDOf(const Uuid& id)
 
 std::string Space::copyBundleIDOf(const Uuid& id)
 {
-    return std::string(copyBundleIDPrefix) + "." + shortIDOf(id);
+    return std::string(kCopyBundleIDPrefix) + "." + shortIDOf(id);
 }
 
 std::string Space::displayName() const

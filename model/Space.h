@@ -56,7 +56,7 @@ struct Space {
 };
 
 // The prefix every copy's bundle identifier begins with.
-inline constexpr std::string_view copyBundleIDPrefix = "com.quillfen.Ombrivel.space";
+inline constexpr std::string_view kCopyBundleIDPrefix = "com.quillfen.Ombrivel.space";
 
 std::size_t hashValue(const Space& space);
 

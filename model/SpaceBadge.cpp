@@ -35,7 +35,7 @@ SpaceBadge SpaceBadge::fromJson(const Json& value, const CodingPath& path)
     JsonObjectReader reader(value, path, "SpaceBadge");
     std::optional<Kind> found;
     int count = 0;
-    for (Kind kind : allKinds) {
+    for (Kind kind : kAllKinds) {
         if (value.contains(std::string(rawValue(kind)))) {
             found = kind;
             ++count;

@@ -14,7 +14,7 @@ namespace ovl {
 // emoji, or nothing. Stored as an object with one key naming the case.
 struct SpaceBadge {
     enum class Kind { Letter, Emoji, None };
-    static constexpr std::array<Kind, 3> allKinds = {Kind::Letter, Kind::Emoji, Kind::None};
+    static constexpr std::array<Kind, 3> kAllKinds = {Kind::Letter, Kind::Emoji, Kind::None};
     static std::string_view rawValue(Kind kind);
     static std::optional<Kind> kindFromRawValue(std::string_view text);
 

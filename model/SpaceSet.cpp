@@ -139,7 +139,7 @@ std::vector<Uuid> SetFocus::stillMutedIDs(const std::vector<Space>& spaces) cons
     std::vector<Uuid> still;
     for (const Uuid& id : mutedIDs) {
         auto it = std::find_if(spaces.begin(), spaces.end(), [&](const Space& s) { return s.id == id; });
-        if (it != spaces.end() && it->mutedUntil == distantFuture)
+        if (it != spaces.end() && it->mutedUntil == kDistantFuture)
             still.push_back(id);
     }
     return still;

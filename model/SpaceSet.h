@@ -20,7 +20,7 @@ namespace ovl {
 struct SpaceSet {
     // What a focus on the Set does to the Spaces outside it.
     enum class Others { Keep, Mute, Quit };
-    static constexpr std::array<Others, 3> allOthers = {Others::Keep, Others::Mute, Others::Quit};
+    static constexpr std::array<Others, 3> kAllOthers = {Others::Keep, Others::Mute, Others::Quit};
     static std::string_view rawValue(Others others);
     static std::optional<Others> othersFromRawValue(std::string_view text);
 

@@ -12,10 +12,10 @@ namespace ovl {
 // ("org.gnome.Terminal.desktop") or as "$TERMINAL": earlier versions read any value
 // they do not know as the standard terminal, so going back loses nothing but the choice.
 struct TerminalApp {
-    static constexpr std::string_view standardID = "terminal";
-    static constexpr std::string_view environmentID = "$TERMINAL";
+    static constexpr std::string_view kStandardID = "terminal";
+    static constexpr std::string_view kEnvironmentID = "$TERMINAL";
 
-    std::string id{standardID};
+    std::string id{kStandardID};
 
     static TerminalApp standard() { return {}; }
     static TerminalApp fromRawValue(std::string_view text)
@@ -25,7 +25,7 @@ struct TerminalApp {
         return {std::string(text)};
     }
     std::string_view rawValue() const { return id; }
-    bool isStandard() const { return id == standardID; }
+    bool isStandard() const { return id == kStandardID; }
 
     friend bool operator==(const TerminalApp&, const TerminalApp&) = default;
 };

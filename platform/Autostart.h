@@ -21,7 +21,7 @@ public:
     static std::filesystem::path entryFile();
 
     // The argument that tells a start at login.
-    static constexpr const char* loginItemArgument = "--login-item";
+    static constexpr const char* kLoginItemArgument = "--login-item";
 
     // `program` is the executable the entry starts (the running Ombrivel).
     static Status status(const std::filesystem::path& program);

@@ -10,10 +10,10 @@
 // the file.
 namespace ovl::platform::OutputLog {
 
-// The file never grows past sizeLimit bytes: when it would, it keeps about the last
-// keptAfterTrim bytes, from a line break on.
-inline constexpr std::size_t sizeLimit = 1024 * 1024;
-inline constexpr std::size_t keptAfterTrim = 256 * 1024;
+// The file never grows past kSizeLimit bytes: when it would, it keeps about the last
+// kKeptAfterTrim bytes, from a line break on.
+inline constexpr std::size_t kSizeLimit = 1024 * 1024;
+inline constexpr std::size_t kKeptAfterTrim = 256 * 1024;
 
 // The program that keeps such a log (ombrivel-output-log FILE, reading its standard
 // input), beside the runtime library.

@@ -9,9 +9,9 @@
 namespace ovl::platform {
 
 // The variable a Space's launcher exports; every process of the copy inherits it.
-inline constexpr std::string_view spaceIdVariable = "OVL_SPACE_ID";
+inline constexpr std::string_view kSpaceIdVariable = "OVL_SPACE_ID";
 // The Space's folder, which the launcher exports beside the id.
-inline constexpr std::string_view spaceRootVariable = "OVL_SPACE_ROOT";
+inline constexpr std::string_view kSpaceRootVariable = "OVL_SPACE_ROOT";
 
 // The top process of one running copy of a Space.
 struct SpaceProcess {

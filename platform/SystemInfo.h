@@ -24,13 +24,13 @@ std::optional<std::string> operatingSystemName(const std::filesystem::path& osRe
 // vendor's /usr/lib/os-release.
 std::filesystem::path systemOsReleaseFile();
 // Where the firmware's description of the machine (DMI) is published.
-inline constexpr const char* systemDMIFolder = "/sys/class/dmi/id";
+inline constexpr const char* kSystemDMIFolder = "/sys/class/dmi/id";
 
 // The machine's model as its firmware gives it: the maker (sys_vendor) and the
 // product name (product_name) of a DMI folder, the maker left out when the product
 // name starts with it. Each file is read up to its first zero byte, without the
 // trailing line break. Nothing when there is no product name.
-std::optional<std::string> hardwareModelName(const std::filesystem::path& dmiFolder = systemDMIFolder);
+std::optional<std::string> hardwareModelName(const std::filesystem::path& dmiFolder = kSystemDMIFolder);
 
 // The running kernel as uname(2) names it ("Linux 6.1.0-18-amd64").
 std::string kernelName();

@@ -89,7 +89,7 @@ std::optional<LinkRouter::Route> LinkRouter::Route::fromJson(std::string_view te
 LinkRouter::LinkRouter(QObject* parent) : LinkRouter(currentDate, parent) {}
 
 LinkRouter::LinkRouter(Clock clock, QObject* parent)
-    : QObject(parent), m_clock(std::move(clock)), m_defaults(Preferences::defaultsDomain)
+    : QObject(parent), m_clock(std::move(clock)), m_defaults(Preferences::kDefaultsDomain)
 {
     auto stored = m_defaults.value(kDefaultsKey);
     const auto* data = stored ? stored->as<platform::PropertyData>() : nullptr;
@@ -135,7 +135,7 @@ void LinkRouter::lend(const Space& space, const std::vector<std::string>& scheme
 
     const Date now = m_clock();
     // Kept inside what the clock can count; a lending of no time ends at the next chance.
-    const std::int64_t room = std::chrono::duration_cast<std::chrono::minutes>(distantFuture - now).count();
+    const std::int64_t room = std::chrono::duration_cast<std::chrono::minutes>(kDistantFuture - now).count();
     const Date until = now + std::chrono::minutes(std::clamp<std::int64_t>(minutes, 0, room));
     setRoute(Route{space.id, schemes, space.source.bundleID, until});
     persistRoute();
@@ -167,7 +167,7 @@ void LinkRouter::reclaimSchemes(const AppInfo& app)
         if (!handler)
             continue;
         auto handlerID = SchemeDefaults::bundleIdentifierOf(*handler);
-        if (!handlerID || !handlerID->starts_with(copyBundleIDPrefix))
+        if (!handlerID || !handlerID->starts_with(kCopyBundleIDPrefix))
             continue;
         try {
             SchemeDefaults::setDefaultApplication(app.url, scheme);

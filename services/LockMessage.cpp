@@ -16,18 +16,18 @@ QString nameOf(std::string_view name)
 
 bool postLockNow(const QString& object)
 {
-    return platform::postDistributedNotification(nameOf(SpaceLock::lockNowNotification), object);
+    return platform::postDistributedNotification(nameOf(SpaceLock::kLockNowNotification), object);
 }
 
 bool postLockQuery()
 {
-    return platform::postDistributedNotification(nameOf(SpaceLock::lockQueryNotification), QString());
+    return platform::postDistributedNotification(nameOf(SpaceLock::kLockQueryNotification), QString());
 }
 
 bool observeLockStates(QObject* context,
                        std::function<void(const QString& state, std::optional<pid_t> sender)> handler)
 {
-    return platform::observeDistributedNotification(nameOf(SpaceLock::lockStateNotification), context,
+    return platform::observeDistributedNotification(nameOf(SpaceLock::kLockStateNotification), context,
                                                     std::move(handler));
 }
 

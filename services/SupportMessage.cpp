@@ -79,7 +79,7 @@ bool isValidEmailAddress(const QString& text)
 
 std::optional<QString> rememberedSupportEmail()
 {
-    const auto value = platform::DefaultsStore(Preferences::defaultsDomain).value(kSupportEmailDefaultsKey);
+    const auto value = platform::DefaultsStore(Preferences::kDefaultsDomain).value(kSupportEmailDefaultsKey);
     const auto* text = value ? value->as<std::string>() : nullptr;
     if (!text)
         return std::nullopt;
@@ -89,7 +89,7 @@ std::optional<QString> rememberedSupportEmail()
 void rememberSupportEmail(const QString& address)
 {
     try {
-        platform::DefaultsStore(Preferences::defaultsDomain)
+        platform::DefaultsStore(Preferences::kDefaultsDomain)
             .setValue(kSupportEmailDefaultsKey, address.toStdString());
     } catch (const platform::FileError&) {
     }

@@ -42,7 +42,7 @@ struct SupportRequest {
         // folder given (the system's own unless a test says otherwise), the kernel and
         // this process's session environment.
         static Diagnostics current(const std::filesystem::path& osRelease = platform::systemOsReleaseFile(),
-                                   const std::filesystem::path& dmiFolder = platform::systemDMIFolder);
+                                   const std::filesystem::path& dmiFolder = platform::kSystemDMIFolder);
         // One line for people: "Ombrivel 1.4 (27) · Debian GNU/Linux 12 (bookworm) ·
         // Linux 6.1.0-18-amd64 · GNOME on Wayland · <model> · en_US"; "Linux <version>"
         // when the system gives no name; empty parts left out.
@@ -69,7 +69,7 @@ struct SupportRequest {
 QString osVersionText(QStringView versionID);
 
 // The machine's model name; "Unknown model" when the DMI folder does not say.
-QString hardwareModel(const std::filesystem::path& dmiFolder = platform::systemDMIFolder);
+QString hardwareModel(const std::filesystem::path& dmiFolder = platform::kSystemDMIFolder);
 
 // "<desktop> on <display server>", or whichever of the two is known.
 QString sessionText(const platform::SessionDisplay& session);

@@ -20,7 +20,7 @@ using platform::PropertyDate;
 
 std::optional<QDateTime> storedLastCheck()
 {
-    auto value = platform::DefaultsStore(Preferences::defaultsDomain).value(UpdateChecker::kDefaultsKey);
+    auto value = platform::DefaultsStore(Preferences::kDefaultsDomain).value(UpdateChecker::kDefaultsKey);
     const auto* date = value ? value->as<PropertyDate>() : nullptr;
     if (!date)
         return std::nullopt;
@@ -33,7 +33,7 @@ void storeLastCheck(const QDateTime& date)
 {
     const PropertyDate stored{std::chrono::milliseconds(date.toMSecsSinceEpoch())};
     try {
-        platform::DefaultsStore(Preferences::defaultsDomain).setValue(UpdateChecker::kDefaultsKey, stored);
+        platform::DefaultsStore(Preferences::kDefaultsDomain).setValue(UpdateChecker::kDefaultsKey, stored);
     } catch (const platform::FileError&) {
         // The next launch then checks once more than it needed to; nothing is lost.
     }

@@ -34,7 +34,7 @@ namespace ovl {
 
 bool launchedAsLoginItem(const QStringList& arguments, bool loginItemEnabled, std::optional<double> uptime)
 {
-    if (arguments.contains(QLatin1String(platform::Autostart::loginItemArgument)))
+    if (arguments.contains(QLatin1String(platform::Autostart::kLoginItemArgument)))
         return true;
     // A desktop that starts the login item without its argument still starts it
     // soon after the system came up.
@@ -157,7 +157,7 @@ private:
         services.showMain = [&windows] { windows.showMain(); };
         services.openSpace = [&state](const Space& space) { state.openSpace(space.id); };
         services.quitSpace = [&state](const Space& space) {
-            state.quitSpace(space.id, AppState::quitTimeout);
+            state.quitSpace(space.id, AppState::kQuitTimeout);
         };
         SpaceSwitcherController& switcher = SpaceSwitcherController::shared();
         switcher.setServices(std::move(services));

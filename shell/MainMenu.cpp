@@ -20,12 +20,9 @@ namespace ovl {
 
 namespace {
 
+// The keys that texts name come from ui/foundation's KeyNames, so a text and its menu
+// item never disagree.
 using Handler = std::function<void()>;
-
-// Command is Control here. The keys texts name come from ui/foundation's KeyNames,
-// so a text and its menu item never disagree.
-constexpr auto kCtrl = Qt::CTRL;
-constexpr auto kShift = Qt::SHIFT;
 
 void add(QMenu& menu, const QString& title, const QKeySequence& key, Handler handler)
 {
@@ -51,11 +48,12 @@ void addFileMenu(QMenuBar& bar, MenuActions& actions)
     WindowManager& windows = actions.windows();
     add(menu, QStringLiteral("New Space\u2026"), QKeySequence(keys::newSpace()),
         [&windows] { windows.newSpace(std::nullopt, std::nullopt, std::nullopt); });
-    add(menu, QStringLiteral("Restore from Backup\u2026"), kCtrl | Qt::Key_O,
+    add(menu, QStringLiteral("Restore from Backup\u2026"), Qt::CTRL | Qt::Key_O,
         [&actions] { restoreBackupAction(actions.actionContext()); });
     menu.addSeparator();
     menu.addAction(StandardMenuItem::windowCommand(
-        QStringLiteral("Close Window"), kCtrl | Qt::Key_W, [](QWidget& window) { window.close(); }, &menu));
+        QStringLiteral("Close Window"), Qt::CTRL | Qt::Key_W, [](QWidget& window) { window.close(); },
+        &menu));
     // Linux desktops put Quit last in File; there is no application menu to hold it.
     menu.addAction(new StandardMenuItem(
         QStringLiteral("Quit"), QKeySequence(keys::quit()), [] { return true; },
@@ -68,18 +66,18 @@ void addEditMenu(QMenuBar& bar, MenuActions& actions)
     const auto focus = [&menu](const QString& title, const QKeySequence& key, const char* slot) {
         menu.addAction(StandardMenuItem::focusCommand(title, key, slot, &menu));
     };
-    focus(QStringLiteral("Undo"), kCtrl | Qt::Key_Z, "undo()");
-    focus(QStringLiteral("Redo"), kCtrl | kShift | Qt::Key_Z, "redo()");
+    focus(QStringLiteral("Undo"), Qt::CTRL | Qt::Key_Z, "undo()");
+    focus(QStringLiteral("Redo"), Qt::CTRL | Qt::SHIFT | Qt::Key_Z, "redo()");
     menu.addSeparator();
-    focus(QStringLiteral("Cut"), kCtrl | Qt::Key_X, "cut()");
-    focus(QStringLiteral("Copy"), kCtrl | Qt::Key_C, "copy()");
-    focus(QStringLiteral("Paste"), kCtrl | Qt::Key_V, "paste()");
-    focus(QStringLiteral("Select All"), kCtrl | Qt::Key_A, "selectAll()");
+    focus(QStringLiteral("Cut"), Qt::CTRL | Qt::Key_X, "cut()");
+    focus(QStringLiteral("Copy"), Qt::CTRL | Qt::Key_C, "copy()");
+    focus(QStringLiteral("Paste"), Qt::CTRL | Qt::Key_V, "paste()");
+    focus(QStringLiteral("Select All"), Qt::CTRL | Qt::Key_A, "selectAll()");
     menu.addSeparator();
-    add(menu, QStringLiteral("Find\u2026"), kCtrl | Qt::Key_F, [&actions] { actions.focusSearch(); });
+    add(menu, QStringLiteral("Find\u2026"), Qt::CTRL | Qt::Key_F, [&actions] { actions.focusSearch(); });
     menu.addSeparator();
     // Where GNOME's and KDE's applications with a menu bar keep their settings.
-    add(menu, QStringLiteral("Preferences\u2026"), kCtrl | Qt::Key_Comma,
+    add(menu, QStringLiteral("Preferences\u2026"), Qt::CTRL | Qt::Key_Comma,
         [&actions] { actions.showPage(AppPage::general); });
 }
 
@@ -106,7 +104,7 @@ void addSpacesMenu(QMenuBar& bar, MenuActions& actions, SetsMenu& sets)
 {
     QMenu& menu = *addMenu(bar, QStringLiteral("Spaces"));
     AppState& state = actions.state();
-    add(menu, QStringLiteral("Space Switcher"), kCtrl | Qt::Key_K,
+    add(menu, QStringLiteral("Space Switcher"), Qt::CTRL | Qt::Key_K,
         [] { SpaceSwitcherController::shared().show(false); });
     menu.addSeparator();
     add(menu, QStringLiteral("Open All Spaces"), [&state] { state.openAllSpaces(); });
@@ -128,7 +126,7 @@ void addWindowMenu(QMenuBar& bar, MenuActions& actions)
 {
     QMenu& menu = *addMenu(bar, QStringLiteral("Window"));
     menu.addAction(StandardMenuItem::windowCommand(
-        QStringLiteral("Minimize"), kCtrl | Qt::Key_M, [](QWidget& window) { window.showMinimized(); },
+        QStringLiteral("Minimize"), Qt::CTRL | Qt::Key_M, [](QWidget& window) { window.showMinimized(); },
         &menu));
     menu.addAction(StandardMenuItem::windowCommand(
         QStringLiteral("Maximize"), {},
@@ -136,11 +134,11 @@ void addWindowMenu(QMenuBar& bar, MenuActions& actions)
         [](const QWidget& window) { return window.minimumSize() != window.maximumSize(); }));
     // Hiding other applications is the desktop's; Ombrivel hides only its own windows.
     menu.addAction(new StandardMenuItem(
-        QStringLiteral("Hide Ombrivel"), kCtrl | Qt::Key_H, [] { return true; },
+        QStringLiteral("Hide Ombrivel"), Qt::CTRL | Qt::Key_H, [] { return true; },
         [&actions] { actions.hideWindows(); }, &menu));
     menu.addSeparator();
     WindowManager& windows = actions.windows();
-    add(menu, QStringLiteral("Ombrivel"), kCtrl | Qt::Key_0, [&windows] { windows.showMain(); });
+    add(menu, QStringLiteral("Ombrivel"), Qt::CTRL | Qt::Key_0, [&windows] { windows.showMain(); });
     // The desktop lists the windows itself; the main window is reached above.
 }
 

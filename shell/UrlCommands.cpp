@@ -202,7 +202,7 @@ void UrlCommands::mute(const Space& space, const std::optional<QString>& text)
 {
     const Date now = currentDate();
     const std::optional<double> given = text ? minutes(*text) : std::nullopt;
-    Date until = distantFuture;
+    Date until = kDistantFuture;
     try {
         until = AppState::muteEnd(given, now);
     } catch (const std::invalid_argument&) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-struct DBusMessage;
+namespace ovl::shim::bus {
+struct Message;
+}
 
 namespace ovl::shim::Fingerprints {
 
@@ -22,6 +24,6 @@ bool startVerify(std::function<void(bool matched)> done);
 void stop();
 
 // A VerifyStatus signal from fprintd.
-void verifyStatus(DBusMessage* message);
+void verifyStatus(const bus::Message& message);
 
 } // namespace ovl::shim::Fingerprints

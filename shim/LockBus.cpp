@@ -1,15 +1,15 @@
 #include "LockBus.h"
 
-#include "DBusCalls.h"
+#include "BusConnection.h"
 #include "Fingerprints.h"
 #include "LockState.h"
+#include "RealFunction.h"
 #include "ShimLoop.h"
 
-#include <dbus/dbus.h>
-#include <dlfcn.h>
+#include <sys/socket.h>
 
-#include <cstring>
-#include <string>
+#include <initializer_list>
+#include <memory>
 
 namespace ovl::shim::LockBus {
 
@@ -17,84 +17,81 @@ namespace {
 
 constexpr const char* kPath = "/com/quillfen/Ombrivel";
 constexpr const char* kInterface = "com.quillfen.Ombrivel";
+constexpr std::chrono::milliseconds kOpenTimeout{5000};
 
-const DBusCalls* gCalls = nullptr; // library thread only
-DBusConnection* gSession = nullptr;
-DBusConnection* gSystem = nullptr;
+OVL_REAL_FUNCTION(connect, "libc.so.6");
 
-std::string stringArgument(DBusMessage* message)
+std::unique_ptr<bus::Connection> gSession; // library thread only
+std::unique_ptr<bus::Connection> gSystem;
+
+// The screen saver's and the login manager's signals are asked for from the names of
+// those services alone, so the bus routes only theirs here; a signal addressed to this
+// connection directly passes no such rule and may come from anyone.
+bool broadcast(const bus::Message& message)
 {
-    const char* text = nullptr;
-    DBusError error;
-    gCalls->dbus_error_init(&error);
-    const bool read =
-        gCalls->dbus_message_get_args(message, &error, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-    gCalls->dbus_error_free(&error);
-    return read && text ? std::string(text) : std::string();
+    return message.destination.empty();
 }
 
-bool booleanArgument(DBusMessage* message)
+bool switchedOn(const bus::Message& message)
 {
-    dbus_bool_t value = false;
-    DBusError error;
-    gCalls->dbus_error_init(&error);
-    const bool read =
-        gCalls->dbus_message_get_args(message, &error, DBUS_TYPE_BOOLEAN, &value, DBUS_TYPE_INVALID);
-    gCalls->dbus_error_free(&error);
-    return read && value;
+    return bus::ArgumentReader(message).boolean().value_or(false);
 }
 
-void handle(DBusMessage* message)
+void handle(const bus::Message& message)
 {
-    const DBusCalls& c = *gCalls;
-    if (c.dbus_message_is_signal(message, kInterface, "lockNow"))
-        Lock::lockNowMessage(stringArgument(message));
-    else if (c.dbus_message_is_signal(message, kInterface, "lockQuery"))
+    if (message.isSignal(kInterface, "lockNow"))
+        Lock::lockNowMessage(bus::ArgumentReader(message).string().value_or(std::string()));
+    else if (message.isSignal(kInterface, "lockQuery"))
         Lock::lockQueryMessage();
-    else if ((c.dbus_message_is_signal(message, "org.freedesktop.ScreenSaver", "ActiveChanged") ||
-              c.dbus_message_is_signal(message, "org.gnome.ScreenSaver", "ActiveChanged") ||
-              c.dbus_message_is_signal(message, "org.freedesktop.login1.Manager", "PrepareForSleep")) &&
-             booleanArgument(message))
+    else if ((message.isSignal("org.freedesktop.ScreenSaver", "ActiveChanged") ||
+              message.isSignal("org.gnome.ScreenSaver", "ActiveChanged") ||
+              message.isSignal("org.freedesktop.login1.Manager", "PrepareForSleep")) &&
+             broadcast(message) && switchedOn(message))
         Lock::screenLocked();
-    else if (c.dbus_message_is_signal(message, "org.freedesktop.login1.Session", "Lock"))
+    else if (message.isSignal("org.freedesktop.login1.Session", "Lock") && broadcast(message))
         Lock::screenLocked();
-    else if (c.dbus_message_is_signal(message, "net.reactivated.Fprint.Device", "VerifyStatus"))
+    else if (message.isSignal("net.reactivated.Fprint.Device", "VerifyStatus"))
         Fingerprints::verifyStatus(message);
 }
 
-void drain(DBusConnection* connection)
+// Handles what the connection holds (after reading the socket when `read`); a
+// connection that closed is let go.
+void drain(std::unique_ptr<bus::Connection>& connection, bool read)
 {
-    gCalls->dbus_connection_read_write(connection, 0);
-    while (DBusMessage* message = gCalls->dbus_connection_pop_message(connection)) {
+    if (!connection)
+        return;
+    if (read)
+        connection->readAvailable();
+    while (connection) {
+        const auto message = connection->pop();
+        if (!message)
+            break;
         try {
-            handle(message);
+            handle(*message);
         } catch (...) {
         }
-        gCalls->dbus_message_unref(message);
+    }
+    if (connection && !connection->connected()) {
+        ShimLoop::unwatch(connection->fd());
+        connection.reset();
     }
 }
 
-DBusConnection* open(DBusBusType type, std::initializer_list<const char*> rules)
+std::unique_ptr<bus::Connection> open(const std::string& address, std::initializer_list<const char*> rules,
+                                      std::unique_ptr<bus::Connection>& slot)
 {
-    DBusError error;
-    gCalls->dbus_error_init(&error);
-    DBusConnection* connection = gCalls->dbus_bus_get_private(type, &error);
-    gCalls->dbus_error_free(&error);
+    const auto connect = real_connect.get();
+    if (address.empty() || !connect)
+        return nullptr;
+    auto connection = bus::Connection::open(address, connect, kOpenTimeout);
     if (!connection)
         return nullptr;
-    gCalls->dbus_connection_set_exit_on_disconnect(connection, false);
-    for (const char* rule : rules) {
-        gCalls->dbus_error_init(&error);
-        gCalls->dbus_bus_add_match(connection, rule, &error);
-        gCalls->dbus_error_free(&error);
-    }
-    int fd = -1;
-    if (!gCalls->dbus_connection_get_unix_fd(connection, &fd))
-        return connection;
-    ShimLoop::watch(fd, [connection] { drain(connection); });
-    // Blocking calls (to the fingerprint reader) read ahead into libdbus's queue.
-    ShimLoop::addIdle([connection] { drain(connection); });
-    drain(connection);
+    for (const char* rule : rules)
+        connection->addMatch(rule);
+    const int fd = connection->fd();
+    ShimLoop::watch(fd, [&slot] { drain(slot, true); });
+    // Blocking calls (to the fingerprint reader) keep what else arrives meanwhile.
+    ShimLoop::addIdle([&slot] { drain(slot, false); });
     return connection;
 }
 
@@ -102,47 +99,43 @@ DBusConnection* open(DBusBusType type, std::initializer_list<const char*> rules)
 
 void start()
 {
-    if (gCalls || !(gCalls = dbusCalls()))
+    static bool started = false;
+    if (started)
         return;
+    started = true;
     // Screen-saver and login-manager signals count only from the services that own
     // those names; the bus delivers nothing else for these rules.
     gSession = open(
-        DBUS_BUS_SESSION,
+        bus::sessionBusAddress(),
         {"type='signal',interface='com.quillfen.Ombrivel',path='/com/quillfen/Ombrivel',member='lockNow'",
          "type='signal',interface='com.quillfen.Ombrivel',path='/com/quillfen/Ombrivel',member='lockQuery'",
          "type='signal',sender='org.freedesktop.ScreenSaver',interface='org.freedesktop.ScreenSaver',"
          "member='ActiveChanged'",
          "type='signal',sender='org.gnome.ScreenSaver',interface='org.gnome.ScreenSaver',"
-         "member='ActiveChanged'"});
+         "member='ActiveChanged'"},
+        gSession);
+    drain(gSession, true);
     gSystem =
-        open(DBUS_BUS_SYSTEM,
+        open(bus::systemBusAddress(),
              {"type='signal',sender='org.freedesktop.login1',interface='org.freedesktop.login1.Manager',"
               "member='PrepareForSleep'",
               "type='signal',sender='org.freedesktop.login1',interface='org.freedesktop.login1.Session',"
               "member='Lock'",
               "type='signal',sender='net.reactivated.Fprint',interface='net.reactivated.Fprint.Device',"
-              "member='VerifyStatus'"});
+              "member='VerifyStatus'"},
+             gSystem);
+    drain(gSystem, true);
 }
 
-DBusConnection* systemBus()
+bus::Connection* systemBus()
 {
-    return gSystem;
+    return gSystem.get();
 }
 
 void postLockState(std::string_view object)
 {
-    if (!gCalls || !gSession)
-        return;
-    DBusMessage* message = gCalls->dbus_message_new_signal(kPath, kInterface, "lockState");
-    if (!message)
-        return;
-    const std::string text(object);
-    const char* argument = text.c_str();
-    if (gCalls->dbus_message_append_args(message, DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID)) {
-        gCalls->dbus_connection_send(gSession, message, nullptr);
-        gCalls->dbus_connection_flush(gSession);
-    }
-    gCalls->dbus_message_unref(message);
+    if (gSession)
+        gSession->send(bus::signal(kPath, kInterface, "lockState", {std::string(object)}));
 }
 
 } // namespace ovl::shim::LockBus

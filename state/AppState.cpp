@@ -34,8 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDefaultsDomain = "com.quillfen.Ombrivel";
-
 // A folder name or command-line slug from the registry names a folder inside its root
 // as it stands; one that is not a plain name there would take the Space's files, its
 // home and its logins elsewhere. Such a name is never used: the Space gets a fresh one
@@ -108,7 +106,8 @@ AppState& AppState::shared()
 }
 
 AppState::AppState(QObject* parent)
-    : QObject(parent), m_prefs(std::make_unique<Preferences>(platform::DefaultsStore(kDefaultsDomain))),
+    : QObject(parent),
+      m_prefs(std::make_unique<Preferences>(platform::DefaultsStore(Preferences::kDefaultsDomain))),
       m_catalog(std::make_unique<AppCatalog>()),
       m_workspace(std::make_unique<platform::ProcessWorkspace>(nullptr, std::chrono::seconds(1),
                                                                launchNotesFolderURL())),

@@ -429,18 +429,18 @@ public:
     static std::filesystem::path copyOutputLogFile(const Uuid& id);
     // A copy opened here that ends with a failure within this time raises the alert
     // "Couldn't open …", with this many of the last lines of its output.
-    static constexpr std::chrono::milliseconds openFailureTime = std::chrono::seconds(5);
-    static constexpr std::size_t openFailureLines = 20;
+    static constexpr std::chrono::milliseconds kOpenFailureTime = std::chrono::seconds(5);
+    static constexpr std::size_t kOpenFailureLines = 20;
     // Whether a copy that ended so, after running so long, failed to open: an exit
     // status other than success, or a signal other than those that ask it to quit.
     static bool isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor);
 
     // Time-outs of quitSpace: one Space deleted, updated or cleared; per Space when
     // everything is removed.
-    static constexpr std::chrono::milliseconds quitTimeout = std::chrono::seconds(6);
-    static constexpr std::chrono::milliseconds quitTimeoutPerSpace = std::chrono::seconds(4);
-    static constexpr std::chrono::milliseconds rebuildPause = std::chrono::milliseconds(900);
-    static constexpr std::chrono::milliseconds maintenanceInterval = std::chrono::seconds(600);
+    static constexpr std::chrono::milliseconds kQuitTimeout = std::chrono::seconds(6);
+    static constexpr std::chrono::milliseconds kQuitTimeoutPerSpace = std::chrono::seconds(4);
+    static constexpr std::chrono::milliseconds kRebuildPause = std::chrono::milliseconds(900);
+    static constexpr std::chrono::milliseconds kMaintenanceInterval = std::chrono::seconds(600);
 
 signals:
     void buildStatesChanged();

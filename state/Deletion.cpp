@@ -148,7 +148,7 @@ QCoro::Task<> AppState::deleteSpace(Uuid id)
 {
     if (!spaceWithID(id))
         co_return;
-    co_await quitSpace(id, quitTimeout);
+    co_await quitSpace(id, kQuitTimeout);
     if (m_links->isLending(id))
         m_links->giveBack();
 
@@ -190,7 +190,7 @@ QCoro::Task<> AppState::removeEverything()
     for (const Space& space : m_spaces)
         ids.push_back(space.id);
     for (const Uuid& id : ids)
-        co_await quitSpace(id, quitTimeoutPerSpace);
+        co_await quitSpace(id, kQuitTimeoutPerSpace);
     m_links->giveBack();
 
     SpaceFiles files;

@@ -19,7 +19,7 @@ namespace {
 
 // Option-Command with a digit: the keys new Spaces are offered. The key codes are
 // those of the digit row of the ANSI layout, which do not follow the digits.
-constexpr std::uint32_t kDefaultModifiers = KeyCombo::cmdKey | KeyCombo::optionKey;
+constexpr std::uint32_t kDefaultModifiers = KeyCombo::kCmdKey | KeyCombo::kOptionKey;
 constexpr std::array<std::pair<const char*, std::uint32_t>, 9> kDigitKeys = {
     {{"1", 18}, {"2", 19}, {"3", 20}, {"4", 21}, {"5", 23}, {"6", 22}, {"7", 26}, {"8", 28}, {"9", 25}}};
 

@@ -30,9 +30,9 @@ void AppState::setMuted(const Uuid& id, std::optional<Date> until)
 Date AppState::muteEnd(std::optional<double> minutes, Date now)
 {
     if (!minutes)
-        return distantFuture;
+        return kDistantFuture;
     const double seconds = *minutes * 60.0;
-    const double latest = std::chrono::duration<double>(distantFuture - now).count();
+    const double latest = std::chrono::duration<double>(kDistantFuture - now).count();
     if (!std::isfinite(seconds) || seconds < 0 || seconds > latest)
         throw std::invalid_argument(
             "A mute lasts a number of minutes from now, at most until further notice.");

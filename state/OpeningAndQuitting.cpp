@@ -61,7 +61,7 @@ void AppState::launchCopy(const Space& space, const CopyStart& start)
     QPointer<AppState> self(this);
     // The launcher started here runs the copy itself rather than handing it back.
     platform::EnvironmentChanges environment = start.environment;
-    environment.emplace_back(SpaceBuilder::startedByOmbrivelVariable, "1");
+    environment.emplace_back(SpaceBuilder::kStartedByOmbrivelVariable, "1");
     const platform::ProcessIdentity launched = m_workspace->openApplication(
         bundle / "Contents" / "MacOS" / *executable, start.arguments, log,
         [self, id = space.id](const platform::ProcessExit& exit, std::chrono::milliseconds ranFor) {
@@ -74,7 +74,7 @@ void AppState::launchCopy(const Space& space, const CopyStart& start)
 
 bool AppState::isOpenFailure(const platform::ProcessExit& exit, std::chrono::milliseconds ranFor)
 {
-    if (ranFor > openFailureTime)
+    if (ranFor > kOpenFailureTime)
         return false;
     if (exit.code)
         return *exit.code != 0;
@@ -108,7 +108,7 @@ void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std:
     m_running->endLaunching(id);
     forgetEndedLaunches(id);
     const auto space = spaceWithID(id);
-    if (!space || ranFor > openFailureTime || m_running->stopping().count(space->copyBundleID()))
+    if (!space || ranFor > kOpenFailureTime || m_running->stopping().count(space->copyBundleID()))
         return;
     // A program that starts its app in another process and ends has not ended the copy.
     m_running->refresh();
@@ -123,7 +123,7 @@ void AppState::copyEnded(const Uuid& id, const platform::ProcessExit& exit, std:
                                app + ", then open the Space again.");
         return;
     }
-    const auto lines = platform::OutputLog::lastLines(copyOutputLogFile(id), openFailureLines);
+    const auto lines = platform::OutputLog::lastLines(copyOutputLogFile(id), kOpenFailureLines);
     std::string message =
         exit.code ? "It quit as soon as it started (exit status " + std::to_string(*exit.code) + ")."
                   : "It stopped as soon as it started (signal " + std::to_string(*exit.signal) + ").";

@@ -55,7 +55,7 @@ QCoro::Task<> SetCommands::focusSet(Uuid setID, SetFocus::Source source)
                 },
                 now);
             for (const Uuid& id : plan.toMute)
-                m_state.setMuted(id, distantFuture);
+                m_state.setMuted(id, kDistantFuture);
             for (const Uuid& id : plan.toQuit)
                 m_state.askToQuit(id);
             m_state.setSetFocus(SetFocus{setID, source, now, plan.toMute});

@@ -49,7 +49,7 @@ std::optional<AppInfo> cloneableAppOfProcess(pid_t pid)
         return std::nullopt;
     try {
         AppInfo info = AppInspector::inspect(*bundle);
-        if (info.bundleID == AppInspector::ownBundleID ||
+        if (info.bundleID == AppInspector::kOwnBundleID ||
             info.support.kind() == SupportLevel::Kind::unsupported)
             return std::nullopt;
         return info;
@@ -65,7 +65,7 @@ void AppState::startMaintenance()
     removeUnfinishedWork();
     refreshSources();
     m_maintenanceTimer = std::make_unique<QTimer>();
-    m_maintenanceTimer->setInterval(maintenanceInterval);
+    m_maintenanceTimer->setInterval(kMaintenanceInterval);
     // The timer is the state's own, so it never outlives it.
     connect(m_maintenanceTimer.get(), &QTimer::timeout, this, &AppState::maintenanceTick);
     m_maintenanceTimer->start();
@@ -185,7 +185,7 @@ bool AppState::isOutdated(const Space& space) const
 {
     if (m_missingSources.count(space.id))
         return false;
-    if (!space.build || space.build->recipe < SpaceBuilder::recipe)
+    if (!space.build || space.build->recipe < SpaceBuilder::kCurrentRecipe)
         return true;
     const auto stamp = m_sourceStamps.find(space.source.path);
     if (stamp == m_sourceStamps.end())

@@ -71,7 +71,7 @@ void AppState::scheduleRebuild(const Uuid& id)
         m_rebuildTasks.extract(id).mapped().release()->deleteLater();
         rebuild(id);
     });
-    timer->start(rebuildPause);
+    timer->start(kRebuildPause);
 }
 
 QCoro::Task<> AppState::changeSource(Uuid id, std::filesystem::path appBundle)
@@ -107,7 +107,7 @@ QCoro::Task<> AppState::updateNow(Uuid id)
     const auto space = spaceWithID(id);
     if (!space)
         co_return;
-    co_await quitSpace(id, quitTimeout);
+    co_await quitSpace(id, kQuitTimeout);
     if (!self)
         co_return;
     try {

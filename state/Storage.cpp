@@ -79,7 +79,7 @@ QCoro::Task<> AppState::clearCache(Uuid id)
     const std::optional<Space> space = spaceWithID(id);
     if (!space)
         co_return;
-    co_await quitSpace(id, quitTimeout);
+    co_await quitSpace(id, kQuitTimeout);
     auto work = inBackground([space = *space] { StorageReport::clearCache(space); });
     co_await std::move(work);
     refreshStorage(id);

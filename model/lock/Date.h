@@ -12,7 +12,7 @@ using Date = std::chrono::sys_time<std::chrono::microseconds>;
 
 // The latest date the system knows, used for "muted until further notice":
 // 4001-01-01T00:00:00Z.
-inline constexpr Date distantFuture{std::chrono::seconds{64092211200}};
+inline constexpr Date kDistantFuture{std::chrono::seconds{64092211200}};
 
 // Now, to the precision the records keep.
 inline Date currentDate()

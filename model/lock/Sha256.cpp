@@ -72,16 +72,16 @@ void Sha256::update(std::span<const std::uint8_t> bytes)
     m_length += bytes.size();
     std::size_t at = 0;
     if (m_buffered > 0) {
-        std::size_t take = std::min(blockSize - m_buffered, bytes.size());
+        std::size_t take = std::min(kBlockSize - m_buffered, bytes.size());
         std::memcpy(m_buffer.data() + m_buffered, bytes.data(), take);
         m_buffered += take;
         at = take;
-        if (m_buffered < blockSize)
+        if (m_buffered < kBlockSize)
             return;
         compress(m_buffer.data());
         m_buffered = 0;
     }
-    for (; at + blockSize <= bytes.size(); at += blockSize)
+    for (; at + kBlockSize <= bytes.size(); at += kBlockSize)
         compress(bytes.data() + at);
     if (at < bytes.size()) {
         m_buffered = bytes.size() - at;
@@ -92,7 +92,7 @@ void Sha256::update(std::span<const std::uint8_t> bytes)
 Sha256::Digest Sha256::finish()
 {
     const std::uint64_t bits = m_length * 8;
-    std::uint8_t padding[blockSize * 2] = {0x80};
+    std::uint8_t padding[kBlockSize * 2] = {0x80};
     std::size_t padLength = (m_buffered < 56 ? 56 : 120) - m_buffered;
     for (int i = 0; i < 8; ++i)
         padding[padLength + std::size_t(i)] = std::uint8_t(bits >> (56 - 8 * i));
@@ -116,14 +116,14 @@ Sha256::Digest Sha256::hash(std::span<const std::uint8_t> bytes)
 
 HmacSha256::HmacSha256(std::span<const std::uint8_t> key)
 {
-    std::array<std::uint8_t, Sha256::blockSize> block{};
-    if (key.size() > Sha256::blockSize) {
+    std::array<std::uint8_t, Sha256::kBlockSize> block{};
+    if (key.size() > Sha256::kBlockSize) {
         auto digest = Sha256::hash(key);
         std::copy(digest.begin(), digest.end(), block.begin());
     } else {
         std::copy(key.begin(), key.end(), block.begin());
     }
-    std::array<std::uint8_t, Sha256::blockSize> pad;
+    std::array<std::uint8_t, Sha256::kBlockSize> pad;
     for (std::size_t i = 0; i < pad.size(); ++i)
         pad[i] = block[i] ^ 0x36;
     m_inner.update(pad);
@@ -149,7 +149,7 @@ bool pbkdf2HmacSha256(std::span<const std::uint8_t> password, std::span<const st
         return false;
     const HmacSha256 prf(password);
     std::uint32_t blockIndex = 1;
-    for (std::size_t at = 0; at < output.size(); at += Sha256::digestSize, ++blockIndex) {
+    for (std::size_t at = 0; at < output.size(); at += Sha256::kDigestSize, ++blockIndex) {
         std::array<std::uint8_t, 4> index = {std::uint8_t(blockIndex >> 24), std::uint8_t(blockIndex >> 16),
                                              std::uint8_t(blockIndex >> 8), std::uint8_t(blockIndex)};
         std::vector<std::uint8_t> message(salt.begin(), salt.end());
@@ -161,7 +161,7 @@ bool pbkdf2HmacSha256(std::span<const std::uint8_t> password, std::span<const st
             for (std::size_t k = 0; k < t.size(); ++k)
                 t[k] ^= u[k];
         }
-        std::size_t take = std::min(Sha256::digestSize, output.size() - at);
+        std::size_t take = std::min(Sha256::kDigestSize, output.size() - at);
         std::copy_n(t.begin(), take, output.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return true;

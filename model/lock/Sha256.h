@@ -11,9 +11,9 @@ namespace ovl {
 // processes, where it must not rely on whatever libcrypto the host has loaded.
 class Sha256 {
 public:
-    static constexpr std::size_t digestSize = 32;
-    static constexpr std::size_t blockSize = 64;
-    using Digest = std::array<std::uint8_t, digestSize>;
+    static constexpr std::size_t kDigestSize = 32;
+    static constexpr std::size_t kBlockSize = 64;
+    using Digest = std::array<std::uint8_t, kDigestSize>;
 
     Sha256();
     void update(std::span<const std::uint8_t> bytes);
@@ -25,7 +25,7 @@ private:
     void compress(const std::uint8_t* block);
 
     std::array<std::uint32_t, 8> m_state;
-    std::array<std::uint8_t, blockSize> m_buffer{};
+    std::array<std::uint8_t, kBlockSize> m_buffer{};
     std::size_t m_buffered = 0;
     std::uint64_t m_length = 0;
 };

@@ -25,8 +25,8 @@ public:
 // Plain value; the copy reads it through lock.json (lockFileData).
 struct SpaceLock {
     enum class Method { System, TouchID, Pin, Passcode, Pattern, Question };
-    static constexpr std::array<Method, 6> allMethods = {Method::System,   Method::TouchID, Method::Pin,
-                                                         Method::Passcode, Method::Pattern, Method::Question};
+    static constexpr std::array<Method, 6> kAllMethods = {
+        Method::System, Method::TouchID, Method::Pin, Method::Passcode, Method::Pattern, Method::Question};
     static std::string_view rawValue(Method method);
     static std::optional<Method> methodFromRawValue(std::string_view text);
 
@@ -46,10 +46,10 @@ struct SpaceLock {
         std::string_view label;
     };
 
-    static constexpr std::int64_t secretIterations = 210000;
-    static constexpr std::size_t saltSize = 16;
-    static constexpr std::size_t keySize = 32;
-    using Key = std::array<std::uint8_t, keySize>;
+    static constexpr std::int64_t kSecretIterations = 210000;
+    static constexpr std::size_t kSaltSize = 16;
+    static constexpr std::size_t kKeySize = 32;
+    using Key = std::array<std::uint8_t, kKeySize>;
 
     // A new lock has these values; a decoded one differs only in afterMinutes,
     // which is none when its key is absent ("Only when you lock it").
@@ -99,9 +99,9 @@ struct SpaceLock {
     static std::optional<LockStateReport> parseLockState(std::string_view text);
     static std::string lockStateMessage(const Uuid& spaceID, bool locked);
 
-    static constexpr std::string_view lockNowNotification = "com.quillfen.Ombrivel.lockNow";
-    static constexpr std::string_view lockQueryNotification = "com.quillfen.Ombrivel.lockQuery";
-    static constexpr std::string_view lockStateNotification = "com.quillfen.Ombrivel.lockState";
+    static constexpr std::string_view kLockNowNotification = "com.quillfen.Ombrivel.lockNow";
+    static constexpr std::string_view kLockQueryNotification = "com.quillfen.Ombrivel.lockQuery";
+    static constexpr std::string_view kLockStateNotification = "com.quillfen.Ombrivel.lockState";
 };
 
 std::size_t hashValue(const SpaceLock::Passcode& passcode);

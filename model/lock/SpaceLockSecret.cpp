@@ -67,15 +67,15 @@ void SpaceLock::setSecret(std::string_view secret, Method chosenMethod,
                           const std::optional<std::string>& questionText)
 {
     const std::string normalized = normalizedSecret(secret, chosenMethod);
-    std::array<std::uint8_t, saltSize> salt;
+    std::array<std::uint8_t, kSaltSize> salt;
     if (!fillSecureRandom(salt))
         throw LockSecretError("The system\u2019s random source failed, so the secret wasn\u2019t set.");
-    const auto key = deriveKey(normalized, salt, secretIterations);
+    const auto key = deriveKey(normalized, salt, kSecretIterations);
     if (!key)
         throw LockSecretError("The secret couldn\u2019t be hashed.");
 
     method = chosenMethod;
-    passcode = Passcode{base64Encode(salt), base64Encode(*key), secretIterations};
+    passcode = Passcode{base64Encode(salt), base64Encode(*key), kSecretIterations};
     switch (chosenMethod) {
     case Method::TouchID:
     case Method::Pin:
@@ -104,14 +104,14 @@ bool SpaceLock::verify(std::string_view normalizedSecret, const Passcode& passco
     if (!salt)
         return false;
     const auto stored = base64Decode(passcode.hash);
-    if (!stored || stored->size() != keySize)
+    if (!stored || stored->size() != kKeySize)
         return false;
     const auto derived = deriveKey(normalizedSecret, *salt, passcode.iterations);
     if (!derived)
         return false;
     // Constant time: every byte pair is looked at, whatever differs first.
     std::uint8_t difference = 0;
-    for (std::size_t i = 0; i < keySize; ++i)
+    for (std::size_t i = 0; i < kKeySize; ++i)
         difference |= std::uint8_t((*derived)[i] ^ (*stored)[i]);
     return difference == 0;
 }

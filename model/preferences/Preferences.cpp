@@ -137,7 +137,7 @@ Preferences::Preferences(platform::DefaultsStore defaults, QObject* parent)
     const auto stored = [this](const char* key) { return m_defaults.value(key); };
     const auto text = [&](const char* key) { return storedText(stored(key)).value_or(""); };
 
-    m_appearanceMode = enumFromRawValue<AppearanceMode>(appearanceModeTexts, text(kAppearanceModeKey))
+    m_appearanceMode = enumFromRawValue<AppearanceMode>(kAppearanceModeTexts, text(kAppearanceModeKey))
                            .value_or(AppearanceMode::System);
     m_showInDock = storedBoolean(stored(kShowInDockKey), true);
     m_showInMenuBar = storedBoolean(stored(kShowInMenuBarKey), true);
@@ -152,7 +152,7 @@ Preferences::Preferences(platform::DefaultsStore defaults, QObject* parent)
     m_checkForUpdates = storedBoolean(stored(kCheckForUpdatesKey), true);
     m_hasSeenWelcome = lenientBoolean(stored(kHasSeenWelcomeKey));
     m_viewMode = text(kViewModeKey) == "list" ? SpaceViewMode::List : SpaceViewMode::Grid;
-    m_sort = enumFromRawValue<SpaceSort>(spaceSortTexts, text(kSortKey)).value_or(SpaceSort::Manual);
+    m_sort = enumFromRawValue<SpaceSort>(kSpaceSortTexts, text(kSortKey)).value_or(SpaceSort::Manual);
     m_defaultOptions = readDefaultOptions(stored(kDefaultOptionsKey));
     m_focusFilterSetID = Uuid::parse(text(kFocusFilterSetIDKey));
 }

@@ -45,7 +45,7 @@ class Preferences : public QObject {
                    defaultOptionsChanged)
 
 public:
-    static constexpr const char* defaultsDomain = "com.quillfen.Ombrivel";
+    static constexpr const char* kDefaultsDomain = "com.quillfen.Ombrivel";
 
     // Reads every setting once; later changes to the store by others are not seen.
     explicit Preferences(platform::DefaultsStore defaults, QObject* parent = nullptr);
@@ -93,7 +93,7 @@ public:
     // The switcher's shortcut when none was ever stored: Option-Command-0.
     static KeyCombo defaultSwitcherShortcut()
     {
-        return KeyCombo{29, KeyCombo::optionKey | KeyCombo::cmdKey, "0"};
+        return KeyCombo{29, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "0"};
     }
 
 signals:

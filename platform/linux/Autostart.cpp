@@ -15,7 +15,7 @@ constexpr const char* kGroup = "Desktop Entry";
 
 std::string execValueFor(const std::filesystem::path& program)
 {
-    return DesktopEntry::execValue({program.string(), Autostart::loginItemArgument});
+    return DesktopEntry::execValue({program.string(), Autostart::kLoginItemArgument});
 }
 
 } // namespace

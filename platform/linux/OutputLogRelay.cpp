@@ -17,8 +17,8 @@
 
 namespace {
 
-using ovl::platform::OutputLog::keptAfterTrim;
-using ovl::platform::OutputLog::sizeLimit;
+using ovl::platform::OutputLog::kKeptAfterTrim;
+using ovl::platform::OutputLog::kSizeLimit;
 
 bool writeAll(int fd, const char* data, std::size_t size)
 {
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     // Whatever happens to the file, the input is read to its end: a writer whose
     // output is not read would stop, or end on a broken pipe.
     std::vector<char> chunk(64 * 1024);
-    std::vector<char> kept(keptAfterTrim);
+    std::vector<char> kept(kKeptAfterTrim);
     off_t size = 0;
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
             break;
         if (log < 0)
             continue;
-        if (size + got > static_cast<off_t>(sizeLimit))
+        if (size + got > static_cast<off_t>(kSizeLimit))
             size = trim(log, size, kept);
         if (size < 0 || !writeAll(log, chunk.data(), static_cast<std::size_t>(got))) {
             ::close(log);

@@ -71,7 +71,7 @@ void ProcessWorkspace::scan(bool announce)
     for (const Launching& launch : m_launching) {
         const bool gone = ::kill(launch.pid, 0) != 0 && errno == ESRCH;
         if (gone || settledBefore >= launch.givenUpAt ||
-            !processEnvironmentValue(launch.pid, spaceIdVariable).value_or("").empty())
+            !processEnvironmentValue(launch.pid, kSpaceIdVariable).value_or("").empty())
             settled.push_back(launch.pid);
     }
     auto found = scanSpaceProcesses();

@@ -11,10 +11,10 @@ std::vector<SpaceProcess> scanSpaceProcesses(const ProcessTable& table)
 {
     std::vector<SpaceProcess> found;
     for (const auto& entry : table.entries()) {
-        auto spaceId = processEnvironmentValue(entry.identity.pid, spaceIdVariable);
+        auto spaceId = processEnvironmentValue(entry.identity.pid, kSpaceIdVariable);
         if (!spaceId || spaceId->empty())
             continue;
-        if (entry.parent > 0 && processEnvironmentValue(entry.parent, spaceIdVariable) == spaceId)
+        if (entry.parent > 0 && processEnvironmentValue(entry.parent, kSpaceIdVariable) == spaceId)
             continue;
         // Re-check after reading: a process that ended and whose id was reused in
         // between must not be reported under the old identity.
@@ -22,7 +22,7 @@ std::vector<SpaceProcess> scanSpaceProcesses(const ProcessTable& table)
             continue;
         found.push_back({entry.identity, *spaceId,
                          processExecutable(entry.identity.pid).value_or(std::filesystem::path()),
-                         processEnvironmentValue(entry.identity.pid, spaceRootVariable).value_or("")});
+                         processEnvironmentValue(entry.identity.pid, kSpaceRootVariable).value_or("")});
     }
     return found;
 }

@@ -67,7 +67,7 @@ TEST_F(CopyIdentityTest, InfoPlistGetsTheSpaceIdentityAndLosesSystemWideServices
     EXPECT_EQ(edited.stringValue("OVLSpaceName"), "Work");
     EXPECT_EQ(edited.stringValue("OVLSourceBundleID"), "com.example.sample");
     EXPECT_EQ(edited.stringValue("OVLSourcePath"), "/Applications/Sample.app");
-    EXPECT_EQ(edited.value("OVLRecipe"), PropertyValue(std::int64_t{SpaceBuilder::recipe}));
+    EXPECT_EQ(edited.value("OVLRecipe"), PropertyValue(std::int64_t{SpaceBuilder::kCurrentRecipe}));
     // Existing keys keep their places.
     EXPECT_EQ(edited.keys().front(), "CFBundleName");
 }

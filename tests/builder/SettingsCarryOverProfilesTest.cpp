@@ -182,7 +182,7 @@ TEST(CarryOverFilters, ClaudeCodeSettingsLoseLoginKeysAndSensitiveEnvironment)
     JsonValue settings = {{"env", {{"ANTHROPIC_API_KEY", "sk-1"}, {"EDITOR", "vim"}}},
                           {"permissions", {{"allow", {"Bash"}}}},
                           {"tokenBudget", 5}};
-    for (std::string_view key : loginKeys)
+    for (std::string_view key : kLoginKeys)
         settings[std::string(key)] = "x";
     EXPECT_EQ(filterClaudeCodeSettings(settings),
               (JsonValue{

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Shell::Result sh(const std::string& script, std::chrono::milliseconds timeout = Shell::defaultTimeout)
+Shell::Result sh(const std::string& script, std::chrono::milliseconds timeout = Shell::kDefaultTimeout)
 {
     return Shell::runSynchronously("/bin/sh", {"-c", script}, std::nullopt, timeout);
 }

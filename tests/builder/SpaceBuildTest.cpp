@@ -182,9 +182,9 @@ TEST_F(SpaceBuildTest, BuildsSignsInstallsAndRegistersACopyThatRunsAsTheSpace)
     const BuildInfo info = build(plan(space));
 
     const fs::path copy = applicationsFolderURL() / "Sample \u00B7 Work.app";
-    EXPECT_EQ(m_steps, std::vector<BuildStep>(allBuildSteps.begin(), allBuildSteps.end()));
+    EXPECT_EQ(m_steps, std::vector<BuildStep>(kAllBuildSteps.begin(), kAllBuildSteps.end()));
     EXPECT_EQ(info.bundlePath, copy.string());
-    EXPECT_EQ(info.recipe, SpaceBuilder::recipe);
+    EXPECT_EQ(info.recipe, SpaceBuilder::kCurrentRecipe);
     EXPECT_EQ(info.sourceVersion, "1.0 (7)");
     EXPECT_EQ(info.sourceStamp, "1.0|7|1|1");
 
@@ -495,7 +495,7 @@ TEST_F(SpaceBuildTest, FailuresEndWithTheirMessageAndLeaveThePreviousCopyWorking
          ""},
         {"program outside the app",
          [](BuildPlan& p) { p.source.executableName = "../../../elsewhere/program"; },
-         SystemTools::standard(), AppInspector::damagedReason, BuildStep::identity, ""},
+         SystemTools::standard(), AppInspector::kDamagedReason, BuildStep::identity, ""},
         {"unreadable icon", [](BuildPlan& p) { p.baseIcon = QImage(); }, SystemTools::standard(),
          "Couldn\u2019t draw the taskbar icon.", BuildStep::icon, ""},
         {"source gone", [](BuildPlan& p) { fs::remove_all(p.source.url); }, SystemTools::standard(), "",

@@ -134,7 +134,7 @@ TEST_F(SpaceFoldersTest, MutedUntilHoldsWholeUnixSeconds)
         {std::nullopt, ""},
         {Date(seconds(1700000000) + milliseconds(999)), "1700000000"},
         {Date(seconds(-2) + milliseconds(500)), "-1"}, // toward zero, before 1970
-        {distantFuture, "64092211200"},
+        {kDistantFuture, "64092211200"},
     };
     for (const auto& c : cases) {
         Space space = sampleSpace();

@@ -101,7 +101,7 @@ protected:
         m_space.launchAtLogin = true;
         m_space.showsRing = true;
         m_space.badge = SpaceBadge::emoji("\U0001F680");
-        m_space.hotKey = KeyCombo{18, KeyCombo::cmdKey, "1"};
+        m_space.hotKey = KeyCombo{18, KeyCombo::kCmdKey, "1"};
         m_space.mutedUntil = m_space.createdAt + std::chrono::hours(1);
         m_space.sortIndex = 4;
         m_space.lastOpenedAt = m_space.createdAt + std::chrono::microseconds(1500250);

@@ -81,7 +81,7 @@ TEST_F(CommandInstallTest, InstallReplacesFilesAndLinksAndUninstallOnlyRemovesIt
 
 TEST_F(CommandInstallTest, ProfileGetsThePathLineOnce)
 {
-    const std::string line = std::string(CommandLineTool::zprofileLine);
+    const std::string line = std::string(CommandLineTool::kZprofileLine);
     EXPECT_EQ(line, "\nexport PATH=\"$HOME/.local/bin:$PATH\"  # added by Ombrivel for the ombrix command\n");
 
     CommandLineTool::addToZprofile();

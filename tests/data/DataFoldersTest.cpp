@@ -86,7 +86,7 @@ TEST_F(DataFoldersTest, DuplicateClonesBothFoldersAndDropsSingleInstanceMarks)
     EXPECT_EQ(test::readFile(copied / "Default/Cookies"), "session");
     EXPECT_EQ(test::readFile(BackupManager::commandLineFolderURL(copy) / "gh/hosts.yml"), "token");
     EXPECT_FALSE(fs::exists(BackupManager::commandLineFolderURL(copy) / "stale"));
-    for (std::string_view mark : BackupManager::singleInstanceFiles) {
+    for (std::string_view mark : BackupManager::kSingleInstanceFiles) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(copied / mark))) << mark;
         EXPECT_TRUE(fs::exists(fs::symlink_status(data / mark))) << mark << " stays with the original";
     }

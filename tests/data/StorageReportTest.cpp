@@ -50,7 +50,7 @@ TEST(StorageReportKinds, NamesAreClassifiedByTheFirstMatchingKind)
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(StorageReport::classify(name), kind) << name;
 
-    for (Kind kind : StorageReport::allKinds)
+    for (Kind kind : StorageReport::kAllKinds)
         EXPECT_EQ(StorageReport::kindFromRawValue(StorageReport::rawValue(kind)), kind);
     EXPECT_EQ(StorageReport::rawValue(Kind::localStorage), "localStorage");
     EXPECT_FALSE(StorageReport::kindFromRawValue("Cookies"));

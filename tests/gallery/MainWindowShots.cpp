@@ -77,7 +77,7 @@ std::vector<Shot> mainWindowShots(World& world)
                  return inspectorContent(world);
              }},
     };
-    for (AppPage page : allAppPages) {
+    for (AppPage page : kAllAppPages) {
         const QString raw = QString::fromUtf8(rawValue(page).data(), qsizetype(rawValue(page).size()));
         shots.push_back(mainWindow(world, QStringLiteral("page-") + raw,
                                    QStringLiteral("The %1 page").arg(QString::fromUtf8(title(page).data())),

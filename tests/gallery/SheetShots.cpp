@@ -113,7 +113,7 @@ Shot lockEntry(World& world, std::shared_ptr<LockSheets> sheets, QString name, Q
                     Space space = world.space(3);
                     SpaceLock lock;
                     lock.method = method;
-                    lock.passcode = SpaceLock::Passcode{"c2FsdA==", "aGFzaA==", SpaceLock::secretIterations};
+                    lock.passcode = SpaceLock::Passcode{"c2FsdA==", "aGFzaA==", SpaceLock::kSecretIterations};
                     if (method == Method::Pin)
                         lock.pinLength = 4;
                     if (method == Method::Question)

@@ -69,14 +69,14 @@ TEST(KeyComboTest, SymbolLabelsShowAsKeyNames)
         {"Space", "Alt+Space"},  {"K", "Alt+K"},
     };
     for (const auto& [label, text] : cases) {
-        const KeyCombo combo{36, KeyCombo::optionKey, label};
+        const KeyCombo combo{36, KeyCombo::kOptionKey, label};
         EXPECT_EQ(combo.text(), text) << label;
         EXPECT_EQ(combo.keycaps().back(), KeyCombo::keyName(label)) << label;
         EXPECT_EQ(combo.toJson()["keyLabel"], label) << label;
     }
-    EXPECT_EQ((KeyCombo{36, KeyCombo::cmdKey | KeyCombo::shiftKey, "\u21A9"}).spokenName(),
+    EXPECT_EQ((KeyCombo{36, KeyCombo::kCmdKey | KeyCombo::kShiftKey, "\u21A9"}).spokenName(),
               "Ctrl Shift Enter");
-    EXPECT_EQ(KeyCombo::joined(KeyCombo::modifierCaps(KeyCombo::cmdKey | KeyCombo::optionKey)), "Ctrl+Alt");
+    EXPECT_EQ(KeyCombo::joined(KeyCombo::modifierCaps(KeyCombo::kCmdKey | KeyCombo::kOptionKey)), "Ctrl+Alt");
 }
 
 TEST(KeyComboTest, JsonKeepsTheStoredLabel)
@@ -104,7 +104,7 @@ TEST(KeyComboTest, LinuxKeyTableIsOneToOneAndCoversRecordableKeys)
         EXPECT_TRUE(linuxCodes.insert(key.evdevCode).second) << "linux " << key.evdevCode;
         EXPECT_EQ(linuxKeyForX11KeyCode(key.x11KeyCode())->macKeyCode, key.macKeyCode);
     }
-    for (std::uint32_t code : KeyCombo::functionKeyCodes)
+    for (std::uint32_t code : KeyCombo::kFunctionKeyCodes)
         EXPECT_TRUE(linuxKeyForMacKeyCode(code)) << code;
     for (std::uint32_t code : {36u, 48u, 49u, 50u, 51u, 53u, 117u, 123u, 124u, 125u, 126u})
         EXPECT_TRUE(linuxKeyForMacKeyCode(code)) << code;

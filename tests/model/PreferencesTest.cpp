@@ -32,7 +32,7 @@ class PreferencesTest : public QObject {
 
     std::unique_ptr<test::TestEnvironment> m_env;
 
-    platform::DefaultsStore store() const { return platform::DefaultsStore(Preferences::defaultsDomain); }
+    platform::DefaultsStore store() const { return platform::DefaultsStore(Preferences::kDefaultsDomain); }
 
 private slots:
     void init() { m_env = std::make_unique<test::TestEnvironment>(); }

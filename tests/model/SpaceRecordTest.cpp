@@ -36,7 +36,7 @@ Space fullSpace()
     space.badge = SpaceBadge::emoji("\U0001F680");
     space.options.extraArguments = {"--flag", "two words"};
     space.hotKey = KeyCombo{29, 0x900, "0"};
-    space.mutedUntil = distantFuture;
+    space.mutedUntil = kDistantFuture;
     space.lastOpenedAt = at(1700000500) + std::chrono::milliseconds(250);
     space.build = BuildInfo{"/x/Slack · Work.app", "4.41|441|1700000000|123", "4.41", at(1700000100), 6};
     space.needsRebuild = true;
@@ -209,7 +209,7 @@ TEST(SpaceRecordTest, IsoDates)
     EXPECT_EQ(parseIsoDate("2023-11-14T22:13:20Z"), at(1700000000));
     EXPECT_EQ(parseIsoDate("2023-11-14T23:13:20+01:00"), at(1700000000));
     EXPECT_EQ(parseIsoDate("2023-11-14T22:13:20.5Z"), at(1700000000) + std::chrono::milliseconds(500));
-    EXPECT_EQ(formatIsoDate(distantFuture), "4001-01-01T00:00:00Z");
+    EXPECT_EQ(formatIsoDate(kDistantFuture), "4001-01-01T00:00:00Z");
     EXPECT_EQ(formatIsoDate(at(-1)), "1969-12-31T23:59:59Z");
     for (const char* bad : {"2023-11-14", "2023-02-30T00:00:00Z", "2023-11-14T22:13:20",
                             "2023-11-14T22:13:20Zx", "2023-11-14T24:00:00Z", "2023-11-14T22:13:20.Z"})

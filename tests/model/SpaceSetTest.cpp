@@ -107,8 +107,8 @@ TEST(SpaceSetTest, StillMutedIDs)
 {
     const SetFocus focus{
         idNumber(99), SetFocus::Source::Manual, at(0), {idNumber(1), idNumber(2), idNumber(3), idNumber(4)}};
-    const std::vector<Space> spaces = {space(4, "S", 0, distantFuture), space(1), space(2, "S", 0, at(3600)),
-                                       space(5, "S", 0, distantFuture)};
+    const std::vector<Space> spaces = {space(4, "S", 0, kDistantFuture), space(1), space(2, "S", 0, at(3600)),
+                                       space(5, "S", 0, kDistantFuture)};
     EXPECT_EQ(focus.stillMutedIDs(spaces), (std::vector<Uuid>{idNumber(4)}))
         << "unmuted, muted for a while and deleted Spaces are left alone";
 }

@@ -199,8 +199,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1u, 10000);
         QCOMPARE(ends[0].first, (ProcessExit{0, std::nullopt}));
         const std::string kept = ovl::test::readFile(log);
-        QVERIFY2(kept.size() <= OutputLog::sizeLimit, std::to_string(kept.size()).c_str());
-        QVERIFY(kept.size() >= OutputLog::keptAfterTrim / 2);
+        QVERIFY2(kept.size() <= OutputLog::kSizeLimit, std::to_string(kept.size()).c_str());
+        QVERIFY(kept.size() >= OutputLog::kKeptAfterTrim / 2);
         QVERIFY(kept.starts_with("a line of output\n"));
         QVERIFY(kept.ends_with("a line of output\nthe last line\n"));
         QCOMPARE(OutputLog::lastLines(log, 2),

@@ -41,8 +41,11 @@ private slots:
         HotKeyCenter center;
         int opened = 0, switched = 0;
         center.registerHotKeys({
-            {"switcher", combo(kKeyJ, KeyCombo::cmdKey | KeyCombo::optionKey, "J"), [&] { ++switched; }, {}},
-            {"space", combo(kKeyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }, {}},
+            {"switcher",
+             combo(kKeyJ, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "J"),
+             [&] { ++switched; },
+             {}},
+            {"space", combo(kKeyK, KeyCombo::kControlKey | KeyCombo::kShiftKey, "K"), [&] { ++opened; }, {}},
         });
         QVERIFY(center.failures().empty());
         QCOMPARE(center.registrations().size(), 2u);
@@ -66,8 +69,10 @@ private slots:
         center.unregisterAll();
         QVERIFY(center.registrations().empty());
         press("ctrl+alt+j");
-        center.registerHotKeys(
-            {{"space", combo(kKeyK, KeyCombo::controlKey | KeyCombo::shiftKey, "K"), [&] { ++opened; }, {}}});
+        center.registerHotKeys({{"space",
+                                 combo(kKeyK, KeyCombo::kControlKey | KeyCombo::kShiftKey, "K"),
+                                 [&] { ++opened; },
+                                 {}}});
         press("super+shift+k");
         QTRY_COMPARE(opened, 3);
         QCOMPARE(switched, 2);
@@ -87,7 +92,7 @@ private slots:
         HotKeyCenter center;
         QVERIFY(!center.isHandlerInstalled());
         int first = 0, duplicate = 0;
-        const auto cmdOption = KeyCombo::cmdKey | KeyCombo::optionKey;
+        const auto cmdOption = KeyCombo::kCmdKey | KeyCombo::kOptionKey;
         center.registerHotKeys({
             {"first", combo(kKeyJ, cmdOption, "J"), [&] { ++first; }, {}},
             {"duplicate", combo(kKeyJ, cmdOption, "J"), [&] { ++duplicate; }, {}},

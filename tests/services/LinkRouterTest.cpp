@@ -41,7 +41,7 @@ std::string entryOf(const Space& space)
 
 platform::DefaultsStore defaults()
 {
-    return platform::DefaultsStore(Preferences::defaultsDomain);
+    return platform::DefaultsStore(Preferences::kDefaultsDomain);
 }
 
 std::optional<LinkRouter::Route> storedRoute()

@@ -18,7 +18,7 @@ namespace {
 // Mac key codes of the digit 1 and the letter J.
 constexpr std::uint32_t kKey1 = 18;
 constexpr std::uint32_t kKeyJ = 38;
-constexpr std::uint32_t kCommandOption = KeyCombo::cmdKey | KeyCombo::optionKey;
+constexpr std::uint32_t kCommandOption = KeyCombo::kCmdKey | KeyCombo::kOptionKey;
 
 QString portalControl(const QString& method, const QVariantList& arguments = {})
 {

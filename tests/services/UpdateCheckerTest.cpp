@@ -29,7 +29,7 @@ QByteArray json(const char* text)
 
 platform::DefaultsStore defaults()
 {
-    return platform::DefaultsStore(Preferences::defaultsDomain);
+    return platform::DefaultsStore(Preferences::kDefaultsDomain);
 }
 
 } // namespace

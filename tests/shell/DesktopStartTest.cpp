@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kService = QString::fromLatin1(SpaceBuilder::handOffService);
+const QString kService = QString::fromLatin1(SpaceBuilder::kHandOffService);
 
 // What the copy's program wrote when it started: the process that started its
 // launcher, then each argument on a line of its own.
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(readRun(ran)->arguments, words);
 
         // Without Ombrivel on the bus the desktop's start runs the copy directly, file and all.
-        QCoro::waitFor(state.quitSpace(space.id, AppState::quitTimeout));
+        QCoro::waitFor(state.quitSpace(space.id, AppState::kQuitTimeout));
         endCopies();
         fs::remove(ran);
         QVERIFY(bus.unregisterService(kService));
@@ -230,9 +230,9 @@ private slots:
         // Ombrivel now takes the launcher's call; a call made after it is answered after it.
         QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "late-caller");
         const auto call = [&](const QString& ticket) {
-            QDBusMessage message =
-                QDBusMessage::createMethodCall(kService, ServiceProvider::kObjectPath,
-                                               "com.quillfen.Ombrivel.Services", SpaceBuilder::handOffMethod);
+            QDBusMessage message = QDBusMessage::createMethodCall(kService, ServiceProvider::kObjectPath,
+                                                                  "com.quillfen.Ombrivel.Services",
+                                                                  SpaceBuilder::kHandOffMethod);
             message << QString::fromStdString(space.id.toString()) << QStringList{"x.txt"} << QString()
                     << QString() << ticket;
             QDBusPendingReply<> reply = caller.asyncCall(message);
@@ -263,7 +263,7 @@ private slots:
              {QString::fromStdString(Uuid::random().toString()), QStringLiteral("work"), QString()}) {
             QDBusMessage message = QDBusMessage::createMethodCall(
                 QDBusConnection::sessionBus().baseService(), ServiceProvider::kObjectPath,
-                "com.quillfen.Ombrivel.Services", SpaceBuilder::handOffMethod);
+                "com.quillfen.Ombrivel.Services", SpaceBuilder::kHandOffMethod);
             message << space << QStringList{"file:///x"} << QString() << QString()
                     << QStringLiteral("hand-off-a1");
             QDBusPendingReply<> reply = caller.asyncCall(message);

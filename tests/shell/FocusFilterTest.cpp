@@ -110,7 +110,7 @@ private slots:
         m_state->prefs().setFocusFilterSetID(m_work.id);
         setBanners(false);
         QTRY_VERIFY(focusedByTheFilter());
-        QCOMPARE(m_state->spaceWithID(m_other.id)->mutedUntil, std::optional(distantFuture));
+        QCOMPARE(m_state->spaceWithID(m_other.id)->mutedUntil, std::optional(kDistantFuture));
         setBanners(true);
         QTRY_VERIFY(!m_state->setFocus());
         QCOMPARE(m_state->spaceWithID(m_other.id)->mutedUntil, std::nullopt);

@@ -189,7 +189,7 @@ protected:
         m_state->setSpaces(m_spaces);
         SpaceSet set = test::sampleSet("Focus Time");
         set.spaceIDs = {work.id, client.id};
-        set.hotKey = KeyCombo{18, KeyCombo::cmdKey | KeyCombo::optionKey | KeyCombo::shiftKey, "1"};
+        set.hotKey = KeyCombo{18, KeyCombo::kCmdKey | KeyCombo::kOptionKey | KeyCombo::kShiftKey, "1"};
         m_state->setSets({set});
         m_state->setSetFocus(SetFocus{set.id, SetFocus::Source::FocusMode, test::dateAt(1700000000), {}});
     }
@@ -220,7 +220,7 @@ private slots:
     {
         m_windows->showMain();
         QStringList texts;
-        for (const AppPage page : allAppPages) {
+        for (const AppPage page : kAllAppPages) {
             m_windows->showMain(SidebarItem::page(page));
             const QString title = qs(ovl::title(page));
             const auto showing = [this, &title] {
@@ -288,7 +288,7 @@ private slots:
     {
         using Method = SpaceLock::Method;
         QStringList texts;
-        for (const AppPage page : allAppPages)
+        for (const AppPage page : kAllAppPages)
             texts << qs(title(page)) << qs(subtitle(page));
         const Method methods[] = {Method::System,   Method::TouchID, Method::Pin,
                                   Method::Passcode, Method::Pattern, Method::Question};
@@ -313,7 +313,7 @@ private slots:
               << QString::fromUtf8(LockSpacesIntent::kDescription);
         for (const IntentDescription& intent : intentCatalogue())
             texts << qs(intent.title) << qs(intent.description) << qs(intent.summaryPrefix);
-        for (const BuildStep step : allBuildSteps)
+        for (const BuildStep step : kAllBuildSteps)
             texts << BuildProgressRules::stepText(step);
         for (const AppEngine engine : {AppEngine::Native, AppEngine::Electron, AppEngine::Chromium}) {
             texts << CustomizeRules::engineLabel(engine);

@@ -332,7 +332,7 @@ private slots:
         SpaceSet home = test::sampleSet("Home", 1, 1700000000);
         SpaceSet work = test::sampleSet("Work", 0, 1700000500);
         SpaceSet rock = test::sampleSet("Rock & Roll", 0, 1700000100);
-        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        work.hotKey = KeyCombo{18, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "1"};
         m_state->setSets({home, work, rock});
         QCOMPARE(walk(setsSubmenu()),
                  (QStringList{"\U0001F4BC Rock && Roll", "\U0001F4BC Work", "\U0001F4BC Home", "-",
@@ -362,9 +362,9 @@ private slots:
     {
         SpaceSet work = test::sampleSet("Work");
         QCOMPARE(SetsMenu::toolTip(work), std::nullopt);
-        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        work.hotKey = KeyCombo{18, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "1"};
         QCOMPARE(SetsMenu::toolTip(work), std::optional<QString>("Focus on Work (Ctrl+Alt+1)"));
-        work.hotKey = KeyCombo{40, KeyCombo::controlKey | KeyCombo::shiftKey | KeyCombo::cmdKey, "K"};
+        work.hotKey = KeyCombo{40, KeyCombo::kControlKey | KeyCombo::kShiftKey | KeyCombo::kCmdKey, "K"};
         QCOMPARE(SetsMenu::toolTip(work), std::optional<QString>("Focus on Work (Ctrl+Shift+Super+K)"));
         QCOMPARE(SetsMenu::itemTitle(work), QStringLiteral("\U0001F4BC Work"));
     }

@@ -69,7 +69,7 @@ class MainWindowDisplayTest : public test::StateTestCase {
     {
         m_windows->showMain();
         QMainWindow* window = m_windows->mainWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(window, ovl::test::kWindowWait));
     }
 
     // Drags what the drag source is given from its window to `target` (global

@@ -40,7 +40,7 @@ class SetIntentsTest : public test::StateTestCase {
 
     bool muted(const Space& space) const
     {
-        return m_state->spaceWithID(space.id)->mutedUntil == distantFuture;
+        return m_state->spaceWithID(space.id)->mutedUntil == kDistantFuture;
     }
 
     // Calls a method as a script would, with gdbus, and answers its output once it ends.

@@ -137,7 +137,7 @@ private slots:
             m_commands->handleURL("ombrivel://unmute/work");
             QVERIFY(!stored(m_work.id).mutedUntil);
             m_commands->handleURL(url);
-            QCOMPARE(stored(m_work.id).mutedUntil, std::optional<Date>(distantFuture));
+            QCOMPARE(stored(m_work.id).mutedUntil, std::optional<Date>(kDistantFuture));
         }
 
         // Nothing named: nothing muted, no window.
@@ -194,7 +194,7 @@ private slots:
         quiet.others = SpaceSet::Others::Mute;
         m_state->setSets({m_evening, quiet});
         const auto muted = [this](const Space& space) {
-            return stored(space.id).mutedUntil == distantFuture;
+            return stored(space.id).mutedUntil == kDistantFuture;
         };
 
         // Without an action, and with one it does not know, the Set is focused on by hand.

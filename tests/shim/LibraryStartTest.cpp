@@ -93,7 +93,7 @@ TEST_F(LibraryStartTest, ProbesStartWithTheEnvironmentOfTheCopysLauncher)
         EXPECT_TRUE(it != fromLauncher.end() && it->second == value) << variable << "=" << value;
     }
     for (const auto& [variable, value] : fromLauncher) {
-        if (variable == SpaceBuilder::launcherPidVariable)
+        if (variable == SpaceBuilder::kLauncherPidVariable)
             continue; // the launcher's own process id, which SpaceCopy's shell exports alike
         const bool changed = platform::environmentValue(variable.c_str()) != value;
         EXPECT_TRUE(!changed || fromCopy.contains(variable))

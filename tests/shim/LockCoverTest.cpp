@@ -41,6 +41,20 @@ std::string lockFile(SpaceLock::Method method, const std::string& secret, const 
     return json.dump();
 }
 
+// Every connection on the session bus by its unique name.
+std::vector<std::string> sessionBusConnections()
+{
+    const CommandResult listed =
+        runCommand({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
+    std::vector<std::string> names;
+    for (std::size_t at = 0; (at = listed.output.find("string \":", at)) != std::string::npos;) {
+        at += 8;
+        names.push_back(listed.output.substr(at, listed.output.find('"', at) - at));
+    }
+    return names;
+}
+
 class LockCoverTest : public IsolatedTest {
 protected:
     static void SetUpTestSuite()
@@ -341,16 +355,32 @@ TEST_F(LockCoverTest, ScreenLockLocksTheCopyUnlessOnSleepIsOff)
 {
     for (const bool onSleep : {true, false}) {
         SCOPED_TRACE(onSleep ? "onSleep" : "not onSleep");
+        const LockStateReports reports;
         copy->setLock(lockFile(SpaceLock::Method::Pin, "1234", onSleep ? "" : R"({"onSleep":false})"));
         open();
         ASSERT_TRUE(eventually([&] { return covered(); }));
         type("1234");
         key("Return");
         ASSERT_TRUE(eventually([&] { return uncovered(); }));
+        ASSERT_TRUE(eventually([&] {
+            return !reports().empty() && reports().back() == kSpaceID + "|unlocked";
+        })) << reports.output();
 
-        // Only the screen saver's own name counts; anyone else saying so is ignored.
+        // Only the screen saver's own name counts; anyone else saying so is ignored,
+        // also when they address the copy's connections directly.
         runCommand({"dbus-send", "--session", "--type=signal", "/org/freedesktop/ScreenSaver",
                     "org.freedesktop.ScreenSaver.ActiveChanged", "boolean:true"});
+        const auto connections = sessionBusConnections();
+        ASSERT_FALSE(connections.empty());
+        for (const std::string& name : connections)
+            runCommand({"dbus-send", "--session", "--type=signal", "--dest=" + name,
+                        "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver.ActiveChanged",
+                        "boolean:true"});
+        // The copy hears the question after the signals and still answers unlocked.
+        const std::size_t before = reports().size();
+        sendLockSignal("lockQuery", "");
+        ASSERT_TRUE(eventually([&] { return reports().size() > before; })) << reports.output();
+        EXPECT_EQ(reports().back(), kSpaceID + "|unlocked");
         ChildProcess saver({OVL_FAKE_SCREENSAVER, "300"});
         ASSERT_TRUE(eventually([&] { return saver.output().find("locked") != std::string::npos; }))
             << saver.output();

@@ -98,7 +98,7 @@ std::map<std::string, std::string> SpaceCopy::environment(const fs::path& progra
                                               SpaceBuilder::frameworksFolder(m_launcherFolder.string()));
     for (const auto& [variable, value] : start.programVariables)
         env[variable] = value;
-    env[SpaceBuilder::iconVariable] = start.iconFile;
+    env[SpaceBuilder::kIconVariable] = start.iconFile;
     if (fs::exists(start.libraryFile))
         for (const auto& list : start.libraryVariables)
             env[list.variable] = list.valueAfter(platform::environmentValue(list.variable.c_str()));
@@ -114,7 +114,7 @@ std::unique_ptr<ChildProcess> SpaceCopy::start(const fs::path& program, std::vec
     // the launcher's id.
     args.insert(args.begin(),
                 {"/bin/sh", "-c",
-                 "export " + std::string(SpaceBuilder::launcherPidVariable) + "=$$; exec \"$0\" \"$@\"",
+                 "export " + std::string(SpaceBuilder::kLauncherPidVariable) + "=$$; exec \"$0\" \"$@\"",
                  program.string()});
     return std::make_unique<ChildProcess>(std::move(args), environment(program));
 }

@@ -85,7 +85,7 @@ private slots:
         const Space work = test::sampleSpace("Work", "Slack", 0);
         const Space home = test::sampleSpace("Home", "Slack", 1);
         const Space added = test::sampleSpace("Added", "Slack", 2);
-        const KeyCombo combo{122, KeyCombo::cmdKey, "F1"};
+        const KeyCombo combo{122, KeyCombo::kCmdKey, "F1"};
         struct Case {
             const char* name;
             std::function<void(AppState&)> command;
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(apps.front().identity.pid, own.pid());
 
         // Quitting the Space reaches its own copy alone.
-        QCoro::waitFor(state.quitSpace(work.id, AppState::quitTimeout));
+        QCoro::waitFor(state.quitSpace(work.id, AppState::kQuitTimeout));
         QTRY_VERIFY(!own.running());
         QVERIFY(otherInstall.running());
         QVERIFY(bare.running());

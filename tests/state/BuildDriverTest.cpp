@@ -158,7 +158,7 @@ private slots:
         QVERIFY(built.build);
         QVERIFY(fs::exists(fs::path(built.build->bundlePath) / "Contents/Info.plist"));
         QVERIFY(AppState::isInApplicationsFolder(built.build->bundlePath));
-        QCOMPARE(built.build->recipe, SpaceBuilder::recipe);
+        QCOMPARE(built.build->recipe, SpaceBuilder::kCurrentRecipe);
         QVERIFY(!built.needsRebuild);
         QVERIFY(state->buildStates().empty());
         QCOMPARE(state->sourceStamps().at(m_source.string()), AppInspector::stamp(m_source));
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(0).needsRebuild);
 
         // Quitting ends it; the quit copy's pending rebuild starts at once.
-        QCOMPARE(finish(state->quitSpace(space.id, AppState::quitTimeout)), std::nullopt);
+        QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
         QVERIFY(processesOf(space).empty());
         QVERIFY(waitUntil([&] { return counter.calls == 2 && state->buildStates().empty(); }));
         QCOMPARE(state->spaceWithID(space.id)->name, std::string("Office"));
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(counter.calls.load(), 2);
         QVERIFY(waitUntil([&] { return processesOf(space).size() == 1; }));
         QVERIFY(waitUntil([&] { return state->running().isRunning(space.id); }));
-        QCOMPARE(finish(state->quitSpace(space.id, AppState::quitTimeout)), std::nullopt);
+        QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
 
         // Deleted while its build runs: the new copy is removed, no state remains.
         counter.gated = true;
@@ -431,12 +431,12 @@ private slots:
         QVERIFY(state->isOutdated(*state->spaceWithID(space.id)));
 
         const auto started = std::chrono::steady_clock::now();
-        QCOMPARE(finish(state->quitSpace(space.id, AppState::quitTimeout)), std::nullopt);
+        QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
         const auto waited = std::chrono::steady_clock::now() - started;
         // Killed only once the time-out has passed; the pause after the kill is timed
         // by a coarse timer, which may end a little early.
-        QVERIFY(waited >= AppState::quitTimeout);
-        QVERIFY(waited < AppState::quitTimeout + 2s);
+        QVERIFY(waited >= AppState::kQuitTimeout);
+        QVERIFY(waited < AppState::kQuitTimeout + 2s);
         QVERIFY(processesOf(space).empty());
         QVERIFY(waitUntil([&] { return !state->running().isRunning(space.id); }));
         QTest::qWait(300);
@@ -444,7 +444,7 @@ private slots:
 
         // Not running: returns at once.
         const auto again = std::chrono::steady_clock::now();
-        QCOMPARE(finish(state->quitSpace(space.id, AppState::quitTimeout)), std::nullopt);
+        QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
         QVERIFY(std::chrono::steady_clock::now() - again < 100ms);
     }
 
@@ -578,7 +578,7 @@ private slots:
             edits.push_back(Clock::now()); // the pause starts after this
             state->updateSpace(edited, true);
             QVERIFY(state->spaceWithID(space.id)->needsRebuild);
-            QTest::qWait(int(AppState::rebuildPause.count() / 2));
+            QTest::qWait(int(AppState::kRebuildPause.count() / 2));
         }
         // Done once nothing is building and nothing is scheduled: no build can follow.
         QVERIFY(waitUntil([&] {
@@ -590,9 +590,9 @@ private slots:
             return *std::prev(std::upper_bound(edits.begin(), edits.end(), moment));
         };
         for (const auto start : buildStarts)
-            QVERIFY(start - lastEditBefore(start) >= AppState::rebuildPause);
+            QVERIFY(start - lastEditBefore(start) >= AppState::kRebuildPause);
         for (std::size_t i = 1; i < edits.size(); ++i) {
-            if (edits[i] - edits[i - 1] >= AppState::rebuildPause)
+            if (edits[i] - edits[i - 1] >= AppState::kRebuildPause)
                 continue;
             QVERIFY(std::none_of(buildStarts.begin(), buildStarts.end(),
                                  [&](const auto start) { return start > edits[i - 1] && start < edits[i]; }));
@@ -699,12 +699,12 @@ private slots:
         ended.mutedUntil =
             std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
         Space endless = sampleSpace("Endless");
-        endless.mutedUntil = distantFuture;
+        endless.mutedUntil = kDistantFuture;
         auto state = makeState(counter, {ended, endless});
         state->startMaintenance();
         QVERIFY(state->isMaintaining());
         QVERIFY(!state->spaceWithID(ended.id)->mutedUntil);
-        QCOMPARE(state->spaceWithID(endless.id)->mutedUntil, std::optional<Date>(distantFuture));
+        QCOMPARE(state->spaceWithID(endless.id)->mutedUntil, std::optional<Date>(kDistantFuture));
         QCOMPARE(test::readFile(spaceFolderURL(ended) / "muted-until"), std::string());
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(0).mutedUntil == std::nullopt);
         QVERIFY(waitUntil([&] { return fs::exists(spaceFolderURL(endless) / "muted-until"); }));

@@ -175,7 +175,7 @@ private slots:
         QVERIFY(waitUntil([&] { return fs::exists(spaceFolderURL(space) / "Data/Default/Cookies"); }));
         QCOMPARE(keyringItems(), before);
 
-        QCoro::waitFor(state.quitSpace(space.id, AppState::quitTimeout));
+        QCoro::waitFor(state.quitSpace(space.id, AppState::kQuitTimeout));
         QVERIFY(!state.running().isRunning(space.id));
         QVERIFY(!state.alert());
     }

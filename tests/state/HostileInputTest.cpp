@@ -143,7 +143,7 @@ private slots:
              [&](Space& s) {
                  s.source = SourceApp{evil.bundleID, "Evil", evilApp.string(), "1.0"};
              },
-             AppInspector::damagedReason},
+             AppInspector::kDamagedReason},
         };
         for (const Case& c : cases) {
             Space stored = test::makeSpace("Slack", "Work", kAppID, AppEngine::Native);
@@ -156,7 +156,7 @@ private slots:
             QCOMPARE(state.spaces().size(), std::size_t(1));
             const Space loaded = state.spaces().front();
             QVERIFY2(isPlainFolderName(loaded.folderName) && isPlainFolderName(loaded.cliSlug), c.label);
-            QVERIFY2(loaded.cliSlug.size() <= slugMaxCharacters, c.label);
+            QVERIFY2(loaded.cliSlug.size() <= kSlugMaxCharacters, c.label);
             const Space saved = decodeRegistry(test::readFile(registryFile())).spaces.front();
             QVERIFY2(saved.folderName == loaded.folderName && saved.cliSlug == loaded.cliSlug,
                      "the fresh names are saved at once");

@@ -139,7 +139,7 @@ private slots:
         test::ChildProcess copy({program.string(), workLocked});
         QTRY_COMPARE(state.lockedSpaces(), (std::set<Uuid>{work.id, home.id}));
         QCOMPARE(changes.count(), 2);
-        QCoro::waitFor(state.quitSpace(home.id, AppState::quitTimeout));
+        QCoro::waitFor(state.quitSpace(home.id, AppState::kQuitTimeout));
     }
 
     void theStateAsksTheRunningCopiesOnceItListens()
@@ -212,7 +212,7 @@ private slots:
         QCoro::waitFor(state.openSpace(work.id));
         QVERIFY2(!state.alert(), state.alert() ? state.alert()->message.c_str() : "");
         QTRY_COMPARE(contents(seen), SpaceLock::lockFileData(lock)); // and before the copy starts
-        QCoro::waitFor(state.quitSpace(work.id, AppState::quitTimeout));
+        QCoro::waitFor(state.quitSpace(work.id, AppState::kQuitTimeout));
     }
 
     void removingALockLeavesTheFileOfADisabledLock()

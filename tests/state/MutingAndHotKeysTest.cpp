@@ -19,7 +19,7 @@ namespace {
 
 KeyCombo optionCommand(const std::string& digit, std::uint32_t keyCode)
 {
-    return KeyCombo{keyCode, KeyCombo::cmdKey | KeyCombo::optionKey, digit};
+    return KeyCombo{keyCode, KeyCombo::kCmdKey | KeyCombo::kOptionKey, digit};
 }
 
 std::string mutedUntilFile(const Space& space)
@@ -56,7 +56,7 @@ private slots:
         };
         const Case cases[] = {
             {test::dateAt(1700000000) + std::chrono::milliseconds(900), "1700000000"}, // fraction dropped
-            {distantFuture, "64092211200"},
+            {kDistantFuture, "64092211200"},
             {test::dateAt(1000), "1000"}, // already passed: written as it is
             {std::nullopt, ""},
             {std::nullopt, ""}, // unmuting what is not muted still writes and saves
@@ -71,7 +71,7 @@ private slots:
         AppState reloaded;
         QCOMPARE(reloaded.spaceWithID(work.id)->mutedUntil, std::optional<Date>());
 
-        state.setMuted(Uuid::random(), distantFuture);
+        state.setMuted(Uuid::random(), kDistantFuture);
         QCOMPARE(saved.count(), saves);
     }
 
@@ -82,14 +82,14 @@ private slots:
         state.setSpaces({work});
         // A file where the Space's folder should be: the folder cannot be made.
         m_env->writeFile(fs::relative(spaceFolderURL(work), m_env->root()), "in the way");
-        state.setMuted(work.id, distantFuture);
-        QCOMPARE(AppState().spaceWithID(work.id)->mutedUntil, std::optional<Date>(distantFuture));
+        state.setMuted(work.id, kDistantFuture);
+        QCOMPARE(AppState().spaceWithID(work.id)->mutedUntil, std::optional<Date>(kDistantFuture));
     }
 
     void muteEndRefusesDurationsThatAreNotMinutesFromNow()
     {
         const Date now = test::dateAt(1700000000);
-        QCOMPARE(AppState::muteEnd(std::nullopt, now), distantFuture);
+        QCOMPARE(AppState::muteEnd(std::nullopt, now), kDistantFuture);
         QCOMPARE(AppState::muteEnd(60, now), now + std::chrono::hours(1));
         QCOMPARE(AppState::muteEnd(0.5, now), now + std::chrono::seconds(30));
         for (double minutes : {std::nan(""), std::numeric_limits<double>::infinity(), -1.0, 1e300,
@@ -100,7 +100,7 @@ private slots:
     void hotKeyListKeepsTheSwitcherSpacesAndSetsInOrder()
     {
         AppState state;
-        const KeyCombo switcherKey{49, KeyCombo::cmdKey | KeyCombo::optionKey, "Space"};
+        const KeyCombo switcherKey{49, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "Space"};
         state.prefs().setSwitcherShortcut(switcherKey);
         Space late = test::sampleSpace("Late", "Slack", 5);
         late.hotKey = optionCommand("1", 18);

@@ -34,7 +34,7 @@ private slots:
         state.setMuted(work.id, AppState::muteEnd(60, std::chrono::time_point_cast<std::chrono::microseconds>(
                                                           std::chrono::system_clock::now())));
         QCOMPARE(post(), std::string("notified id=0\n"));
-        state.setMuted(work.id, distantFuture);
+        state.setMuted(work.id, kDistantFuture);
         QCOMPARE(post(), std::string("notified id=0\n"));
 
         state.setMuted(work.id, std::nullopt);

@@ -176,7 +176,7 @@ private slots:
         state.setSpaces({quiet, hour, member, noEnd, unmuted, shortened, remuted});
         const Date inAnHour = currentDate() + 1h;
         state.setMuted(hour.id, inAnHour);
-        state.setMuted(noEnd.id, distantFuture);
+        state.setMuted(noEnd.id, kDistantFuture);
         const SpaceSet set = setOf("Deep Work", {member.id}, SpaceSet::Others::Mute);
         state.setSets({set});
 
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(focus->since >= before && focus->since <= currentDate());
         QCOMPARE(focus->mutedIDs, (std::vector<Uuid>{quiet.id, unmuted.id, shortened.id, remuted.id}));
         QCOMPARE(savedFocus(), asSaved(focus));
-        QCOMPARE(mutedUntil(state, quiet), std::optional(distantFuture));
+        QCOMPARE(mutedUntil(state, quiet), std::optional(kDistantFuture));
         QCOMPARE(mutedUntilFile(quiet), std::string("64092211200"));
         QCOMPARE(mutedUntil(state, hour), std::optional(inAnHour));
         QVERIFY(!mutedUntil(state, member));
@@ -198,7 +198,7 @@ private slots:
         state.setMuted(unmuted.id, std::nullopt);
         state.setMuted(shortened.id, inAnHour);
         state.setMuted(remuted.id, std::nullopt);
-        state.setMuted(remuted.id, distantFuture);
+        state.setMuted(remuted.id, kDistantFuture);
 
         state.setCommands().endFocus();
         QVERIFY(!state.setFocus());
@@ -209,7 +209,7 @@ private slots:
         QVERIFY(!mutedUntil(state, unmuted));
         QCOMPARE(mutedUntil(state, shortened), std::optional(inAnHour));
         QCOMPARE(mutedUntil(state, hour), std::optional(inAnHour));
-        QCOMPARE(mutedUntil(state, noEnd), std::optional(distantFuture));
+        QCOMPARE(mutedUntil(state, noEnd), std::optional(kDistantFuture));
         const auto savedSpaces = decodeRegistry(test::readFile(registryFile())).spaces;
         QCOMPARE(savedSpaces.size(), state.spaces().size());
         for (std::size_t i = 0; i < savedSpaces.size(); ++i)
@@ -244,12 +244,12 @@ private slots:
         QCOMPARE(state.setFocus()->source, SetFocus::Source::FocusMode);
         QCOMPARE(state.setFocus()->mutedIDs, (std::vector<Uuid>{ofA.id, outside.id}));
         QVERIFY(!mutedUntil(state, ofB));
-        QCOMPARE(mutedUntil(state, ofA), std::optional(distantFuture));
-        QCOMPARE(mutedUntil(state, outside), std::optional(distantFuture));
+        QCOMPARE(mutedUntil(state, ofA), std::optional(kDistantFuture));
+        QCOMPARE(mutedUntil(state, outside), std::optional(kDistantFuture));
         // The Space outside both was unmuted by the end of A's focus, then muted by B.
         const auto unmuted = std::find(outsideMutes.begin(), outsideMutes.end(), std::nullopt);
         QVERIFY(unmuted != outsideMutes.end());
-        QVERIFY(std::find(unmuted, outsideMutes.end(), std::optional(distantFuture)) != outsideMutes.end());
+        QVERIFY(std::find(unmuted, outsideMutes.end(), std::optional(kDistantFuture)) != outsideMutes.end());
         QCOMPARE(savedFocus(), asSaved(state.setFocus()));
     }
 
@@ -387,7 +387,7 @@ private slots:
         state.setSets({empty});
         QCoro::waitFor(state.setCommands().focusSet(empty.id, SetFocus::Source::Manual));
         QCOMPARE(state.setFocus()->mutedIDs, (std::vector<Uuid>{a.id, b.id}));
-        QCOMPARE(mutedUntil(state, a), std::optional(distantFuture));
+        QCOMPARE(mutedUntil(state, a), std::optional(kDistantFuture));
         QVERIFY(!state.alert()); // no opening was tried
         QVERIFY(!lastOpened(state, a) && !lastOpened(state, b));
     }
@@ -429,7 +429,7 @@ private slots:
         state.setCommands().deleteSet(other.id);
         QCOMPARE(state.sets(), (std::vector<SpaceSet>{focused, focused}));
         QVERIFY(state.setFocus());
-        QCOMPARE(mutedUntil(state, outside), std::optional(distantFuture));
+        QCOMPARE(mutedUntil(state, outside), std::optional(kDistantFuture));
 
         state.setCommands().deleteSet(focused.id);
         QVERIFY(state.sets().empty()); // every Set with the id
@@ -527,7 +527,7 @@ private slots:
         AppState restarted;
         QVERIFY(restarted.setFocus());
         QCOMPARE(restarted.setFocus()->mutedIDs, std::vector<Uuid>{outside.id});
-        QCOMPARE(restarted.spaceWithID(outside.id)->mutedUntil, std::optional(distantFuture));
+        QCOMPARE(restarted.spaceWithID(outside.id)->mutedUntil, std::optional(kDistantFuture));
         restarted.setCommands().endFocus();
         QVERIFY(!restarted.spaceWithID(outside.id)->mutedUntil);
         QCOMPARE(mutedUntilFile(outside), std::string());

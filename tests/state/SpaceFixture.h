@@ -27,7 +27,8 @@ inline Space builtSpace(const TestEnvironment& env, const std::string& name, std
     copy.extraKeys["OVLSpaceID"] = platform::PropertyValue(space.id.toString());
     const std::filesystem::path bundle = copy.write(applicationsFolderURL());
     platform::registerApplication(bundle);
-    space.build = BuildInfo{bundle.string(), "1.0|1|0|0", "1.0", dateAt(1700000000), SpaceBuilder::recipe};
+    space.build =
+        BuildInfo{bundle.string(), "1.0|1|0|0", "1.0", dateAt(1700000000), SpaceBuilder::kCurrentRecipe};
     return space;
 }
 

@@ -8,7 +8,7 @@ namespace ovl::test {
 
 // How long a window may take to be shown or made active: on a loaded machine the window
 // manager can take well over Qt's five seconds.
-inline constexpr int windowWait = 30000;
+inline constexpr int kWindowWait = 30000;
 
 } // namespace ovl::test
 

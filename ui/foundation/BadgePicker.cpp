@@ -22,7 +22,7 @@ BadgePicker::BadgePicker(QWidget* parent) : QWidget(parent), m_segments(new QBut
     segmentLayout->setContentsMargins(0, 0, 0, 0);
     segmentLayout->setSpacing(0);
     m_segments->setExclusive(true);
-    for (const SpaceBadge::Kind kind : SpaceBadge::allKinds) {
+    for (const SpaceBadge::Kind kind : SpaceBadge::kAllKinds) {
         auto* segment = new QToolButton(segmentRow);
         segment->setText(kindTitle(kind));
         segment->setCheckable(true);

@@ -14,18 +14,18 @@ QString modifiers(std::uint32_t modifiers)
 
 QString newSpace()
 {
-    return text(ctrl, "N");
+    return text(kCtrl, "N");
 }
 
 QString lockAllSpaces()
 {
     // Ctrl+Alt+L locks the whole screen on many Linux desktops.
-    return text(ctrl | shift, "L");
+    return text(kCtrl | kShift, "L");
 }
 
 QString quit()
 {
-    return text(ctrl, "Q");
+    return text(kCtrl, "Q");
 }
 
 } // namespace ovl::keys

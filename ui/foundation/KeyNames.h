@@ -11,10 +11,10 @@ namespace ovl::keys {
 
 // The modifier keys of Ombrivel's own shortcuts, as Carbon masks: Command is Ctrl
 // on a Linux keyboard, Option is Alt, Control is Super.
-inline constexpr std::uint32_t ctrl = KeyCombo::cmdKey;
-inline constexpr std::uint32_t alt = KeyCombo::optionKey;
-inline constexpr std::uint32_t shift = KeyCombo::shiftKey;
-inline constexpr std::uint32_t super = KeyCombo::controlKey;
+inline constexpr std::uint32_t kCtrl = KeyCombo::kCmdKey;
+inline constexpr std::uint32_t kAlt = KeyCombo::kOptionKey;
+inline constexpr std::uint32_t kShift = KeyCombo::kShiftKey;
+inline constexpr std::uint32_t kSuper = KeyCombo::kControlKey;
 
 // A key combination named in a text, spelled by the function that draws the keycaps
 // ("Ctrl+Alt+L"); `key` may be a recorded label such as "\u21A9" (shown "Enter").

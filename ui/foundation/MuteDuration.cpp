@@ -29,7 +29,7 @@ Date endDate(MuteDuration duration, Date now, const platform::CalendarSettings& 
     case MuteDuration::indefinitely:
         break;
     }
-    return distantFuture;
+    return kDistantFuture;
 }
 
 } // namespace ovl

@@ -17,8 +17,8 @@ enum class MuteDuration {
     indefinitely,
 };
 
-inline constexpr std::array<MuteDuration, 3> allMuteDurations{MuteDuration::hour, MuteDuration::tomorrow,
-                                                              MuteDuration::indefinitely};
+inline constexpr std::array<MuteDuration, 3> kAllMuteDurations{MuteDuration::hour, MuteDuration::tomorrow,
+                                                               MuteDuration::indefinitely};
 
 // "For 1 Hour", "Until Tomorrow", "Until I Unmute"; menus put "Mute " in front of it
 // or show it alone.

@@ -67,7 +67,7 @@ public:
         m_menuButton = page_parts::smallButton({});
         m_menuButton->setObjectName(QStringLiteral("muteMenu"));
         auto* menu = new QMenu(m_menuButton);
-        for (MuteDuration duration : allMuteDurations)
+        for (MuteDuration duration : kAllMuteDurations)
             menu->addAction(notifications_page::muteTitle(duration), this,
                             [this, duration] { notifications_page::mute(m_state, m_spaceID, duration); });
         m_unmuteSeparator = menu->addSeparator();

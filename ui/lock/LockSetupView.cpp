@@ -182,7 +182,7 @@ QWidget* LockSetupView::makeCards()
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
     int position = 0;
-    for (Method method : SpaceLock::allMethods) {
+    for (Method method : SpaceLock::kAllMethods) {
         auto* card = new MethodCard(method, m_tint, property("colorHex").toString(),
                                     m_model.methodCardEnabled(method), cards);
         m_cards[method] = card;

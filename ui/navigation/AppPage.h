@@ -27,7 +27,7 @@ enum class AppPage {
 };
 
 // Every page, in the order above.
-inline constexpr std::array<AppPage, 12> allAppPages{
+inline constexpr std::array<AppPage, 12> kAllAppPages{
     AppPage::updates,       AppPage::sets,    AppPage::lock,     AppPage::shortcuts,
     AppPage::notifications, AppPage::links,   AppPage::terminal, AppPage::backups,
     AppPage::automation,    AppPage::storage, AppPage::general,  AppPage::spaces,

@@ -16,7 +16,7 @@ Page page(bool spaceExists, const std::optional<BuildState>& buildState, bool is
 double progress(const std::optional<BuildState>& buildState, bool isReady)
 {
     if (buildState && buildState->isBuilding())
-        return (static_cast<int>(buildState->step) + 1) / double(allBuildSteps.size());
+        return (static_cast<int>(buildState->step) + 1) / double(kAllBuildSteps.size());
     return isReady ? 1.0 : 0.0;
 }
 
@@ -57,7 +57,7 @@ std::array<StepRow, 6> stepRows(const std::optional<BuildState>& buildState)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int position = static_cast<int>(i);
         StepRow& row = rows[i];
-        row.text = stepText(allBuildSteps[i]);
+        row.text = stepText(kAllBuildSteps[i]);
         if (building && position < current)
             row.mark = StepRow::Mark::done;
         else if (building && position == current)

@@ -36,7 +36,7 @@ QPushButton* muteMenuButton(const QString& text, QString (*titled)(MuteDuration)
 {
     auto* button = new QPushButton(text);
     auto* menu = new QMenu(button);
-    for (MuteDuration duration : allMuteDurations)
+    for (MuteDuration duration : kAllMuteDurations)
         menu->addAction(titled(duration), button, [chosen, duration] { chosen(duration); });
     button->setMenu(menu);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -39,7 +39,7 @@ QString switcherText(const std::optional<KeyCombo>& switcherShortcut)
     return hold +
            QStringLiteral(" to step through your Spaces, then let go to jump. Or type to filter, %1 to "
                           "open, %2 to quit.")
-               .arg(keys::text(0, "\u21A9"), keys::text(keys::alt, "\u21A9"));
+               .arg(keys::text(0, "\u21A9"), keys::text(keys::kAlt, "\u21A9"));
 }
 
 QString everySpaceDetail()

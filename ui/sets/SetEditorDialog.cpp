@@ -299,7 +299,7 @@ QWidget* SetEditorDialog::makeOthersSection()
     segmentRow->setSpacing(0);
     m_others = new QButtonGroup(this);
     m_others->setExclusive(true);
-    for (const SpaceSet::Others choice : SpaceSet::allOthers) {
+    for (const SpaceSet::Others choice : SpaceSet::kAllOthers) {
         auto* segment = new QToolButton(segments);
         segment->setText(qs(SetEditorModel::othersLabel(choice)));
         segment->setCheckable(true);

@@ -73,7 +73,7 @@ std::vector<SetMenuEntry> setMenuEntries(const SpaceSet& set, const SetActions& 
     entries.push_back(item(QStringLiteral("Quit All"), [&state, id] { state.setCommands().quitSet(id); }));
 
     SetMenuEntry notifications{SetMenuEntry::Kind::submenu, QStringLiteral("Notifications"), false, {}, {}};
-    for (const MuteDuration duration : allMuteDurations)
+    for (const MuteDuration duration : kAllMuteDurations)
         notifications.children.push_back(item(QStringLiteral("Mute All ") + title(duration), [&state, id,
                                                                                               duration] {
             state.setCommands().muteSet(id, endDate(duration)); // the end counts from the moment it is chosen

@@ -32,7 +32,7 @@ std::vector<MenuEntry> notificationEntries(const Space& space, AppState& state, 
             MenuEntry::item(QStringLiteral("Unmute"), [&state, id] { state.setMuted(id, {}); }));
         entries.push_back(MenuEntry::divider());
     }
-    for (const MuteDuration duration : allMuteDurations) {
+    for (const MuteDuration duration : kAllMuteDurations) {
         // The end is reckoned when the item is chosen, not when the menu was made.
         entries.push_back(MenuEntry::item(QStringLiteral("Mute ") + title(duration), [&state, id, duration] {
             state.setMuted(id, endDate(duration, currentDate()));

@@ -79,11 +79,11 @@ EmptyListState EmptyListState::of(const SidebarItem& sidebar, const std::string&
     const std::string query = EmptyListState::query(search);
     EmptyListState state;
     if (!query.empty()) {
-        for (const AppPage page : allAppPages)
+        for (const AppPage page : kAllAppPages)
             if (matches(page, query) && state.pages.size() < kMaxPageButtons)
                 state.pages.push_back(page);
         bool anyPage = false;
-        for (const AppPage page : allAppPages)
+        for (const AppPage page : kAllAppPages)
             anyPage = anyPage || matches(page, query);
         state.title = QStringLiteral("No Spaces Match");
         state.symbol = QStringLiteral("magnifyingglass");

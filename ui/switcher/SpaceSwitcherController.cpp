@@ -303,7 +303,7 @@ std::optional<std::string> SpaceSwitcherController::frontmostCopyBundleID()
     const auto pid = platform::frontmostProcess();
     if (!pid)
         return std::nullopt;
-    const auto spaceID = platform::processEnvironmentValue(*pid, platform::spaceIdVariable);
+    const auto spaceID = platform::processEnvironmentValue(*pid, platform::kSpaceIdVariable);
     if (!spaceID)
         return std::nullopt;
     const auto id = Uuid::parse(*spaceID);

@@ -43,7 +43,7 @@ QString keyHint(int position, const std::optional<KeyCombo>& hotKey)
     if (hotKey)
         return QString::fromStdString(hotKey->text());
     if (position >= 0 && position < 9)
-        return keys::text(keys::ctrl, std::to_string(position + 1));
+        return keys::text(keys::kCtrl, std::to_string(position + 1));
     return QStringLiteral(" ");
 }
 
@@ -56,8 +56,8 @@ std::vector<FooterHint> footerHints()
 {
     const std::string enter = "\u21A9";
     return {{keys::text(0, enter), QStringLiteral("open")},
-            {keys::text(keys::alt, enter), QStringLiteral("quit")},
-            {keys::text(keys::ctrl, "1\u20139"), QStringLiteral("jump")},
+            {keys::text(keys::kAlt, enter), QStringLiteral("quit")},
+            {keys::text(keys::kCtrl, "1\u20139"), QStringLiteral("jump")},
             {keys::text(0, "\u238B"), QStringLiteral("close")}};
 }
 

@@ -56,7 +56,7 @@ private slots:
         layout->addWidget(marked);
         page.resize(500, 200);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::kWindowWait));
         QCOMPARE(plain->width(), 500);
         QCOMPARE(plain->content()->x(), Callout::kPadding);
         QCOMPARE(marked->content()->x(), Callout::kPadding + Callout::kSymbolColumn + 10);
@@ -87,7 +87,7 @@ private slots:
         layout->addStretch(1);
         page.resize(640, 600);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::kWindowWait));
         QTRY_COMPARE(callout->height(), text->heightForWidth(text->width()) + 2 * Callout::kPadding);
         QVERIFY(text->height() > text->fontMetrics().lineSpacing()); // it does wrap
     }
@@ -102,7 +102,7 @@ private slots:
                       [](AppPage) { return new QLabel(QStringLiteral("The page itself.")); });
         view.resize(1000, 700);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, ovl::test::kWindowWait));
         QTRY_COMPARE(view.column()->geometry().x(), 140);
         QCOMPARE(view.column()->width(), 720);
         const auto leftOf = [&](QWidget* widget) { return widget->mapTo(&view, QPoint(0, 0)).x(); };
@@ -176,7 +176,7 @@ private slots:
         layout->addStretch(1);
         narrow.resize(260, 400);
         narrow.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&narrow, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&narrow, ovl::test::kWindowWait));
         QCOMPARE(own->subtitle().left(5), QStringLiteral("Three"));
         const int lines = QFontMetrics(own->subtitleLabel()->font()).lineSpacing();
         QTRY_VERIFY(own->subtitleLabel()->height() >= 3 * lines);

@@ -220,7 +220,7 @@ private slots:
         QPushButton button(QStringLiteral("Create Space"));
         AccentButtonStyle::apply(&button, true, true);
         button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&button, ovl::test::kWindowWait));
         // A point of the fill beside the label.
         const auto fillAlpha = [&] { return rendered(button).pixelColor(8, button.height() / 2).alpha(); };
         QCOMPARE(fillAlpha(), 255);
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(rendered(card).pixelColor(40, 20), Palette::cardBackground(ColorScheme::Light));
         QCOMPARE(rendered(background).pixelColor(10, 10), Palette::windowBackground(ColorScheme::Light));
 
-        QVERIFY(QTest::qWaitForWindowExposed(&card, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&card, ovl::test::kWindowWait));
         PaintCounter paints;
         card.installEventFilter(&paints);
         QApplication::setPalette(paletteWithWindow(QColor(0x1e, 0x1e, 0x20)));

@@ -63,7 +63,7 @@ class ShortcutRecorderDisplayTest : public test::StateTestCase {
     // Starts recording in a window that has the focus, as after a click.
     void startRecording()
     {
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::kWindowWait));
         QTest::mouseClick(m_recorder->recordButton(), Qt::LeftButton);
         QVERIFY(m_recorder->isRecording());
     }
@@ -104,7 +104,7 @@ private slots:
         press("ctrl+alt+5");
         QTRY_COMPARE(edited.size(), 1);
         QCOMPARE(edited.at(0).at(0).value<std::optional<KeyCombo>>(),
-                 std::optional(KeyCombo{23, KeyCombo::optionKey | KeyCombo::cmdKey, "5"}));
+                 std::optional(KeyCombo{23, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "5"}));
         QVERIFY(!m_recorder->isRecording());
         QCOMPARE(m_recorder->recordButton()->accessibleName(), QStringLiteral("Shortcut Ctrl Alt 5"));
         QVERIFY(!HotKeyCenter::shared().registrations().empty());
@@ -117,13 +117,13 @@ private slots:
         press("ctrl+alt+0"); // the switcher's
         QTRY_COMPARE(edited.size(), 1);
         QCOMPARE(edited.at(0).at(0).value<std::optional<KeyCombo>>(),
-                 std::optional(KeyCombo{29, KeyCombo::optionKey | KeyCombo::cmdKey, "0"}));
+                 std::optional(KeyCombo{29, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "0"}));
 
         startRecording();
         press("ctrl+q"); // the window's Quit
         QTRY_COMPARE(edited.size(), 2);
         QCOMPARE(edited.at(1).at(0).value<std::optional<KeyCombo>>(),
-                 std::optional(KeyCombo{12, KeyCombo::cmdKey, "Q"}));
+                 std::optional(KeyCombo{12, KeyCombo::kCmdKey, "Q"}));
         QCOMPARE(m_appShortcuts, 0);
     }
 
@@ -155,7 +155,7 @@ private slots:
             return std::nullopt;
         });
         m_window->layout()->addWidget(recorder);
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), ovl::test::kWindowWait));
         QTest::mouseClick(recorder->recordButton(), Qt::LeftButton);
         press("ctrl+alt+5");
         QTRY_COMPARE(recorder->message(), QStringLiteral("Work already uses this shortcut."));

@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(std::optional<ovl::KeyCombo>)
 
 namespace {
 
-constexpr std::uint32_t kCmdOption = KeyCombo::cmdKey | KeyCombo::optionKey;
+constexpr std::uint32_t kCmdOption = KeyCombo::kCmdKey | KeyCombo::kOptionKey;
 
 KeyEvent press(std::uint32_t keyCode, std::uint32_t modifiers, std::optional<std::string> characters = {})
 {
@@ -58,10 +58,10 @@ private slots:
             << QString();
         QTest::newRow("Command-Delete is a combination")
             << std::optional(press(51, M::Command)) << true << int(Action::Record)
-            << std::optional(KeyCombo{51, KeyCombo::cmdKey, "\u232B"}) << QString();
+            << std::optional(KeyCombo{51, KeyCombo::kCmdKey, "\u232B"}) << QString();
         QTest::newRow("Control-Forward Delete is a combination")
             << std::optional(press(117, M::Control)) << true << int(Action::Record)
-            << std::optional(KeyCombo{117, KeyCombo::controlKey, "\u2326"}) << QString();
+            << std::optional(KeyCombo{117, KeyCombo::kControlKey, "\u2326"}) << QString();
         QTest::newRow("Escape stops")
             << std::optional(press(53, 0)) << true << int(Action::Stop) << none << QString();
         QTest::newRow("Escape stops with modifiers too") << std::optional(press(53, M::Command | M::Option))

@@ -27,7 +27,7 @@ private slots:
     void muteChoicesInMenuOrder()
     {
         QStringList titles;
-        for (MuteDuration duration : allMuteDurations)
+        for (MuteDuration duration : kAllMuteDurations)
             titles << title(duration);
         QCOMPARE(titles, (QStringList{"For 1 Hour", "Until Tomorrow", "Until I Unmute"}));
     }
@@ -58,7 +58,7 @@ private slots:
         QTest::newRow("a day without its midnight")
             << tomorrow << "America/Santiago" << at("2024-09-07T14:00:00Z") << at("2024-09-08T11:00:00Z");
         QTest::newRow("until unmuted") << int(MuteDuration::indefinitely) << "Europe/Berlin"
-                                       << at("2024-05-10T12:00:00Z") << distantFuture;
+                                       << at("2024-05-10T12:00:00Z") << kDistantFuture;
     }
 
     void muteEnds()
@@ -115,7 +115,7 @@ private slots:
         QTest::newRow("a later day: the short date")
             << at("2024-05-14T06:00:00Z") << at("2024-05-10T10:00:00Z")
             << QString::fromUtf8("Muted until 5/14/24, 8:00\u202FAM");
-        QTest::newRow("until unmuted") << distantFuture << at("2024-05-10T10:00:00Z") << "Muted";
+        QTest::newRow("until unmuted") << kDistantFuture << at("2024-05-10T10:00:00Z") << "Muted";
         const Date asked = at("2024-05-10T10:00:00Z");
         QTest::newRow("a year and a second ahead") << asked + 8760h + 1s << asked << "Muted";
         QTest::newRow("exactly a year ahead still has a time")

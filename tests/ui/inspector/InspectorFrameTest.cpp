@@ -41,7 +41,7 @@ Space builtSample(const std::string& name, std::int64_t sortIndex = 0)
     Space space = test::sampleSpace(name, "Slack", sortIndex);
     space.options.extraArguments = {"--one", "--two"};
     space.build = BuildInfo{"/nowhere/" + name + ".app", "stamp-1", "1.0", test::dateAt(1'700'000'000),
-                            SpaceBuilder::recipe};
+                            SpaceBuilder::kCurrentRecipe};
     return space;
 }
 

@@ -64,7 +64,7 @@ private slots:
         const Case cases[] = {
             {std::nullopt, false, "Alerts on"}, {now - 1s, false, "Alerts on"},
             {now, false, "Alerts on"},          {now + 1h, true, "Muted until 9:00\u202FAM"},
-            {distantFuture, true, "Muted"},
+            {kDistantFuture, true, "Muted"},
         };
         Space work = test::sampleSpace("Work", "Chat");
         for (const Case& c : cases) {
@@ -110,7 +110,7 @@ private slots:
         const fs::path muteFile = spaceFolderURL(work) / "muted-until";
 
         choose(menu, "Mute Until I Unmute");
-        QVERIFY(storedEnd() == distantFuture);
+        QVERIFY(storedEnd() == kDistantFuture);
         QCOMPARE(test::readFile(muteFile), std::to_string(64092211200));
         QCOMPARE(text->title(), "Muted");
         QCOMPARE(menu->text(), "Muted");

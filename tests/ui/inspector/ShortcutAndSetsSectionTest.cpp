@@ -23,9 +23,9 @@ using namespace ovl;
 
 namespace {
 
-const KeyCombo kOptionCommandK{40, KeyCombo::cmdKey | KeyCombo::optionKey, "K"};
-const KeyCombo kOptionCommand1{18, KeyCombo::cmdKey | KeyCombo::optionKey, "1"};
-const KeyCombo kOptionCommand2{19, KeyCombo::cmdKey | KeyCombo::optionKey, "2"};
+const KeyCombo kOptionCommandK{40, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "K"};
+const KeyCombo kOptionCommand1{18, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "1"};
+const KeyCombo kOptionCommand2{19, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "2"};
 
 // What the registry file holds, read by a state of its own.
 std::unique_ptr<AppState> savedState()
@@ -86,8 +86,8 @@ private slots:
         QTest::newRow("two others hold it: the first in stored order")
             << kOptionCommand2 << QStringLiteral("Mail \u00B7 Home uses it.");
         QTest::newRow("same key and modifiers, other label")
-            << KeyCombo{19, KeyCombo::cmdKey | KeyCombo::optionKey, "@"} << QString();
-        QTest::newRow("a Set's") << KeyCombo{20, KeyCombo::cmdKey, "3"} << QString();
+            << KeyCombo{19, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "@"} << QString();
+        QTest::newRow("a Set's") << KeyCombo{20, KeyCombo::kCmdKey, "3"} << QString();
     }
     void aShortcutIsRefusedOnlyForTheSwitcherOrAnotherSpace()
     {
@@ -103,7 +103,7 @@ private slots:
         play.hotKey = kOptionCommand2;
         bench.state().setSpaces({home, play, work});
         SpaceSet set = test::sampleSet("Deep Work");
-        set.hotKey = KeyCombo{20, KeyCombo::cmdKey, "3"};
+        set.hotKey = KeyCombo{20, KeyCombo::kCmdKey, "3"};
         bench.state().setSets({set});
         bench.state().prefs().setSwitcherShortcut(kOptionCommandK);
         ShortcutSection* card = bench.make<ShortcutSection>(work.id, makeShortcutSection);

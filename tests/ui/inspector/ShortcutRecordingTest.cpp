@@ -31,8 +31,8 @@ private slots:
 
     void theCheckRefusesThenARecordingIsStored()
     {
-        const KeyCombo optionCommandK{40, KeyCombo::cmdKey | KeyCombo::optionKey, "K"};
-        const KeyCombo optionCommandJ{38, KeyCombo::cmdKey | KeyCombo::optionKey, "J"};
+        const KeyCombo optionCommandK{40, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "K"};
+        const KeyCombo optionCommandJ{38, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "J"};
         test::CardHarness bench;
         const Space work = test::sampleSpace("Work", "Mail");
         bench.state().setSpaces({work});

@@ -88,7 +88,7 @@ private slots:
     {
         PinEntry pin(Qt::blue, std::nullopt);
         pin.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pin, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&pin, ovl::test::kWindowWait));
         QTest::mouseClick(pin.key("Delete"), Qt::LeftButton);
         QCOMPARE(pin.digits(), QString());
         for (int i = 0; i < 10; ++i)

@@ -130,7 +130,7 @@ private slots:
         PageView view(AppPage::lock, [page](AppPage) { return page; });
         view.resize(780, 900);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, ovl::test::kWindowWait));
         QCoreApplication::processEvents();
         for (const QLabel* label : page->findChildren<QLabel*>()) {
             if (!label->wordWrap() || !label->isVisibleTo(page))
@@ -148,7 +148,7 @@ private slots:
         auto rowOrder = [&] { return page.row(zulu.id)->y() < page.row(alpha.id)->y(); };
         page.resize(700, 900);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, ovl::test::kWindowWait));
         QVERIFY(rowOrder());
         m_state->prefs().setSort(SpaceSort::Name);
         QTRY_VERIFY(page.row(zulu.id) && page.row(alpha.id) && page.row(alpha.id)->isVisible() &&

@@ -272,7 +272,7 @@ private slots:
             {AppPage::general, "ovl::GeneralPage"},
             {AppPage::spaces, "ovl::NewSpaceDefaultsPage"},
         };
-        QCOMPARE(std::size(pages), allAppPages.size());
+        QCOMPARE(std::size(pages), kAllAppPages.size());
         for (const auto& [page, className] : pages) {
             m_ui->setSidebar(SidebarItem::page(page));
             QTRY_VERIFY(view->showsPage() && view->pageView()->page() == page);

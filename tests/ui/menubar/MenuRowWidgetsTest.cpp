@@ -175,7 +175,7 @@ private slots:
         QVERIFY(shows(row, "mutedMark"));
         QTRY_VERIFY_WITH_TIMEOUT(!shows(row, "mutedMark"), 10000);
 
-        state.updateSpace(work.id, [](Space& space) { space.mutedUntil = distantFuture; });
+        state.updateSpace(work.id, [](Space& space) { space.mutedUntil = kDistantFuture; });
         QVERIFY(shows(row, "mutedMark"));
     }
 
@@ -201,7 +201,7 @@ private slots:
     {
         AppState state;
         Space work = test::sampleSpace(std::string(120, 'W'), "An App With A Rather Long Name Indeed");
-        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        work.hotKey = KeyCombo{18, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "1"};
         state.setSpaces({work});
         SpaceListModel list(state);
         MenuSpaceRow row(list, work.id, [] {});
@@ -226,7 +226,7 @@ private slots:
     {
         AppState state;
         Space personal = test::sampleSpace("Personal", "Firefox Web Browser");
-        personal.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        personal.hotKey = KeyCombo{18, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "1"};
         state.setSpaces({personal});
         SpaceListModel list(state);
         MenuSpaceRow row(list, personal.id, [] {});
@@ -242,7 +242,7 @@ private slots:
     {
         AppState state;
         Space work = test::sampleSpace("Work");
-        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        work.hotKey = KeyCombo{18, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "1"};
         const Space home = test::sampleSpace("Home");
         state.setSpaces({work, home});
         SpaceListModel list(state);

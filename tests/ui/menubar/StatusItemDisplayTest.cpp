@@ -114,7 +114,7 @@ private slots:
         QVERIFY(drawnShare(below) < 0.05);
 
         clickAt(icon.center());
-        QTRY_VERIFY_WITH_TIMEOUT(controller.popover().isShown(), ovl::test::windowWait);
+        QTRY_VERIFY_WITH_TIMEOUT(controller.popover().isShown(), ovl::test::kWindowWait);
         QVERIFY(StatusItemController::isPanelOpen());
         QCOMPARE(controller.panel().shownSubtitle(), QStringLiteral("No Spaces yet"));
         const QRect panel = controller.popover().frameGeometry();
@@ -131,7 +131,7 @@ private slots:
         // A right click opens it too; a click on the icon while it is open closes it
         // and it stays closed.
         clickAt(icon.center(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(controller.popover().isShown(), ovl::test::windowWait);
+        QTRY_VERIFY_WITH_TIMEOUT(controller.popover().isShown(), ovl::test::kWindowWait);
         clickAt(icon.center());
         QTRY_VERIFY(!controller.popover().isShown());
         QTest::qWait(500);

@@ -165,7 +165,7 @@ private slots:
     void rolesFollowTheSetsAndTheShortcutPreference()
     {
         Space work = test::sampleSpace("Work", "Slack");
-        work.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        work.hotKey = KeyCombo{18, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "1"};
         work.cliSlug = "work";
         m_state->setSpaces({work, test::sampleSpace("Home")});
         const QModelIndex row = m_list->index(0);

@@ -85,7 +85,7 @@ private slots:
     {
         const Date at = test::dateAt(1750000000);
         QVERIFY(SpaceStatus::isMuted(at + 1s, at));
-        QVERIFY(SpaceStatus::isMuted(distantFuture, at));
+        QVERIFY(SpaceStatus::isMuted(kDistantFuture, at));
         QVERIFY(!SpaceStatus::isMuted(at, at)); // ends exactly now
         QVERIFY(!SpaceStatus::isMuted(at - 1s, at));
         QVERIFY(!SpaceStatus::isMuted(std::nullopt, at));
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(SpaceListModel::delayUntil(at + 1500ms, at), 1500ms);
         QCOMPARE(SpaceListModel::delayUntil(at + std::chrono::microseconds(1), at), 1ms);
         QCOMPARE(SpaceListModel::delayUntil(at - 1s, at), 0ms);
-        QCOMPARE(SpaceListModel::delayUntil(distantFuture, at),
+        QCOMPARE(SpaceListModel::delayUntil(kDistantFuture, at),
                  std::chrono::milliseconds(std::numeric_limits<int>::max()));
     }
 
@@ -109,7 +109,7 @@ private slots:
     {
         AppState state;
         Space withKey = test::sampleSpace("Work");
-        withKey.hotKey = KeyCombo{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        withKey.hotKey = KeyCombo{18, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "1"};
         const Space without = test::sampleSpace("Home");
         state.setSpaces({withKey, without});
 

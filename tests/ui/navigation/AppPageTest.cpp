@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> found(std::string_view query)
 {
     std::vector<std::string> pages;
-    for (AppPage page : allAppPages)
+    for (AppPage page : kAllAppPages)
         if (matches(page, query))
             pages.emplace_back(rawValue(page));
     return pages;
@@ -25,11 +25,11 @@ using Pages = std::vector<std::string>;
 
 TEST(AppPageTest, CatalogueInDeclaredOrderWithItsTexts)
 {
-    ASSERT_EQ(allAppPages.size(), 12u);
-    EXPECT_EQ(allAppPages.front(), AppPage::updates);
-    EXPECT_EQ(allAppPages.back(), AppPage::spaces);
-    for (std::size_t i = 0; i < allAppPages.size(); ++i) {
-        const AppPage page = allAppPages[i];
+    ASSERT_EQ(kAllAppPages.size(), 12u);
+    EXPECT_EQ(kAllAppPages.front(), AppPage::updates);
+    EXPECT_EQ(kAllAppPages.back(), AppPage::spaces);
+    for (std::size_t i = 0; i < kAllAppPages.size(); ++i) {
+        const AppPage page = kAllAppPages[i];
         EXPECT_EQ(static_cast<std::size_t>(page), i);
         EXPECT_EQ(appPageFromRawValue(rawValue(page)), page);
         EXPECT_EQ(colorHex(page).size(), 6u) << rawValue(page);

@@ -212,7 +212,7 @@ TEST_F(NewSpaceJourneyTest, AUserMakesAWorkSpaceOfChromiumFromTheMenuAndOpensIt)
     EXPECT_FALSE(made.launchAtLogin);
     ASSERT_TRUE(made.hotKey);
     EXPECT_EQ(made.hotKey->keyLabel, "1");
-    EXPECT_EQ(made.hotKey->carbonModifiers, KeyCombo::optionKey | KeyCombo::cmdKey);
+    EXPECT_EQ(made.hotKey->carbonModifiers, KeyCombo::kOptionKey | KeyCombo::kCmdKey);
     EXPECT_EQ(made.sortIndex, 0);
     EXPECT_EQ(made.folderName, "Chromium-Web-Browser-Work");
     EXPECT_EQ(made.cliSlug, "work");

@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(stored.id, id);
         QCOMPARE(stored.hotKey, std::nullopt);
         QCOMPARE(stored.sortIndex, 10);
-        const std::string lockJson = test::readFile(spaceFolderURL(stored) / lockFileName);
+        const std::string lockJson = test::readFile(spaceFolderURL(stored) / kLockFileName);
         QCOMPARE(
             lockJson,
             std::string(
@@ -469,7 +469,7 @@ private slots:
     {
         auto sheet = makeSheet();
         sheet->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sheet.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get(), ovl::test::kWindowWait));
         AppPicker* picker = sheet->picker();
         QVERIFY(waitUntil([&] { return picker->tiles().size() == 1; }));
         QVERIFY(!m_state->catalog().isLoading());

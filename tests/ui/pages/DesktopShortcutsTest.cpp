@@ -96,10 +96,10 @@ private slots:
         AppState state;
         Space work = test::sampleSpace("Work");
         work.cliSlug = "work";
-        work.hotKey = KeyCombo{18, KeyCombo::cmdKey | KeyCombo::optionKey, "1"};
+        work.hotKey = KeyCombo{18, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "1"};
         Space idle = test::sampleSpace("Idle", "Slack", 1);
         state.setSpaces({work, idle});
-        state.prefs().setSwitcherShortcut(KeyCombo{29, KeyCombo::cmdKey | KeyCombo::optionKey, "0"});
+        state.prefs().setSwitcherShortcut(KeyCombo{29, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "0"});
         const auto list = desktop_shortcuts::bindings(state, QStringLiteral("/opt/Ombrivel"));
         QCOMPARE(list.size(), 2u);
         QCOMPARE(list[0], kSwitcher);

@@ -51,7 +51,7 @@ private slots:
         std::vector<Space> spaces;
         for (const char* name : {"E", "D", "C", "B", "A"})
             spaces.push_back(test::sampleSpace(name, "Mail", static_cast<std::int64_t>(spaces.size())));
-        spaces[1].mutedUntil = distantFuture;                  // D
+        spaces[1].mutedUntil = kDistantFuture;                 // D
         spaces[3].mutedUntil = kNow + 1h;                      // B
         spaces[4].mutedUntil = kNow - std::chrono::seconds(1); // A: over already
 
@@ -98,13 +98,13 @@ private slots:
         m_state->setSpaces({hour, other});
 
         page::muteAll(*m_state, {hour.id, other.id}, MuteDuration::indefinitely);
-        QCOMPARE(m_state->spaceWithID(hour.id)->mutedUntil, std::optional(distantFuture));
-        QCOMPARE(m_state->spaceWithID(other.id)->mutedUntil, std::optional(distantFuture));
+        QCOMPARE(m_state->spaceWithID(hour.id)->mutedUntil, std::optional(kDistantFuture));
+        QCOMPARE(m_state->spaceWithID(other.id)->mutedUntil, std::optional(kDistantFuture));
 
         // Unmuting the list drawn earlier skips a Space deleted since.
         page::unmuteAll(*m_state, {Uuid::random(), other.id});
         QVERIFY(!m_state->spaceWithID(other.id)->mutedUntil);
-        QCOMPARE(m_state->spaceWithID(hour.id)->mutedUntil, std::optional(distantFuture));
+        QCOMPARE(m_state->spaceWithID(hour.id)->mutedUntil, std::optional(kDistantFuture));
     }
 
     void thePageFollowsTheState()
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(menu->actions().size(), 3);
         QCOMPARE(menu->actions().at(2)->text(), "Mute Until I Unmute");
         menu->actions().at(2)->trigger();
-        QCOMPARE(m_state->spaceWithID(space.id)->mutedUntil, std::optional(distantFuture));
+        QCOMPARE(m_state->spaceWithID(space.id)->mutedUntil, std::optional(kDistantFuture));
         QTRY_VERIFY(shown.body()->findChild<QPushButton*>("unmute"));
         QCOMPARE(shown.body()->findChild<Pill*>("pill")->text(), "1 of 1 muted");
         m_state->setSpaces({*m_state->spaceWithID(space.id), test::sampleSpace("Home", "Mail", 1)});

@@ -38,14 +38,14 @@ private slots:
         auto* page = new ShortcutsPage(*m_state, [] {});
         test::PageHost host(AppPage::shortcuts, page);
         host.window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&host.window(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(&host.window(), ovl::test::kWindowWait));
 
         QWidget* row = page->body()->findChild<QWidget*>("spaceRow");
         auto* recorder = row->findChild<ShortcutRecorder*>();
         QTest::mouseClick(recorder->recordButton(), Qt::LeftButton);
         QVERIFY(recorder->isRecording());
         press("ctrl+alt+k"); // Command-Option-K
-        const KeyCombo combo{40, KeyCombo::cmdKey | KeyCombo::optionKey, "K"};
+        const KeyCombo combo{40, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "K"};
         QTRY_COMPARE(m_state->spaceWithID(work.id)->hotKey, std::optional(combo));
         QTRY_VERIFY(HotKeyCenter::shared().registrations().size() >= 1);
         host.shoot("shortcuts");

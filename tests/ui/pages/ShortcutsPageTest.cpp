@@ -21,7 +21,7 @@ namespace {
 
 KeyCombo optionCommand(const std::string& digit, std::uint32_t keyCode)
 {
-    return KeyCombo{keyCode, KeyCombo::optionKey | KeyCombo::cmdKey, digit};
+    return KeyCombo{keyCode, KeyCombo::kOptionKey | KeyCombo::kCmdKey, digit};
 }
 
 QStringList titlesOf(const std::vector<page::SpaceRow>& rows)
@@ -105,7 +105,7 @@ private slots:
         SpaceSet other = test::sampleSet("Calls");
         const std::vector<Space> spaces = {work, home};
         const std::vector<SpaceSet> sets = {set, other};
-        const KeyCombo switcher{40, KeyCombo::optionKey | KeyCombo::cmdKey, "K"};
+        const KeyCombo switcher{40, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "K"};
         const std::optional<QString> none;
 
         // The switcher's recorder looks at the Spaces only.
@@ -140,7 +140,7 @@ private slots:
         std::vector<Space> spaces;
         for (int index = 11; index >= 0; --index) {
             Space space = test::sampleSpace("S" + std::to_string(index), "Mail", index);
-            space.hotKey = KeyCombo{122, KeyCombo::cmdKey, "F1"};
+            space.hotKey = KeyCombo{122, KeyCombo::kCmdKey, "F1"};
             spaces.push_back(space);
         }
         SpaceSet set = test::sampleSet("Deep");

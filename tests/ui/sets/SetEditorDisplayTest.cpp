@@ -32,7 +32,7 @@ class SetEditorDisplayTest : public test::StateTestCase {
     {
         m_ui->setEditSet(SetEditRequest{Uuid::random(), setID, {}, std::nullopt});
         SetEditorDialog* sheet = m_presenter->sheet();
-        if (sheet && !QTest::qWaitForWindowActive(sheet, ovl::test::windowWait))
+        if (sheet && !QTest::qWaitForWindowActive(sheet, ovl::test::kWindowWait))
             return nullptr;
         return sheet;
     }
@@ -57,7 +57,7 @@ protected:
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 720);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), ovl::test::kWindowWait));
         m_presenter = std::make_unique<SetEditorPresenter>(SetActions{*m_state, *m_ui, {}, {}}, *m_window);
     }
     void tearDownCase() override

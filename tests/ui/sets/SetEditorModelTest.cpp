@@ -38,7 +38,7 @@ SpaceSet coloured(const std::string& name, const std::string& colour, std::int64
 
 KeyCombo combo(std::uint32_t keyCode)
 {
-    return {keyCode, KeyCombo::cmdKey | KeyCombo::optionKey, "K"};
+    return {keyCode, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "K"};
 }
 
 const std::string briefcase = "\U0001F4BC";
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(editor.shortcutConflict(combo(2)), std::string("Slack \u00B7 Work uses it."));
         QCOMPARE(editor.shortcutConflict(combo(4)), briefcase + " Other uses it.");
         QCOMPARE(editor.shortcutConflict(combo(3)), std::string()); // its own
-        QCOMPARE(editor.shortcutConflict({2, KeyCombo::cmdKey, "K"}), std::string());
+        QCOMPARE(editor.shortcutConflict({2, KeyCombo::kCmdKey, "K"}), std::string());
         m_state->prefs().setSpaceShortcutsEnabled(false);
         QCOMPARE(editor.shortcutConflict(combo(2)), std::string());
     }

@@ -148,7 +148,7 @@ private slots:
         const SpaceSet rest = addSet("Rest", {m_spaces[1].id, m_spaces[2].id});
         run(rest, QStringLiteral("Mute All Until I Unmute"));
         for (const Space* member : {&m_spaces[1], &m_spaces[2]})
-            QCOMPARE(m_state->spaceWithID(member->id)->mutedUntil, std::optional(distantFuture));
+            QCOMPARE(m_state->spaceWithID(member->id)->mutedUntil, std::optional(kDistantFuture));
         QCOMPARE(m_state->spaceWithID(m_spaces[3].id)->mutedUntil, std::nullopt);
 
         run(rest, QStringLiteral("Unmute All"));

@@ -51,7 +51,7 @@ class SetsPageTest : public test::StateTestCase {
         });
         m_view->resize(820, 900);
         m_view->show();
-        if (!QTest::qWaitForWindowExposed(m_view.get(), ovl::test::windowWait))
+        if (!QTest::qWaitForWindowExposed(m_view.get(), ovl::test::kWindowWait))
             return nullptr;
         return qobject_cast<SetsPage*>(m_view->content());
     }

@@ -22,7 +22,7 @@ class NewSpaceDefaultsPageTest : public QObject {
     std::unique_ptr<Preferences> m_prefs;
     std::vector<fs::path> m_opened;
 
-    static platform::DefaultsStore store() { return platform::DefaultsStore(Preferences::defaultsDomain); }
+    static platform::DefaultsStore store() { return platform::DefaultsStore(Preferences::kDefaultsDomain); }
 
     std::unique_ptr<NewSpaceDefaultsPage> makePage()
     {

@@ -258,7 +258,7 @@ private slots:
 
         SupportView view(*m_state, *m_context);
         view.show();
-        QVERIFY(QTest::qWaitForWindowActive(&view, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(&view, ovl::test::kWindowWait));
         hand({SupportRequest::Kind::problem, "", "", work.id, "cloning\nfailed"});
         QLineEdit* email = named<QLineEdit>(view, "Your email");
         QTest::keyClicks(email, "  ada@example.com  ");
@@ -307,7 +307,7 @@ private slots:
 
         // Cancel closes the window, which the form outlives.
         view.show();
-        QVERIFY(QTest::qWaitForWindowActive(&view, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(&view, ovl::test::kWindowWait));
         buttonTitled(view, "Cancel")->click();
         QVERIFY(!view.isVisible());
     }

@@ -142,7 +142,7 @@ private slots:
     {
         Space unbuilt = test::sampleSpace("Work");
         Space oldRecipe = builtSpace("Work", 0, 5, "4.1");
-        Space current = builtSpace("Work", 0, SpaceBuilder::recipe, "4.1");
+        Space current = builtSpace("Work", 0, SpaceBuilder::kCurrentRecipe, "4.1");
         struct Case {
             const Space* space;
             std::optional<std::string> installed;
@@ -198,10 +198,10 @@ private slots:
         UpdatesPage page(*m_state);
         QCOMPARE(emptyText(page), "No Spaces yet");
 
-        m_state->setSpaces({builtSpace("Current", 0, SpaceBuilder::recipe)});
+        m_state->setSpaces({builtSpace("Current", 0, SpaceBuilder::kCurrentRecipe)});
         QTRY_COMPARE(emptyText(page), "Every copy is up to date");
 
-        m_state->setSpaces({builtSpace("Current", 0, SpaceBuilder::recipe), builtSpace("Old", 1, 1)});
+        m_state->setSpaces({builtSpace("Current", 0, SpaceBuilder::kCurrentRecipe), builtSpace("Old", 1, 1)});
         QTRY_COMPARE(rows(page), 1);
         QVERIFY(!hasUpdateAll(page));
 

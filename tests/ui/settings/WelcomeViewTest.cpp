@@ -88,7 +88,7 @@ private slots:
         auto* sheet = new WelcomeView(*m_state, newSpace());
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->show();
-        QVERIFY(QTest::qWaitForWindowActive(sheet, ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(sheet, ovl::test::kWindowWait));
         QTest::keyClick(sheet, Qt::Key_Return);
         QVERIFY(!sheet->isVisible());
         QCOMPARE(sheet->result(), int(QDialog::Accepted));
@@ -118,13 +118,13 @@ private slots:
             ui.setShowsWelcome(true);
             QVERIFY2(presenter.sheet() && presenter.sheet()->isVisible(), name);
             QVERIFY(presenter.sheet()->isModal() || presenter.sheet()->windowModality() == Qt::WindowModal);
-            QVERIFY(QTest::qWaitForWindowActive(presenter.sheet(), ovl::test::windowWait));
+            QVERIFY(QTest::qWaitForWindowActive(presenter.sheet(), ovl::test::kWindowWait));
             close(*presenter.sheet(), ui);
             QTRY_VERIFY2(!presenter.sheet(), name);
             QVERIFY2(!ui.showsWelcome(), name);
             QVERIFY2(state.prefs().hasSeenWelcome(), name);
             // Stored, so the next start does not show it.
-            QVERIFY2(Preferences(platform::DefaultsStore(Preferences::defaultsDomain)).hasSeenWelcome(),
+            QVERIFY2(Preferences(platform::DefaultsStore(Preferences::kDefaultsDomain)).hasSeenWelcome(),
                      name);
         }
         QCOMPARE(m_newSpaceRequests, 0);

@@ -181,8 +181,8 @@ private slots:
     void countsAndDots()
     {
         Space current = test::sampleSpace("Current", "Slack", 0);
-        current.build =
-            BuildInfo{"/x/Current.app", "stamp", "1.0", test::dateAt(1700000000), SpaceBuilder::recipe};
+        current.build = BuildInfo{"/x/Current.app", "stamp", "1.0", test::dateAt(1700000000),
+                                  SpaceBuilder::kCurrentRecipe};
         Space old1 = test::sampleSpace("Old", "Slack", 1);
         old1.build = BuildInfo{"/x/Old.app", "stamp", "1.0", test::dateAt(1700000000), 5};
         Space old2 = test::sampleSpace("Older", "Notion", 2);

@@ -229,7 +229,7 @@ private slots:
         const Space work = test::sampleSpace("Work", "Slack", 0);
         m_state->setSpaces({work});
         const auto view = makeView();
-        QVERIFY(QTest::qWaitForWindowActive(view.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), ovl::test::kWindowWait));
 
         // Find… focuses the field, twice in a row too.
         m_ui->setSearchFocusRequest(1);
@@ -279,7 +279,7 @@ private slots:
     void aClickSelectsAndLetsTheArrowsGoOn()
     {
         const auto view = makeView();
-        QVERIFY(QTest::qWaitForWindowActive(view.get(), ovl::test::windowWait));
+        QVERIFY(QTest::qWaitForWindowActive(view.get(), ovl::test::kWindowWait));
         view->searchField()->setFocus();
         SidebarRow* storage = view->rowFor(SidebarItem::page(AppPage::storage));
         QVERIFY(storage);

@@ -66,7 +66,7 @@ class SpaceGridDisplayTest : public test::StateTestCase {
         content->resize(1000, 700);
         content->show();
         content->activateWindow();
-        if (!QTest::qWaitForWindowExposed(content.get(), ovl::test::windowWait))
+        if (!QTest::qWaitForWindowExposed(content.get(), ovl::test::kWindowWait))
             return nullptr;
         return content;
     }
@@ -168,8 +168,8 @@ private slots:
         copy.scriptBody = "export OVL_SPACE_ID='" + space.id.toString() + "'\nexport OVL_SPACE_ROOT='" +
                           spaceFolderURL(space).string() + "'\nexec sleep 60\n";
         const std::filesystem::path bundle = copy.write(applicationsFolderURL());
-        space.build =
-            BuildInfo{bundle.string(), "1.0|1|0|0", "1.0", test::dateAt(1'700'000'000), SpaceBuilder::recipe};
+        space.build = BuildInfo{bundle.string(), "1.0|1|0|0", "1.0", test::dateAt(1'700'000'000),
+                                SpaceBuilder::kCurrentRecipe};
         m_state->setSpaces({space});
 
         const auto content = showContent();

@@ -37,7 +37,7 @@ Space builtSample(const std::string& name, const std::string& app = "Slack", std
 {
     Space space = test::sampleSpace(name, app, sortIndex);
     space.build = BuildInfo{"/nowhere/" + name + ".app", "stamp-1", "1.0", test::dateAt(1'700'000'000),
-                            SpaceBuilder::recipe};
+                            SpaceBuilder::kCurrentRecipe};
     return space;
 }
 
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::none);
 
         // Muted only while the end lies ahead, however the status was read.
-        space.mutedUntil = distantFuture;
+        space.mutedUntil = kDistantFuture;
         QVERIFY(SpaceCardLook::of(space, status, now).mutedBadge);
         space.mutedUntil = now - 1s;
         QVERIFY(!SpaceCardLook::of(space, status, now).mutedBadge);
@@ -296,7 +296,7 @@ private slots:
         // outdated; what the card and the table say of each, read from the state.
         const Space running = builtSample("Running", "Slack", 0);
         Space muted = builtSample("Muted", "Slack", 1);
-        muted.mutedUntil = distantFuture;
+        muted.mutedUntil = kDistantFuture;
         Space locked = builtSample("Locked", "Notion", 2);
         locked.lock = SpaceLock{};
         locked.lock->enabled = true;
@@ -432,7 +432,7 @@ private slots:
         Space space = builtSample("Work");
         space.lock = SpaceLock{};
         space.lock->enabled = true;
-        space.mutedUntil = distantFuture;
+        space.mutedUntil = kDistantFuture;
         SpaceSet later = test::sampleSet("Later", 1);
         SpaceSet team = test::sampleSet("Team", 0);
         team.spaceIDs = {space.id};
@@ -720,7 +720,7 @@ private slots:
         std::string query;
         for (const std::string candidate : {"s", "e", "o", "a"}) {
             int found = 0;
-            for (AppPage page : allAppPages)
+            for (AppPage page : kAllAppPages)
                 found += matches(page, candidate) ? 1 : 0;
             if (found > 3) {
                 query = candidate;
@@ -732,7 +732,7 @@ private slots:
         QCOMPARE(found.description,
                  QString::fromStdString("No Space matches “ " + query + "”, but these pages do:"));
         std::vector<AppPage> firstThree;
-        for (AppPage page : allAppPages)
+        for (AppPage page : kAllAppPages)
             if (matches(page, query) && firstThree.size() < 3)
                 firstThree.push_back(page);
         QCOMPARE(found.pages, firstThree);

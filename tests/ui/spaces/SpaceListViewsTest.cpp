@@ -46,7 +46,7 @@ Space builtSample(const std::string& name, const std::string& app = "Slack", std
 {
     Space space = test::sampleSpace(name, app, sortIndex);
     space.build = BuildInfo{"/nowhere/" + name + ".app", "stamp-1", "1.0", test::dateAt(1'700'000'000),
-                            SpaceBuilder::recipe};
+                            SpaceBuilder::kCurrentRecipe};
     return space;
 }
 
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(card.look().statusText, QStringLiteral("Ready to sign in"));
         QVERIFY(!card.findChild<QWidget*>("mutedBadge")->isVisibleTo(&card));
 
-        m_state->setMuted(work.id, distantFuture);
+        m_state->setMuted(work.id, kDistantFuture);
         QTRY_VERIFY(card.findChild<QWidget*>("mutedBadge")->isVisibleTo(&card));
         m_state->setBuildStates({{work.id, AppState::BuildState::building(BuildStep::sign)}});
         QTRY_COMPARE(card.look().statusText, QStringLiteral("Signing…"));

@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(Layout::keyHint(0, std::nullopt), QString("Ctrl+1"));
         QCOMPARE(Layout::keyHint(8, std::nullopt), QString("Ctrl+9"));
         QCOMPARE(Layout::keyHint(9, std::nullopt), QString(" "));
-        const KeyCombo own{18, KeyCombo::optionKey | KeyCombo::cmdKey, "1"};
+        const KeyCombo own{18, KeyCombo::kOptionKey | KeyCombo::kCmdKey, "1"};
         QCOMPARE(Layout::keyHint(12, own), QString("Ctrl+Alt+1"));
         QCOMPARE(Layout::emptyText(" xyz"), QString("No Space matches “ xyz”"));
         QStringList footer;

@@ -12,6 +12,7 @@
 #include "model/PreferenceValues.h"
 #include "services/LinkRouter.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/Appearance.h"
 #include "ui/navigation/MainUIState.h"
 #include "ui/spaces/SpaceActions.h"
@@ -104,8 +105,8 @@ int grab(const QString& folder)
         const std::vector<Space> spaces = dozen();
         state.setSpaces(spaces);
         state.setSourceStamps({{spaces[3].source.path, "new"}, {spaces[4].source.path, "new"}});
-        state.setBuildStates({{spaces[5].id, AppState::BuildState::building(BuildStep::copy)},
-                              {spaces[6].id, AppState::BuildState::failed("failed", "")}});
+        state.buildCommands().setBuildStates({{spaces[5].id, BuildState::building(BuildStep::copy)},
+                                              {spaces[6].id, BuildState::failed("failed", "")}});
         state.setMissingSources({spaces[7].id});
         ui.setSelection({spaces[1].id, spaces[8].id});
         state.prefs().setViewMode(SpaceViewMode::Grid);

@@ -8,9 +8,13 @@
 #include "platform/InfoPlist.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ovl::SpaceBuilder {
@@ -24,6 +28,9 @@ using platform::PropertyValue;
 namespace {
 
 constexpr const char* kTicketPrefix = "hand-off-";
+// A launcher waits ten seconds for Ombrivel; a ticket much older than that is one a
+// launcher killed while it waited left behind.
+constexpr auto kStaleTicketAge = std::chrono::minutes(1);
 constexpr const char* kNotADictionary = "The app\u2019s Info.plist couldn\u2019t be read.";
 
 // An array whose entries are all dictionaries; nothing for any other value.
@@ -56,7 +63,8 @@ std::string oneLine(std::string text)
 // knows the copy as the Space's as when the Space is opened in it. The arguments go
 // as words of their own; "--" keeps one that looks like an option from being read as
 // one. When Ombrivel is not running, does not answer or refuses, the copy starts here,
-// unless Ombrivel took the start's ticket meanwhile (it answered too late).
+// unless Ombrivel took the start's ticket meanwhile (it answered too late): only a
+// ticket that is gone means that, so a removal that failed otherwise still starts it.
 std::string handOffLines(const Space& space)
 {
     const std::string tickets = shellQuoted((spaceFolderURL(space) / kTicketPrefix).string() + "XXXXXXXX");
@@ -69,10 +77,17 @@ std::string handOffLines(const Space& space)
              " \"$#\" \"$@\" \"${DESKTOP_STARTUP_ID:-}\" \"${XDG_ACTIVATION_TOKEN:-}\" \"${ticket##*/}\" "
              ">/dev/null 2>&1; then\n";
     lines += "    exit 0\n  fi\n";
-    lines += "  rm -- \"$ticket\" 2>/dev/null || exit 0\n";
+    lines += "  rm -- \"$ticket\" 2>/dev/null || [ -e \"$ticket\" ] || exit 0\n";
     lines += "fi\n";
     lines += "unset " + std::string(kStartedByOmbrivelVariable) + "\n";
     return lines;
+}
+
+// The Space's folder, opened for its tickets: a link put in the folder's place is not
+// followed, so no file of another folder is ever taken for a ticket.
+int openTicketFolder(const Space& space)
+{
+    return ::open(spaceFolderURL(space).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 bool isTicketName(std::string_view name)
@@ -91,9 +106,42 @@ bool takeHandOffTicket(const Space& space, std::string_view ticket)
 {
     if (!isTicketName(ticket))
         return false;
-    // unlink() succeeds for one caller only: the launcher's own removal or this one.
-    const fs::path file = spaceFolderURL(space) / std::string(ticket);
-    return ::unlink(file.c_str()) == 0;
+    const int folder = openTicketFolder(space);
+    if (folder < 0)
+        return false;
+    // unlinkat() succeeds for one caller only: the launcher's own removal or this one.
+    const bool taken = ::unlinkat(folder, std::string(ticket).c_str(), 0) == 0;
+    ::close(folder);
+    return taken;
+}
+
+void removeStaleHandOffTickets(const Space& space)
+{
+    const int folder = openTicketFolder(space);
+    if (folder < 0)
+        return;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        ::close(folder);
+        return;
+    }
+    const auto oldest =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - kStaleTicketAge);
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat info {};
+        if (isTicketName(entry->d_name) &&
+            ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_mtime < oldest)
+            stale.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : stale)
+        ::unlinkat(folder, name.c_str(), 0);
+    ::close(folder);
 }
 
 PropertyListDocument editInfoPlist(PropertyListDocument info, const Space& space)

@@ -450,16 +450,18 @@ PreparedIcns prepareIcns(const QImage& source, const IconStyle& style, const Sys
         QByteArray png;
     };
     // Each size is drawn and encoded on a thread of its own: the large ones take most
-    // of a small app's build, and none waits for another.
+    // of a small app's build, and none waits for another. Where no thread can be had,
+    // a size is drawn when it is asked for, as before.
     std::map<int, std::future<Drawn>> drawing;
     for (int pixels : forIconTool ? std::vector<int>{16, 32, 64, 128, 256, 512, 1024}
                                   : std::vector<int>{16, 32, 128, 256, 512, 1024}) {
-        drawing.emplace(pixels, std::async(std::launch::async, [&source, &style, pixels, forIconTool] {
-                            Drawn drawn{render(source, style, pixels), {}};
-                            if (drawn.image && !forIconTool)
-                                drawn.png = pngBytes(*drawn.image);
-                            return drawn;
-                        }));
+        drawing.emplace(pixels, std::async(std::launch::async | std::launch::deferred,
+                                           [&source, &style, pixels, forIconTool] {
+                                               Drawn drawn{render(source, style, pixels), {}};
+                                               if (drawn.image && !forIconTool)
+                                                   drawn.png = pngBytes(*drawn.image);
+                                               return drawn;
+                                           }));
     }
     PreparedIcns icon;
     std::map<int, QByteArray> pngs;

@@ -88,7 +88,7 @@ JsonValue withOnlyKeys(const JsonValue& object, auto&& isKept)
     return out;
 }
 
-const char* const commandLineToolsLabel = "Claude Code, Codex and gh";
+const char* const kCommandLineToolsLabel = "Claude Code, Codex and gh";
 
 // Singular and plural word of each counted kind, else the one fixed word.
 std::pair<std::string_view, std::string_view> kindWords(Kind kind)
@@ -295,7 +295,7 @@ std::string sourceLabel(std::string_view bundleID, AppEngine engine, std::string
 {
     if (engine != AppEngine::Native && appProfile(bundleID) != nullptr)
         return std::string(appName);
-    return commandLineToolsLabel;
+    return kCommandLineToolsLabel;
 }
 
 std::string summary(const std::map<Kind, int>& counts, const std::set<Kind>& kinds)

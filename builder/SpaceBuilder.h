@@ -189,6 +189,9 @@ inline constexpr const char* kTicketlessHandOffMethod = "OpenCopy";
 // which removed the ticket when it stopped waiting. True when this call removed the
 // ticket; false when it was gone or the name is not a ticket's (nothing is removed).
 bool takeHandOffTicket(const Space& space, std::string_view ticket);
+// Removes the tickets left by launchers killed while they waited (a minute old and
+// more); those of launchers waiting now stay.
+void removeStaleHandOffTickets(const Space& space);
 // The copy's badged icon, which the runtime library gives the copy's windows.
 inline constexpr const char* kIconVariable = "OVL_ICON";
 

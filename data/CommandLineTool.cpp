@@ -24,7 +24,7 @@ namespace {
 
 // The script knows nothing per Space; everything it learns comes from .spaces and its
 // own environment. Runs under any POSIX shell.
-const std::string ombrixScript = R"OMBRIX(#!/bin/sh
+const std::string kOmbrixScript = R"OMBRIX(#!/bin/sh
 # ombrix: run command-line tools as one of your Ombrivel Spaces.
 # Claude Code, Codex and the GitHub CLI each get their own config folder per Space,
 # so every Space stays signed in to its own account.
@@ -195,7 +195,7 @@ exec "$@"
 
 // The user's own start-up files live in ZDOTDIR when they set one, else in the home
 // folder; the script hands that folder on as OMBRIX_REAL_ZDOTDIR.
-const std::vector<std::pair<std::string, std::string>> zshStartFiles = {
+const std::vector<std::pair<std::string, std::string>> kZshStartFiles = {
     {".zshenv",
      "[ -f \"${OMBRIX_REAL_ZDOTDIR:-$HOME}/.zshenv\" ] && . \"${OMBRIX_REAL_ZDOTDIR:-$HOME}/.zshenv\"\n"},
     {".zprofile",
@@ -209,7 +209,7 @@ const std::vector<std::pair<std::string, std::string>> zshStartFiles = {
 };
 
 // bash reads the system's bashrc and then this file in place of the user's ~/.bashrc.
-const std::string bashStartFile = R"BASH(# Ombrivel: a Space's shell. The user's own start-up file first.
+const std::string kBashStartFile = R"BASH(# Ombrivel: a Space's shell. The user's own start-up file first.
 [ -f "$HOME/.bashrc" ] && . "$HOME/.bashrc"
 # The Space's colour and name at the start of the prompt.
 __ombrix_sgr=${OMBRIX_COLOR#"#"}
@@ -262,7 +262,7 @@ fs::path CommandLineTool::scriptURL()
 
 const std::string& CommandLineTool::scriptText()
 {
-    return ombrixScript;
+    return kOmbrixScript;
 }
 
 std::string CommandLineTool::rootAssignment()
@@ -276,12 +276,12 @@ std::string CommandLineTool::rootAssignment()
 
 const std::vector<std::pair<std::string, std::string>>& CommandLineTool::zshFiles()
 {
-    return zshStartFiles;
+    return kZshStartFiles;
 }
 
 const std::string& CommandLineTool::bashFile()
 {
-    return bashStartFile;
+    return kBashStartFile;
 }
 
 std::string CommandLineTool::spacesFileText(const std::vector<Space>& spaces)
@@ -322,11 +322,11 @@ void CommandLineTool::refresh(const std::vector<Space>& spaces, const Log& log)
         platform::writeFileAtomically(root / ".spaces", spacesFileText(spaces));
         const fs::path zsh = root / ".zsh";
         createFolder(zsh);
-        for (const auto& [name, text] : zshStartFiles)
+        for (const auto& [name, text] : kZshStartFiles)
             platform::writeFileAtomically(zsh / name, text);
         const fs::path bash = root / ".bash";
         createFolder(bash);
-        platform::writeFileAtomically(bash / ".bashrc", bashStartFile);
+        platform::writeFileAtomically(bash / ".bashrc", kBashStartFile);
     } catch (const std::exception& error) {
         log(std::string("Ombrivel: couldn\u2019t update the ombrix command: ") + error.what());
     }

@@ -26,7 +26,7 @@ struct KindTest {
 };
 
 // In order; the first kind whose test passes wins.
-const std::array<KindTest, 4> prefixTests = {{
+const std::array<KindTest, 4> kPrefixTests = {{
     {StorageReport::Kind::sessions,
      {"session storage", "sessions", "trust tokens", "network persistent state", "transportsecurity",
       "login data", "web data", "shared_proto_db"}},
@@ -163,7 +163,7 @@ std::optional<StorageReport::Kind> StorageReport::classify(std::string_view name
     const std::string lower = asciiLowerCased(name);
     if (lower.starts_with("cookies") || lower == "httpstorages" || lower.ends_with(".binarycookies"))
         return Kind::cookies;
-    for (const KindTest& test : prefixTests)
+    for (const KindTest& test : kPrefixTests)
         for (std::string_view prefix : test.prefixes)
             if (lower.starts_with(prefix))
                 return test.kind;

@@ -15,6 +15,9 @@ packages=(
   # runtime library (loaded on demand inside copies)
   libcairo2-dev libpango1.0-dev libpam0g-dev libdbus-1-dev libsystemd-dev libsecret-1-dev
   libxcb-shape0-dev libxcb-res0-dev libxcb-composite0-dev libpng-dev
+  # its body's functions laid out in the order shim/body-order.txt gives (and valgrind,
+  # with which scripts/order-shim-body.sh finds them)
+  lld valgrind
   # a copy started from the desktop hands its start to a running Ombrivel with busctl
   systemd
   # tests

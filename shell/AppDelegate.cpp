@@ -20,6 +20,7 @@
 #include "shell/UrlCommands.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/Appearance.h"
 #include "ui/menubar/StatusItemController.h"
 #include "ui/models/SpaceListModel.h"
@@ -113,7 +114,7 @@ public:
     bool hasSpaces() override { return !AppState::shared().spaces().empty(); }
     void showWelcome() override { WindowManager::shared().ui().setShowsWelcome(true); }
     bool hasVisibleWindow() override { return WindowManager::shared().hasVisibleWindow(); }
-    void refreshSources() override { AppState::shared().refreshSources(); }
+    void refreshSources() override { AppState::shared().buildCommands().refreshSources(); }
     void setTerminating() override { WindowManager::shared().setTerminating(true); }
     void unregisterHotKeys() override { HotKeyCenter::shared().unregisterAll(); }
     void openURLs(const QStringList& urls) override

@@ -31,6 +31,14 @@ void runIfPresent(const std::string& tool, const std::vector<std::string>& argum
         Shell::runSynchronously(program->string(), arguments, std::nullopt, std::chrono::seconds(30));
 }
 
+// A file the desktop finds by Ombrivel's desktop id, such as "<id>.desktop".
+std::string desktopIdFileName(std::string_view extension)
+{
+    std::string name = kDesktopID;
+    name += extension;
+    return name;
+}
+
 } // namespace
 
 std::string desktopEntryText(const fs::path& program)
@@ -78,15 +86,14 @@ void install(const fs::path& program)
     const fs::path busServices = data / "dbus-1" / "services";
     createFolders(packages);
     createFolders(busServices);
-    platform::writeFileAtomically(applications / (std::string(kDesktopID) + ".desktop"),
-                                  desktopEntryText(program), 0644);
+    platform::writeFileAtomically(applications / desktopIdFileName(".desktop"), desktopEntryText(program),
+                                  0644);
     platform::writeFileAtomically(packages / "ombrivel.xml", mimePackageText(), 0644);
-    platform::writeFileAtomically(busServices / (std::string(kDesktopID) + ".service"),
-                                  busServiceText(program), 0644);
+    platform::writeFileAtomically(busServices / desktopIdFileName(".service"), busServiceText(program), 0644);
     platform::FileManagerActions::install(program);
     runIfPresent("update-mime-database", {(data / "mime").string()});
     runIfPresent("update-desktop-database", {"-q", applications.string()});
-    platform::DefaultHandlers::setHandlerForScheme("ombrivel", std::string(kDesktopID) + ".desktop");
+    platform::DefaultHandlers::setHandlerForScheme("ombrivel", desktopIdFileName(".desktop"));
 }
 
 } // namespace ovl::DesktopIntegration

@@ -7,6 +7,7 @@
 #include "shell/StandardMenuItem.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/foundation/KeyNames.h"
 #include "ui/switcher/SpaceSwitcherController.h"
@@ -117,7 +118,8 @@ void addSpacesMenu(QMenuBar& bar, MenuActions& actions, SetsMenu& sets)
     add(menu, QStringLiteral("Lock All Spaces"), QKeySequence(keys::lockAllSpaces()),
         [&actions] { actions.lockAllSpaces(); });
     menu.addSeparator();
-    add(menu, QStringLiteral("Update Outdated Spaces"), [&state] { state.updateOutdatedSpaces(false); });
+    add(menu, QStringLiteral("Update Outdated Spaces"),
+        [&state] { state.buildCommands().updateOutdatedSpaces(false); });
     add(menu, QStringLiteral("Install the ombrix Command\u2026"),
         [&actions] { actions.showPage(AppPage::terminal); });
 }

@@ -4,6 +4,7 @@
 #include "shell/MenuActions.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/navigation/MainUIState.h"
 #include "ui/spaces/SpaceActions.h"
 #include "ui/spaces/SpaceMenu.h"
@@ -25,7 +26,7 @@ MenuBarPanel::Actions menuBarActions(AppState& state, WindowManager& windows)
     // Nobody needs to be listening; a copy that locks says so itself.
     actions.lockAll = [] { postLockNow(QStringLiteral("all")); };
     actions.quitOmbrivel = [] { QApplication::quit(); };
-    actions.frontmostApp = [&state] { return state.findFrontmostApp(); };
+    actions.frontmostApp = [&state] { return state.buildCommands().findFrontmostApp(); };
     // The same menu as the main window's lists, with the window manager's sheets.
     actions.spaceMenu = [&state, &windows](const Space& space) {
         SpaceActions spaceActions{MenuActions(state, windows).actionContext(), {}, {}};

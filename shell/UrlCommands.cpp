@@ -26,7 +26,7 @@ namespace ovl {
 
 namespace {
 
-const QString scheme = QStringLiteral("ombrivel");
+const QString kScheme = QStringLiteral("ombrivel");
 
 bool sameIgnoringCase(const QString& a, const QString& b)
 {
@@ -47,7 +47,7 @@ std::optional<UrlCommands::CommandURL> UrlCommands::parse(const QString& url)
 {
     // Cut by hand: the URL class lower-cases the host, and a command spelt with
     // capitals is no command.
-    const QString prefix = scheme + QStringLiteral("://");
+    const QString prefix = kScheme + QStringLiteral("://");
     if (!url.startsWith(prefix))
         return std::nullopt;
     QString rest = url.mid(prefix.size());
@@ -81,7 +81,7 @@ UrlCommands::UrlCommands(AppState& state, WindowManager& windows) : m_state(stat
 void UrlCommands::openURLs(const QStringList& urls)
 {
     for (const QString& text : urls) {
-        if (text.startsWith(scheme + QLatin1Char(':'))) {
+        if (text.startsWith(kScheme + QLatin1Char(':'))) {
             handleURL(text);
             continue;
         }

@@ -13,6 +13,7 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
+#include "state/BuildCommands.h"
 #include "state/DataCommands.h"
 #include "state/Registry.h"
 #include "state/RegistryPreload.h"
@@ -114,7 +115,8 @@ AppState::AppState(QObject* parent)
       m_running(std::make_unique<RunningMonitor>(*m_workspace)), m_links(std::make_unique<LinkRouter>()),
       m_updates(std::make_unique<UpdateChecker>()), m_setCommands(std::make_unique<SetCommands>(*this)),
       m_dataCommands(std::make_unique<DataCommands>(*this)),
-      m_commandLineRefreshes(std::make_unique<QThreadPool>()), m_builds(std::make_unique<QThreadPool>())
+      m_commandLineRefreshes(std::make_unique<QThreadPool>()),
+      m_buildCommands(std::make_unique<BuildCommands>(*this))
 {
     CopyRelocation::moveEarlierCopies();
     load();

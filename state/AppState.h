@@ -1,6 +1,5 @@
 #pragma once
 
-#include "builder/BuildStep.h"
 #include "data/StorageReport.h"
 #include "model/KeyCombo.h"
 #include "model/Space.h"
@@ -8,7 +7,6 @@
 #include "platform/ProcessTable.h"
 
 #include <QCoro/QCoroTask>
-#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -32,14 +30,13 @@ namespace ovl {
 // Named here, used whole only where they are used: a file that reads Spaces does
 // not parse the builder, the services or the JSON library.
 class AppCatalog;
+class BuildCommands;
 class DataCommands;
 class LinkRouter;
 class Preferences;
 class RunningMonitor;
 class SetCommands;
 class UpdateChecker;
-struct AppInfo;
-struct BuildPlan;
 
 // What a start handed over from the desktop brings along for the copy: the files or
 // links it was asked to open, and the desktop's startup token variables.
@@ -90,6 +87,9 @@ public:
     // Duplicating, backing up, restoring and copying out a Space's data
     // (state/DataCommands.h).
     DataCommands& dataCommands() const { return *m_dataCommands; }
+    // Building the copies and keeping them in step with their original apps
+    // (state/BuildCommands.h).
+    BuildCommands& buildCommands() const { return *m_buildCommands; }
 
     const std::vector<Space>& spaces() const { return m_spaces; }
     void setSpaces(std::vector<Space> spaces);
@@ -246,6 +246,7 @@ signals:
     void missingSourcesChanged();
     void storageChanged();
     void alertChanged();
+    void buildStatesChanged();
     // After every save, whatever its outcome; the derived things follow the registry.
     void saved();
     // A Set's hot key was pressed; the state focuses on the Set by itself.
@@ -258,6 +259,7 @@ signals:
     void hotKeyReachChanged();
 
 private:
+    friend class BuildCommands;
     friend class DataCommands;
     friend class SetCommands;
 
@@ -308,83 +310,13 @@ private:
     std::map<Uuid, StorageReport> m_storage;
     std::optional<AlertMessage> m_alert;
     bool m_isLoading = false;
-    // --- Build driver, source tracking, Space edits, opening and quitting ---
+    // --- Space edits, opening and quitting, and the maintenance ---
 public:
-    // What a Space's build is doing: running at a step, or failed with the error's
-    // text and the build log (empty when there is none).
-    struct BuildState {
-        enum class Kind { building, failed };
-        Kind kind = Kind::building;
-        BuildStep step = BuildStep::prepare;
-        std::string message;
-        std::string log;
-
-        static BuildState building(BuildStep step) { return {Kind::building, step, {}, {}}; }
-        static BuildState failed(std::string message, std::string log)
-        {
-            return {Kind::failed, BuildStep::prepare, std::move(message), std::move(log)};
-        }
-        bool isBuilding() const { return kind == Kind::building; }
-        bool operator==(const BuildState& other) const
-        {
-            return kind == other.kind &&
-                   (kind == Kind::building ? step == other.step
-                                           : message == other.message && log == other.log);
-        }
-    };
-    // The builder the driver hands its plans to; SpaceBuilder::build unless replaced.
-    using Builder = std::function<BuildInfo(const BuildPlan&, const std::function<void(BuildStep)>&)>;
-
-    // What a refresh found at the path of one Space's original app.
-    struct SourceCheck {
-        Uuid id;
-        std::string path;
-        std::optional<std::string> stamp; // none: nothing at the path
-        // With nothing at the path: the app of the same identifier installed elsewhere,
-        // and its stamp.
-        std::optional<SourceApp> movedTo;
-        std::string movedToStamp;
-    };
-
-    const std::map<Uuid, BuildState>& buildStates() const { return m_buildStates; }
-    void setBuildStates(std::map<Uuid, BuildState> states);
-    void setBuilder(Builder builder);
-
-    // Builds or rebuilds the Space's copy; returns at once without building when the
-    // Space is unknown, already being built (one more build follows) or its copy runs
-    // (rebuilt when it quits). Throws BuildError.
-    QCoro::Task<> buildSpace(Uuid id);
-    // buildSpace without waiting; a failure stays in buildStates.
-    void rebuild(const Uuid& id);
-    void clearFailedBuild(const Uuid& id);
-    // The Space's original app: at its stored path, else found by its bundle
-    // identifier outside the applications folder. Throws BuildError when gone.
-    AppInfo resolveSourceApp(const Space& space);
-    // Keeps the Space's command-line slug in step with its name, moving its folder.
-    void updateCLISlug(Space& space) const;
-    static std::optional<std::filesystem::path> shimURL();
-    // Whether the app lies inside Ombrivel's applications folder, so is a Space copy;
-    // whole path components count, after links are resolved.
-    static bool isInApplicationsFolder(const std::filesystem::path& app);
-    std::function<void(BuildStep)> buildProgress(const Uuid& id);
-
     void startMaintenance();
-    // In the background: empties the work folders of restores, backups and builds of
-    // what no running operation claims.
-    void removeUnfinishedWork();
-    void refreshSources();
-    bool isOutdated(const Space& space) const;
     // Whether the Space's copy is being started, stopped or built: its controls wait.
     bool isBusy(const Space& space) const;
-    std::vector<Space> outdatedSpaces() const;
-    void updateOutdatedSpaces(bool automatic);
     void unmuteExpired();
     void maintenanceTick();
-    // The app in front as a candidate original app for a new Space; none when it is
-    // Ombrivel itself, not an app bundle or an app that cannot be copied. Reads the
-    // installed apps, so it blocks; findFrontmostApp() does that reading on the pool.
-    std::optional<AppInfo> frontmostAppInfo() const;
-    QFuture<std::optional<AppInfo>> findFrontmostApp() const;
     bool isMaintaining() const { return m_maintenanceTimer != nullptr; }
 
     // Stores an edited Space and saves; with `rebuild`, arranges a rebuild of its copy.
@@ -409,10 +341,6 @@ public:
     void setLock(const Uuid& id, std::optional<SpaceLock> lock);
     // Whether the Space's lock file still waits to be written after a failure.
     bool hasStaleLockFile(const Uuid& id) const { return m_staleLockFiles.count(id) != 0; }
-    void scheduleRebuild(const Uuid& id);
-    bool hasScheduledRebuild(const Uuid& id) const { return m_rebuildTasks.count(id) != 0; }
-    QCoro::Task<> changeSource(Uuid id, std::filesystem::path appBundle);
-    QCoro::Task<> updateNow(Uuid id);
 
     // With files or links in `start`, a running copy's launcher is started again with
     // them, as the desktop would, rather than only brought to the front.
@@ -439,24 +367,11 @@ public:
     // everything is removed.
     static constexpr std::chrono::milliseconds kQuitTimeout = std::chrono::seconds(6);
     static constexpr std::chrono::milliseconds kQuitTimeoutPerSpace = std::chrono::seconds(4);
-    static constexpr std::chrono::milliseconds kRebuildPause = std::chrono::milliseconds(900);
     static constexpr std::chrono::milliseconds kMaintenanceInterval = std::chrono::seconds(600);
 
-signals:
-    void buildStatesChanged();
-
 private:
-    void applySourceChecks(const std::vector<SourceCheck>& checks);
     // Stores a Space's report; whether it differs from the one stored before.
     bool keepStorageReport(const Uuid& id, const StorageReport& report);
-    void setBuildState(const Uuid& id, std::optional<BuildState> state);
-    QCoro::Task<BuildInfo> runBuilder(BuildPlan plan);
-    // The app with this bundle identifier outside the applications folder, inspected.
-    static std::optional<AppInfo> findAppByBundleID(const std::string& bundleID);
-    // The same for several identifiers with one search; each one found.
-    static std::map<std::string, AppInfo> findAppsByBundleID(const std::set<std::string>& bundleIDs);
-    // What the sources of these Spaces look like now; reads files, any thread.
-    static std::vector<SourceCheck> checkSources(const std::map<Uuid, SourceApp>& sources);
     void launchCopy(const Space& space, const CopyStart& start = {});
     // Whether a report from the Space's running copy would be heard, so that its
     // silence means its library is not there.
@@ -479,13 +394,9 @@ private:
     void libraryAnswered(const Uuid& id);
     void forgetLibrary(const Uuid& id);
 
-    Builder m_builder;
-    std::map<Uuid, BuildState> m_buildStates;
     std::unique_ptr<QTimer> m_maintenanceTimer;
-    std::map<Uuid, std::unique_ptr<QTimer>> m_rebuildTasks;
-    std::set<Uuid> m_rebuildAgain;
-    // Builds run here; destroying the state waits for the ones under way.
-    std::unique_ptr<QThreadPool> m_builds;
+    // Last, so that destroying the state first waits for the builds under way.
+    std::unique_ptr<BuildCommands> m_buildCommands;
 };
 
 template <class Change> bool AppState::updateSpace(const Uuid& id, Change&& change)

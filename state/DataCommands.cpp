@@ -1,6 +1,7 @@
 #include "state/DataCommands.h"
 
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 
 #include "builder/SettingsCarryOver.h"
 #include "builder/SpaceBuilder.h"
@@ -163,7 +164,7 @@ QCoro::Task<> DataCommands::addAndBuild(Space space, std::string failureTitle)
     m_state.addSpace(space);
     emit m_state.revealSpaceRequested(space.id);
     try {
-        co_await m_state.buildSpace(space.id);
+        co_await m_state.buildCommands().buildSpace(space.id);
     } catch (const std::exception& error) {
         m_state.showAlert(failureTitle, error.what(), buildLogOf(error));
     }

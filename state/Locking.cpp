@@ -6,6 +6,7 @@
 #include "platform/ProcessTable.h"
 #include "services/LockMessage.h"
 #include "services/RunningMonitor.h"
+#include "state/BuildCommands.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -181,7 +182,7 @@ bool AppState::couldHearLibraryOf(const Uuid& id) const
 
 bool AppState::isCopyProcess(const Space& space, pid_t pid) const
 {
-    if (space.build && isInApplicationsFolder(space.build->bundlePath)) {
+    if (space.build && BuildCommands::isInApplicationsFolder(space.build->bundlePath)) {
         const auto program = platform::processExecutable(pid);
         if (program && liesWithin(*program, space.build->bundlePath))
             return true;

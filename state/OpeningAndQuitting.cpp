@@ -8,6 +8,7 @@
 #include "platform/OutputLog.h"
 #include "platform/ProcessWorkspace.h"
 #include "services/RunningMonitor.h"
+#include "state/BuildCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QCoro/QCoroTimer>
@@ -50,7 +51,7 @@ void AppState::launchCopy(const Space& space, const CopyStart& start)
     // The bundle path comes from the registry: only a copy in the applications
     // folder is started, and only the launcher its own Info.plist names.
     const fs::path bundle = space.build->bundlePath;
-    if (!isInApplicationsFolder(bundle))
+    if (!BuildCommands::isInApplicationsFolder(bundle))
         throw std::runtime_error(
             "The app copy of this Space isn\u2019t in Ombrivel\u2019s applications folder.");
     const auto executable = platform::readInfoPlist(bundle).stringValue("CFBundleExecutable");
@@ -159,15 +160,15 @@ QCoro::Task<> AppState::openSpace(Uuid id, CopyStart start)
     }
 
     if (!running) {
-        if (const auto state = m_buildStates.find(id);
-            state != m_buildStates.end() && state->second.isBuilding()) {
+        if (m_buildCommands->isBuilding(id)) {
             // The build under way is about to replace the copy on disk: wait for it and
             // start what it makes, not the copy it moves aside.
-            while (self && self->m_buildStates.count(id) && self->m_buildStates.at(id).isBuilding())
+            while (self && self->m_buildCommands->isBuilding(id))
                 co_await QCoro::sleepFor(kBuildWaitInterval);
             if (!self)
                 co_return;
-            if (const auto ended = m_buildStates.find(id); ended != m_buildStates.end()) {
+            const auto& builds = m_buildCommands->buildStates();
+            if (const auto ended = builds.find(id); ended != builds.end()) {
                 if (const auto current = spaceWithID(id))
                     showAlert(openFailedTitle(*current), ended->second.message, ended->second.log);
                 co_return;
@@ -175,10 +176,10 @@ QCoro::Task<> AppState::openSpace(Uuid id, CopyStart start)
         } else {
             std::error_code error;
             const bool launchable = space->build && fs::exists(space->build->bundlePath, error) &&
-                                    !isOutdated(*space) && !space->needsRebuild;
+                                    !m_buildCommands->isOutdated(*space) && !space->needsRebuild;
             if (!launchable) {
                 try {
-                    co_await buildSpace(id);
+                    co_await m_buildCommands->buildSpace(id);
                 } catch (const BuildError& failure) {
                     if (self)
                         showAlert(openFailedTitle(*space), failure.message(), failure.log());
@@ -260,8 +261,7 @@ bool AppState::isBusy(const Space& space) const
     const std::string bundleID = space.copyBundleID();
     if (m_running->launching().count(bundleID) || m_running->stopping().count(bundleID))
         return true;
-    const auto build = m_buildStates.find(space.id);
-    return build != m_buildStates.end() && build->second.isBuilding();
+    return m_buildCommands->isBuilding(space.id);
 }
 
 void AppState::markOpened(const Uuid& id)
@@ -302,8 +302,8 @@ void AppState::spaceDidTerminate(const std::string& bundleID)
     forgetLibrary(space->id);
     refreshStorage(space->id);
     syncRunningMonitor();
-    if (space->needsRebuild || (m_prefs->autoUpdateSpaces() && isOutdated(*space)))
-        rebuild(space->id);
+    if (space->needsRebuild || (m_prefs->autoUpdateSpaces() && m_buildCommands->isOutdated(*space)))
+        m_buildCommands->rebuild(space->id);
 }
 
 void AppState::askToQuit(const Uuid& spaceID)

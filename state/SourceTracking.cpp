@@ -1,4 +1,5 @@
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 
 #include "builder/AppCatalog.h"
 #include "builder/AppInfo.h"
@@ -62,8 +63,8 @@ std::optional<AppInfo> cloneableAppOfProcess(pid_t pid)
 
 void AppState::startMaintenance()
 {
-    removeUnfinishedWork();
-    refreshSources();
+    m_buildCommands->removeUnfinishedWork();
+    m_buildCommands->refreshSources();
     m_maintenanceTimer = std::make_unique<QTimer>();
     m_maintenanceTimer->setInterval(kMaintenanceInterval);
     // The timer is the state's own, so it never outlives it.
@@ -84,25 +85,28 @@ void AppState::startMaintenance()
     });
 }
 
-void AppState::removeUnfinishedWork()
+void BuildCommands::removeUnfinishedWork()
 {
-    // What restores, backups and builds killed part-way (a power loss, a kill -9) left
-    // behind; the work of one running now, here or in another instance, stays.
+    // What restores, backups, builds and launchers killed part-way (a power loss, a
+    // kill -9) left behind; the work of one running now, here or in another instance,
+    // stays.
     const std::vector<fs::path> folders = {BackupManager::importFolderURL(), BackupManager::exportFolderURL(),
                                            SpaceBuilder::buildingFolder()};
-    m_builds->start([folders] {
+    m_builds->start([folders, spaces = m_state.spaces()] {
         for (const fs::path& folder : folders)
             platform::clearUnclaimedWorkFolder(folder);
+        for (const Space& space : spaces)
+            SpaceBuilder::removeStaleHandOffTickets(space);
     });
 }
 
 void AppState::maintenanceTick()
 {
-    refreshSources();
+    m_buildCommands->refreshSources();
     unmuteExpired();
 }
 
-std::vector<AppState::SourceCheck> AppState::checkSources(const std::map<Uuid, SourceApp>& sources)
+std::vector<BuildCommands::SourceCheck> BuildCommands::checkSources(const std::map<Uuid, SourceApp>& sources)
 {
     std::vector<SourceCheck> checks;
     std::set<std::string> missing;
@@ -133,86 +137,85 @@ std::vector<AppState::SourceCheck> AppState::checkSources(const std::map<Uuid, S
     return checks;
 }
 
-void AppState::refreshSources()
+void BuildCommands::refreshSources()
 {
     std::map<Uuid, SourceApp> snapshot;
-    for (const Space& space : m_spaces)
+    for (const Space& space : m_state.spaces())
         snapshot.emplace(space.id, space.source);
     // The files are read in the background; the result is applied on the main thread,
     // and not at all once the state is gone.
     QtConcurrent::run([snapshot = std::move(snapshot)] {
         return checkSources(snapshot);
-    }).then(this, [this](const std::vector<SourceCheck>& checks) { applySourceChecks(checks); });
+    }).then(&m_state, [this](const std::vector<SourceCheck>& checks) { applySourceChecks(checks); });
 }
 
-void AppState::applySourceChecks(const std::vector<SourceCheck>& checks)
+void BuildCommands::applySourceChecks(const std::vector<SourceCheck>& checks)
 {
     bool stampsChanged = false;
     bool missingChanged = false;
     for (const SourceCheck& check : checks) {
         if (check.stamp) {
-            m_sourceStamps[check.path] = *check.stamp;
-            m_missingSources.erase(check.id);
+            m_state.m_sourceStamps[check.path] = *check.stamp;
+            m_state.m_missingSources.erase(check.id);
             stampsChanged = missingChanged = true;
             continue;
         }
-        auto space = spaceWithID(check.id);
+        auto space = m_state.spaceWithID(check.id);
         if (!space)
             continue;
         // The Space's app may have changed since the check began: the app found by
         // identifier stands only for the one looked for.
         if (check.movedTo && check.movedTo->bundleID == space->source.bundleID) {
             space->source = *check.movedTo;
-            replaceSpace(*space);
-            m_sourceStamps[check.movedTo->path] = check.movedToStamp;
-            m_missingSources.erase(check.id);
+            m_state.replaceSpace(*space);
+            m_state.m_sourceStamps[check.movedTo->path] = check.movedToStamp;
+            m_state.m_missingSources.erase(check.id);
             stampsChanged = missingChanged = true;
-            save();
+            m_state.save();
         } else {
-            m_missingSources.insert(check.id);
+            m_state.m_missingSources.insert(check.id);
             missingChanged = true;
         }
     }
     if (stampsChanged)
-        emit sourceStampsChanged();
+        emit m_state.sourceStampsChanged();
     if (missingChanged)
-        emit missingSourcesChanged();
-    if (m_prefs->autoUpdateSpaces())
+        emit m_state.missingSourcesChanged();
+    if (m_state.prefs().autoUpdateSpaces())
         updateOutdatedSpaces(true);
 }
 
-bool AppState::isOutdated(const Space& space) const
+bool BuildCommands::isOutdated(const Space& space) const
 {
-    if (m_missingSources.count(space.id))
+    if (m_state.missingSources().count(space.id))
         return false;
     if (!space.build || space.build->recipe < SpaceBuilder::kCurrentRecipe)
         return true;
-    const auto stamp = m_sourceStamps.find(space.source.path);
-    if (stamp == m_sourceStamps.end())
+    const auto stamp = m_state.sourceStamps().find(space.source.path);
+    if (stamp == m_state.sourceStamps().end())
         return false;
     return space.build->sourceStamp != stamp->second;
 }
 
-std::vector<Space> AppState::outdatedSpaces() const
+std::vector<Space> BuildCommands::outdatedSpaces() const
 {
     std::vector<Space> outdated;
-    for (const Space& space : m_spaces)
+    for (const Space& space : m_state.spaces())
         if (space.build && isOutdated(space))
             outdated.push_back(space);
     return outdated;
 }
 
-void AppState::updateOutdatedSpaces(bool automatic)
+void BuildCommands::updateOutdatedSpaces(bool automatic)
 {
     bool marked = false;
     for (Space space : outdatedSpaces()) {
-        if (const auto state = m_buildStates.find(space.id);
-            state != m_buildStates.end() && state->second.isBuilding())
+        if (isBuilding(space.id))
             continue;
-        if (m_running->isRunningOrLaunching(space.id)) {
+        if (m_state.running().isRunningOrLaunching(space.id)) {
             if (!automatic) {
                 space.needsRebuild = true;
-                replaceSpace(space);
+                m_state.replaceSpace(space);
                 marked = true;
             }
             continue;
@@ -222,10 +225,10 @@ void AppState::updateOutdatedSpaces(bool automatic)
     // The automatic pass follows every check of the apps, the one at start-up too: it
     // saves only what it changed (a build saves its own result).
     if (!automatic || marked)
-        save();
+        m_state.save();
 }
 
-std::optional<AppInfo> AppState::frontmostAppInfo() const
+std::optional<AppInfo> BuildCommands::frontmostAppInfo() const
 {
     const auto pid = platform::frontmostProcess();
     if (!pid || *pid == ::getpid())
@@ -233,7 +236,7 @@ std::optional<AppInfo> AppState::frontmostAppInfo() const
     return cloneableAppOfProcess(*pid);
 }
 
-QFuture<std::optional<AppInfo>> AppState::findFrontmostApp() const
+QFuture<std::optional<AppInfo>> BuildCommands::findFrontmostApp() const
 {
     // Which window is in front is a question to the window system, answered on
     // this thread; the app behind it is found on the pool.

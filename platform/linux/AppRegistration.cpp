@@ -180,8 +180,12 @@ public:
             m_pending.push_back(folder);
         const std::uint64_t ask = ++m_asked;
         if (!m_running) {
+            // Marked only once the thread exists: when it cannot be made, the next ask
+            // tries again and serves this one too, and no one waits for a run that
+            // never began.
+            std::thread worker([this] { work(); });
             m_running = true;
-            std::thread([this] { work(); }).detach();
+            worker.detach();
         }
         return ask;
     }

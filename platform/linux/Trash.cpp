@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string trashAction = "Couldn\u2019t move to the Trash";
+const std::string kTrashAction = "Couldn\u2019t move to the Trash";
 
 // 0 when the path names a regular file of the user's (not a link to one), else the
 // error number that says why not.
@@ -70,10 +70,10 @@ std::optional<fs::path> trashableProgramFile()
 void moveFileToTrash(const fs::path& file)
 {
     if (const int error = userFileError(file))
-        throw FileError(error, trashAction, file);
+        throw FileError(error, kTrashAction, file);
     QFile item(QString::fromStdString(file.string()));
     if (!item.moveToTrash())
-        throw std::runtime_error(trashAction + " \u201c" + file.string() +
+        throw std::runtime_error(kTrashAction + " \u201c" + file.string() +
                                  "\u201d: " + item.errorString().toStdString());
 }
 

@@ -6,6 +6,10 @@
 #include "model/Folders.h"
 #include "platform/InfoPlist.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
 using namespace ovl;
 using namespace ovl::platform;
 using ovl::test::readFile;
@@ -199,7 +203,7 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
             "    exit 0",
             "  fi",
             // Ombrivel took the start after all, too late for the wait: it runs the copy.
-            "  rm -- \"$ticket\" 2>/dev/null || exit 0",
+            "  rm -- \"$ticket\" 2>/dev/null || [ -e \"$ticket\" ] || exit 0",
             "fi",
             "unset OVL_STARTED_BY_OMBRIVEL",
         }));
@@ -228,6 +232,93 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
         "exec \"$HERE/\"'slack' " +
             SpaceBuilder::shellQuoted("--user-data-dir=" + (spaceFolderURL(space) / "Data").string()) +
             " '--use-mock-keychain' '--password-store=basic' '--ozone-platform=x11' '--x=it'\\''s' \"$@\"");
+}
+
+// A start the launcher hands to Ombrivel runs once: the copy starts here unless the
+// hand-off went through or Ombrivel took the ticket meanwhile. busctl and rm are
+// stand-ins on PATH that act as each case needs.
+TEST_F(CopyIdentityTest, TheLauncherStartsTheCopyUnlessOmbrivelTookItsTicket)
+{
+    const Space space = sampleSpace(AppEngine::Native, "Work");
+    const fs::path folder = spaceFolderURL(space);
+    fs::create_directories(folder);
+    const fs::path macos = m_env.makeFolder("Run.app/Contents/MacOS");
+    m_env.writeFile("Run.app/Contents/MacOS/OVLLauncher", SpaceBuilder::launcherScript(space, {"app"}));
+    m_env.writeFile("Run.app/Contents/MacOS/app", "#!/bin/sh\necho ran\n");
+    fs::permissions(macos / "app", fs::perms::owner_all);
+    const fs::path tools = m_env.makeFolder("tools");
+    m_env.setVariable("PATH", tools.string() + ":" + std::getenv("PATH"));
+    m_env.setVariable("OVL_STARTED_BY_OMBRIVEL", std::nullopt);
+    const std::string takeTicket =
+        "/bin/rm -f " + SpaceBuilder::shellQuoted(folder.string()) + "/hand-off-*\n";
+
+    struct Case {
+        const char* label;
+        std::string busctl; // after #!/bin/sh
+        std::optional<std::string> rm;
+        bool runsHere;
+    };
+    const std::vector<Case> cases = {
+        {"Ombrivel took the start", "exit 0\n", std::nullopt, false},
+        {"Ombrivel is not running", "exit 1\n", std::nullopt, true},
+        {"Ombrivel took the ticket as the wait ran out", takeTicket + "exit 1\n", std::nullopt, false},
+        {"the ticket could not be removed", "exit 1\n", "exit 1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_env.writeFile("tools/busctl", "#!/bin/sh\n" + c.busctl);
+        fs::permissions(tools / "busctl", fs::perms::owner_all);
+        fs::remove(tools / "rm");
+        if (c.rm) {
+            m_env.writeFile("tools/rm", "#!/bin/sh\n" + *c.rm);
+            fs::permissions(tools / "rm", fs::perms::owner_all);
+        }
+        const auto result = ovl::test::runCommand({"/bin/sh", (macos / "OVLLauncher").string()});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, c.runsHere ? "ran\n" : "");
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("hand-off-"))
+                fs::remove(entry.path());
+    }
+}
+
+// Ombrivel takes a ticket, and sweeps those of launchers killed while they waited,
+// only inside the Space's own folder, never through a link in its place.
+TEST_F(CopyIdentityTest, TicketsAreTakenAndSweptOnlyInTheSpacesOwnFolder)
+{
+    const Space space = sampleSpace(AppEngine::Native, "Work");
+    const fs::path folder = spaceFolderURL(space);
+    fs::create_directories(folder);
+    const auto ticket = [&](const fs::path& in, const std::string& name, std::chrono::minutes age) {
+        const fs::path file = in / name;
+        std::ofstream{file};
+        fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+        return file;
+    };
+    using std::chrono::minutes;
+
+    ticket(folder, "hand-off-A1b2C3d4", minutes(0));
+    EXPECT_TRUE(SpaceBuilder::takeHandOffTicket(space, "hand-off-A1b2C3d4"));
+    EXPECT_FALSE(SpaceBuilder::takeHandOffTicket(space, "hand-off-A1b2C3d4")); // once only
+
+    const fs::path old = ticket(folder, "hand-off-old1", minutes(5));
+    const fs::path fresh = ticket(folder, "hand-off-new1", minutes(0));
+    const fs::path notATicket = ticket(folder, "hand-off-a.txt", minutes(5));
+    SpaceBuilder::removeStaleHandOffTickets(space);
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(notATicket));
+
+    // The Space's folder replaced by a link to another folder that holds tickets.
+    const fs::path elsewhere = m_env.makeFolder("elsewhere");
+    const fs::path outside = ticket(elsewhere, "hand-off-out1", minutes(0));
+    const fs::path outsideOld = ticket(elsewhere, "hand-off-out2", minutes(5));
+    fs::remove_all(folder);
+    fs::create_directory_symlink(elsewhere, folder);
+    EXPECT_FALSE(SpaceBuilder::takeHandOffTicket(space, "hand-off-out1"));
+    SpaceBuilder::removeStaleHandOffTickets(space);
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(fs::exists(outsideOld));
 }
 
 // Names and the executable name come from outside: none may add a command.

@@ -76,7 +76,7 @@ protected:
     std::vector<std::string> m_log;
 };
 
-const std::vector<std::string> interpreters = {"/bin/dash", "/bin/bash", "/usr/bin/zsh"};
+const std::vector<std::string> kInterpreters = {"/bin/dash", "/bin/bash", "/usr/bin/zsh"};
 
 TEST_F(OmbrixScriptTest, RefreshWritesTheScriptOnlyWhenItChanges)
 {
@@ -128,7 +128,7 @@ TEST_F(OmbrixScriptTest, AFailedRefreshStopsAndLogsOneLine)
 
 TEST_F(OmbrixScriptTest, ListsHelpsAndRefusesUnderEveryShell)
 {
-    for (const std::string& sh : interpreters) {
+    for (const std::string& sh : kInterpreters) {
         CommandLineTool::refresh({});
         fs::remove(commandLineRootURL() / ".spaces");
         EXPECT_EQ(ombrix(sh, {}).output, "No Spaces yet. Make one in Ombrivel.\n") << sh;
@@ -176,7 +176,7 @@ TEST_F(OmbrixScriptTest, ListsHelpsAndRefusesUnderEveryShell)
 TEST_F(OmbrixScriptTest, EnvPrintsExportsThatAShellReadsBackExactly)
 {
     refresh();
-    for (const std::string& sh : interpreters) {
+    for (const std::string& sh : kInterpreters) {
         const Shell::Result env = ombrix(sh, {"env", "BOB-S-LAB"});
         EXPECT_EQ(env.status, 0) << sh << env.error;
         const std::string root = commandLineRootURL().string();
@@ -226,7 +226,7 @@ TEST_F(OmbrixScriptTest, AnExactSlugWinsOverANameEarlierInTheList)
         std::string slug;
     } rows[] = {{"work", "work"},     {"WORK", "work"},   {"Work", "work"},
                 {"work-2", "work-2"}, {"claude", "work"}, {"discord-work", "discord-work"}};
-    for (const std::string& sh : interpreters) {
+    for (const std::string& sh : kInterpreters) {
         for (const auto& row : rows) {
             const Shell::Result run = ombrix(sh, {row.typed, tool.string()});
             EXPECT_EQ(run.status, 0) << sh << " " << row.typed << run.error;
@@ -250,7 +250,7 @@ TEST_F(OmbrixScriptTest, RunsACommandAsTheSpaceWithItsArguments)
     refresh();
     const fs::path claude = fakeTool("claude");
     const std::string root = commandLineRootURL().string();
-    for (const std::string& sh : interpreters) {
+    for (const std::string& sh : kInterpreters) {
         const Shell::Result run = ombrix(sh, {"work", claude.string(), "--help", "two words", "it's"});
         EXPECT_EQ(run.status, 0) << sh << run.error;
         // Not a terminal: no title, colour or banner.

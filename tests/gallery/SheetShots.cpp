@@ -2,6 +2,7 @@
 
 #include "builder/AppCatalog.h"
 #include "platform/DefaultsStore.h"
+#include "state/BuildCommands.h"
 #include "ui/actions/DeleteActions.h"
 #include "ui/actions/LockActions.h"
 #include "ui/foundation/DesktopAuthenticator.h"
@@ -78,14 +79,14 @@ Shot newSpace(
 
 // The sheet on "Make it yours" for the sample's Notes app, then on the build of the
 // sample Space `target` in the state `build` (none: no build state).
-void toBuild(World& world, NewSpaceView& sheet, const Uuid& target, std::optional<AppState::BuildState> build)
+void toBuild(World& world, NewSpaceView& sheet, const Uuid& target, std::optional<BuildState> build)
 {
     if (const AppInfo* app = catalogApp(world, "Notion"))
         sheet.chooseApp(*app);
-    std::map<Uuid, AppState::BuildState> states;
+    std::map<Uuid, BuildState> states;
     if (build)
         states.emplace(target, *build);
-    world.state().setBuildStates(std::move(states));
+    world.state().buildCommands().setBuildStates(std::move(states));
     sheet.sheet().setCreatedID(target);
     sheet.sheet().setStep(NewSpaceStep::building);
 }
@@ -168,9 +169,9 @@ std::vector<Shot> sheetShots(World& world)
         newSpace(
             world, QStringLiteral("newspace-building"), QStringLiteral("New Space: the copy being made"),
             [&world](NewSpaceView& sheet) {
-                toBuild(world, sheet, world.space(2).id, AppState::BuildState::building(BuildStep::icon));
+                toBuild(world, sheet, world.space(2).id, BuildState::building(BuildStep::icon));
             },
-            [&state] { state.setBuildStates({}); }),
+            [&state] { state.buildCommands().setBuildStates({}); }),
         newSpace(
             world, QStringLiteral("newspace-ready"), QStringLiteral("New Space: ready"),
             [&world, &state](NewSpaceView& sheet) {
@@ -186,11 +187,10 @@ std::vector<Shot> sheetShots(World& world)
             QStringLiteral("New Space: the copy could not be made"),
             [&world](NewSpaceView& sheet) {
                 toBuild(world, sheet, world.space(2).id,
-                        AppState::BuildState::failed(
-                            "There isn’t enough free space on this computer to copy Notion.",
-                            "copy: No space left on device\n"));
+                        BuildState::failed("There isn’t enough free space on this computer to copy Notion.",
+                                           "copy: No space left on device\n"));
             },
-            [&state] { state.setBuildStates({}); }),
+            [&state] { state.buildCommands().setBuildStates({}); }),
         lockSetup(world, sheets, QStringLiteral("lock-setup-method"),
                   QStringLiteral("Lock set-up: how the Space unlocks"), Method::System, false),
         lockSetup(world, sheets, QStringLiteral("lock-setup-pin"),

@@ -1,6 +1,7 @@
 #include "Shots.h"
 
 #include "model/preferences/Preferences.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/SheetPresentation.h"
 #include "ui/main/MainView.h"
 #include "ui/menubar/MenuBarPanel.h"
@@ -57,14 +58,14 @@ std::vector<Shot> windowShots(World& world)
                  std::vector<Space> spaces = world.spaces();
                  spaces[4].needsRebuild = true;
                  state.setSpaces(std::move(spaces));
-                 state.setBuildStates(
-                     {{world.space(1).id, AppState::BuildState::failed("The copy couldn’t be made.", {})},
-                      {world.space(2).id, AppState::BuildState::building(BuildStep::copy)}});
+                 state.buildCommands().setBuildStates(
+                     {{world.space(1).id, BuildState::failed("The copy couldn’t be made.", {})},
+                      {world.space(2).id, BuildState::building(BuildStep::copy)}});
                  state.setMissingSources({world.space(3).id});
                  return &world.window();
              },
              [&world, &state] {
-                 state.setBuildStates({});
+                 state.buildCommands().setBuildStates({});
                  state.setMissingSources({});
                  state.setSpaces(world.spaces());
              }},
@@ -72,14 +73,14 @@ std::vector<Shot> windowShots(World& world)
              [&world, &state] {
                  world.resetMainWindow();
                  state.prefs().setViewMode(SpaceViewMode::List);
-                 state.setBuildStates(
-                     {{world.space(1).id, AppState::BuildState::failed("The copy couldn’t be made.", {})},
-                      {world.space(2).id, AppState::BuildState::building(BuildStep::copy)}});
+                 state.buildCommands().setBuildStates(
+                     {{world.space(1).id, BuildState::failed("The copy couldn’t be made.", {})},
+                      {world.space(2).id, BuildState::building(BuildStep::copy)}});
                  state.setMissingSources({world.space(3).id});
                  return &world.window();
              },
              [&state] {
-                 state.setBuildStates({});
+                 state.buildCommands().setBuildStates({});
                  state.setMissingSources({});
              }},
         Shot{QStringLiteral("main-empty-library"), QStringLiteral("The main window before the first Space"),

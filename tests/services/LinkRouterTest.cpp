@@ -21,8 +21,8 @@ using ovl::test::FixtureCopy;
 
 namespace {
 
-const std::string sourceID = "com.example.sample";
-const std::string sourceEntry = sourceID + ".desktop";
+const std::string kSourceID = "com.example.sample";
+const std::string kSourceEntry = kSourceID + ".desktop";
 
 // The handler as the desktop's own tool reports it.
 std::string handler(const std::string& scheme)
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(routeChanged.count(), 1);
         const auto route = *router.route();
         QCOMPARE(route.schemes, (std::vector<std::string>{"samplelogin", "sample-auth"}));
-        QCOMPARE(route.sourceBundleID, sourceID);
+        QCOMPARE(route.sourceBundleID, kSourceID);
         QVERIFY(route.until >= before + 600s && route.until <= currentDate() + 600s);
         QCOMPARE(storedRoute(), router.route());
         QVERIFY(router.isExpiryArmed());
@@ -97,8 +97,8 @@ private slots:
         // The end, brought forward.
         router.scheduleExpiry(currentDate() + 300ms);
         QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 10000);
-        QCOMPARE(handler("samplelogin"), sourceEntry);
-        QCOMPARE(handler("sample-auth"), sourceEntry);
+        QCOMPARE(handler("samplelogin"), kSourceEntry);
+        QCOMPARE(handler("sample-auth"), kSourceEntry);
         QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
         QCOMPARE(routeChanged.count(), 2);
         QVERIFY(!router.isExpiryArmed());
@@ -121,7 +121,7 @@ private slots:
         now += 1min;
         router.lend(m_copyB.space, {"samplelogin"}, 10);
         QCOMPARE(router.route()->until, now + 10min);
-        QCOMPARE(handler("sample-auth"), sourceEntry); // given back before the new lending
+        QCOMPARE(handler("sample-auth"), kSourceEntry); // given back before the new lending
         QCOMPARE(handler("samplelogin"), entryOf(m_copyB.space));
     }
 
@@ -138,9 +138,9 @@ private slots:
             QVERIFY(std::string(error.what()).find("not a scheme") != std::string::npos);
         }
         QVERIFY(failed);
-        QCOMPARE(handler("samplelogin"), sourceEntry);
-        QCOMPARE(handler("sample-auth"), sourceEntry);
-        QCOMPARE(handler("four"), sourceEntry); // the earlier lending stays ended; untouched since
+        QCOMPARE(handler("samplelogin"), kSourceEntry);
+        QCOMPARE(handler("sample-auth"), kSourceEntry);
+        QCOMPARE(handler("four"), kSourceEntry); // the earlier lending stays ended; untouched since
         QVERIFY(!router.route());
         QVERIFY(!router.isExpiryArmed());
         QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
@@ -181,7 +181,7 @@ private slots:
             QVERIFY(router.route()->until >= lentAt + 60s);
             QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 10000);
             QVERIFY2(clock.elapsed() >= 950, std::to_string(clock.elapsed()).c_str());
-            QCOMPARE(handler("samplelogin"), sourceEntry);
+            QCOMPARE(handler("samplelogin"), kSourceEntry);
             QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
         }
 
@@ -192,7 +192,7 @@ private slots:
         }
         LinkRouter router([] { return currentDate() + 61s; });
         QTRY_VERIFY_WITH_TIMEOUT(!router.route(), 5000);
-        QCOMPARE(handler("samplelogin"), sourceEntry);
+        QCOMPARE(handler("samplelogin"), kSourceEntry);
         QVERIFY(!defaults().contains(LinkRouter::kDefaultsKey));
     }
 
@@ -253,10 +253,10 @@ private slots:
 
         AppInfo app;
         app.url = m_source;
-        app.bundleID = sourceID;
+        app.bundleID = kSourceID;
         app.urlSchemes = {"samplelogin", "sample-auth", "unclaimed"};
         LinkRouter::reclaimSchemes(app);
-        QCOMPARE(handler("samplelogin"), sourceEntry);
+        QCOMPARE(handler("samplelogin"), kSourceEntry);
         QCOMPARE(handler("sample-auth"), std::string("other.desktop"));
         QVERIFY(!platform::DefaultHandlers::handlerForScheme("unclaimed"));
         QVERIFY(router.isLending(m_copyA.space.id)); // the recorded lending ends at its time
@@ -267,7 +267,7 @@ private slots:
         LinkRouter::Route route;
         route.spaceID = *Uuid::parse("1b4e28ba-2fa1-11d2-883f-0016d3cca427");
         route.schemes = {"a", "b+c"};
-        route.sourceBundleID = sourceID;
+        route.sourceBundleID = kSourceID;
         route.until = Date(std::chrono::seconds(978307200 + 100)) + 250ms;
         const std::string json = route.toJson();
         QVERIFY(json.find("\"spaceID\":\"1B4E28BA-2FA1-11D2-883F-0016D3CCA427\"") != std::string::npos);

@@ -73,15 +73,15 @@ public:
 using Calls = std::vector<std::string>;
 
 // What the window's first frame does not need waits for it, whatever the launch showed.
-const Calls commonStart{"state", "appearance system", "main menu", "state"};
-const Calls afterFirstFrame{"first frame", "do not disturb", "status item",
-                            "hot keys",    "maintenance",    "updates if due"};
+const Calls kCommonStart{"state", "appearance system", "main menu", "state"};
+const Calls kAfterFirstFrame{"first frame", "do not disturb", "status item",
+                             "hot keys",    "maintenance",    "updates if due"};
 
 Calls startedWith(const Calls& shown)
 {
-    Calls calls = commonStart;
+    Calls calls = kCommonStart;
     calls.insert(calls.end(), shown.begin(), shown.end());
-    calls.insert(calls.end(), afterFirstFrame.begin(), afterFirstFrame.end());
+    calls.insert(calls.end(), kAfterFirstFrame.begin(), kAfterFirstFrame.end());
     return calls;
 }
 

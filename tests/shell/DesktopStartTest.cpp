@@ -19,6 +19,7 @@
 #include "shell/ServiceProvider.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
@@ -90,7 +91,7 @@ class DesktopStartTest : public QObject {
         m_spaceID = space.id;
         state.prefs().setAutoUpdateSpaces(false);
         state.setSpaces({space});
-        QCoro::waitFor(state.buildSpace(space.id));
+        QCoro::waitFor(state.buildCommands().buildSpace(space.id));
         return space;
     }
 

@@ -12,6 +12,7 @@
 #include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "state/Registry.h"
 
 #include <QSemaphore>
@@ -37,7 +38,7 @@ struct BuildCounter {
     std::vector<bool> bringOverSettings; // written before the gate, read after the build
     std::mutex mutex;
 
-    AppState::Builder builder()
+    BuildCommands::Builder builder()
     {
         return [this](const BuildPlan& plan, const std::function<void(BuildStep)>& progress) {
             {
@@ -119,7 +120,7 @@ class BuildDriverTest : public QObject {
     {
         auto state = std::make_unique<AppState>();
         state->prefs().setAutoUpdateSpaces(false);
-        state->setBuilder(counter.builder());
+        state->buildCommands().setBuilder(counter.builder());
         state->setSpaces(std::move(spaces));
         return state;
     }
@@ -150,19 +151,19 @@ private slots:
         auto state = makeState(counter, {space});
         QSignalSpy saved(state.get(), &AppState::saved);
 
-        QCOMPARE(finish(state->buildSpace(Uuid::random())), std::nullopt); // unknown: nothing
+        QCOMPARE(finish(state->buildCommands().buildSpace(Uuid::random())), std::nullopt); // unknown: nothing
         QCOMPARE(counter.calls.load(), 0);
 
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         const Space built = *state->spaceWithID(space.id);
         QVERIFY(built.build);
         QVERIFY(fs::exists(fs::path(built.build->bundlePath) / "Contents/Info.plist"));
-        QVERIFY(AppState::isInApplicationsFolder(built.build->bundlePath));
+        QVERIFY(BuildCommands::isInApplicationsFolder(built.build->bundlePath));
         QCOMPARE(built.build->recipe, SpaceBuilder::kCurrentRecipe);
         QVERIFY(!built.needsRebuild);
-        QVERIFY(state->buildStates().empty());
+        QVERIFY(state->buildCommands().buildStates().empty());
         QCOMPARE(state->sourceStamps().at(m_source.string()), AppInspector::stamp(m_source));
-        QVERIFY(!state->isOutdated(built));
+        QVERIFY(!state->buildCommands().isOutdated(built));
         QCOMPARE(saved.count(), 1);
         const Space stored = decodeRegistry(test::readFile(registryFile())).spaces.at(0);
         QCOMPARE(stored.build->bundlePath, built.build->bundlePath);
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(stored.source, built.source);
 
         // Settings are brought over on the first build only.
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         QCOMPARE(counter.bringOverSettings, (std::vector<bool>{true, false}));
     }
 
@@ -182,29 +183,28 @@ private slots:
             auto state = makeState(counter, {space});
             counter.gated = true;
             counter.fail = fails;
-            auto first = state->buildSpace(space.id);
+            auto first = state->buildCommands().buildSpace(space.id);
             QVERIFY(waitUntil([&] { return counter.calls == 1; }));
             for (int i = 0; i < 3; ++i)
-                QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
-            QVERIFY(state->buildStates().at(space.id).isBuilding());
+                QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
+            QVERIFY(state->buildCommands().buildStates().at(space.id).isBuilding());
             counter.gated = false;
             counter.gate.release(2);
             const auto error = finish(std::move(first));
             QCOMPARE(counter.calls.load(), fails ? 1 : 2);
             if (fails) {
                 QCOMPARE(error, std::optional<std::string>("The build was stopped."));
-                const auto failed =
-                    AppState::BuildState::failed("The build was stopped.", "[10:00:00] stopped");
-                QCOMPARE(state->buildStates().at(space.id), failed);
+                const auto failed = BuildState::failed("The build was stopped.", "[10:00:00] stopped");
+                QCOMPARE(state->buildCommands().buildStates().at(space.id), failed);
                 // A late progress report and clearing while idle behave as told.
-                state->buildProgress(space.id)(BuildStep::sign);
+                state->buildCommands().buildProgress(space.id)(BuildStep::sign);
                 QTest::qWait(50);
-                QCOMPARE(state->buildStates().at(space.id), failed);
-                state->clearFailedBuild(space.id);
-                QVERIFY(state->buildStates().empty());
+                QCOMPARE(state->buildCommands().buildStates().at(space.id), failed);
+                state->buildCommands().clearFailedBuild(space.id);
+                QVERIFY(state->buildCommands().buildStates().empty());
             } else {
                 QCOMPARE(error, std::nullopt);
-                QVERIFY(state->buildStates().empty());
+                QVERIFY(state->buildCommands().buildStates().empty());
             }
         }
     }
@@ -219,7 +219,7 @@ private slots:
         const fs::path moved = m_env->home() / "Applications/Tools/Sample.app";
         fs::create_directories(moved.parent_path());
         fs::rename(m_source, moved);
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         QCOMPARE(state->spaceWithID(space.id)->source.path, moved.string());
         QCOMPARE(state->sourceStamps().at(moved.string()), AppInspector::stamp(moved));
 
@@ -227,20 +227,20 @@ private slots:
         fs::remove_all(moved);
         const std::string message =
             "Sample isn\u2019t installed anymore. Install it again, or choose where it is.";
-        QCOMPARE(finish(state->buildSpace(space.id)), message);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), message);
         QVERIFY(state->missingSources().count(space.id));
-        QCOMPARE(state->buildStates().at(space.id), AppState::BuildState::failed(message, ""));
-        QVERIFY(!state->isOutdated(*state->spaceWithID(space.id)));
+        QCOMPARE(state->buildCommands().buildStates().at(space.id), BuildState::failed(message, ""));
+        QVERIFY(!state->buildCommands().isOutdated(*state->spaceWithID(space.id)));
     }
 
     void onlyWholeFolderNamesCountAsTheApplicationsFolder()
     {
         const fs::path folder = applicationsFolderURL();
-        QVERIFY(AppState::isInApplicationsFolder(folder / "Sample Work.app"));
-        QVERIFY(AppState::isInApplicationsFolder(folder));
-        QVERIFY(!AppState::isInApplicationsFolder(folder.string() + " Tools/Sample.app"));
-        QVERIFY(!AppState::isInApplicationsFolder(folder.parent_path() / "Sample.app"));
-        QVERIFY(!AppState::isInApplicationsFolder(folder / "../Sample.app"));
+        QVERIFY(BuildCommands::isInApplicationsFolder(folder / "Sample Work.app"));
+        QVERIFY(BuildCommands::isInApplicationsFolder(folder));
+        QVERIFY(!BuildCommands::isInApplicationsFolder(folder.string() + " Tools/Sample.app"));
+        QVERIFY(!BuildCommands::isInApplicationsFolder(folder.parent_path() / "Sample.app"));
+        QVERIFY(!BuildCommands::isInApplicationsFolder(folder / "../Sample.app"));
     }
 
     void theCommandLineSlugFollowsTheName()
@@ -260,7 +260,7 @@ private slots:
             space.cliSlug = c.slugBefore;
             auto state = makeState(counter, {space});
             fs::create_directories(commandLineRootURL() / c.slugBefore);
-            state->updateCLISlug(space);
+            state->buildCommands().updateCLISlug(space);
             QCOMPARE(space.cliSlug, c.slugAfter);
             QCOMPARE(fs::exists(commandLineRootURL() / c.slugAfter), true);
             QCOMPARE(fs::exists(commandLineRootURL() / c.slugBefore), !c.folderMoves);
@@ -275,7 +275,7 @@ private slots:
         auto state = makeState(counter, {renamed, other});
         fs::create_directories(commandLineRootURL() / "work");
         fs::create_directories(commandLineRootURL() / "home-2");
-        state->updateCLISlug(renamed);
+        state->buildCommands().updateCLISlug(renamed);
         QCOMPARE(renamed.cliSlug, std::string("home-2"));
         QVERIFY(fs::exists(commandLineRootURL() / "work"));
     }
@@ -308,26 +308,27 @@ private slots:
         auto stamps = state->sourceStamps();
         stamps[m_source.string()] = "2.0|2|1|1";
         state->setSourceStamps(stamps);
-        state->updateOutdatedSpaces(true);
+        state->buildCommands().updateOutdatedSpaces(true);
         QVERIFY(!state->spaceWithID(space.id)->needsRebuild);
-        state->updateOutdatedSpaces(false);
+        state->buildCommands().updateOutdatedSpaces(false);
         QVERIFY(state->spaceWithID(space.id)->needsRebuild);
         QCOMPARE(counter.calls.load(), 1);
 
         // A build or an edit meets the running copy: marked, saved, not built.
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         Space edited = *state->spaceWithID(space.id);
         edited.name = "Office";
         state->updateSpace(edited, true);
-        QVERIFY(!state->hasScheduledRebuild(space.id));
-        QVERIFY(state->buildStates().empty());
+        QVERIFY(!state->buildCommands().hasScheduledRebuild(space.id));
+        QVERIFY(state->buildCommands().buildStates().empty());
         QCOMPARE(counter.calls.load(), 1);
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(0).needsRebuild);
 
         // Quitting ends it; the quit copy's pending rebuild starts at once.
         QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
         QVERIFY(processesOf(space).empty());
-        QVERIFY(waitUntil([&] { return counter.calls == 2 && state->buildStates().empty(); }));
+        QVERIFY(
+            waitUntil([&] { return counter.calls == 2 && state->buildCommands().buildStates().empty(); }));
         QCOMPARE(state->spaceWithID(space.id)->name, std::string("Office"));
         QVERIFY(!state->spaceWithID(space.id)->needsRebuild);
     }
@@ -339,16 +340,16 @@ private slots:
         BuildCounter counter;
         const Space space = sampleSpace();
         auto state = makeState(counter, {space});
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         QCOMPARE(counter.calls.load(), 1);
 
         state->running().markLaunching(space.id);
         auto stamps = state->sourceStamps();
         stamps[m_source.string()] = "2.0|2|1|1";
         state->setSourceStamps(stamps);
-        state->updateOutdatedSpaces(true);
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
-        QVERIFY(state->buildStates().empty());
+        state->buildCommands().updateOutdatedSpaces(true);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
+        QVERIFY(state->buildCommands().buildStates().empty());
         QCOMPARE(counter.calls.load(), 1);
         QVERIFY(state->spaceWithID(space.id)->needsRebuild);
     }
@@ -358,12 +359,12 @@ private slots:
         BuildCounter counter;
         const Space space = sampleSpace();
         auto state = makeState(counter, {space});
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         const fs::path copy = state->spaceWithID(space.id)->build->bundlePath;
 
         // Opening waits for the running build instead of starting the copy it replaces.
         counter.gated = true;
-        auto build = state->buildSpace(space.id);
+        auto build = state->buildCommands().buildSpace(space.id);
         QVERIFY(waitUntil([&] { return counter.calls == 2; }));
         auto open = state->openSpace(space.id);
         QTest::qWait(300);
@@ -379,13 +380,13 @@ private slots:
 
         // Deleted while its build runs: the new copy is removed, no state remains.
         counter.gated = true;
-        auto last = state->buildSpace(space.id);
+        auto last = state->buildCommands().buildSpace(space.id);
         QVERIFY(waitUntil([&] { return counter.calls == 3; }));
         state->setSpaces({});
         counter.gated = false;
         counter.gate.release();
         QCOMPARE(finish(std::move(last)), std::nullopt);
-        QVERIFY(state->buildStates().empty());
+        QVERIFY(state->buildCommands().buildStates().empty());
         QVERIFY(waitUntil([&] { return !fs::exists(copy); }));
     }
 
@@ -428,7 +429,7 @@ private slots:
         auto stamps = state->sourceStamps();
         stamps[m_source.string()] = "2.0|2|1|1";
         state->setSourceStamps(stamps);
-        QVERIFY(state->isOutdated(*state->spaceWithID(space.id)));
+        QVERIFY(state->buildCommands().isOutdated(*state->spaceWithID(space.id)));
 
         const auto started = std::chrono::steady_clock::now();
         QCOMPARE(finish(state->quitSpace(space.id, AppState::kQuitTimeout)), std::nullopt);
@@ -534,15 +535,15 @@ private slots:
         QCOMPARE(finish(state->openSpace(space.id)), std::nullopt);
         QVERIFY(state->alert());
         QCOMPARE(state->alert()->title, std::string("Couldn\u2019t open Sample \u00b7 Work"));
-        const auto& failed = state->buildStates().at(space.id);
-        QCOMPARE(failed.kind, AppState::BuildState::Kind::failed);
+        const auto& failed = state->buildCommands().buildStates().at(space.id);
+        QCOMPARE(failed.kind, BuildState::Kind::failed);
         QCOMPARE(state->alert()->message, failed.message);
         QCOMPARE(state->alert()->details, std::optional<std::string>(failed.log));
         QVERIFY(!failed.log.empty());
         QVERIFY(processesOf(space).empty());
 
         // Update now fails the same way, with its own title, and opens nothing.
-        QCOMPARE(finish(state->updateNow(space.id)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().updateNow(space.id)), std::nullopt);
         QCOMPARE(state->alert()->title, std::string("Couldn\u2019t update Sample \u00b7 Work"));
         QVERIFY(processesOf(space).empty());
     }
@@ -557,15 +558,16 @@ private slots:
         BuildCounter counter;
         const Space space = sampleSpace();
         auto state = makeState(counter, {space});
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         QCOMPARE(counter.calls.load(), 1);
 
         // A build starts on the main thread, in the pause's timer, with its state.
         std::vector<Clock::time_point> buildStarts;
         bool building = false;
         connect(state.get(), &AppState::buildStatesChanged, state.get(), [&] {
-            const auto found = state->buildStates().find(space.id);
-            const bool now = found != state->buildStates().end() && found->second.isBuilding();
+            const auto found = state->buildCommands().buildStates().find(space.id);
+            const bool now =
+                found != state->buildCommands().buildStates().end() && found->second.isBuilding();
             if (now && !building)
                 buildStarts.push_back(Clock::now());
             building = now;
@@ -578,11 +580,12 @@ private slots:
             edits.push_back(Clock::now()); // the pause starts after this
             state->updateSpace(edited, true);
             QVERIFY(state->spaceWithID(space.id)->needsRebuild);
-            QTest::qWait(int(AppState::kRebuildPause.count() / 2));
+            QTest::qWait(int(BuildCommands::kRebuildPause.count() / 2));
         }
         // Done once nothing is building and nothing is scheduled: no build can follow.
         QVERIFY(waitUntil([&] {
-            return !state->hasScheduledRebuild(space.id) && state->buildStates().empty() &&
+            return !state->buildCommands().hasScheduledRebuild(space.id) &&
+                   state->buildCommands().buildStates().empty() &&
                    !state->spaceWithID(space.id)->needsRebuild;
         }));
 
@@ -590,9 +593,9 @@ private slots:
             return *std::prev(std::upper_bound(edits.begin(), edits.end(), moment));
         };
         for (const auto start : buildStarts)
-            QVERIFY(start - lastEditBefore(start) >= AppState::kRebuildPause);
+            QVERIFY(start - lastEditBefore(start) >= BuildCommands::kRebuildPause);
         for (std::size_t i = 1; i < edits.size(); ++i) {
-            if (edits[i] - edits[i - 1] >= AppState::kRebuildPause)
+            if (edits[i] - edits[i - 1] >= BuildCommands::kRebuildPause)
                 continue;
             QVERIFY(std::none_of(buildStarts.begin(), buildStarts.end(),
                                  [&](const auto start) { return start > edits[i - 1] && start < edits[i]; }));
@@ -608,7 +611,7 @@ private slots:
         state->setSpaces({*state->spaceWithID(space.id), fresh});
         fresh.colorHex = "E5484D";
         state->updateSpace(fresh, true);
-        QVERIFY(!state->hasScheduledRebuild(fresh.id));
+        QVERIFY(!state->buildCommands().hasScheduledRebuild(fresh.id));
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(1).needsRebuild);
     }
 
@@ -618,7 +621,7 @@ private slots:
         Space space = sampleSpace();
         auto state = makeState(counter, {space});
         const fs::path other = writeSource("elsewhere", "exit 0\n", "com.example.other");
-        QCOMPARE(finish(state->changeSource(space.id, other)), std::nullopt);
+        QCOMPARE(finish(state->buildCommands().changeSource(space.id, other)), std::nullopt);
         QCOMPARE(state->alert()->title, std::string("That\u2019s a different app"));
         QCOMPARE(state->alert()->message, std::string("Choose Sample for this Space."));
         QCOMPARE(state->spaceWithID(space.id)->source, space.source);
@@ -628,7 +631,7 @@ private slots:
         newer.version = "2.0";
         const fs::path moved = newer.write(m_env->makeFolder("newer"));
         counter.gated = true;
-        auto change = state->changeSource(space.id, moved);
+        auto change = state->buildCommands().changeSource(space.id, moved);
         QVERIFY(waitUntil([&] { return counter.calls == 1; }));
         // Saved before the build.
         const Space stored = decodeRegistry(test::readFile(registryFile())).spaces.at(0);
@@ -645,41 +648,42 @@ private slots:
         BuildCounter counter;
         Space space = sampleSpace();
         auto state = makeState(counter, {space});
-        QVERIFY(state->isOutdated(space)); // never built
-        QVERIFY(state->outdatedSpaces().empty());
-        QCOMPARE(finish(state->buildSpace(space.id)), std::nullopt);
+        QVERIFY(state->buildCommands().isOutdated(space)); // never built
+        QVERIFY(state->buildCommands().outdatedSpaces().empty());
+        QCOMPARE(finish(state->buildCommands().buildSpace(space.id)), std::nullopt);
         space = *state->spaceWithID(space.id);
 
         Space older = space;
         older.build->recipe = 5;
-        QVERIFY(state->isOutdated(older));
+        QVERIFY(state->buildCommands().isOutdated(older));
         state->setSourceStamps({});
-        QVERIFY(!state->isOutdated(space)); // no stamp known yet
+        QVERIFY(!state->buildCommands().isOutdated(space)); // no stamp known yet
 
         // The app changes on disk: the refresh sees it.
         std::ofstream(m_source / "Contents/MacOS/sample", std::ios::app) << "# a newer version\n";
         // (A refresh started earlier may land first; what counts is the outcome.)
-        state->refreshSources();
-        QTRY_VERIFY_WITH_TIMEOUT(state->isOutdated(*state->spaceWithID(space.id)), 10000);
-        QCOMPARE(state->outdatedSpaces().size(), size_t(1));
+        state->buildCommands().refreshSources();
+        QTRY_VERIFY_WITH_TIMEOUT(state->buildCommands().isOutdated(*state->spaceWithID(space.id)), 10000);
+        QCOMPARE(state->buildCommands().outdatedSpaces().size(), size_t(1));
 
         // Updating by hand rebuilds it; afterwards it is current.
         QSignalSpy saved(state.get(), &AppState::saved);
-        state->updateOutdatedSpaces(false);
+        state->buildCommands().updateOutdatedSpaces(false);
         QVERIFY(saved.count() >= 1);
-        QVERIFY(waitUntil([&] { return counter.calls == 2 && state->buildStates().empty(); }));
-        QVERIFY(!state->isOutdated(*state->spaceWithID(space.id)));
+        QVERIFY(
+            waitUntil([&] { return counter.calls == 2 && state->buildCommands().buildStates().empty(); }));
+        QVERIFY(!state->buildCommands().isOutdated(*state->spaceWithID(space.id)));
         saved.clear();
-        state->updateOutdatedSpaces(false);
+        state->buildCommands().updateOutdatedSpaces(false);
         QCOMPARE(saved.count(), 1); // nothing outdated still saves when asked
-        state->updateOutdatedSpaces(true);
+        state->buildCommands().updateOutdatedSpaces(true);
         QCOMPARE(saved.count(), 1); // but not after a check of the apps
 
         // Moved: the refresh finds it by its identifier and the Space follows it.
         const fs::path moved = m_env->home() / "Applications/Tools/Sample.app";
         fs::create_directories(moved.parent_path());
         fs::rename(m_source, moved);
-        state->refreshSources();
+        state->buildCommands().refreshSources();
         QTRY_COMPARE_WITH_TIMEOUT(state->spaceWithID(space.id)->source.path, moved.string(), 10000);
         QCOMPARE(state->sourceStamps().at(moved.string()), AppInspector::stamp(moved));
         QVERIFY(!state->missingSources().count(space.id));
@@ -687,9 +691,9 @@ private slots:
 
         // Gone from its path and nowhere else: missing, and never outdated.
         fs::remove_all(moved);
-        state->refreshSources();
+        state->buildCommands().refreshSources();
         QTRY_VERIFY_WITH_TIMEOUT(state->missingSources().count(space.id), 10000);
-        QVERIFY(!state->isOutdated(older));
+        QVERIFY(!state->buildCommands().isOutdated(older));
     }
 
     void maintenanceEndsExpiredMutesOnly()

@@ -4,6 +4,7 @@
 
 #include "builder/AppInfo.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 
 #include <QWidget>
 
@@ -30,7 +31,7 @@ private slots:
         test::ChildProcess app({(bundle / "Contents/MacOS/sample").string(), "Front"});
         QVERIFY(QTest::qWaitFor(
             [&] {
-                const auto info = state.findFrontmostApp().result();
+                const auto info = state.buildCommands().findFrontmostApp().result();
                 return info && info->bundleID == "com.example.front";
             },
             10000));
@@ -41,7 +42,7 @@ private slots:
         own.show();
         own.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&own, 10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!state.frontmostAppInfo(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.buildCommands().frontmostAppInfo(), 5000);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/SpaceProcesses.h"
 #include "services/LockMessage.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
@@ -109,7 +110,7 @@ private slots:
         AppState state;
         state.prefs().setAutoUpdateSpaces(false);
         state.setSpaces({work, home});
-        QCoro::waitFor(state.buildSpace(work.id));
+        QCoro::waitFor(state.buildCommands().buildSpace(work.id));
         QVERIFY(state.spaceWithID(work.id)->build);
         QSignalSpy changes(&state, &AppState::lockedSpacesChanged);
 

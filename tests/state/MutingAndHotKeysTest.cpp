@@ -6,6 +6,7 @@
 #include "platform/Autostart.h"
 #include "services/HotKeyCenter.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 
 #include <QSignalSpy>
 
@@ -131,8 +132,9 @@ private slots:
                 entry.action();
         // A Space's key opens it: these were never built, so opening starts their builds
         // (which end failed, their original app being a sample).
-        QTRY_VERIFY(state.buildStates().contains(early.id) && state.buildStates().contains(late.id));
-        QVERIFY(!state.buildStates().contains(without.id));
+        QTRY_VERIFY(state.buildCommands().buildStates().contains(early.id) &&
+                    state.buildCommands().buildStates().contains(late.id));
+        QVERIFY(!state.buildCommands().buildStates().contains(without.id));
         QCOMPARE(sets.at(0).at(0).value<Uuid>(), first.id);
 
         // Space hot keys off: the switcher and the Sets stay, no Space shows one.

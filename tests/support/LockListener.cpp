@@ -11,7 +11,7 @@ namespace ovl::test {
 
 namespace {
 
-const QString probe = QStringLiteral("lock-listener-probe");
+const QString kProbe = QStringLiteral("lock-listener-probe");
 
 } // namespace
 
@@ -25,7 +25,7 @@ bool LockListener::listen()
     // sent before then would be missed. Listening starts once a probe of our own is heard.
     const QDeadlineTimer deadline(10000);
     while (!m_heardProbe && !deadline.hasExpired()) {
-        platform::postDistributedNotification(QStringLiteral("com.quillfen.Ombrivel.lockNow"), probe);
+        platform::postDistributedNotification(QStringLiteral("com.quillfen.Ombrivel.lockNow"), kProbe);
         const QDeadlineTimer pause(100);
         while (!m_heardProbe && !pause.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -37,7 +37,7 @@ bool LockListener::listen()
 
 void LockListener::lockNow(const QString& object)
 {
-    if (object == probe)
+    if (object == kProbe)
         m_heardProbe = true;
     else
         objects << object;

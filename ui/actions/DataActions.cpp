@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString backupSuffix = QStringLiteral("ombrix");
+const QString kBackupSuffix = QStringLiteral("ombrix");
 
 QString backupFilter()
 {
-    return QStringLiteral("Ombrivel Backup (*.%1)").arg(backupSuffix);
+    return QStringLiteral("Ombrivel Backup (*.%1)").arg(kBackupSuffix);
 }
 
 QString labelOf(const Space& space)
@@ -57,9 +57,9 @@ FilePanel backUpPanel(const Space& space)
     panel.message =
         QStringLiteral("The backup holds this Space\u2019s logins and settings. Keep it somewhere safe.");
     panel.proposedName =
-        QString::fromStdString(safeFileName(space.displayName())) + QLatin1Char('.') + backupSuffix;
+        QString::fromStdString(safeFileName(space.displayName())) + QLatin1Char('.') + kBackupSuffix;
     panel.nameFilter = backupFilter();
-    panel.suffix = backupSuffix;
+    panel.suffix = kBackupSuffix;
     panel.canCreateFolders = true;
     return panel;
 }

@@ -13,7 +13,7 @@ namespace ovl {
 
 namespace {
 
-const QString cancelTitle = QStringLiteral("Cancel");
+const QString kCancelTitle = QStringLiteral("Cancel");
 
 // The apps' names once each, in plain character order, joined with " and ".
 QString appNames(const std::vector<Space>& spaces)
@@ -55,7 +55,7 @@ Alert deleteConfirmation(const std::vector<Space>& spaces)
         (one ? QStringLiteral("it") : QStringLiteral("them")) +
         QStringLiteral(", are removed from this computer. Your original ") + appNames(spaces) +
         QStringLiteral(" isn\u2019t touched.");
-    alert.buttons = {{QStringLiteral("Delete"), true}, {cancelTitle}};
+    alert.buttons = {{QStringLiteral("Delete"), true}, {kCancelTitle}};
     alert.suppressionTitle = QStringLiteral("Don\u2019t ask again");
     return alert;
 }
@@ -70,7 +70,7 @@ Alert removeEverythingConfirmation(std::size_t spaceCount, bool offerTrash)
                        "ombrix command and Ombrivel\u2019s settings. Your original apps "
                        "aren\u2019t touched.")
             .arg(spaceCount);
-    alert.buttons = {{QStringLiteral("Remove Everything"), true}, {cancelTitle}};
+    alert.buttons = {{QStringLiteral("Remove Everything"), true}, {kCancelTitle}};
     if (offerTrash)
         alert.suppressionTitle = QStringLiteral("Also move Ombrivel to the Trash");
     return alert;

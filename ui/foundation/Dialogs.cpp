@@ -18,7 +18,7 @@ namespace ovl {
 
 namespace {
 
-const QString cancelTitle = QStringLiteral("Cancel");
+const QString kCancelTitle = QStringLiteral("Cancel");
 
 // A box that warns, or asks before something is destroyed, shows the warning symbol;
 // one that only tells or asks shows none.
@@ -40,7 +40,7 @@ void markDestructive(QPushButton& button)
 
 QMessageBox::ButtonRole roleOf(const Alert::Button& button, std::size_t index)
 {
-    if (button.title == cancelTitle)
+    if (button.title == kCancelTitle)
         return QMessageBox::RejectRole;
     return index == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole;
 }
@@ -68,7 +68,7 @@ public:
             QPushButton* button = box->addButton(buttons[i].title, roleOf(buttons[i], i));
             if (buttons[i].destructive)
                 markDestructive(*button);
-            if (buttons[i].title == cancelTitle || buttons.size() == 1)
+            if (buttons[i].title == kCancelTitle || buttons.size() == 1)
                 box->setEscapeButton(button);
             made.push_back(button);
         }

@@ -33,7 +33,7 @@ public:
         column->addStretch(1);
         m_symbol->setAlignment(Qt::AlignCenter);
         column->addWidget(m_symbol);
-        m_title = textLabel(InspectorRules::placeholderTitle, 17, QFont::Bold);
+        m_title = textLabel(InspectorRules::kPlaceholderTitle, 17, QFont::Bold);
         m_title->setAlignment(Qt::AlignCenter);
         column->addWidget(m_title);
         description = textLabel({}, 13, QFont::Normal);

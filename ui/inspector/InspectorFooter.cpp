@@ -3,6 +3,7 @@
 #include "builder/SettingsCarryOver.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/actions/DeleteActions.h"
 #include "ui/actions/SpaceSetupActions.h"
@@ -44,9 +45,7 @@ std::optional<QString> footer::bringOverTitle(const Space& space)
 
 bool footer::canRebuild(const AppState& state, const Space& space)
 {
-    const auto build = state.buildStates().find(space.id);
-    const bool building = build != state.buildStates().end() && build->second.isBuilding();
-    return !building && !state.running().isRunning(space.id);
+    return !state.buildCommands().isBuilding(space.id) && !state.running().isRunning(space.id);
 }
 
 namespace {
@@ -153,7 +152,7 @@ FooterCard::FooterCard(const InspectorContext& context) : m_context(context)
 
     auto* lastRow = new QHBoxLayout;
     m_rebuild = button(footer::kRebuild, "rebuild",
-                       [actions](const Space& space) { actions.state.rebuild(space.id); });
+                       [actions](const Space& space) { actions.state.buildCommands().rebuild(space.id); });
     m_rebuild->setToolTip(footer::kRebuildHelp);
     lastRow->addWidget(m_rebuild);
     lastRow->addStretch(1);

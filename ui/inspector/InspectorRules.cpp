@@ -2,6 +2,8 @@
 
 #include "platform/ByteCountFormatter.h"
 #include "services/RunningMonitor.h"
+#include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/newspace/AppBundlePanel.h"
 #include "ui/newspace/BuildProgressRules.h"
 #include "ui/newspace/CustomizeRules.h"
@@ -74,7 +76,7 @@ RunState runState(bool running, std::optional<std::uint64_t> footprint)
             true};
 }
 
-bool canOpenOrQuit(const std::optional<AppState::BuildState>& buildState, bool launching)
+bool canOpenOrQuit(const std::optional<BuildState>& buildState, bool launching)
 {
     if (buildState && buildState->isBuilding())
         return false;
@@ -92,10 +94,11 @@ std::optional<std::string> renamedTo(const QString& typed, const Space& stored)
 StatusInputs statusInputs(const Space& space, const AppState& state)
 {
     StatusInputs inputs;
-    if (const auto found = state.buildStates().find(space.id); found != state.buildStates().end())
+    const auto& builds = state.buildCommands().buildStates();
+    if (const auto found = builds.find(space.id); found != builds.end())
         inputs.buildState = found->second;
     inputs.sourceMissing = state.missingSources().count(space.id) != 0;
-    inputs.outdated = state.isOutdated(space);
+    inputs.outdated = state.buildCommands().isOutdated(space);
     inputs.running = state.running().isRunning(space.id);
     if (const auto failed = state.openFailures().find(space.id); failed != state.openFailures().end())
         inputs.openFailure = failed->second;
@@ -108,7 +111,7 @@ std::optional<StatusCard> statusCard(const Space& space, const StatusInputs& inp
     const QString app = text(space.source.name);
     const QString locate = QStringLiteral("Locate ") + app + QStringLiteral("\u2026");
     if (inputs.buildState) {
-        const AppState::BuildState& build = *inputs.buildState;
+        const BuildState& build = *inputs.buildState;
         if (build.isBuilding())
             return StatusCard{StatusKind::progress,
                               std::nullopt,

@@ -2,7 +2,8 @@
 
 #include "model/lock/Uuid.h"
 #include "model/Space.h"
-#include "state/AppState.h"
+#include "state/AppStateFwd.h"
+#include "state/BuildState.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/inspector/Note.h"
 #include "ui/navigation/MainUIState.h"
@@ -26,7 +27,7 @@ namespace ovl::InspectorRules {
 // The selected Spaces that exist, in the selection's order; ids without one are dropped.
 std::vector<Space> selectedSpaces(const std::set<Uuid>& selection, const AppState& state);
 
-inline const QString placeholderTitle = QStringLiteral("No Space Selected");
+inline const QString kPlaceholderTitle = QStringLiteral("No Space Selected");
 inline constexpr const char* kPlaceholderSymbol = "square.on.square.dashed";
 // The placeholder's line: no Spaces yet, or some that are not selected.
 QString placeholderDescription(bool anySpaces);
@@ -59,7 +60,7 @@ struct RunState {
 RunState runState(bool running, std::optional<std::uint64_t> footprint);
 
 // Open/Quit waits while the copy is built or being launched; a failed build does not stop it.
-bool canOpenOrQuit(const std::optional<AppState::BuildState>& buildState, bool launching);
+bool canOpenOrQuit(const std::optional<BuildState>& buildState, bool launching);
 
 // What Return in the name field does: the name to store, or none when the field is
 // to show the stored name again.
@@ -99,7 +100,7 @@ struct StatusCard {
 
 // What the card is chosen from, as the state stands now.
 struct StatusInputs {
-    std::optional<AppState::BuildState> buildState;
+    std::optional<BuildState> buildState;
     bool sourceMissing = false;
     bool outdated = false;
     bool running = false;

@@ -3,6 +3,7 @@
 #include "builder/IconComposer.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/actions/DeleteActions.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Palette.h"
@@ -170,7 +171,7 @@ void MultiSelectionInspector::rebuildAll(AppState& state, const std::vector<Spac
 {
     for (const Space& space : spaces)
         if (state.running().running().count(space.copyBundleID()) == 0)
-            state.rebuild(space.id);
+            state.buildCommands().rebuild(space.id);
 }
 
 void MultiSelectionInspector::deleteAll(const ActionContext& actions, const std::vector<Space>& spaces)

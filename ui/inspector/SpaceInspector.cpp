@@ -2,6 +2,7 @@
 
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/actions/SpaceSetupActions.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
@@ -266,8 +267,9 @@ void SpaceInspector::refreshHeader(const Space& space)
     m_openQuit->setIcon(
         symbolIcon(isRunning ? "stop.fill" : "play.fill", prominent ? Qt::white : Palette::text()));
     AccentButtonStyle::apply(m_openQuit, prominent, false);
-    std::optional<AppState::BuildState> buildState;
-    if (const auto found = state.buildStates().find(space.id); found != state.buildStates().end())
+    std::optional<BuildState> buildState;
+    const auto& builds = state.buildCommands().buildStates();
+    if (const auto found = builds.find(space.id); found != builds.end())
         buildState = found->second;
     m_openQuit->setEnabled(
         InspectorRules::canOpenOrQuit(buildState, running.launching().count(space.copyBundleID()) != 0));

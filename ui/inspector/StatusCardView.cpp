@@ -2,6 +2,7 @@
 
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/FlowLayout.h"
 #include "ui/foundation/Palette.h"
 #include "ui/foundation/ProgressSpinner.h"
@@ -119,15 +120,16 @@ QAbstractButton* StatusCardView::button(StatusAction action) const
 void StatusActions::run(StatusAction action, const Space& space) const
 {
     AppState& state = actions.state;
-    const auto buildState = [&]() -> std::optional<AppState::BuildState> {
-        const auto found = state.buildStates().find(space.id);
-        if (found == state.buildStates().end())
+    const auto buildState = [&]() -> std::optional<BuildState> {
+        const auto& builds = state.buildCommands().buildStates();
+        const auto found = builds.find(space.id);
+        if (found == builds.end())
             return std::nullopt;
         return found->second;
     };
     switch (action) {
     case StatusAction::tryAgain:
-        state.rebuild(space.id);
+        state.buildCommands().rebuild(space.id);
         return;
     case StatusAction::copyDetails:
         if (const auto failed = buildState(); failed && !failed->isBuilding()) {
@@ -147,14 +149,15 @@ void StatusActions::run(StatusAction action, const Space& space) const
             showSupport(InspectorRules::problemDraft(space, failed->message, failed->log));
         return;
     case StatusAction::quitAndApply:
-        state.updateNow(space.id); // quits, builds and opens again; a failure ends in the alert
+        // Quits, builds and opens again; a failure ends in the alert.
+        state.buildCommands().updateNow(space.id);
         return;
     case StatusAction::update:
         // The title was chosen when the card was drawn; what happens follows the copy now.
         if (state.running().isRunning(space.id))
-            state.updateNow(space.id);
+            state.buildCommands().updateNow(space.id);
         else
-            state.rebuild(space.id);
+            state.buildCommands().rebuild(space.id);
         return;
     }
 }
@@ -164,7 +167,7 @@ QCoro::Task<> locateSource(ActionContext context, Space space)
     const auto chosen = co_await context.dialogs.choose(InspectorRules::locatePanel(space));
     if (!chosen)
         co_return;
-    co_await context.state.changeSource(space.id, *chosen);
+    co_await context.state.buildCommands().changeSource(space.id, *chosen);
 }
 
 } // namespace ovl

@@ -10,9 +10,9 @@ namespace ovl {
 
 namespace {
 
-const QString copyDetailsTitle = QStringLiteral("Copy Details");
-const QString reportProblemTitle = QStringLiteral("Report Problem\u2026");
-const QString okTitle = QStringLiteral("OK");
+const QString kCopyDetailsTitle = QStringLiteral("Copy Details");
+const QString kReportProblemTitle = QStringLiteral("Report Problem\u2026");
+const QString kOkTitle = QStringLiteral("OK");
 
 bool hasDetails(const AppState::AlertMessage& alert)
 {
@@ -38,8 +38,8 @@ AlertPresenter::~AlertPresenter()
 QStringList AlertPresenter::buttonTitles(const AppState::AlertMessage& alert)
 {
     if (hasDetails(alert))
-        return {copyDetailsTitle, reportProblemTitle, okTitle};
-    return {okTitle};
+        return {kCopyDetailsTitle, kReportProblemTitle, kOkTitle};
+    return {kOkTitle};
 }
 
 SupportDraft AlertPresenter::reportDraft(const AppState::AlertMessage& alert)
@@ -75,10 +75,10 @@ void AlertPresenter::present(const AppState::AlertMessage& alert)
     QPushButton* copy = nullptr;
     QPushButton* report = nullptr;
     if (hasDetails(alert)) {
-        copy = box->addButton(copyDetailsTitle, QMessageBox::ActionRole);
-        report = box->addButton(reportProblemTitle, QMessageBox::ActionRole);
+        copy = box->addButton(kCopyDetailsTitle, QMessageBox::ActionRole);
+        report = box->addButton(kReportProblemTitle, QMessageBox::ActionRole);
     }
-    QPushButton* ok = box->addButton(okTitle, QMessageBox::RejectRole);
+    QPushButton* ok = box->addButton(kOkTitle, QMessageBox::RejectRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
 

@@ -4,6 +4,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/Follow.h"
 #include "ui/foundation/Palette.h"
 #include "ui/menubar/MenuBarIcon.h"
@@ -119,7 +120,7 @@ void StatusItemController::updateButton()
 {
     if (!m_item)
         return;
-    const auto& states = m_state.buildStates();
+    const auto& states = m_state.buildCommands().buildStates();
     const bool building = std::any_of(states.begin(), states.end(),
                                       [](const auto& entry) { return entry.second.isBuilding(); });
     StatusButton button =

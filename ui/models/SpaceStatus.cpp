@@ -3,6 +3,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,19 +14,20 @@ SpaceStatus SpaceStatus::read(const AppState& state, const Space& space, Date no
 {
     const RunningMonitor& monitor = state.running();
     const std::string bundleID = space.copyBundleID();
-    const auto build = state.buildStates().find(space.id);
+    const auto& builds = state.buildCommands().buildStates();
+    const auto build = builds.find(space.id);
 
     SpaceStatus status;
-    status.building = build != state.buildStates().end() && build->second.isBuilding();
+    status.building = build != builds.end() && build->second.isBuilding();
     status.signing = status.building && build->second.step == BuildStep::sign;
-    status.buildFailed = build != state.buildStates().end() && !build->second.isBuilding();
+    status.buildFailed = build != builds.end() && !build->second.isBuilding();
     status.missingSource = state.missingSources().count(space.id) != 0;
     status.running = monitor.isRunning(space.id);
     status.openFailed = !status.running && state.openFailures().count(space.id) != 0;
     status.unprotected = status.running && state.unprotectedCopies().count(space.id) != 0;
     status.launching = monitor.launching().count(bundleID) != 0;
     status.stopping = monitor.stopping().count(bundleID) != 0;
-    status.outdated = state.isOutdated(space);
+    status.outdated = state.buildCommands().isOutdated(space);
     status.hasBuild = space.build.has_value();
     status.footprint = monitor.footprint(space.id);
     status.busy = state.isBusy(space);

@@ -21,7 +21,7 @@ std::filesystem::path startFolder()
 std::optional<std::filesystem::path> run(QWidget* parent)
 {
     // App bundles are folders; the inspection that follows tells an app from any other.
-    QFileDialog panel(parent, title, QString::fromStdString(startFolder().string()));
+    QFileDialog panel(parent, kTitle, QString::fromStdString(startFolder().string()));
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly, true);
     panel.setOption(QFileDialog::DontUseNativeDialog, true);

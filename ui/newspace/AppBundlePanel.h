@@ -17,7 +17,7 @@ using AppBundlePanel = std::function<std::optional<std::filesystem::path>(QWidge
 
 namespace AppBundlePanels {
 
-inline const QString title = QStringLiteral("Choose an App to Clone");
+inline const QString kTitle = QStringLiteral("Choose an App to Clone");
 
 // The folder the panel opens in: the system's applications folder when there is
 // one, else the folder of the bundles Ombrivel makes for installed desktop apps,

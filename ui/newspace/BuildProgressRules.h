@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Space.h"
-#include "state/AppState.h"
+#include "state/BuildState.h"
 
 #include <QString>
 
@@ -12,8 +12,6 @@
 // the icon, the ring's progress and each step's row. Read from the application
 // state only; nothing here is kept.
 namespace ovl::BuildProgressRules {
-
-using BuildState = AppState::BuildState;
 
 enum class Page {
     none,    // the Space is gone

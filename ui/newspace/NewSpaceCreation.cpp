@@ -2,6 +2,7 @@
 
 #include "data/BackupManager.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "state/SpaceOrdering.h"
 
 #include <QString>
@@ -62,7 +63,7 @@ void startBuild(AppState& state, const Uuid& id, bool openWhenReady)
     // The task holds no view: it goes on, and opens the copy, after the sheet has closed.
     [](AppState* target, Uuid spaceID, bool open) -> QCoro::Task<> {
         try {
-            co_await target->buildSpace(spaceID);
+            co_await target->buildCommands().buildSpace(spaceID);
         } catch (const std::exception&) {
             // The build driver keeps the failure, with its log, for the views.
             co_return;

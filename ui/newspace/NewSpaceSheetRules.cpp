@@ -1,5 +1,8 @@
 #include "ui/newspace/NewSpaceSheetRules.h"
 
+#include "state/AppState.h"
+#include "state/BuildCommands.h"
+
 namespace ovl::NewSpaceSheetRules {
 
 HeaderTexts headerTexts(NewSpaceStep step, bool isReady)
@@ -40,12 +43,13 @@ QString stepDotsLabel(NewSpaceStep step)
     return QStringLiteral("Step %1 of 3").arg(stepNumber(step));
 }
 
-std::optional<AppState::BuildState> buildStateOf(const std::optional<Uuid>& createdID, const AppState& state)
+std::optional<BuildState> buildStateOf(const std::optional<Uuid>& createdID, const AppState& state)
 {
     if (!createdID)
         return std::nullopt;
-    const auto found = state.buildStates().find(*createdID);
-    if (found == state.buildStates().end())
+    const auto& builds = state.buildCommands().buildStates();
+    const auto found = builds.find(*createdID);
+    if (found == builds.end())
         return std::nullopt;
     return found->second;
 }
@@ -58,7 +62,7 @@ bool isReady(const std::optional<Uuid>& createdID, const AppState& state)
     return space && space->build && !buildStateOf(createdID, state);
 }
 
-Footer footer(NewSpaceStep step, const std::optional<AppState::BuildState>& buildState, bool isReady,
+Footer footer(NewSpaceStep step, const std::optional<BuildState>& buildState, bool isReady,
               const std::optional<Space>& space)
 {
     switch (step) {

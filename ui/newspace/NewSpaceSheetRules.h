@@ -1,7 +1,8 @@
 #pragma once
 
 #include "model/Space.h"
-#include "state/AppState.h"
+#include "state/AppStateFwd.h"
+#include "state/BuildState.h"
 #include "ui/newspace/NewSpaceState.h"
 
 #include <QString>
@@ -38,12 +39,12 @@ enum class Footer {
 };
 
 // The build the sheet follows: the state recorded for the Space it created, if any.
-std::optional<AppState::BuildState> buildStateOf(const std::optional<Uuid>& createdID, const AppState& state);
+std::optional<BuildState> buildStateOf(const std::optional<Uuid>& createdID, const AppState& state);
 // The created Space has been built and no build state is recorded.
 bool isReady(const std::optional<Uuid>& createdID, const AppState& state);
 
 // `space` is the created Space while it exists.
-Footer footer(NewSpaceStep step, const std::optional<AppState::BuildState>& buildState, bool isReady,
+Footer footer(NewSpaceStep step, const std::optional<BuildState>& buildState, bool isReady,
               const std::optional<Space>& space);
 
 // "Open <App> · <Space>".

@@ -5,6 +5,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Divider.h"
 #include "ui/foundation/Drawing.h"
@@ -149,7 +150,7 @@ QWidget* NewSpaceView::makeFooter()
     connect(m_create, &QPushButton::clicked, this, [this] { create(); });
     connect(m_tryAgain, &QPushButton::clicked, this, [this] {
         if (const auto id = m_sheet.createdID()) {
-            m_context.state.clearFailedBuild(*id);
+            m_context.state.buildCommands().clearFailedBuild(*id);
             startBuild(*id);
         }
     });

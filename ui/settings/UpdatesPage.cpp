@@ -6,6 +6,7 @@
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Callout.h"
 #include "ui/foundation/Card.h"
@@ -86,14 +87,15 @@ void UpdatesPage::build(QVBoxLayout& column)
     column.addWidget(new SectionLabel(QStringLiteral("Your Spaces")));
     column.addWidget(spacesCard());
 
-    if (showsUpdateAll(m_state.outdatedSpaces().size())) {
+    if (showsUpdateAll(m_state.buildCommands().outdatedSpaces().size())) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addStretch();
         auto* button = new QPushButton(QStringLiteral("Update All"));
         AccentButtonStyle::apply(button, true);
-        connect(button, &QPushButton::clicked, this, [this] { m_state.updateOutdatedSpaces(false); });
+        connect(button, &QPushButton::clicked, this,
+                [this] { m_state.buildCommands().updateOutdatedSpaces(false); });
         layout->addWidget(button);
         column.addWidget(row);
     }
@@ -191,7 +193,7 @@ QWidget* UpdatesPage::spacesCard()
                        "and data kept. Open ones update when they quit."),
         prefs.autoUpdateSpaces(), [&prefs](bool on) { prefs.setAutoUpdateSpaces(on); }, true));
 
-    const std::vector<Space> outdated = outdatedInOrder(m_state.outdatedSpaces());
+    const std::vector<Space> outdated = outdatedInOrder(m_state.buildCommands().outdatedSpaces());
     if (outdated.empty()) {
         const EmptyRow empty = emptyRow(!m_state.spaces().empty());
         auto* row = new CardRow(false);
@@ -225,7 +227,7 @@ QWidget* UpdatesPage::spaceRow(const Space& space, bool divider)
     text->setDetailColor(Palette::secondaryText());
     row->addContent(text, 1);
 
-    const auto& states = m_state.buildStates();
+    const auto& states = m_state.buildCommands().buildStates();
     const auto found = states.find(space.id);
     const bool building = found != states.end() && found->second.isBuilding();
     const bool running = m_state.running().isRunning(space.id);
@@ -242,13 +244,13 @@ QWidget* UpdatesPage::spaceRow(const Space& space, bool divider)
         auto* button = new QPushButton(QStringLiteral("Quit and Update"));
         // The update outlives the page: the state runs it to the end.
         AppState* state = &m_state;
-        connect(button, &QPushButton::clicked, state, [state, id] { state->updateNow(id); });
+        connect(button, &QPushButton::clicked, state, [state, id] { state->buildCommands().updateNow(id); });
         row->addContent(button);
         break;
     }
     case RowControl::update: {
         auto* button = new QPushButton(QStringLiteral("Update"));
-        connect(button, &QPushButton::clicked, this, [this, id] { m_state.rebuild(id); });
+        connect(button, &QPushButton::clicked, this, [this, id] { m_state.buildCommands().rebuild(id); });
         row->addContent(button);
         break;
     }

@@ -5,6 +5,7 @@
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "state/SetCommands.h"
 #include "ui/models/SpaceSearch.h"
 
@@ -112,7 +113,7 @@ std::optional<int> SidebarLists::count(const SidebarItem& item) const
     if (item.as<SidebarItem::Running>())
         return static_cast<int>(m_state.running().running().size());
     if (const auto* page = item.as<SidebarItem::Page>(); page && page->page == AppPage::updates)
-        return static_cast<int>(m_state.outdatedSpaces().size());
+        return static_cast<int>(m_state.buildCommands().outdatedSpaces().size());
     return std::nullopt;
 }
 
@@ -242,7 +243,7 @@ QString headerAddLabel(const QString& title)
 
 UpdatesButtonTexts updatesButtonTexts(const AppState& state)
 {
-    return updatesButtonTexts(state.updates().available(), !state.outdatedSpaces().empty());
+    return updatesButtonTexts(state.updates().available(), !state.buildCommands().outdatedSpaces().empty());
 }
 
 UpdatesButtonTexts updatesButtonTexts(const std::optional<AppRelease>& release, bool spacesOutdated)

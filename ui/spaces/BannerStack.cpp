@@ -3,6 +3,7 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/Drawing.h"
 #include "ui/foundation/Follow.h"
@@ -115,7 +116,7 @@ QString BannerTexts::updateDetail(std::size_t outdated, std::size_t running)
 BannerTexts BannerTexts::of(const AppState& state, const QLocale& locale)
 {
     BannerTexts texts;
-    const std::vector<Space> outdated = state.outdatedSpaces();
+    const std::vector<Space> outdated = state.buildCommands().outdatedSpaces();
     if (!outdated.empty()) {
         std::vector<std::string> names;
         std::size_t running = 0;
@@ -174,7 +175,7 @@ BannerStack::BannerStack(MainUIState& ui, SpaceActions actions, QWidget* parent)
         m_ui.setSidebar(SidebarItem::page(AppPage::updates));
     });
     connect(updateAll, &QPushButton::clicked, this,
-            [this] { m_actions.state().updateOutdatedSpaces(false); });
+            [this] { m_actions.state().buildCommands().updateOutdatedSpaces(false); });
 
     auto* link = new BannerFrame([] { return std::pair{QColor(), QColor(Qt::transparent)}; }, this);
     link->setObjectName(QStringLiteral("linkBanner"));

@@ -5,6 +5,7 @@
 #include "services/LockMessage.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "state/SetCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/actions/DeleteActions.h"
@@ -119,7 +120,8 @@ std::vector<MenuEntry> spaceMenuEntries(const Space& space, const SpaceActions& 
         MenuEntry::item(QStringLiteral("Show Copy in Files"), [space] { showCopyInFinderAction(space); }));
     entries.push_back(MenuEntry::item(QStringLiteral("Show Data Folder"),
                                       [context, space] { showDataFolderAction(context, space); }));
-    MenuEntry rebuild = MenuEntry::item(QStringLiteral("Rebuild Copy"), [&state, id] { state.rebuild(id); });
+    MenuEntry rebuild =
+        MenuEntry::item(QStringLiteral("Rebuild Copy"), [&state, id] { state.buildCommands().rebuild(id); });
     rebuild.enabled = !running;
     entries.push_back(std::move(rebuild));
     entries.push_back(MenuEntry::divider());

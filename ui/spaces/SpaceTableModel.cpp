@@ -9,7 +9,7 @@ namespace ovl {
 
 namespace {
 
-const QString emDash = QStringLiteral("—");
+const QString kEmDash = QStringLiteral("—");
 
 } // namespace
 
@@ -114,7 +114,7 @@ QString SpaceTableModel::statusText(const SpaceStatus& status)
 QString SpaceTableModel::dataText(const SpaceStatus& status)
 {
     return status.storage ? QString::fromStdString(platform::ByteCountFormatter::fileString(*status.storage))
-                          : emDash;
+                          : kEmDash;
 }
 
 QString SpaceTableModel::cellText(const Space& space, const SpaceStatus& status, int column, Date now)
@@ -128,7 +128,7 @@ QString SpaceTableModel::cellText(const Space& space, const SpaceStatus& status,
         // Read out as the keys; the cell draws them as key caps.
         const auto caps = status.keycaps();
         if (caps.empty())
-            return emDash;
+            return kEmDash;
         QStringList keys;
         for (const std::string& cap : caps)
             keys << QString::fromStdString(cap);

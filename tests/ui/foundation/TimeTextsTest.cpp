@@ -16,7 +16,7 @@ Date at(const char* iso)
     return parseIsoDate(iso).value();
 }
 
-const platform::CalendarSettings berlin{"Europe/Berlin", "en_US"};
+const platform::CalendarSettings kBerlin{"Europe/Berlin", "en_US"};
 
 } // namespace
 
@@ -92,7 +92,7 @@ private slots:
     {
         QFETCH(std::optional<Date>, opened);
         QFETCH(QString, text);
-        QCOMPARE(lastOpenedText(opened, at("2024-05-10T12:00:00Z"), berlin), text);
+        QCOMPARE(lastOpenedText(opened, at("2024-05-10T12:00:00Z"), kBerlin), text);
     }
 
     void lastOpenedSpeaksTheUsersLanguage()
@@ -127,7 +127,7 @@ private slots:
         QFETCH(Date, end);
         QFETCH(Date, asked);
         QFETCH(QString, text);
-        QCOMPARE(mutedUntilText(end, asked, berlin), text);
+        QCOMPARE(mutedUntilText(end, asked, kBerlin), text);
     }
 };
 

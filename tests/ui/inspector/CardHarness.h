@@ -8,6 +8,7 @@
 
 #include "model/preferences/Preferences.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/Palette.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/navigation/MainUIState.h"
@@ -131,7 +132,7 @@ public:
         space.source.path = original.write(env().makeFolder("Originals")).string();
         space.build =
             BuildInfo{(env().root() / "Copies" / "Slack.app").string(), "", "1.0", dateAt(1700000000), 7};
-        m_state->setBuilder([this](const BuildPlan&, const std::function<void(BuildStep)>&) {
+        m_state->buildCommands().setBuilder([this](const BuildPlan&, const std::function<void(BuildStep)>&) {
             ++m_builds;
             return BuildInfo{(env().root() / "Copies" / "Slack.app").string(), "", "1.0", currentDate(), 7};
         });
@@ -141,7 +142,8 @@ public:
     // Whether the state has nothing left to build: no rebuild waits and none runs.
     bool settled() const
     {
-        return !m_state->hasScheduledRebuild(m_inspector->spaceID()) && m_state->buildStates().empty();
+        return !m_state->buildCommands().hasScheduledRebuild(m_inspector->spaceID()) &&
+               m_state->buildCommands().buildStates().empty();
     }
 
 private:

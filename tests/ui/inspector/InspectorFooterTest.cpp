@@ -3,6 +3,7 @@
 #include "RunningCopy.h"
 
 #include "services/RunningMonitor.h"
+#include "state/BuildCommands.h"
 #include "ui/actions/DataActions.h"
 #include "ui/actions/DeleteActions.h"
 #include "ui/foundation/RowText.h"
@@ -49,8 +50,8 @@ private slots:
 
         // Its original app is gone: the build fails, and may be tried again.
         harness.find("rebuild")->click();
-        QTRY_VERIFY(harness.state().buildStates().count(space.id) &&
-                    !harness.state().buildStates().at(space.id).isBuilding());
+        QTRY_VERIFY(harness.state().buildCommands().buildStates().count(space.id) &&
+                    !harness.state().buildCommands().buildStates().at(space.id).isBuilding());
         QVERIFY(harness.find("rebuild")->isEnabled());
     }
 
@@ -89,11 +90,12 @@ private slots:
         harness.show(makeFooter, space);
         auto* rebuild = harness.find("rebuild");
 
-        harness.state().setBuildStates({{space.id, AppState::BuildState::building(BuildStep::prepare)}});
+        harness.state().buildCommands().setBuildStates(
+            {{space.id, BuildState::building(BuildStep::prepare)}});
         QVERIFY(!rebuild->isEnabled());
-        harness.state().setBuildStates({{space.id, AppState::BuildState::failed("Stopped.", "")}});
+        harness.state().buildCommands().setBuildStates({{space.id, BuildState::failed("Stopped.", "")}});
         QVERIFY(rebuild->isEnabled());
-        harness.state().setBuildStates({});
+        harness.state().buildCommands().setBuildStates({});
 
         // Waiting for a rebuild does not matter while the copy runs: it follows the quit.
         auto copy = test::startRunningCopy(harness.state(), space);

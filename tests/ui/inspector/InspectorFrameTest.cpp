@@ -8,6 +8,7 @@
 #include "builder/SpaceBuilder.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/Card.h"
 #include "ui/foundation/Palette.h"
 #include "ui/inspector/InspectorContainer.h"
@@ -203,7 +204,7 @@ private slots:
         emit m_state->spacesChanged();
         QTRY_COMPARE(card->shown.back().colorHex, std::string("E5484D"));
         const std::size_t before = card->shown.size();
-        m_state->setBuildStates({{work.id, AppState::BuildState::building(BuildStep::icon)}});
+        m_state->buildCommands().setBuildStates({{work.id, BuildState::building(BuildStep::icon)}});
         QTRY_VERIFY(card->shown.size() > before);
 
         // Without its Space the frame draws nothing.
@@ -275,13 +276,13 @@ private slots:
                                  work.id, {});
         inspector.show();
 
-        m_state->setBuildStates({{work.id, AppState::BuildState::building(BuildStep::sign)}});
+        m_state->buildCommands().setBuildStates({{work.id, BuildState::building(BuildStep::sign)}});
         QTRY_VERIFY(inspector.statusCard());
         QCOMPARE(inspector.statusCard()->card().kind, StatusKind::progress);
         QVERIFY(!inspector.openQuitButton()->isEnabled());
 
-        m_state->setBuildStates(
-            {{work.id, AppState::BuildState::failed("Disk full", "copy failed at 10:00")}});
+        m_state->buildCommands().setBuildStates(
+            {{work.id, BuildState::failed("Disk full", "copy failed at 10:00")}});
         QTRY_COMPARE(inspector.statusCard()->card().kind, StatusKind::failure);
         QVERIFY(inspector.openQuitButton()->isEnabled());
         inspector.statusCard()->button(StatusAction::copyDetails)->click();
@@ -291,11 +292,11 @@ private slots:
         QCOMPARE(m_drafts.front().log, std::optional<std::string>("Disk full\n\ncopy failed at 10:00"));
         QCOMPARE(m_drafts.front().spaceID, std::optional(work.id));
 
-        m_state->setBuildStates({{work.id, AppState::BuildState::failed("Gone", "")}});
+        m_state->buildCommands().setBuildStates({{work.id, BuildState::failed("Gone", "")}});
         QTRY_VERIFY(!inspector.statusCard()->button(StatusAction::copyDetails));
 
         // The original is missing: cancelling the Locate panel changes nothing.
-        m_state->setBuildStates({});
+        m_state->buildCommands().setBuildStates({});
         m_state->setMissingSources({work.id});
         QTRY_COMPARE(inspector.statusCard()->card().kind, StatusKind::missingSource);
         m_dialogs->willChoose(std::nullopt);
@@ -338,8 +339,8 @@ private slots:
         spaces[1].colorHex = "2FA37A";
         spaces[2].colorHex = "8A6BE0";
         m_state->setSpaces(spaces);
-        m_state->setBuildStates({{spaces[0].id, AppState::BuildState::failed("The copy couldn’t be signed.",
-                                                                             "codesign: no identity")}});
+        m_state->buildCommands().setBuildStates(
+            {{spaces[0].id, BuildState::failed("The copy couldn’t be signed.", "codesign: no identity")}});
         m_ui->setSelection({spaces[0].id});
         const auto container = makeContainer();
         SpaceInspector* inspector = container->spaceInspector();
@@ -378,9 +379,9 @@ private slots:
 
         // Rebuild leaves the running copy alone.
         multi.button(QStringLiteral("Rebuild"))->click();
-        QTRY_VERIFY(m_state->buildStates().count(idle.id) == 1 || stored(idle.id)->needsRebuild ||
-                    m_state->missingSources().count(idle.id) == 1);
-        QCOMPARE(m_state->buildStates().count(running.id), std::size_t(0));
+        QTRY_VERIFY(m_state->buildCommands().buildStates().count(idle.id) == 1 ||
+                    stored(idle.id)->needsRebuild || m_state->missingSources().count(idle.id) == 1);
+        QCOMPARE(m_state->buildCommands().buildStates().count(running.id), std::size_t(0));
         QVERIFY(!stored(running.id)->needsRebuild);
 
         // Quit All asks the running copy to quit and passes over the idle one.

@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 #include "SampleSpaces.h"
 
+#include "state/BuildState.h"
 #include "ui/inspector/InspectorRules.h"
 
 #include <QTest>
@@ -10,7 +11,7 @@ using namespace ovl::InspectorRules;
 
 namespace {
 
-using BuildState = AppState::BuildState;
+using BuildState = BuildState;
 
 Space builtSample(const std::string& name)
 {
@@ -30,7 +31,7 @@ QStringList titles(const StatusCard& card)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<ovl::AppState::BuildState>)
+Q_DECLARE_METATYPE(std::optional<ovl::BuildState>)
 
 // What the inspector decides without drawing: the status card in its priority order
 // with its texts and buttons, the header's texts, the rename and the column's choices.

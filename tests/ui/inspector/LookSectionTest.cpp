@@ -5,6 +5,7 @@
 
 #include "builder/SpaceBuilder.h"
 #include "model/preferences/Preferences.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/BadgePicker.h"
 #include "ui/foundation/ColorSwatch.h"
 #include "ui/foundation/ColorSwatchPicker.h"
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(stored.needsRebuild);
         QVERIFY(changed(savedSpace(work.id)));
         QVERIFY(savedSpace(work.id).needsRebuild);
-        QVERIFY(!bench.state().hasScheduledRebuild(work.id));
+        QVERIFY(!bench.state().buildCommands().hasScheduledRebuild(work.id));
         // The card shows what was stored.
         QCOMPARE(card->ringRow()->isOn(), stored.showsRing);
         QCOMPARE(card->titleBarRow()->isOn(), stored.options.showInTitleBar);
@@ -142,7 +143,7 @@ private slots:
         test::CardHarness bench;
         bench.state().prefs().setAutoUpdateSpaces(false);
         std::atomic<int> builds{0};
-        bench.state().setBuilder(
+        bench.state().buildCommands().setBuilder(
             [&builds](const BuildPlan& plan, const std::function<void(BuildStep)>& progress) {
                 ++builds;
                 return SpaceBuilder::build(plan, progress);
@@ -153,7 +154,7 @@ private slots:
         work.source.path = source.write(bench.env().makeFolder("apps")).string();
         work.showsRing = false;
         bench.state().setSpaces({work});
-        QCoro::waitFor(bench.state().buildSpace(work.id));
+        QCoro::waitFor(bench.state().buildCommands().buildSpace(work.id));
         QVERIFY(bench.state().spaceWithID(work.id)->build);
         QCOMPARE(builds.load(), 1);
 
@@ -163,18 +164,18 @@ private slots:
         clickSwitch(card->ringRow());
         clickChip(*card, 2);
         chooseBadge(*card, SpaceBadge::Kind::None);
-        QVERIFY(bench.state().hasScheduledRebuild(work.id));
+        QVERIFY(bench.state().buildCommands().hasScheduledRebuild(work.id));
         QVERIFY(bench.state().spaceWithID(work.id)->needsRebuild);
         QVERIFY(!bench.state().spaceWithID(work.id)->showsRing);
         QCOMPARE(builds.load(), 1);
 
         // Settled once nothing is building and no rebuild is scheduled: none can follow.
         QTRY_VERIFY_WITH_TIMEOUT(!bench.state().spaceWithID(work.id)->needsRebuild &&
-                                     bench.state().buildStates().empty() &&
-                                     !bench.state().hasScheduledRebuild(work.id),
+                                     bench.state().buildCommands().buildStates().empty() &&
+                                     !bench.state().buildCommands().hasScheduledRebuild(work.id),
                                  30000);
         QCOMPARE(builds.load(), 2);
-        QVERIFY(bench.state().buildStates().empty());
+        QVERIFY(bench.state().buildCommands().buildStates().empty());
         const Space built = *bench.state().spaceWithID(work.id);
         QCOMPARE(built.colorHex, std::string("8A6BE0"));
         QCOMPARE(built.badge, SpaceBadge::none());

@@ -1,6 +1,7 @@
 #include "CardHarness.h"
 #include "QtTestSupport.h"
 
+#include "state/BuildCommands.h"
 #include "state/Registry.h"
 #include "ui/foundation/DisclosureGroup.h"
 #include "ui/foundation/RowText.h"
@@ -233,7 +234,7 @@ private slots:
 
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(harness.stored().needsRebuild);
-        QVERIFY(harness.state().hasScheduledRebuild(space.id));
+        QVERIFY(harness.state().buildCommands().hasScheduledRebuild(space.id));
         QVERIFY(QTest::qWaitFor([&] { return harness.settled(); }, 10000));
         QCOMPARE(harness.builds(), 2);
         QCOMPARE(harness.stored().options.extraArguments, (Arguments{"--title=A", "B", "-v"}));

@@ -3,6 +3,7 @@
 #include "SampleSpaces.h"
 
 #include "model/preferences/Preferences.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/Pill.h"
 #include "ui/foundation/RowText.h"
 #include "ui/foundation/ShortcutRecorder.h"
@@ -132,7 +133,7 @@ private slots:
             QVERIFY(stored.launchAtLogin);
             QVERIFY(!stored.needsRebuild);
         }
-        QVERIFY(!bench.state().hasScheduledRebuild(work.id));
+        QVERIFY(!bench.state().buildCommands().hasScheduledRebuild(work.id));
         QVERIFY(!card->recorder()->combo());
         QVERIFY(card->loginRow()->isOn());
 

@@ -7,6 +7,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/HexColor.h"
 #include "ui/foundation/Keycaps.h"
 #include "ui/foundation/Palette.h"
@@ -115,10 +116,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(row), QString("Open"), 5000);
         QVERIFY(button->isRunning() && button->isEnabled());
 
-        state.setBuildStates({{work.id, AppState::BuildState::building(BuildStep::prepare)}});
+        state.buildCommands().setBuildStates({{work.id, BuildState::building(BuildStep::prepare)}});
         QCOMPARE(statusOf(row), QString("Building\u2026"));
         QVERIFY(button->isBusy() && !button->isEnabled() && button->isRunning());
-        state.setBuildStates({});
+        state.buildCommands().setBuildStates({});
         QCOMPARE(statusOf(row), QString("Open"));
 
         state.running().setMemoryWatching(true, {{work.copyBundleID(), work.build->bundlePath}});

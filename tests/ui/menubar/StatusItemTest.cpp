@@ -7,6 +7,7 @@
 #include "platform/TrayBackend.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/menubar/MenuBarIcon.h"
 #include "ui/menubar/MenuBarPanel.h"
 #include "ui/menubar/PanelPopover.h"
@@ -185,11 +186,11 @@ private slots:
         makeController();
         QCOMPARE(strongestAlpha(m_tray->last->icon), 255);
 
-        m_state->setBuildStates({{work.id, AppState::BuildState::building(BuildStep::copy)}});
+        m_state->buildCommands().setBuildStates({{work.id, BuildState::building(BuildStep::copy)}});
         QTRY_COMPARE(m_controller->button()->alpha, 0.6);
         QVERIFY(std::abs(strongestAlpha(m_tray->last->icon) - 153) <= 2);
 
-        m_state->setBuildStates({{work.id, AppState::BuildState::failed("copy failed", "log")}});
+        m_state->buildCommands().setBuildStates({{work.id, BuildState::failed("copy failed", "log")}});
         QTRY_COMPARE(m_controller->button()->alpha, 1.0);
         QCOMPARE(strongestAlpha(m_tray->last->icon), 255);
     }

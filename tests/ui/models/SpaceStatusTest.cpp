@@ -6,6 +6,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/models/SpaceListModel.h"
 #include "ui/models/SpaceStatus.h"
 
@@ -149,7 +150,7 @@ private slots:
         QCOMPARE(rowOf(current).rowText(), std::string("Opening\u2026"));
         QVERIFY(rowOf(current).busy);
 
-        state.setBuildStates({{outdated.id, AppState::BuildState::failed("No space left", "")}});
+        state.buildCommands().setBuildStates({{outdated.id, BuildState::failed("No space left", "")}});
         QCOMPARE(rowOf(outdated).rowText(), std::string("Update ready")); // a failed build is not busy
         QVERIFY(!rowOf(outdated).busy);
     }
@@ -170,11 +171,11 @@ private slots:
         QVERIFY(!row.busy);
         QCOMPARE(row.rowText(), std::string("Open"));
 
-        state.setBuildStates({{work.id, AppState::BuildState::building(BuildStep::prepare)}});
+        state.buildCommands().setBuildStates({{work.id, BuildState::building(BuildStep::prepare)}});
         row = SpaceStatus::read(state, work, currentDate());
         QCOMPARE(row.rowText(), std::string("Building\u2026"));
         QVERIFY(row.busy && row.running);
-        state.setBuildStates({});
+        state.buildCommands().setBuildStates({});
 
         state.running().setMemoryWatching(true, {{work.copyBundleID(), work.build->bundlePath}});
         QTRY_VERIFY_WITH_TIMEOUT(state.running().footprint(work.id).has_value(), 10000);

@@ -1,6 +1,7 @@
 #include "QtTestSupport.h"
 
 #include "platform/Environment.h"
+#include "state/BuildState.h"
 #include "ui/newspace/AppPickerRules.h"
 #include "ui/newspace/BuildProgressRules.h"
 #include "ui/newspace/CustomizeRules.h"
@@ -11,7 +12,7 @@
 #include <QSignalSpy>
 
 using namespace ovl;
-using BuildState = AppState::BuildState;
+using BuildState = BuildState;
 using Row = BuildProgressRules::StepRow;
 
 namespace {

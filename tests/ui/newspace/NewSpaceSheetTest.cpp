@@ -14,6 +14,7 @@
 #include "platform/SpaceProcesses.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "state/Registry.h"
 #include "ui/foundation/ColorSwatch.h"
 #include "ui/foundation/ColorSwatchPicker.h"
@@ -63,7 +64,7 @@ struct Builds {
     std::mutex mutex;
     std::vector<std::optional<SpaceLock>> locks; // the lock each build saw
 
-    AppState::Builder builder()
+    BuildCommands::Builder builder()
     {
         return [this](const BuildPlan& plan, const std::function<void(BuildStep)>& progress) {
             {
@@ -153,7 +154,7 @@ protected:
     {
         m_state->prefs().setAutoUpdateSpaces(false);
         m_builds = std::make_unique<Builds>();
-        m_state->setBuilder(m_builds->builder());
+        m_state->buildCommands().setBuilder(m_builds->builder());
         m_revealed.clear();
     }
     void tearDownCase() override
@@ -360,9 +361,10 @@ private slots:
 
     void aFailureWithoutALogOffersNoCopy()
     {
-        m_state->setBuilder([](const BuildPlan&, const std::function<void(BuildStep)>&) -> BuildInfo {
-            throw BuildError("Stopped.", "");
-        });
+        m_state->buildCommands().setBuilder(
+            [](const BuildPlan&, const std::function<void(BuildStep)>&) -> BuildInfo {
+                throw BuildError("Stopped.", "");
+            });
         auto sheet = sheetFor(m_app);
         sheet->footerButton("Create Space")->click();
         QVERIFY(waitUntil([&] { return sheet->buildPages()->page() == BuildProgressRules::Page::failure; }));

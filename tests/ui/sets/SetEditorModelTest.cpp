@@ -41,7 +41,7 @@ KeyCombo combo(std::uint32_t keyCode)
     return {keyCode, KeyCombo::kCmdKey | KeyCombo::kOptionKey, "K"};
 }
 
-const std::string briefcase = "\U0001F4BC";
+const std::string kBriefcase = "\U0001F4BC";
 
 } // namespace
 
@@ -70,7 +70,7 @@ private slots:
             std::string emoji;
             std::string colour;
         } rows[] = {
-            {"no Sets", {}, briefcase, "E5484D"},
+            {"no Sets", {}, kBriefcase, "E5484D"},
             {"colours in use, letter case aside",
              {coloured("A", "e5484d"), coloured("B", "3B8FD9")},
              "\U0001F91D",
@@ -86,7 +86,7 @@ private slots:
             {"every row taken",
              {coloured("A", "E5484D"), coloured("B", "3B8FD9"), coloured("C", "8A6BE0"),
               coloured("D", "2FA37A"), coloured("E", "F59E0B"), coloured("Testing", "111111")},
-             briefcase,
+             kBriefcase,
              "E5484D"},
         };
         for (const auto& row : rows) {
@@ -109,7 +109,7 @@ private slots:
         SetEditorModel byName(*m_state, newSet({}, "work"));
         byName.load();
         QCOMPARE(byName.name, std::string("work"));
-        QCOMPARE(byName.emoji, briefcase);
+        QCOMPARE(byName.emoji, kBriefcase);
         QCOMPARE(byName.colorHex, std::string("E5484D"));
         QCOMPARE(byName.members, (std::vector<Uuid>{m_work.id, m_upper.id}));
 
@@ -190,9 +190,9 @@ private slots:
         a.spaceIDs = b.spaceIDs = c.spaceIDs = {m_home.id};
         m_state->setSets({a, b, c});
         QCOMPARE(SetEditorModel(*m_state, editing(b)).alsoIn(m_home.id),
-                 "Also in " + briefcase + " A, " + briefcase + " C");
+                 "Also in " + kBriefcase + " A, " + kBriefcase + " C");
         QCOMPARE(SetEditorModel(*m_state, newSet()).alsoIn(m_home.id),
-                 "Also in " + briefcase + " A, " + briefcase + " B, " + briefcase + " C");
+                 "Also in " + kBriefcase + " A, " + kBriefcase + " B, " + kBriefcase + " C");
         QCOMPARE(SetEditorModel(*m_state, newSet()).alsoIn(m_work.id), std::string());
     }
 
@@ -212,7 +212,7 @@ private slots:
         m_state->prefs().setSpaceShortcutsEnabled(true);
         QCOMPARE(editor.shortcutConflict(combo(1)), std::string("That opens the switcher."));
         QCOMPARE(editor.shortcutConflict(combo(2)), std::string("Slack \u00B7 Work uses it."));
-        QCOMPARE(editor.shortcutConflict(combo(4)), briefcase + " Other uses it.");
+        QCOMPARE(editor.shortcutConflict(combo(4)), kBriefcase + " Other uses it.");
         QCOMPARE(editor.shortcutConflict(combo(3)), std::string()); // its own
         QCOMPARE(editor.shortcutConflict({2, KeyCombo::kCmdKey, "K"}), std::string());
         m_state->prefs().setSpaceShortcutsEnabled(false);

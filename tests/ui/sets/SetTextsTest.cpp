@@ -13,7 +13,7 @@ using namespace ovl;
 
 namespace {
 
-const platform::CalendarSettings utcEnglish{"UTC", "en_US"};
+const platform::CalendarSettings kUtcEnglish{"UTC", "en_US"};
 
 // 9:41:00 UTC on some day.
 Date nineFortyOne()
@@ -56,18 +56,18 @@ private slots:
         empty.others = SpaceSet::Others::Keep;
         m_state->setSets({set, empty});
 
-        QCOMPARE(setTexts::barStatus(*m_state, set, utcEnglish),
+        QCOMPARE(setTexts::barStatus(*m_state, set, kUtcEnglish),
                  std::string("3 Spaces \u00B7 none open \u00B7 focusing mutes the other Spaces"));
-        QCOMPARE(setTexts::barStatus(*m_state, empty, utcEnglish),
+        QCOMPARE(setTexts::barStatus(*m_state, empty, kUtcEnglish),
                  std::string("0 Spaces \u00B7 none open \u00B7 focusing leaves other Spaces alone"));
 
         const auto copy = test::startRunningCopy(*m_state, b);
         QVERIFY(copy);
         m_state->setSetFocus(SetFocus{set.id, SetFocus::Source::FocusMode, nineFortyOne(), {}});
-        QCOMPARE(setTexts::barStatus(*m_state, set, utcEnglish),
+        QCOMPARE(setTexts::barStatus(*m_state, set, kUtcEnglish),
                  std::string("3 Spaces \u00B7 1 open \u00B7 focused since 9:41\u202FAM by Do Not Disturb"));
         m_state->setSetFocus(SetFocus{set.id, SetFocus::Source::Manual, nineFortyOne(), {}});
-        QCOMPARE(setTexts::barStatus(*m_state, set, utcEnglish),
+        QCOMPARE(setTexts::barStatus(*m_state, set, kUtcEnglish),
                  std::string("3 Spaces \u00B7 1 open \u00B7 focused since 9:41\u202FAM"));
     }
 
@@ -76,12 +76,12 @@ private slots:
         const SetFocus byFilter{Uuid::random(), SetFocus::Source::FocusMode, nineFortyOne(), {}};
         const SetFocus byHand{Uuid::random(), SetFocus::Source::Manual, nineFortyOne(), {}};
         QCOMPARE(
-            setTexts::bannerDetail(byFilter, 3, utcEnglish),
+            setTexts::bannerDetail(byFilter, 3, kUtcEnglish),
             std::string(
                 "Since 9:41\u202FAM, turned on by Do Not Disturb. 3 other Spaces are muted until you stop."));
-        QCOMPARE(setTexts::bannerDetail(byHand, 1, utcEnglish),
+        QCOMPARE(setTexts::bannerDetail(byHand, 1, kUtcEnglish),
                  std::string("Since 9:41\u202FAM. 1 other Space is muted until you stop."));
-        QCOMPARE(setTexts::bannerDetail(byHand, 0, utcEnglish), std::string("Since 9:41\u202FAM."));
+        QCOMPARE(setTexts::bannerDetail(byHand, 0, kUtcEnglish), std::string("Since 9:41\u202FAM."));
     }
 
     void theLinkUsesTheSlugOnlyWhenItFindsThisSet()

@@ -34,7 +34,7 @@ using test::LoopbackHttpServer;
 
 namespace {
 
-const QString unreachableText = QStringLiteral(
+const QString kUnreachableText = QStringLiteral(
     "Your message couldn\u2019t be sent. Check your internet connection and try again, or email us instead.");
 
 template <class Widget> Widget* named(const QWidget& view, const QString& name)
@@ -330,7 +330,7 @@ private slots:
 
         server.route("/api/support", {500, "{}"});
         view.send();
-        QTRY_COMPARE(error->text(), unreachableText);
+        QTRY_COMPARE(error->text(), kUnreachableText);
         QVERIFY(!view.form().isSending);
         QCOMPARE(named<QPlainTextEdit>(view, "message")->toPlainText(), "a&b=c#d+e%");
 

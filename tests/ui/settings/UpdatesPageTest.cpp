@@ -24,7 +24,7 @@ using test::LoopbackHttpServer;
 
 namespace {
 
-const platform::CalendarSettings english{"Europe/Berlin", "en_US"};
+const platform::CalendarSettings kEnglish{"Europe/Berlin", "en_US"};
 
 AppRelease release(const QString& version, std::optional<QString> notes = std::nullopt,
                    std::optional<QString> minimumOS = std::nullopt)
@@ -93,7 +93,7 @@ private slots:
              {Status::Look::upToDate, "You\u2019re up to date \u00B7 checked 2 hours ago"}},
         };
         for (const Case& c : cases)
-            QCOMPARE(statusText(c.checking, c.available, c.lastChecked, c.failed, now, english), c.status);
+            QCOMPARE(statusText(c.checking, c.available, c.lastChecked, c.failed, now, kEnglish), c.status);
     }
 
     void releaseNotesAreTrimmedOrAbsent()

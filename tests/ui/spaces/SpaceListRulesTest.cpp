@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Date now = test::dateAt(1'750'000'000);
+const Date kNow = test::dateAt(1'750'000'000);
 
 Space builtSample(const std::string& name, const std::string& app = "Slack", std::int64_t sortIndex = 0)
 {
@@ -110,7 +110,7 @@ private slots:
     void cardStatusLines()
     {
         Space opened = test::sampleSpace("Work");
-        opened.lastOpenedAt = now - 2h;
+        opened.lastOpenedAt = kNow - 2h;
         Space fresh = test::sampleSpace("Fresh");
         struct Case {
             const char* name;
@@ -156,13 +156,13 @@ private slots:
             {"opened before", opened, SpaceStatus{}, SpaceCardLook::Lead::dot, "Opened 2 hours ago"},
         };
         for (const Case& c : cases) {
-            const SpaceCardLook look = SpaceCardLook::of(c.space, c.status, now);
+            const SpaceCardLook look = SpaceCardLook::of(c.space, c.status, kNow);
             QVERIFY2(look.lead == c.lead, c.name);
             QVERIFY2(look.statusText == c.text, qPrintable(QString(c.name) + ": " + look.statusText));
         }
-        QCOMPARE(SpaceCardLook::of(opened, failed, now).symbol,
+        QCOMPARE(SpaceCardLook::of(opened, failed, kNow).symbol,
                  QStringLiteral("exclamationmark.triangle.fill"));
-        QCOMPARE(SpaceCardLook::of(opened, missing, now).symbol, QStringLiteral("questionmark.app.dashed"));
+        QCOMPARE(SpaceCardLook::of(opened, missing, kNow).symbol, QStringLiteral("questionmark.app.dashed"));
     }
 
     void cardBadgesAndAccessibility()
@@ -174,55 +174,55 @@ private slots:
         SpaceStatus status;
 
         // A lock that is on shows the small lock, named after what unlocks it.
-        SpaceCardLook look = SpaceCardLook::of(space, status, now);
+        SpaceCardLook look = SpaceCardLook::of(space, status, kNow);
         QCOMPARE(look.lock, SpaceCardLook::LockMark::lockSymbol);
         QCOMPARE(look.lockHelp, QStringLiteral("Locks with a PIN"));
         space.lock->method = SpaceLock::Method::TouchID;
-        QCOMPARE(SpaceCardLook::of(space, status, now).lockHelp,
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).lockHelp,
                  QStringLiteral("Locks with your fingerprint"));
         space.lock->method = SpaceLock::Method::Pattern;
-        QCOMPARE(SpaceCardLook::of(space, status, now).lockHelp, QStringLiteral("Locks with a pattern"));
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).lockHelp, QStringLiteral("Locks with a pattern"));
 
         // Locked and running: the pill; locked but quit since (the status no longer
         // says locked): the small lock again; a lock switched off: nothing.
         status.running = true;
         status.locked = true;
-        QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::lockedPill);
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).lock, SpaceCardLook::LockMark::lockedPill);
         status = {};
-        QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::lockSymbol);
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).lock, SpaceCardLook::LockMark::lockSymbol);
         // A copy its library does not reach could not be covered: no lock is promised.
         status.running = true;
         status.unprotected = true;
-        QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::none);
-        QCOMPARE(SpaceCardLook::of(space, status, now).lockHelp, QString());
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).lock, SpaceCardLook::LockMark::none);
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).lockHelp, QString());
         status = {};
         space.lock->enabled = false;
-        QCOMPARE(SpaceCardLook::of(space, status, now).lock, SpaceCardLook::LockMark::none);
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).lock, SpaceCardLook::LockMark::none);
 
         // Muted only while the end lies ahead, however the status was read.
         space.mutedUntil = kDistantFuture;
-        QVERIFY(SpaceCardLook::of(space, status, now).mutedBadge);
-        space.mutedUntil = now - 1s;
-        QVERIFY(!SpaceCardLook::of(space, status, now).mutedBadge);
+        QVERIFY(SpaceCardLook::of(space, status, kNow).mutedBadge);
+        space.mutedUntil = kNow - 1s;
+        QVERIFY(!SpaceCardLook::of(space, status, kNow).mutedBadge);
 
         // "Update" only for an outdated Space that has a build.
         status.outdated = true;
-        QVERIFY(!SpaceCardLook::of(space, status, now).updateBadge);
+        QVERIFY(!SpaceCardLook::of(space, status, kNow).updateBadge);
         space.build = builtSample("Work").build;
-        QVERIFY(SpaceCardLook::of(space, status, now).updateBadge);
+        QVERIFY(SpaceCardLook::of(space, status, kNow).updateBadge);
 
         status.hotKey = KeyCombo{18, 0x100 | 0x800, "1"};
-        QCOMPARE(SpaceCardLook::of(space, status, now).keycaps.size(), 3);
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).keycaps.size(), 3);
         status.hotKey.reset();
-        QVERIFY(SpaceCardLook::of(space, status, now).keycaps.isEmpty());
+        QVERIFY(SpaceCardLook::of(space, status, kNow).keycaps.isEmpty());
 
-        QCOMPARE(SpaceCardLook::of(space, status, now).accessibleName,
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).accessibleName,
                  QStringLiteral("Slack · Work, not running"));
-        QCOMPARE(SpaceCardLook::of(space, status, now).actionName, QStringLiteral("Open"));
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).actionName, QStringLiteral("Open"));
         status.running = true;
-        QCOMPARE(SpaceCardLook::of(space, status, now).accessibleName,
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).accessibleName,
                  QStringLiteral("Slack · Work, running"));
-        QCOMPARE(SpaceCardLook::of(space, status, now).actionName, QStringLiteral("Quit"));
+        QCOMPARE(SpaceCardLook::of(space, status, kNow).actionName, QStringLiteral("Quit"));
     }
 
     void tableCells()
@@ -284,9 +284,9 @@ private slots:
         QVERIFY(SpaceTableModel::isBusy(status));
 
         const Space space = test::sampleSpace("Work");
-        QCOMPARE(SpaceTableModel::cellText(space, SpaceStatus{}, SpaceTableModel::ShortcutColumn, now),
+        QCOMPARE(SpaceTableModel::cellText(space, SpaceStatus{}, SpaceTableModel::ShortcutColumn, kNow),
                  QStringLiteral("—"));
-        QCOMPARE(SpaceTableModel::cellText(space, SpaceStatus{}, SpaceTableModel::LastOpenedColumn, now),
+        QCOMPARE(SpaceTableModel::cellText(space, SpaceStatus{}, SpaceTableModel::LastOpenedColumn, kNow),
                  QStringLiteral("Never"));
     }
 
@@ -400,7 +400,7 @@ private slots:
         Space space = builtSample("Work");
         space.options.separateCommandLineTools = false; // nothing to bring over
         m_state->setSpaces({space});
-        const auto entries = spaceMenuEntries(space, actions(), now);
+        const auto entries = spaceMenuEntries(space, actions(), kNow);
         const QStringList expected{"Open Slack · Work",
                                    "-",
                                    "Open Terminal as Work",
@@ -441,7 +441,7 @@ private slots:
         const auto copy = test::startRunningCopy(*m_state, space);
         QVERIFY(copy);
 
-        auto entries = spaceMenuEntries(space, actions(), now);
+        auto entries = spaceMenuEntries(space, actions(), kNow);
         QCOMPARE(menuOutline(entries).mid(0, 5),
                  (QStringList{"Show Slack · Work", "Lock Now", "Quit", "Force Quit", "-"}));
         QVERIFY(!offers(entries, "Open Slack · Work"));
@@ -468,17 +468,17 @@ private slots:
 
         // A copy that reported itself locked is not offered "Lock Now"; unlocked again, it is.
         m_state->setLockedSpaces({space.id});
-        QVERIFY(!offers(spaceMenuEntries(space, actions(), now), "Lock Now"));
+        QVERIFY(!offers(spaceMenuEntries(space, actions(), kNow), "Lock Now"));
         m_state->setLockedSpaces({});
-        QVERIFY(offers(spaceMenuEntries(space, actions(), now), "Lock Now"));
+        QVERIFY(offers(spaceMenuEntries(space, actions(), kNow), "Lock Now"));
         space.lock->enabled = false;
-        QVERIFY(!offers(spaceMenuEntries(space, actions(), now), "Lock Now"));
+        QVERIFY(!offers(spaceMenuEntries(space, actions(), kNow), "Lock Now"));
 
         // "Unmute" clears the mute; a mute that ran out offers the choices first.
         find(entries, "Unmute")->run();
         QVERIFY(!m_state->spaceWithID(space.id)->mutedUntil);
-        space.mutedUntil = now - 1s;
-        QCOMPARE(find(spaceMenuEntries(space, actions(), now), "Notifications")->children.front().title,
+        space.mutedUntil = kNow - 1s;
+        QCOMPARE(find(spaceMenuEntries(space, actions(), kNow), "Notifications")->children.front().title,
                  QStringLiteral("Mute For 1 Hour"));
 
         // Force Quit ends the copy at once.
@@ -496,7 +496,7 @@ private slots:
         QVERIFY(copy);
         test::LockListener listener;
         QVERIFY(listener.listen());
-        find(spaceMenuEntries(space, actions(), now), "Lock Now")->run();
+        find(spaceMenuEntries(space, actions(), kNow), "Lock Now")->run();
         const QString expected = QString::fromStdString(space.id.toString());
         QCOMPARE(expected, expected.toUpper());
         QTRY_COMPARE(listener.objects, QStringList{expected});
@@ -509,14 +509,14 @@ private slots:
         Space native = builtSample("Work");
         native.engine = AppEngine::Native;
         native.options.separateCommandLineTools = false;
-        QVERIFY(!offers(spaceMenuEntries(native, actions(), now), "Bring Over Settings from Slack…"));
+        QVERIFY(!offers(spaceMenuEntries(native, actions(), kNow), "Bring Over Settings from Slack…"));
         bool offered = false;
-        for (const QString& line : menuOutline(spaceMenuEntries(native, actions(), now)))
+        for (const QString& line : menuOutline(spaceMenuEntries(native, actions(), kNow)))
             offered = offered || line.startsWith(QStringLiteral("Bring Over"));
         QVERIFY(!offered);
 
         native.options.separateCommandLineTools = true;
-        const QStringList outline = menuOutline(spaceMenuEntries(native, actions(), now));
+        const QStringList outline = menuOutline(spaceMenuEntries(native, actions(), kNow));
         const auto at = outline.indexOf("Bring Over Settings from Claude Code, Codex and gh…");
         QVERIFY2(at == outline.indexOf("Copy Data To…") + 1, qPrintable(outline.join('|')));
         QCOMPARE(at + 1, outline.indexOf("Show Copy in Files"));
@@ -531,15 +531,15 @@ private slots:
         const std::set<Uuid> selection{a.id, b.id, c.id};
 
         // A right-click on a selected row: the three together; on another row, its own menu.
-        QCOMPARE(menuOutline(contextMenuEntries(clickedIDs(b.id, selection), actions(), now)),
+        QCOMPARE(menuOutline(contextMenuEntries(clickedIDs(b.id, selection), actions(), kNow)),
                  (QStringList{"Open 3 Spaces", "Quit 3 Spaces", "-", "Delete 3 Spaces…"}));
-        QCOMPARE(menuOutline(contextMenuEntries(clickedIDs(a.id, {b.id, c.id}), actions(), now)).front(),
+        QCOMPARE(menuOutline(contextMenuEntries(clickedIDs(a.id, {b.id, c.id}), actions(), kNow)).front(),
                  QStringLiteral("Open Slack · A"));
         // Below the rows: no menu. A stale id alone: the three actions with n = 1.
-        QVERIFY(contextMenuEntries(clickedIDs(std::nullopt, selection), actions(), now).empty());
-        QCOMPARE(menuOutline(contextMenuEntries({Uuid::random()}, actions(), now)).front(),
+        QVERIFY(contextMenuEntries(clickedIDs(std::nullopt, selection), actions(), kNow).empty());
+        QCOMPARE(menuOutline(contextMenuEntries({Uuid::random()}, actions(), kNow)).front(),
                  QStringLiteral("Open 1 Spaces"));
-        QVERIFY(find(contextMenuEntries({a.id, b.id}, actions(), now), "Delete 2 Spaces…")->destructive);
+        QVERIFY(find(contextMenuEntries({a.id, b.id}, actions(), kNow), "Delete 2 Spaces…")->destructive);
     }
 
     void quittingSeveralAsksOnlyTheRunningOnes()

@@ -10,6 +10,7 @@
 #include "services/LinkRouter.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/BuildCommands.h"
 #include "ui/foundation/Appearance.h"
 #include "ui/foundation/Dialogs.h"
 #include "ui/foundation/Drawing.h"
@@ -444,10 +445,10 @@ private slots:
 
         m_state->setMuted(work.id, kDistantFuture);
         QTRY_VERIFY(card.findChild<QWidget*>("mutedBadge")->isVisibleTo(&card));
-        m_state->setBuildStates({{work.id, AppState::BuildState::building(BuildStep::sign)}});
+        m_state->buildCommands().setBuildStates({{work.id, BuildState::building(BuildStep::sign)}});
         QTRY_COMPARE(card.look().statusText, QStringLiteral("Signing…"));
         QVERIFY(card.playStopButton().isBusy());
-        m_state->setBuildStates({{work.id, AppState::BuildState::failed("no", "")}});
+        m_state->buildCommands().setBuildStates({{work.id, BuildState::failed("no", "")}});
         QTRY_COMPARE(card.look().statusText, QStringLiteral("Needs attention"));
         QVERIFY(!card.playStopButton().isBusy());
 
@@ -502,9 +503,9 @@ private slots:
 
         // Update All: the stopped one builds at once, the running one waits for its quit.
         button(banners, QStringLiteral("Update All"))->click();
-        QTRY_VERIFY(m_state->buildStates().count(stopped.id));
-        QVERIFY(!m_state->buildStates().count(running.id));
-        QVERIFY(m_state->isOutdated(*m_state->spaceWithID(running.id)));
+        QTRY_VERIFY(m_state->buildCommands().buildStates().count(stopped.id));
+        QVERIFY(!m_state->buildCommands().buildStates().count(running.id));
+        QVERIFY(m_state->buildCommands().isOutdated(*m_state->spaceWithID(running.id)));
 
         m_state->links().lend(running, {"slack"}, 10);
         QTRY_VERIFY(banners.linkBanner()->isVisibleTo(&banners));

@@ -1,3 +1,5 @@
+#include "state/BuildCommands.h"
+
 #include "state/AppState.h"
 
 #include "builder/AppIcon.h"
@@ -15,6 +17,8 @@
 #include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QtConcurrent>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <variant>
 
@@ -53,49 +57,59 @@ std::string errorLog(const std::exception& error)
 
 } // namespace
 
-void AppState::setBuildStates(std::map<Uuid, BuildState> states)
+BuildCommands::BuildCommands(AppState& state) : m_state(state), m_builds(std::make_unique<QThreadPool>()) {}
+
+BuildCommands::~BuildCommands() = default;
+
+void BuildCommands::setBuildStates(std::map<Uuid, BuildState> states)
 {
     if (m_buildStates != states) {
         m_buildStates = std::move(states);
-        emit buildStatesChanged();
+        emit m_state.buildStatesChanged();
     }
 }
 
-void AppState::setBuildState(const Uuid& id, std::optional<BuildState> state)
+void BuildCommands::setBuildState(const Uuid& id, std::optional<BuildState> state)
 {
     if (state)
         m_buildStates[id] = std::move(*state);
     else
         m_buildStates.erase(id);
-    emit buildStatesChanged();
+    emit m_state.buildStatesChanged();
 }
 
-void AppState::setBuilder(Builder builder)
+bool BuildCommands::isBuilding(const Uuid& id) const
+{
+    const auto found = m_buildStates.find(id);
+    return found != m_buildStates.end() && found->second.isBuilding();
+}
+
+void BuildCommands::setBuilder(Builder builder)
 {
     m_builder = std::move(builder);
 }
 
-void AppState::rebuild(const Uuid& id)
+void BuildCommands::rebuild(const Uuid& id)
 {
-    if (!spaceWithID(id))
+    if (!m_state.spaceWithID(id))
         return;
-    [](AppState* state, Uuid spaceID) -> QCoro::Task<> {
+    [](BuildCommands* builds, Uuid spaceID) -> QCoro::Task<> {
         try {
-            co_await state->buildSpace(spaceID);
+            co_await builds->buildSpace(spaceID);
         } catch (const std::exception&) {
             // The failure stays in buildStates for the views.
         }
     }(this, id);
 }
 
-void AppState::clearFailedBuild(const Uuid& id)
+void BuildCommands::clearFailedBuild(const Uuid& id)
 {
     const auto found = m_buildStates.find(id);
     if (found != m_buildStates.end() && !found->second.isBuilding())
         setBuildState(id, std::nullopt);
 }
 
-bool AppState::isInApplicationsFolder(const fs::path& app)
+bool BuildCommands::isInApplicationsFolder(const fs::path& app)
 {
     // Whole components, so that a sibling such as "Ombrivel Tools" is not taken for
     // the applications folder itself.
@@ -112,7 +126,7 @@ bool AppState::isInApplicationsFolder(const fs::path& app)
     return true;
 }
 
-std::optional<AppInfo> AppState::findAppByBundleID(const std::string& bundleID)
+std::optional<AppInfo> BuildCommands::findAppByBundleID(const std::string& bundleID)
 {
     auto found = findAppsByBundleID({bundleID});
     if (found.empty())
@@ -120,7 +134,7 @@ std::optional<AppInfo> AppState::findAppByBundleID(const std::string& bundleID)
     return std::move(found.begin()->second);
 }
 
-std::map<std::string, AppInfo> AppState::findAppsByBundleID(const std::set<std::string>& bundleIDs)
+std::map<std::string, AppInfo> BuildCommands::findAppsByBundleID(const std::set<std::string>& bundleIDs)
 {
     std::map<std::string, AppInfo> apps;
     for (const auto& [bundleID, url] : ovl::appURLsForBundleIDs(bundleIDs)) {
@@ -135,7 +149,7 @@ std::map<std::string, AppInfo> AppState::findAppsByBundleID(const std::set<std::
     return apps;
 }
 
-AppInfo AppState::resolveSourceApp(const Space& space)
+AppInfo BuildCommands::resolveSourceApp(const Space& space)
 {
     try {
         AppInfo info = AppInspector::inspect(space.source.path);
@@ -146,20 +160,20 @@ AppInfo AppState::resolveSourceApp(const Space& space)
     }
     if (auto found = findAppByBundleID(space.source.bundleID))
         return std::move(*found);
-    if (!m_missingSources.count(space.id)) {
-        m_missingSources.insert(space.id);
-        emit missingSourcesChanged();
+    if (!m_state.m_missingSources.count(space.id)) {
+        m_state.m_missingSources.insert(space.id);
+        emit m_state.missingSourcesChanged();
     }
     throw BuildError(
         space.source.name + " isn\u2019t installed anymore. Install it again, or choose where it is.", "");
 }
 
-void AppState::updateCLISlug(Space& space) const
+void BuildCommands::updateCLISlug(Space& space) const
 {
     const std::string base = slug(space.name);
     if (slugFitsName(space.cliSlug, base))
         return;
-    const std::string renamed = BackupManager::makeCLISlug(space.name, m_spaces, space.id);
+    const std::string renamed = BackupManager::makeCLISlug(space.name, m_state.m_spaces, space.id);
     // A slug from the registry names a folder only when it is a plain name.
     if (isPlainFolderName(space.cliSlug)) {
         const fs::path root = commandLineRootURL();
@@ -170,7 +184,7 @@ void AppState::updateCLISlug(Space& space) const
     space.cliSlug = renamed;
 }
 
-std::optional<fs::path> AppState::shimURL()
+std::optional<fs::path> BuildCommands::shimURL()
 {
     const fs::path library = platform::runtimeLibraryFile();
     std::error_code error;
@@ -179,13 +193,13 @@ std::optional<fs::path> AppState::shimURL()
     return std::nullopt;
 }
 
-std::function<void(BuildStep)> AppState::buildProgress(const Uuid& id)
+std::function<void(BuildStep)> BuildCommands::buildProgress(const Uuid& id)
 {
     // Called on the builder's thread; the step is applied on the main thread, and
     // only while the build still counts as running.
     return [this, id](BuildStep step) {
         QMetaObject::invokeMethod(
-            this,
+            &m_state,
             [this, id, step] {
                 const auto found = m_buildStates.find(id);
                 if (found != m_buildStates.end() && found->second.isBuilding())
@@ -195,7 +209,7 @@ std::function<void(BuildStep)> AppState::buildProgress(const Uuid& id)
     };
 }
 
-QCoro::Task<BuildInfo> AppState::runBuilder(BuildPlan plan)
+QCoro::Task<BuildInfo> BuildCommands::runBuilder(BuildPlan plan)
 {
     using Outcome = std::variant<BuildInfo, BuildError>;
     const Uuid id = plan.space.id;
@@ -216,10 +230,10 @@ QCoro::Task<BuildInfo> AppState::runBuilder(BuildPlan plan)
     co_return std::get<BuildInfo>(std::move(outcome));
 }
 
-QCoro::Task<> AppState::buildSpace(Uuid id)
+QCoro::Task<> BuildCommands::buildSpace(Uuid id)
 {
-    QPointer<AppState> self(this);
-    auto found = spaceWithID(id);
+    QPointer<AppState> self(&m_state);
+    auto found = m_state.spaceWithID(id);
     if (!found)
         co_return;
     // Tested and set with no suspension in between: the guard that keeps two builds
@@ -229,10 +243,10 @@ QCoro::Task<> AppState::buildSpace(Uuid id)
         m_rebuildAgain.insert(id);
         co_return;
     }
-    if (m_running->isRunningOrLaunching(id)) {
+    if (m_state.running().isRunningOrLaunching(id)) {
         found->needsRebuild = true;
-        replaceSpace(*found);
-        save();
+        m_state.replaceSpace(*found);
+        m_state.save();
         co_return;
     }
     setBuildState(id, BuildState::building(BuildStep::prepare));
@@ -248,7 +262,7 @@ QCoro::Task<> AppState::buildSpace(Uuid id)
     space.source = SourceApp{app.bundleID, app.name, app.url.string(), app.displayVersion()};
     space.engine = app.engine;
     updateCLISlug(space);
-    replaceSpace(space);
+    m_state.replaceSpace(space);
 
     BuildPlan plan{space, app, IconComposer::sourceIcon(app.url), shimURL(),
                    !space.build && space.options.bringOverSettings};
@@ -265,36 +279,104 @@ QCoro::Task<> AppState::buildSpace(Uuid id)
     if (!self)
         co_return;
 
-    if (!findSpace(id)) {
+    if (!m_state.findSpace(id)) {
         // Deleted while it was being built: the new copy goes too, in the background.
         m_builds->start([copy = fs::path(built.bundlePath)] { SpaceBuilder::removeApp(copy); });
         setBuildState(id, std::nullopt);
         co_return;
     }
-    updateSpace(id, [&](Space& current) {
+    m_state.updateSpace(id, [&](Space& current) {
         current.build = built;
         current.source = space.source;
         current.engine = space.engine;
         current.cliSlug = space.cliSlug;
         current.needsRebuild = false;
     });
-    m_sourceStamps[app.url.string()] = app.stamp;
-    emit sourceStampsChanged();
-    m_missingSources.erase(id);
-    emit missingSourcesChanged();
+    m_state.m_sourceStamps[app.url.string()] = app.stamp;
+    emit m_state.sourceStampsChanged();
+    m_state.m_missingSources.erase(id);
+    emit m_state.missingSourcesChanged();
     setBuildState(id, std::nullopt);
     // The build wrote the lock it started with; a lock stored since whose file could
     // not be written is written now.
-    if (hasStaleLockFile(id))
-        if (const auto current = spaceWithID(id))
-            writeLockFile(*current);
+    if (m_state.hasStaleLockFile(id))
+        if (const auto current = m_state.spaceWithID(id))
+            m_state.writeLockFile(*current);
     forgetAppIcon(built.bundlePath);
-    save();
-    refreshStorage(id);
+    m_state.save();
+    m_state.refreshStorage(id);
     LinkRouter::reclaimSchemes(app);
 
     if (m_rebuildAgain.erase(id) != 0)
         co_await buildSpace(id);
+}
+
+void BuildCommands::scheduleRebuild(const Uuid& id)
+{
+    // One timer per Space, started afresh by every edit: a burst of edits costs one
+    // build, a pause after the last of them. The timer lives as long as the state, so it
+    // never fires for a state that is gone.
+    auto& timer = m_rebuildTasks[id];
+    timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, &m_state, [this, id] {
+        // Deleting the timer that is calling us has to wait for the event loop.
+        m_rebuildTasks.extract(id).mapped().release()->deleteLater();
+        rebuild(id);
+    });
+    timer->start(kRebuildPause);
+}
+
+QCoro::Task<> BuildCommands::changeSource(Uuid id, std::filesystem::path appBundle)
+{
+    auto space = m_state.spaceWithID(id);
+    if (!space)
+        co_return;
+    AppInfo app;
+    try {
+        app = AppInspector::inspect(appBundle);
+    } catch (const AppInspector::InspectError&) {
+        co_return;
+    }
+    if (app.bundleID != space->source.bundleID) {
+        m_state.showAlert("That\u2019s a different app", "Choose " + space->source.name + " for this Space.");
+        co_return;
+    }
+    space->source = SourceApp{app.bundleID, app.name, app.url.string(), app.displayVersion()};
+    m_state.replaceSpace(*space);
+    m_state.m_missingSources.erase(id);
+    emit m_state.missingSourcesChanged();
+    m_state.save();
+    try {
+        co_await buildSpace(id);
+    } catch (const std::exception&) {
+        // The failure stays in buildStates.
+    }
+}
+
+QCoro::Task<> BuildCommands::updateNow(Uuid id)
+{
+    QPointer<AppState> self(&m_state);
+    const auto space = m_state.spaceWithID(id);
+    if (!space)
+        co_return;
+    co_await m_state.quitSpace(id, AppState::kQuitTimeout);
+    if (!self)
+        co_return;
+    try {
+        co_await buildSpace(id);
+    } catch (const BuildError& error) {
+        if (self)
+            m_state.showAlert("Couldn\u2019t update " + space->displayName(), error.message(), error.log());
+        co_return;
+    } catch (const std::exception& error) {
+        if (self)
+            m_state.showAlert("Couldn\u2019t update " + space->displayName(), error.what());
+        co_return;
+    }
+    if (self)
+        co_await m_state.openSpace(id);
 }
 
 } // namespace ovl

@@ -140,18 +140,18 @@ int benchmark(const fs::path& app, const fs::path& root)
         {"OVL_GROUPS", "1"},
         {"OVL_KEYCHAIN", "1"},
         {"OVL_EXEC", app.string()},
-        {"LD_PRELOAD", "libOVLShim.so"},
-        {"LD_LIBRARY_PATH", frameworks.string()},
+        {"LD_PRELOAD", (frameworks / "libOVLShim.so").string()},
     };
 
     // Start-up, in rotation so every way sees the same machine: plain; the library
-    // alone, preloaded by its path; and the whole start as the launcher makes it, whose
-    // library path also sends every library the program loads through the copy's
-    // Frameworks folder first. Each program is the app of its copy (OVL_EXEC names it),
-    // the case in which the library does the most.
-    std::map<std::string, std::string> libraryAlone = copy;
-    libraryAlone.erase("LD_LIBRARY_PATH");
-    libraryAlone["LD_PRELOAD"] = (frameworks / "libOVLShim.so").string();
+    // preloaded by its path, as the launcher does; and preloaded by its bare name
+    // through the library path, as the launcher does where the kept library's path has a
+    // blank or a colon (the loader then looks for every library the program loads in
+    // that folder first). Each program is the app of its copy (OVL_EXEC names it), the
+    // case in which the library does the most.
+    std::map<std::string, std::string> byName = copy;
+    byName["LD_PRELOAD"] = "libOVLShim.so";
+    byName["LD_LIBRARY_PATH"] = frameworks.string();
     const fs::path trueProgram = fs::exists("/usr/bin/true") ? "/usr/bin/true" : "/bin/true";
     const fs::path xClient = app.parent_path() / "x_round_trip_app";
     struct Program {
@@ -170,10 +170,12 @@ int benchmark(const fs::path& app, const fs::path& root)
     const int rounds = ovl::bench::runCount(7);
     constexpr int kStartsPerRound = 40;
     for (const Program& program : programs) {
-        std::vector<Way> ways = {{"plain", plain}, {"library alone", libraryAlone}, {"as launched", copy}};
+        std::vector<Way> ways = {{"plain", plain},
+                                 {"as launched (by its path)", copy},
+                                 {"by name through the library path", byName}};
         for (std::size_t k = 1; k < ways.size(); ++k)
             ways[k].environment["OVL_EXEC"] = program.argv[0];
-        if (!check(run(program.argv, ways[2].environment), program.name))
+        if (!check(run(program.argv, ways[1].environment), program.name))
             return 1;
         // Per round: the median of each way; per way, the ratio of its median to plain's.
         std::vector<std::vector<double>> wall(ways.size()), cpu(ways.size()), wallRatio(ways.size()),

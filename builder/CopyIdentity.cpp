@@ -297,18 +297,38 @@ std::string PrependedVariable::valueAfter(const std::optional<std::string>& prev
     return entry + separator + *previous;
 }
 
+namespace {
+
+// Whether the loader takes `path` whole in LD_PRELOAD, which it splits at blanks and
+// colons, and the launcher can write it between double quotes as it stands.
+bool preloadsByPath(const std::string& path)
+{
+    return path.starts_with('/') && path.find_first_of(" :\t\n\"$`\\") == std::string::npos;
+}
+
+} // namespace
+
 AppStart appStart(const std::string& program, const std::string& frameworks)
 {
-    return {
+    AppStart start{
         // The runtime library starts its work only in the process of this program.
         .programVariables = {{"OVL_EXEC", program}},
         .iconFile = frameworks + "/../Resources/OmbrivelIcon.icns",
         .libraryFile = frameworks + "/" + kRuntimeLibraryFileName,
-        // The loader splits LD_PRELOAD at blanks, which every copy's path holds: the
-        // library is preloaded by its bare name and found through the library path.
-        .libraryVariables = {{"LD_LIBRARY_PATH", frameworks, ':'},
-                             {"LD_PRELOAD", kRuntimeLibraryFileName, ' '}},
+        .libraryVariables = {},
     };
+    // The copy's Frameworks folder links to the kept library, which is preloaded by its
+    // path. Where that path cannot stand in LD_PRELOAD, the library is preloaded by its
+    // bare name and found through the library path; but then the loader looks for every
+    // library a program loads in that folder first (and in a subfolder for each
+    // processor level), which costs a small program more than the library itself.
+    const std::string kept = (runtimeFolder() / kRuntimeLibraryFileName).string();
+    if (preloadsByPath(kept))
+        start.libraryVariables = {{"LD_PRELOAD", kept, ' '}};
+    else
+        start.libraryVariables = {{"LD_LIBRARY_PATH", frameworks, ':'},
+                                  {"LD_PRELOAD", kRuntimeLibraryFileName, ' '}};
+    return start;
 }
 
 std::string launcherScript(const Space& space, const CopyProgram& program)

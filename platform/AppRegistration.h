@@ -21,6 +21,10 @@ int registerApplication(const std::filesystem::path& bundle);
 // Never throws.
 void unregisterApplication(const std::filesystem::path& bundle);
 
+// Returns once the desktop's database has been refreshed for every registration
+// made so far (registering returns before the refresh ends).
+void waitForDesktopDatabase();
+
 // The desktop entry file of a registered bundle identifier, when there is one.
 std::filesystem::path desktopEntryFileFor(const std::string& bundleIdentifier);
 

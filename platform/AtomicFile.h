@@ -28,4 +28,8 @@ void writeFileAtomically(const FolderHandle& folder, std::string_view name, std:
 void writeFileAtomicallyWithMode(const FolderHandle& folder, std::string_view name, std::string_view contents,
                                  mode_t mode);
 
+// Flushes the folder that holds `path` to the disk, so that a file just renamed into
+// it is still there after a power cut, not only its contents. Throws FileError.
+void syncParentFolder(const std::filesystem::path& path);
+
 } // namespace ovl::platform

@@ -18,8 +18,8 @@ class LaunchNotes : public QObject {
     Q_OBJECT
 
 public:
-    // Makes the folder (left to its owner alone) when missing, also whenever it goes
-    // later, and announces the notes already in it.
+    // Makes the folder (left to its owner alone) when missing and announces the
+    // notes already in it.
     explicit LaunchNotes(std::filesystem::path folder, QObject* parent = nullptr);
 
     // Leaves the note of `pid`, as a launcher does; false when the folder is missing.
@@ -29,7 +29,6 @@ signals:
     void launching(pid_t pid);
 
 private:
-    void watch();
     void collect();
 
     std::filesystem::path m_folder;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace ovl::platform {
 
 // One Ombrivel per user session. The first process owns the name
@@ -37,6 +39,15 @@ public:
     // URLs as the primary process receives them: file paths become file:// URLs.
     static QStringList toUris(const QStringList& arguments);
 
+    // Holds the answer to an Open or an action from the bus until what handling it
+    // changed is on the disk: `settled` is given the answer, to call once it is. So a
+    // program that handed over a link may read the result as soon as it has its answer.
+    // Without one, the answer goes at once.
+    using Answer = std::function<void()>;
+    void answerWhenSettled(std::function<void(Answer)> settled);
+    // Called by the bus interface after each handled Open or action.
+    void answerOnceSettled();
+
 signals:
     // Each request carries the token the asking program was launched with, if any:
     // what lets Ombrivel's window come forward for it.
@@ -49,6 +60,7 @@ signals:
 
 private:
     QStringList m_actions;
+    std::function<void(Answer)> m_settled;
 };
 
 } // namespace ovl::platform

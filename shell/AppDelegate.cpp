@@ -117,6 +117,7 @@ public:
     void refreshSources() override { AppState::shared().buildCommands().refreshSources(); }
     void setTerminating() override { WindowManager::shared().setTerminating(true); }
     void unregisterHotKeys() override { HotKeyCenter::shared().unregisterAll(); }
+    void flushSaves() override { AppState::shared().flushSaves(); }
     void openURLs(const QStringList& urls) override
     {
         prefs();
@@ -256,8 +257,10 @@ void AppDelegate::shouldTerminate()
 
 void AppDelegate::willTerminate()
 {
-    // The registry is saved at every change and running Spaces keep running.
+    // The registry is saved at every change and running Spaces keep running; the
+    // last save may still be on its way to the disk.
     m_steps.unregisterHotKeys();
+    m_steps.flushSaves();
 }
 
 void AppDelegate::trackPreferences()

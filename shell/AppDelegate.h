@@ -54,6 +54,8 @@ public:
         virtual void refreshSources() = 0;
         virtual void setTerminating() = 0;
         virtual void unregisterHotKeys() = 0;
+        // Waits until the registry's last save is on the disk.
+        virtual void flushSaves() = 0;
         // Runs the ombrivel:// commands and opens the files, in the given order.
         virtual void openURLs(const QStringList& urls) = 0;
         // "Clone with Ombrivel" chosen in a file manager for these files.

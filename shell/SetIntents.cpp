@@ -24,11 +24,17 @@ std::optional<Uuid> parseID(const QString& text)
     return Uuid::parse(text.toStdString());
 }
 
-// Answers the held call once the work ends; the work runs on by itself meanwhile.
-QCoro::Task<> answerAfter(QCoro::Task<> work, QDBusConnection connection, QDBusMessage call)
+// Answers the held call once the work ends and what it saved is on the disk, so a
+// script may read the registry next; the work runs on by itself meanwhile.
+QCoro::Task<> answerAfter(QCoro::Task<> work, AppState& state, QDBusConnection connection, QDBusMessage call)
 {
     co_await std::move(work);
-    connection.send(call.createReply());
+    state.whenSavesWritten(&state, [connection, call] { connection.send(call.createReply()); });
+}
+
+QCoro::Task<> nothingToWaitFor()
+{
+    co_return;
 }
 
 } // namespace
@@ -117,7 +123,7 @@ void SetIntents::replyWhenDone(QCoro::Task<> work)
     if (!calledFromDBus())
         return;
     setDelayedReply(true);
-    answerAfter(std::move(work), connection(), message());
+    answerAfter(std::move(work), m_state(), connection(), message());
 }
 
 std::optional<Uuid> SetIntents::setIDOrRefusal(const QString& id)
@@ -138,6 +144,7 @@ void SetIntents::FocusOnSpaceSet(const QString& id)
 void SetIntents::StopFocusingOnSpaceSet()
 {
     m_state().setCommands().endFocus();
+    replyWhenDone(nothingToWaitFor());
 }
 
 void SetIntents::OpenSpaceSet(const QString& id)

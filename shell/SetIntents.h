@@ -90,7 +90,7 @@ public slots:
 private:
     // The Set id in `id`; without one, a bus caller is answered with an error.
     std::optional<Uuid> setIDOrRefusal(const QString& id);
-    // Holds the caller's answer until `work` has ended.
+    // Holds the caller's answer until `work` has ended and its saves are written.
     void replyWhenDone(QCoro::Task<> work);
 
     std::function<AppState&()> m_state;

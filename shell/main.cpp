@@ -117,6 +117,10 @@ int main(int argc, char* argv[])
                          ovl::WindowManager::shared().setActivationToken(token);
                          delegate.openURLs(uris);
                      });
+    // A program that handed over a link reads what it changed once answered.
+    instance.answerWhenSettled([](ovl::platform::SingleInstance::Answer answer) {
+        ovl::AppState::shared().whenSavesWritten(&ovl::AppState::shared(), std::move(answer));
+    });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)

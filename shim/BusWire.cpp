@@ -230,12 +230,14 @@ std::string unescaped(std::string_view value)
 
 } // namespace
 
-Message methodCall(std::string destination, std::string path, std::string interface, std::string member,
-                   const std::vector<std::string>& arguments)
+namespace {
+
+// A message of string arguments, as every call and signal the library sends carries.
+Message stringsMessage(MessageType type, std::string path, std::string interface, std::string member,
+                       const std::vector<std::string>& arguments)
 {
     Message message;
-    message.type = MessageType::MethodCall;
-    message.destination = std::move(destination);
+    message.type = type;
     message.path = std::move(path);
     message.interface = std::move(interface);
     message.member = std::move(member);
@@ -244,17 +246,22 @@ Message methodCall(std::string destination, std::string path, std::string interf
     return message;
 }
 
+} // namespace
+
+Message methodCall(std::string destination, std::string path, std::string interface, std::string member,
+                   const std::vector<std::string>& arguments)
+{
+    Message message = stringsMessage(MessageType::MethodCall, std::move(path), std::move(interface),
+                                     std::move(member), arguments);
+    message.destination = std::move(destination);
+    return message;
+}
+
 Message signal(std::string path, std::string interface, std::string member,
                const std::vector<std::string>& arguments)
 {
-    Message message;
-    message.type = MessageType::Signal;
-    message.path = std::move(path);
-    message.interface = std::move(interface);
-    message.member = std::move(member);
-    message.signature = std::string(arguments.size(), 's');
-    message.body = argumentsBody(arguments);
-    return message;
+    return stringsMessage(MessageType::Signal, std::move(path), std::move(interface), std::move(member),
+                          arguments);
 }
 
 std::string encode(const Message& message, std::uint32_t serial)

@@ -17,6 +17,7 @@
 #include "state/DataCommands.h"
 #include "state/Registry.h"
 #include "state/RegistryPreload.h"
+#include "state/RegistryWriter.h"
 #include "state/SetCommands.h"
 #include "state/SpaceOrdering.h"
 
@@ -118,6 +119,7 @@ AppState::AppState(QObject* parent)
       m_commandLineRefreshes(std::make_unique<QThreadPool>()),
       m_buildCommands(std::make_unique<BuildCommands>(*this))
 {
+    setRegistryWriter(std::make_unique<RegistryWriter>());
     CopyRelocation::moveEarlierCopies();
     load();
     // Copies opened from the app menu or at login read their lock without Ombrivel:
@@ -148,6 +150,7 @@ AppState::AppState(QObject* parent)
 AppState::~AppState()
 {
     m_commandLineRefreshes->waitForDone();
+    m_registryWriter.reset();
 }
 
 void AppState::followSaves()
@@ -282,6 +285,8 @@ void AppState::replaceSpace(const Space& space)
 void AppState::load()
 {
     m_isLoading = true;
+    // Saves this process made a moment ago count, also those of another state.
+    RegistryWriter::flushAll();
     const fs::path file = registryFile();
     bool renewed = false;
     try {
@@ -325,22 +330,70 @@ void AppState::moveAsideUnreadable(const fs::path& file)
                  error.message().c_str());
 }
 
-void AppState::writeRegistry() const
+void AppState::writeRegistry()
 {
-    try {
-        const fs::path file = registryFile();
-        createPrivateFolder(file.parent_path());
-        const std::string text = encodeRegistry(Registry{1, m_spaces, m_sets, m_setFocus});
-        platform::writeFileAtomicallyWithMode(file, text, 0600);
-    } catch (const std::exception& error) {
-        qWarning("Ombrivel: couldn\u2019t save Spaces: %s", error.what());
-    }
+    // A copy: the writer encodes it on its own thread while the state changes on.
+    m_registryWriter->write(registryFile(), Registry{1, m_spaces, m_sets, m_setFocus});
 }
 
 void AppState::save()
 {
     writeRegistry();
     emit saved();
+}
+
+void AppState::flushSaves()
+{
+    m_registryWriter->flush();
+}
+
+void AppState::whenSavesWritten(QObject* context, std::function<void()> then)
+{
+    const std::uint64_t number = m_registryWriter->asked();
+    if (m_registryWriter->ended() >= number) {
+        then();
+        return;
+    }
+    m_saveWaiters.push_back({number, context, std::move(then)});
+}
+
+void AppState::setRegistryWriter(std::unique_ptr<RegistryWriter> writer)
+{
+    // Whatever the old writer was asked for reaches the disk (its end waits for it)
+    // before the new one starts, and whoever waited for it is answered.
+    m_registryWriter = std::move(writer);
+    const RegistryWriter* current = m_registryWriter.get();
+    connect(
+        current, &RegistryWriter::writesEnded, this,
+        [this, current](std::uint64_t number) {
+            // Queued: a writer replaced meanwhile no longer speaks for the file.
+            if (current == m_registryWriter.get())
+                registryWritesEnded(number);
+        },
+        Qt::QueuedConnection);
+    connect(
+        current, &RegistryWriter::writeFailed, this,
+        [](const QString& message) {
+            qWarning("Ombrivel: couldn\u2019t save Spaces: %s", qPrintable(message));
+        },
+        Qt::QueuedConnection);
+    for (SaveWaiter& waiter : m_saveWaiters)
+        waiter.number = 0;
+    registryWritesEnded(current->ended());
+}
+
+void AppState::registryWritesEnded(std::uint64_t number)
+{
+    std::vector<SaveWaiter> due;
+    std::erase_if(m_saveWaiters, [&](SaveWaiter& waiter) {
+        if (waiter.number > number)
+            return false;
+        due.push_back(std::move(waiter));
+        return true;
+    });
+    for (SaveWaiter& waiter : due)
+        if (waiter.context)
+            waiter.then();
 }
 
 void AppState::syncRunningMonitor()

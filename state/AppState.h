@@ -8,11 +8,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,6 +36,7 @@ class BuildCommands;
 class DataCommands;
 class LinkRouter;
 class Preferences;
+class RegistryWriter;
 class RunningMonitor;
 class SetCommands;
 class UpdateChecker;
@@ -147,10 +150,19 @@ public:
     // Changes the Space with `id` in place through `change`; false when there is none.
     template <class Change> bool updateSpace(const Uuid& id, Change&& change);
 
-    // The registry file (spaces.json). Saving writes it and announces saved(), on
-    // which hang the things derived from it (see followSaves).
+    // The registry file (spaces.json). Saving announces saved(), on which hang the
+    // things derived from it (see followSaves), and writes the file in the background.
     void load();
     void save();
+    // Waits until the file holds the last save; for quitting and for what reads the
+    // file next. It holds the calling thread for the disk: the interface's thread
+    // prefers whenSavesWritten.
+    void flushSaves();
+    // Runs `then` on the interface's thread once the file holds every save made so far
+    // (at once when it does already), unless `context` is gone by then.
+    void whenSavesWritten(QObject* context, std::function<void()> then);
+    // Where the registry's writes go; tests give it a writer of their own.
+    void setRegistryWriter(std::unique_ptr<RegistryWriter> writer);
 
     // Hands the running monitor the bundle paths of the built Spaces and switches its
     // memory watching on while a view shows memory and copies run.
@@ -272,8 +284,10 @@ private:
     // Keeps a registry this version cannot read beside the new one, under a name
     // with the time, for the user to recover.
     static void moveAsideUnreadable(const std::filesystem::path& file);
-    // Writes the registry file alone, announcing nothing: load keeps the names it renewed.
-    void writeRegistry() const;
+    // Asks for the registry file to be written, announcing nothing: load keeps the
+    // names it renewed.
+    void writeRegistry();
+    void registryWritesEnded(std::uint64_t number);
 
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<AppCatalog> m_catalog;
@@ -288,6 +302,14 @@ private:
     // Rewrites of the ombrix command's files, one at a time in the order of the saves,
     // so the files end up matching the latest save.
     std::unique_ptr<QThreadPool> m_commandLineRefreshes;
+    std::unique_ptr<RegistryWriter> m_registryWriter;
+    // Who waits for which write to end, oldest first.
+    struct SaveWaiter {
+        std::uint64_t number;
+        QPointer<QObject> context;
+        std::function<void()> then;
+    };
+    std::vector<SaveWaiter> m_saveWaiters;
 
     std::vector<Space> m_spaces;
     std::vector<SpaceSet> m_sets;

@@ -15,6 +15,7 @@
 #include "services/RunningMonitor.h"
 #include "state/Background.h"
 #include "state/Registry.h"
+#include "state/RegistryWriter.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -208,17 +209,20 @@ QCoro::Task<> AppState::removeEverything()
     setStorage({});
     save();
 
-    auto work = inBackground([files, refreshes = m_commandLineRefreshes.get()] {
-        // The save's rewrite of the ombrix files must not bring them back afterwards.
-        refreshes->waitForDone();
-        removeCopies(files.copies);
-        removeCopies(leftoverCopies());
-        CommandLineTool::uninstall();
-        platform::FileManagerActions::remove();
-        for (const fs::path& folder : files.folders)
-            removeQuietly(folder);
-        removeOmbrivelsFolders();
-    });
+    auto work =
+        inBackground([files, refreshes = m_commandLineRefreshes.get(), writer = m_registryWriter.get()] {
+            // The save's rewrite of the ombrix files and of the registry must not bring
+            // them back afterwards.
+            refreshes->waitForDone();
+            writer->flush();
+            removeCopies(files.copies);
+            removeCopies(leftoverCopies());
+            CommandLineTool::uninstall();
+            platform::FileManagerActions::remove();
+            for (const fs::path& folder : files.folders)
+                removeQuietly(folder);
+            removeOmbrivelsFolders();
+        });
     co_await std::move(work);
 
     try {

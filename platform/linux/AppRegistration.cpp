@@ -198,6 +198,14 @@ public:
         m_done.wait(lock, [&] { return m_served >= ask; });
     }
 
+    // Returns once every run asked so far has ended.
+    void waitForPending()
+    {
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t asked = m_asked;
+        m_done.wait(lock, [&] { return m_served >= asked; });
+    }
+
 private:
     void work()
     {
@@ -376,6 +384,11 @@ void unregisterApplication(const fs::path& bundle)
         fs::remove(launchersFolder(), ignored);
         DesktopDatabase::shared().refreshNow(applicationsFolder().string());
     }
+}
+
+void waitForDesktopDatabase()
+{
+    DesktopDatabase::shared().waitForPending();
 }
 
 } // namespace ovl::platform

@@ -122,6 +122,13 @@ void writeFileAtomicallyWithMode(const std::filesystem::path& path, std::string_
     write(openParent(path).get(), path.filename().string(), path, contents, mode, false);
 }
 
+void syncParentFolder(const std::filesystem::path& path)
+{
+    const UniqueFd folder = openParent(path);
+    if (::fsync(folder.get()) != 0)
+        throw FileError(errno, kWriteAction, path);
+}
+
 void writeFileAtomically(const FolderHandle& folder, std::string_view name, std::string_view contents,
                          std::optional<mode_t> mode)
 {

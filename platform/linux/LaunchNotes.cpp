@@ -29,7 +29,10 @@ std::optional<pid_t> noteProcess(const std::string& name)
 
 LaunchNotes::LaunchNotes(fs::path folder, QObject* parent) : QObject(parent), m_folder(std::move(folder))
 {
-    watch();
+    std::error_code error;
+    fs::create_directories(m_folder, error);
+    fs::permissions(m_folder, fs::perms::owner_all, error);
+    m_watcher.addPath(QString::fromStdString(m_folder.string()));
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &LaunchNotes::collect);
     // Announced once whoever listens is connected: notes left while nobody watched.
     QMetaObject::invokeMethod(this, &LaunchNotes::collect, Qt::QueuedConnection);
@@ -45,22 +48,8 @@ bool LaunchNotes::leave(const fs::path& folder, pid_t pid)
     return true;
 }
 
-void LaunchNotes::watch()
-{
-    std::error_code error;
-    fs::create_directories(m_folder, error);
-    fs::permissions(m_folder, fs::perms::owner_all, error);
-    const QString path = QString::fromStdString(m_folder.string());
-    if (!m_watcher.directories().contains(path))
-        m_watcher.addPath(path);
-}
-
 void LaunchNotes::collect()
 {
-    // The folder went (Remove Everything takes the support root) and its watch with it;
-    // launchers started from the desktop leave their notes only in a folder that is there.
-    if (!m_watcher.directories().contains(QString::fromStdString(m_folder.string())))
-        watch();
     std::vector<pid_t> launched;
     std::error_code error;
     for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {

@@ -56,6 +56,7 @@ public slots:
     void Open(const QStringList& uris, const QVariantMap& platformData)
     {
         emit m_owner->openRequested(uris, ActivationToken::fromPlatformData(platformData));
+        m_owner->answerOnceSettled();
     }
     void ActivateAction(const QString& name, const QVariantList& parameters, const QVariantMap& platformData)
     {
@@ -67,6 +68,7 @@ public slots:
         }
         emit m_owner->actionRequested(name, textsOf(parameters),
                                       ActivationToken::fromPlatformData(platformData));
+        m_owner->answerOnceSettled();
     }
 
 private:
@@ -79,6 +81,19 @@ private:
 SingleInstance::SingleInstance(QStringList actions, QObject* parent)
     : QObject(parent), m_actions(std::move(actions))
 {
+}
+
+void SingleInstance::answerWhenSettled(std::function<void(Answer)> settled)
+{
+    m_settled = std::move(settled);
+}
+
+void SingleInstance::answerOnceSettled()
+{
+    if (!m_settled || !calledFromDBus())
+        return;
+    setDelayedReply(true);
+    m_settled([connection = connection(), call = message()] { connection.send(call.createReply()); });
 }
 
 QStringList SingleInstance::toUris(const QStringList& arguments)

@@ -209,7 +209,7 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
         }));
     EXPECT_EQ(script[13], "export OVL_SPACE_NAME='Bob'\\''s'");
     EXPECT_EQ(script.back(), ""); // the script ends with one line feed
-    const std::vector<std::string> tail(script.end() - 10, script.end() - 1);
+    const std::vector<std::string> tail(script.end() - 9, script.end() - 1);
     EXPECT_EQ(
         tail,
         (std::vector<std::string>{
@@ -217,8 +217,8 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
             "export OVL_EXEC=\"$HERE/\"'slack'",
             "export OVL_ICON=\"$HERE/../Frameworks/../Resources/OmbrivelIcon.icns\"",
             "if [ -f \"$HERE/../Frameworks/libOVLShim.so\" ]; then",
-            "  export LD_LIBRARY_PATH=\"$HERE/../Frameworks${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}\"",
-            "  export LD_PRELOAD=\"libOVLShim.so${LD_PRELOAD:+ $LD_PRELOAD}\"",
+            "  export LD_PRELOAD=\"" + (SpaceBuilder::runtimeFolder() / "libOVLShim.so").string() +
+                "${LD_PRELOAD:+ $LD_PRELOAD}\"",
             "fi",
             "true 2>/dev/null >>" + SpaceBuilder::shellQuoted(launchNotesFolderURL().string()) + "\"/$$\"",
             "exec \"$HERE/\"'slack' \"$@\"",
@@ -232,6 +232,23 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
         "exec \"$HERE/\"'slack' " +
             SpaceBuilder::shellQuoted("--user-data-dir=" + (spaceFolderURL(space) / "Data").string()) +
             " '--use-mock-keychain' '--password-store=basic' '--ozone-platform=x11' '--x=it'\\''s' \"$@\"");
+}
+
+// The loader splits LD_PRELOAD at blanks and colons: where the kept library's path
+// holds one (or a character the launcher would have to quote), the copy preloads the
+// library by its bare name from its Frameworks folder, found through the library path.
+TEST_F(CopyIdentityTest, TheLibraryIsPreloadedByItsPathWhereTheLoaderTakesItWhole)
+{
+    for (const char* root : {"Ombrivel Root", "Ombrivel:Root", "Ombrivel$Root"}) {
+        SCOPED_TRACE(root);
+        m_env.setVariable("OVL_ROOT", (m_env.root() / root).string());
+        const auto start = SpaceBuilder::appStart("/opt/App/app", "/opt/App/Frameworks");
+        ASSERT_EQ(start.libraryVariables.size(), 2u);
+        EXPECT_EQ(start.libraryVariables[0].variable, "LD_LIBRARY_PATH");
+        EXPECT_EQ(start.libraryVariables[0].entry, "/opt/App/Frameworks");
+        EXPECT_EQ(start.libraryVariables[1].variable, "LD_PRELOAD");
+        EXPECT_EQ(start.libraryVariables[1].entry, "libOVLShim.so");
+    }
 }
 
 // A start the launcher hands to Ombrivel runs once: the copy starts here unless the

@@ -46,6 +46,9 @@ protected:
     {
         const fs::path bundle = write(copy, folder);
         EXPECT_EQ(platform::registerApplication(bundle), 0);
+        // The desktop's database is refreshed in the background, in the home the
+        // cases compare before and after.
+        platform::waitForDesktopDatabase();
         return bundle;
     }
 
@@ -125,8 +128,10 @@ TEST_F(CopyRelocationTest, AnEarlierLayoutMovesOnceWithItsRegistrationsAndAnInte
     EXPECT_EQ(CopyRelocation::movedCopy(earlier() / "Other.app", m_home.id), std::nullopt) << "still there";
 
     // A second start changes nothing.
+    platform::waitForDesktopDatabase();
     const test::FolderSnapshot after(m_env.home());
     CopyRelocation::moveEarlierCopies();
+    platform::waitForDesktopDatabase();
     EXPECT_EQ(test::FolderSnapshot(m_env.home()), after);
 
     // Once nothing of the user's is left in them, the earlier folders go.
@@ -143,6 +148,7 @@ TEST_F(CopyRelocationTest, WithOvlRootOrWithoutAnEarlierFolderNothingMoves)
     m_env.setVariable("OVL_ROOT", (m_env.root() / "root").string());
     const test::FolderSnapshot before(m_env.home());
     CopyRelocation::moveEarlierCopies();
+    platform::waitForDesktopDatabase();
     EXPECT_EQ(test::FolderSnapshot(m_env.home()), before);
     EXPECT_EQ(CopyRelocation::movedCopy(earlier() / "Slack \u00B7 Work.app", m_work.id), std::nullopt);
 

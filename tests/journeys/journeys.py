@@ -104,9 +104,9 @@ def make_space(journey, name, color_name, badge=None, app_name=APP_NAME):
     app.set_checked("Open it when it\u2019s ready", False, window="Make it yours")
     app.click("Create Space", window="Make it yours")
     wait_for_window("Ready", 60)
-    space = space_named(journey, name)
-    expect(space is not None and space.get("build"), f"the registry holds no built Space {name!r}")
-    return space
+    # The registry is written in the background: the page may show a moment before.
+    return wait_until(lambda: (s := space_named(journey, name)) and s.get("build") and s, 10,
+                      f"the registry to hold a built Space {name!r}")
 
 
 def open_from_ready_page(journey, space):
@@ -287,7 +287,7 @@ def mute(journey):
     wait_until(lambda: any(all(n not in received() for n in range(first, first + 3))
                            for first in range(max(received(), default=0) + 1, sent() - 2)), 15,
                "three posted notifications in a row to be dropped")
-    expect(space_named(journey, "Home")["mutedUntil"], "the registry does not hold the mute")
+    wait_until(lambda: space_named(journey, "Home")["mutedUntil"], 10, "the registry to hold the mute")
 
     on_panel("Unmute")
     wait_until(lambda: not muted_until.read_text().strip(), 10, "the mute file to be emptied")
@@ -326,7 +326,7 @@ def set_focus(journey):
     for name in ("Work", "Home"):
         wait_until(lambda: copy_processes(spaces[name]), 20, f"focusing to open {name}")
     wait_until(lambda: client_muted.exists() and client_muted.read_text().strip(), 10, "Client to be muted")
-    focus = registry(journey)["focus"]
+    focus = wait_until(lambda: registry(journey).get("focus"), 10, "the focus to be saved")
     expect(focus["setID"] == made["id"] and focus["mutedIDs"] == [spaces["Client"]["id"]], f"focus {focus}")
     expect(not copy_processes(spaces["Client"]), "focusing opened Client")
 
@@ -335,7 +335,8 @@ def set_focus(journey):
     expect(stopped.returncode == 0, f"the link failed: {stopped.stderr}")
     wait_until(lambda: not registry(journey).get("focus"), 10, "the focus to stop")
     wait_until(lambda: not client_muted.read_text().strip(), 10, "Client to be unmuted")
-    expect(not space_named(journey, "Client").get("mutedUntil"), "Client is still muted in the registry")
+    wait_until(lambda: not space_named(journey, "Client").get("mutedUntil"), 10,
+               "Client to be unmuted in the registry")
 
 
 def enter_pin(app, pin):

@@ -166,31 +166,6 @@ private slots:
         QTRY_VERIFY(!workspace.isPolling());
     }
 
-    // Remove Everything takes the whole support root, notes folder and all, while
-    // Ombrivel runs on: a copy started from the app menu afterwards is still seen.
-    void aLaunchAfterTheNotesFolderWentIsStillSeen()
-    {
-        const fs::path notes = ovl::launchNotesFolderURL();
-        ProcessWorkspace workspace(nullptr, std::chrono::milliseconds(200), notes);
-        workspace.setFollowedCopies([&](const SpaceProcess& app) { return app.spaceId == spaceId; });
-        QSignalSpy launched(&workspace, &ProcessWorkspace::applicationLaunched);
-        QVERIFY(fs::is_directory(notes));
-
-        for (int round = 0; round < 2; ++round) {
-            fs::remove_all(ovl::supportRootURL());
-            QTRY_VERIFY(fs::is_directory(notes));
-            QCOMPARE(fs::status(notes).permissions() & fs::perms::all, fs::perms::owner_all);
-            QVERIFY(!workspace.isPolling());
-        }
-        const auto launcher = m_env->writeFile("Work.app/Contents/MacOS/launcher",
-                                               "#!/bin/sh\nexport OVL_SPACE_ID='" + spaceId + "'\ntrue >>" +
-                                                   notes.string() + "/$$\nexec sleep 60\n");
-        ::chmod(launcher.c_str(), 0755);
-        ChildProcess started({launcher.string()});
-        QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), 1, 10000);
-        QVERIFY(ProcessWorkspace::forceTerminate(mine(launched).at(0)));
-    }
-
     void anOpenedCopysOutputIsKeptInItsLogAndItsEndReported()
     {
         ProcessWorkspace workspace(nullptr, std::chrono::hours(1));

@@ -55,6 +55,7 @@ public:
     void refreshSources() override { m_calls.push_back("sources"); }
     void setTerminating() override { m_calls.push_back("terminating"); }
     void unregisterHotKeys() override { m_calls.push_back("unregister hot keys"); }
+    void flushSaves() override { m_calls.push_back("flush saves"); }
     void openURLs(const QStringList& urls) override
     {
         m_calls.push_back("open " + urls.join(' ').toStdString());
@@ -186,7 +187,7 @@ TEST_F(AppDelegateTest, TrackedPreferencesAreAppliedTogetherOnceAndOthersAreIgno
     EXPECT_EQ(applied.count(), 4);
 }
 
-TEST_F(AppDelegateTest, ReopenShowsTheMainWindowOnlyWhenNoneIsVisibleAndQuittingOnlyUnregisters)
+TEST_F(AppDelegateTest, ReopenShowsTheMainWindowOnlyWhenNoneIsVisibleAndQuittingUnregistersAndFlushesSaves)
 {
     RecordingSteps steps;
     AppDelegate delegate(steps);
@@ -196,7 +197,8 @@ TEST_F(AppDelegateTest, ReopenShowsTheMainWindowOnlyWhenNoneIsVisibleAndQuitting
     delegate.didBecomeActive();
     delegate.shouldTerminate();
     delegate.willTerminate();
-    EXPECT_EQ(steps.m_calls, (Calls{"main window", "sources", "terminating", "unregister hot keys"}));
+    EXPECT_EQ(steps.m_calls,
+              (Calls{"main window", "sources", "terminating", "unregister hot keys", "flush saves"}));
 }
 
 TEST(LaunchedAsLoginItemTest, TheArgumentOrTheUptimeRule)

@@ -99,8 +99,10 @@ TEST_F(LibraryStartTest, ProbesStartWithTheEnvironmentOfTheCopysLauncher)
         EXPECT_TRUE(!changed || fromCopy.contains(variable))
             << "the launcher sets " << variable << "=" << value;
     }
-    EXPECT_EQ(fromCopy.at("LD_LIBRARY_PATH"),
-              copy.launcherFolder().string() + "/../Frameworks:/opt/earlier/lib");
+    // The kept library by its path: the library path stays as it was.
+    EXPECT_EQ(fromCopy.count("LD_LIBRARY_PATH"), 0u);
+    EXPECT_EQ(fromLauncher.at("LD_LIBRARY_PATH"), "/opt/earlier/lib");
+    EXPECT_EQ(fromCopy.at("LD_PRELOAD"), (SpaceCopy::libraryFolder() / "libOVLShim.so").string());
 }
 
 TEST_F(LibraryStartTest, TheSpaceIDDecidesWhetherTheLibraryActs)
@@ -192,7 +194,7 @@ TEST_F(LibraryStartTest, TheAppDoesNotRunWithoutABodyThatMatches)
         SCOPED_TRACE(c.what);
         SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
         copy.setLock(R"({"enabled":false})");
-        const fs::path body = copy.frameworks() / shim::kBodyFileName;
+        const fs::path body = SpaceCopy::libraryFolder() / shim::kBodyFileName;
         fs::remove(body);
         if (c.body)
             fs::copy_file(*c.body, body);
@@ -217,7 +219,7 @@ TEST_F(LibraryStartTest, AChildForkedWhileTheBodyLoadsGetsThrough)
 {
     SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
     copy.setLock(R"({"enabled":false})");
-    fs::copy_file(OVL_WAITING_BODY, copy.frameworks() / shim::kBodyFileName,
+    fs::copy_file(OVL_WAITING_BODY, SpaceCopy::libraryFolder() / shim::kBodyFileName,
                   fs::copy_options::overwrite_existing);
     const fs::path gate = m_env.root() / "gate";
     copy.extraEnvironment["OVL_TEST_BODY_GATE"] = gate.string();
@@ -236,7 +238,8 @@ TEST_F(LibraryStartTest, AnEntryPointReachedBeforeTheLibrarysStartStartsIt)
     copy.setLock(R"({"enabled":false})");
     const fs::path socket = m_env.root() / "early.sock";
     // Preloaded after the library, so that its constructor runs first.
-    copy.extraEnvironment["LD_PRELOAD"] = std::string("libOVLShim.so ") + OVL_EARLY_BIND;
+    copy.extraEnvironment["LD_PRELOAD"] =
+        (SpaceCopy::libraryFolder() / "libOVLShim.so").string() + " " + OVL_EARLY_BIND;
     copy.extraEnvironment["OVL_TEST_EARLY_SOCKET"] = socket.string();
     copy.extraEnvironment["OVL_TEST_EARLY_PROGRAM"] = fs::path(kProbe).filename().string();
     copy.extraEnvironment["OVL_GROUPS"] = "1";
@@ -252,11 +255,11 @@ TEST_F(LibraryStartTest, AnEntryPointReachedBeforeTheLibrarysStartStartsIt)
 TEST_F(LibraryStartTest, ProgramsTheAppStartsKeepTheLibraryAsHelpers)
 {
     SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
-    copy.extraEnvironment["LD_PRELOAD"] = "libOVLShim.so libc.so.6";
+    const std::string preload = (SpaceCopy::libraryFolder() / "libOVLShim.so").string() + " libc.so.6";
+    copy.extraEnvironment["LD_PRELOAD"] = preload;
     auto result = copy.run(kProbe, {"children"});
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("shell preload=libOVLShim.so libc.so.6 maps="), std::string::npos)
-        << result.output;
+    EXPECT_NE(result.output.find("shell preload=" + preload + " maps="), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("maps=0"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("env preload=set"), std::string::npos) << result.output;
     // The probe started again by itself is no second app: it claims the plain id.

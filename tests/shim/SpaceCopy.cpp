@@ -1,7 +1,5 @@
 #include "SpaceCopy.h"
 
-#include "shim/PreloadFacts.h"
-
 #include "builder/SpaceBuilder.h"
 #include "model/Folders.h"
 #include "platform/AtomicFile.h"
@@ -24,16 +22,15 @@ CommandResult finish(ChildProcess& child)
     return result;
 }
 
-// Copies of one name share their bundle: the library and its body are replaced by a
-// rename, so a probe of another copy still running keeps the files it mapped.
+// As the builder does: the library and its body are kept in the support root (replaced
+// by a rename, so a probe of another copy still running keeps the files it mapped), and
+// the copy's Frameworks folder links to the kept library.
 void installLibrary(const fs::path& frameworks)
 {
-    const fs::path built = platform::runtimeLibraryFile();
-    for (const fs::path& file : {built, built.parent_path() / shim::kBodyFileName}) {
-        const fs::path staged = frameworks / (file.filename().string() + ".new");
-        fs::copy_file(file, staged, fs::copy_options::overwrite_existing);
-        fs::rename(staged, frameworks / file.filename());
-    }
+    const fs::path kept = SpaceBuilder::keepRuntimeLibrary(platform::runtimeLibraryFile());
+    const fs::path link = frameworks / SpaceBuilder::kRuntimeLibraryFileName;
+    fs::remove(link);
+    fs::create_symlink(kept, link);
 }
 
 } // namespace
@@ -56,6 +53,11 @@ SpaceCopy::SpaceCopy(std::string id, std::string name)
     fs::create_directories(m_frameworks);
     installLibrary(m_frameworks);
     setMutedUntil("");
+}
+
+fs::path SpaceCopy::libraryFolder()
+{
+    return SpaceBuilder::runtimeFolder();
 }
 
 fs::path SpaceCopy::spaceFolder() const

@@ -2,7 +2,7 @@
 
 // A Space's copy as the launcher starts it, for tests of the runtime library: the
 // Space folder with its `muted-until` and `lock.json`, the copy's Frameworks folder
-// holding the built library, and the environment the launcher exports before it
+// linking to the built library, and the environment the launcher exports before it
 // execs the app, taken from the builder's own launcher code. Tests start their probe
 // programs through this one place.
 
@@ -38,6 +38,8 @@ public:
     std::filesystem::path lockFile() const { return spaceFolder() / "lock.json"; }
     const std::filesystem::path& launcherFolder() const { return m_launcherFolder; }
     const std::filesystem::path& frameworks() const { return m_frameworks; }
+    // Where the library and its body are kept, as the builder keeps them for every copy.
+    static std::filesystem::path libraryFolder();
 
     // Puts a copy of the program into the copy's MacOS folder and records the copy as
     // built: started from there, the program is the Space's copy as Ombrivel judges

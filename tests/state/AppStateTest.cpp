@@ -202,6 +202,7 @@ private slots:
         state.setSetFocus(std::nullopt);
         QCOMPARE(focus.count(), 0);
         QCOMPARE(saved.count(), 1);
+        state.flushSaves();
         QVERIFY(fs::exists(registryFile()));
     }
 
@@ -216,6 +217,9 @@ private slots:
         state.save();
         QCOMPARE(saved.count(), 1);
         QCOMPARE(state.spaces().size(), 1u);
+        // The write fails on the writer's thread and says so on the interface's.
+        state.flushSaves();
+        QCoreApplication::processEvents();
         // The ombrix command's files follow the save all the same.
         QTRY_VERIFY(fs::exists(commandLineRootURL() / ".spaces"));
         QVERIFY(test::readFile(commandLineRootURL() / ".spaces").find("Work") != std::string::npos);
@@ -322,6 +326,7 @@ private slots:
         QCOMPARE(test::readFile(aside[0]), std::string("{\"version\": 1, \"spaces\": [{\"name\": 1}]}"));
         state.setSpaces({test::sampleSpace("New")});
         state.save();
+        state.flushSaves();
         QCOMPARE(AppState().spaces().size(), 1u);
     }
 
@@ -355,6 +360,7 @@ private slots:
         }
         QCOMPARE(state.spaces().size(), 2u);
         QVERIFY(!fs::exists(m_env->home() / "Applications"));
+        state.flushSaves();
         const std::vector<Space> saved = AppState().spaces();
         QCOMPARE(fs::path(saved.at(0).build->bundlePath), movedTo[saved.at(0).id]);
     }

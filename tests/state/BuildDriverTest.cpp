@@ -165,6 +165,7 @@ private slots:
         QCOMPARE(state->sourceStamps().at(m_source.string()), AppInspector::stamp(m_source));
         QVERIFY(!state->buildCommands().isOutdated(built));
         QCOMPARE(saved.count(), 1);
+        state->flushSaves();
         const Space stored = decodeRegistry(test::readFile(registryFile())).spaces.at(0);
         QCOMPARE(stored.build->bundlePath, built.build->bundlePath);
         QCOMPARE(stored.build->sourceStamp, built.build->sourceStamp);
@@ -322,6 +323,7 @@ private slots:
         QVERIFY(!state->buildCommands().hasScheduledRebuild(space.id));
         QVERIFY(state->buildCommands().buildStates().empty());
         QCOMPARE(counter.calls.load(), 1);
+        state->flushSaves();
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(0).needsRebuild);
 
         // Quitting ends it; the quit copy's pending rebuild starts at once.
@@ -612,6 +614,7 @@ private slots:
         fresh.colorHex = "E5484D";
         state->updateSpace(fresh, true);
         QVERIFY(!state->buildCommands().hasScheduledRebuild(fresh.id));
+        state->flushSaves();
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(1).needsRebuild);
     }
 
@@ -634,6 +637,7 @@ private slots:
         auto change = state->buildCommands().changeSource(space.id, moved);
         QVERIFY(waitUntil([&] { return counter.calls == 1; }));
         // Saved before the build.
+        state->flushSaves();
         const Space stored = decodeRegistry(test::readFile(registryFile())).spaces.at(0);
         QCOMPARE(stored.source.path, moved.string());
         QCOMPARE(stored.source.version, AppInspector::inspect(moved).displayVersion());
@@ -687,6 +691,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(state->spaceWithID(space.id)->source.path, moved.string(), 10000);
         QCOMPARE(state->sourceStamps().at(moved.string()), AppInspector::stamp(moved));
         QVERIFY(!state->missingSources().count(space.id));
+        state->flushSaves();
         QCOMPARE(decodeRegistry(test::readFile(registryFile())).spaces.at(0).source.path, moved.string());
 
         // Gone from its path and nowhere else: missing, and never outdated.
@@ -710,6 +715,7 @@ private slots:
         QVERIFY(!state->spaceWithID(ended.id)->mutedUntil);
         QCOMPARE(state->spaceWithID(endless.id)->mutedUntil, std::optional<Date>(kDistantFuture));
         QCOMPARE(test::readFile(spaceFolderURL(ended) / "muted-until"), std::string());
+        state->flushSaves();
         QVERIFY(decodeRegistry(test::readFile(registryFile())).spaces.at(0).mutedUntil == std::nullopt);
         QVERIFY(waitUntil([&] { return fs::exists(spaceFolderURL(endless) / "muted-until"); }));
     }

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "QtTestSupport.h"
+#include "SlowDisk.h"
 #include "SpaceFixture.h"
 
 #include "data/CommandLineTool.h"
@@ -164,6 +165,10 @@ private slots:
         }();
         {
             AppState state;
+            // The registry's last save is still on its way while the files go: it must
+            // not bring the registry back.
+            state.setRegistryWriter(
+                std::make_unique<RegistryWriter>(test::slowDisk(std::chrono::milliseconds(300))));
             state.setSpaces({work});
             state.setSets({test::sampleSet("Day")});
             state.prefs().setSpaceShortcutsEnabled(false);

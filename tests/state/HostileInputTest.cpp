@@ -157,6 +157,7 @@ private slots:
             const Space loaded = state.spaces().front();
             QVERIFY2(isPlainFolderName(loaded.folderName) && isPlainFolderName(loaded.cliSlug), c.label);
             QVERIFY2(loaded.cliSlug.size() <= kSlugMaxCharacters, c.label);
+            state.flushSaves();
             const Space saved = decodeRegistry(test::readFile(registryFile())).spaces.front();
             QVERIFY2(saved.folderName == loaded.folderName && saved.cliSlug == loaded.cliSlug,
                      "the fresh names are saved at once");

@@ -23,8 +23,9 @@ std::string mutedUntilFile(const Space& space)
     return test::readFile(spaceFolderURL(space) / "muted-until");
 }
 
-std::optional<SetFocus> savedFocus()
+std::optional<SetFocus> savedFocus(AppState& state)
 {
+    state.flushSaves();
     return decodeRegistry(test::readFile(registryFile())).focus;
 }
 
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(focus->source, SetFocus::Source::Manual);
         QVERIFY(focus->since >= before && focus->since <= currentDate());
         QCOMPARE(focus->mutedIDs, (std::vector<Uuid>{quiet.id, unmuted.id, shortened.id, remuted.id}));
-        QCOMPARE(savedFocus(), asSaved(focus));
+        QCOMPARE(savedFocus(state), asSaved(focus));
         QCOMPARE(mutedUntil(state, quiet), std::optional(kDistantFuture));
         QCOMPARE(mutedUntilFile(quiet), std::string("64092211200"));
         QCOMPARE(mutedUntil(state, hour), std::optional(inAnHour));
@@ -202,7 +203,7 @@ private slots:
 
         state.setCommands().endFocus();
         QVERIFY(!state.setFocus());
-        QCOMPARE(savedFocus(), std::nullopt);
+        QCOMPARE(savedFocus(state), std::nullopt);
         QVERIFY(!mutedUntil(state, quiet));
         QCOMPARE(mutedUntilFile(quiet), std::string());
         QVERIFY(!mutedUntil(state, remuted));
@@ -210,6 +211,7 @@ private slots:
         QCOMPARE(mutedUntil(state, shortened), std::optional(inAnHour));
         QCOMPARE(mutedUntil(state, hour), std::optional(inAnHour));
         QCOMPARE(mutedUntil(state, noEnd), std::optional(kDistantFuture));
+        state.flushSaves();
         const auto savedSpaces = decodeRegistry(test::readFile(registryFile())).spaces;
         QCOMPARE(savedSpaces.size(), state.spaces().size());
         for (std::size_t i = 0; i < savedSpaces.size(); ++i)
@@ -250,7 +252,7 @@ private slots:
         const auto unmuted = std::find(outsideMutes.begin(), outsideMutes.end(), std::nullopt);
         QVERIFY(unmuted != outsideMutes.end());
         QVERIFY(std::find(unmuted, outsideMutes.end(), std::optional(kDistantFuture)) != outsideMutes.end());
-        QCOMPARE(savedFocus(), asSaved(state.setFocus()));
+        QCOMPARE(savedFocus(state), asSaved(state.setFocus()));
     }
 
     void refocusingOnlyOpensAndTheFocusFilterEndsOnlyItsOwnFocus()
@@ -436,6 +438,7 @@ private slots:
         QVERIFY(!state.setFocus());
         QVERIFY(!mutedUntil(state, outside));
         QCOMPARE(state.spaces().size(), 2u);
+        state.flushSaves();
         const Registry saved = decodeRegistry(test::readFile(registryFile()));
         QVERIFY(saved.sets.empty() && !saved.focus);
     }
@@ -473,6 +476,7 @@ private slots:
         QSignalSpy saved(&state, &AppState::saved);
         state.setCommands().moveSet(Uuid::random(), 0);
         QCOMPARE(saved.count(), 0);
+        state.flushSaves();
         QCOMPARE(decodeRegistry(test::readFile(registryFile())).sets, state.sets());
     }
 
@@ -497,6 +501,7 @@ private slots:
             QCOMPARE(state.sets().front().name, row.stored);
             QCOMPARE(state.sets().front().others, SpaceSet::Others::Quit);
         }
+        state.flushSaves();
         QCOMPARE(decodeRegistry(test::readFile(registryFile())).sets, state.sets());
 
         QSignalSpy saved(&state, &AppState::saved);

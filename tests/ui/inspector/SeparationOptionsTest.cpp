@@ -39,9 +39,10 @@ Switch* switchTitled(const InspectorCard& card, const QString& title)
     return nullptr;
 }
 
-// The Space as the registry file holds it now.
-Space savedSpace()
+// The Space as the registry file holds it once the saves made so far are written.
+Space savedSpace(AppState& state)
 {
+    state.flushSaves();
     return decodeRegistry(test::readFile(registryFile())).spaces.at(0);
 }
 
@@ -111,7 +112,7 @@ private slots:
         InspectorCard& card = harness.show(makeSeparationOptions, space);
 
         switchTitled(card, kPrivateHome)->click();
-        const Space saved = savedSpace();
+        const Space saved = savedSpace(harness.state());
         QVERIFY(saved.options.privateHomeFolder);
         QVERIFY(saved.needsRebuild);
         QCOMPARE(harness.stored(), saved);
@@ -202,7 +203,7 @@ private slots:
 
         group->header()->click();
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(savedSpace().options.extraArguments, (Arguments{"--a", "b"}));
+        QCOMPARE(savedSpace(harness.state()).options.extraArguments, (Arguments{"--a", "b"}));
         QVERIFY(harness.stored().needsRebuild);
         // The field keeps the text as typed.
         QCOMPARE(field->text(), QStringLiteral(" --a  b "));

@@ -198,8 +198,8 @@ TEST_F(NewSpaceJourneyTest, AUserMakesAWorkSpaceOfChromiumFromTheMenuAndOpensIt)
     pressTimes("Tab", 16);
     key({"space", "Return"});
     ASSERT_TRUE(windowShows("Ready", 60s)) << app->output();
-
-    ASSERT_EQ(spaces().size(), 1u);
+    // The registry is written in the background: the page may show a moment before.
+    ASSERT_TRUE(waitUntil([&] { return spaces().size() == 1 && spaces().front().build; }, 10s));
     const Space made = spaces().front();
     EXPECT_EQ(made.name, "Work");
     EXPECT_EQ(made.colorHex, "3B8FD9");
@@ -242,7 +242,7 @@ TEST_F(NewSpaceJourneyTest, AUserMakesAWorkSpaceOfChromiumFromTheMenuAndOpensIt)
     ASSERT_TRUE(windowShows("Make it yours"));
     key({"Return"});
     ASSERT_TRUE(windowShows("Ready", 60s)) << app->output();
-    ASSERT_EQ(spaces().size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return spaces().size() == 2; }, 10s));
     EXPECT_EQ(spaces()[1].name, "Client");
     EXPECT_EQ(spaces()[1].colorHex, "2FA37A");
     EXPECT_EQ(spaces()[1].sortIndex, 1);
@@ -257,7 +257,7 @@ TEST_F(NewSpaceJourneyTest, ABuildWhoseCopyCannotBeWrittenEndsOnTheFailurePageWi
     ASSERT_NO_FATAL_FAILURE(pickChromiumFromTheMenu());
     key({"Return"});
     ASSERT_TRUE(windowShows("The copy couldn\u2019t be made", 60s)) << app->output();
-    ASSERT_EQ(spaces().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return spaces().size() == 1; }, 10s));
     const Space made = spaces().front();
     EXPECT_FALSE(made.build);
 

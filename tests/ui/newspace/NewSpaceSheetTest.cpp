@@ -141,7 +141,11 @@ class NewSpaceSheetTest : public test::StateTestCase {
         return makeSheet(request);
     }
 
-    Registry storedRegistry() const { return decodeRegistry(test::readFile(registryFile())); }
+    Registry storedRegistry() const
+    {
+        m_state->flushSaves();
+        return decodeRegistry(test::readFile(registryFile()));
+    }
 
 protected:
     void prepareEnvironment() override

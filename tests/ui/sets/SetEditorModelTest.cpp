@@ -239,6 +239,7 @@ private slots:
         QCOMPARE(made.spaceIDs, (std::vector<Uuid>{m_home.id, m_work.id}));
         QCOMPARE(made.hotKey, std::optional(combo(9)));
         QCOMPARE(ui.sidebar(), SidebarItem::set(made.id));
+        m_state->flushSaves();
         QCOMPARE(decodeRegistry(test::readFile(registryFile())).sets.back().id, made.id);
 
         // The first Set of all gets 0; an edit keeps id, place and birth.

@@ -5,7 +5,12 @@
 # tree go in, so editing one of the tree's own headers rebuilds no more than before.
 #
 # GCC 12 warns with -Warray-bounds, wrongly, about some string concatenations inlined
-# from a precompiled <string>; such a line is better written with +=.
+# from a precompiled <string>; such a line is better written with +=. It warns the same
+# way with -Wstringop-overread about a search with find() in a loop.
+#
+# The test programs reuse the same two bases; Qt Test stays out of them. Its headers
+# look at QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR, which name each test folder,
+# and a precompiled header that looked at them would fit the programs of one folder only.
 #
 # GCC takes a precompiled header only if every macro it was built with is defined the
 # same way where it is used, and no macro it looked at is defined differently there.

@@ -235,7 +235,8 @@ bool namesASpace(const char* spaceID)
     return size >= 8 && characters >= 8;
 }
 
-void start()
+// `arguments`: the program's own, when the start is the library's constructor's.
+void start(const char* const* arguments)
 {
     const char* spaceID = bare::environmentValue("OVL_SPACE_ID");
     if (!namesASpace(spaceID))
@@ -243,7 +244,7 @@ void start()
     // The library stays in the environment of every program of the copy: wrappers
     // hand it on to the app, and what the app starts is muted with it.
     ProcessTexts texts;
-    const ProcessFacts facts = ownProcessFacts(texts);
+    const ProcessFacts facts = ownProcessFacts(texts, arguments);
     const bool app = roleOf(facts) == ProcessRole::App;
     if (app)
         gStarted.roomUsed += markAsApp(facts.pid, freeRoom());
@@ -275,14 +276,14 @@ enum StartState : int { kNotStarted, kStarting, kStarted };
 constinit std::atomic<int> gStartState{kNotStarted};
 constinit std::atomic<void*> gStartingThread{nullptr};
 
-void ensureStarted()
+void ensureStarted(const char* const* arguments = nullptr)
 {
     if (gStartState.load(std::memory_order_acquire) == kStarted)
         return;
     int expected = kNotStarted;
     if (gStartState.compare_exchange_strong(expected, kStarting, std::memory_order_acq_rel)) {
         gStartingThread.store(thisThread(), std::memory_order_release);
-        start();
+        start(arguments);
         gStartState.store(kStarted, std::memory_order_release);
         return;
     }
@@ -347,8 +348,10 @@ extern "C" __attribute__((visibility("default"))) void OVLShimStart(void)
 }
 
 namespace {
-__attribute__((constructor)) void shimLoaded()
+// The loader hands constructors the program's arguments, which tell the start whether
+// the kernel ran the program it was asked to (see ownProcessFacts).
+__attribute__((constructor)) void shimLoaded(int, char** arguments, char**)
 {
-    OVLShimStart();
+    ovl::shim::preload::ensureStarted(arguments);
 }
 } // namespace

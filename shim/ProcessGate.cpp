@@ -110,7 +110,17 @@ ProcessRole roleOf(const ProcessFacts& facts)
     return named ? ProcessRole::Helper : ProcessRole::App;
 }
 
-ProcessFacts ownProcessFacts(ProcessTexts& texts)
+bool ranAsStarted(std::string_view started, const char* const* arguments)
+{
+    if (started.empty() || !arguments || !arguments[0])
+        return false;
+    for (const char* const* argument = arguments + 1; *argument; ++argument)
+        if (bare::same(started, std::string_view(*argument, bare::length(*argument))))
+            return false;
+    return true;
+}
+
+ProcessFacts ownProcessFacts(ProcessTexts& texts, const char* const* arguments)
 {
     ProcessFacts facts;
     facts.executableNamed = bare::environmentValue("OVL_EXEC");
@@ -120,6 +130,21 @@ ProcessFacts ownProcessFacts(ProcessTexts& texts)
     // A program the app started is a helper whatever it runs: no need to ask what.
     if (facts.appPid && *facts.appPid != facts.pid)
         return facts;
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    const std::string_view startedName = started ? std::string_view(started, bare::length(started)) : "";
+    // The launcher execs the program it names by that very name. When the kernel ran
+    // the file itself, the file is the running program, and the launcher's own words
+    // name it: asking the kernel for its path (a look-up through /proc) would tell
+    // nothing more. A script the launcher names runs in an interpreter, and is
+    // recognised as one below.
+    if (facts.executableNamed && !startedName.empty() &&
+        bare::same(startedName,
+                   std::string_view(facts.executableNamed, bare::length(facts.executableNamed))) &&
+        ranAsStarted(startedName, arguments)) {
+        facts.ownProgram = startedName;
+        facts.startedFile = startedName;
+        return facts;
+    }
     const long length = bare::readLink("/proc/self/exe", texts.ownProgram, sizeof texts.ownProgram - 1);
     if (length > 0)
         facts.ownProgram = std::string_view(texts.ownProgram, static_cast<std::size_t>(length));
@@ -128,8 +153,7 @@ ProcessFacts ownProcessFacts(ProcessTexts& texts)
         return facts;
     // Usually the file exec'd is the program, named by its resolved path: then there
     // is nothing to resolve.
-    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    if (started && bare::same(facts.ownProgram, std::string_view(started, bare::length(started))))
+    if (started && bare::same(facts.ownProgram, startedName))
         facts.startedFile = facts.ownProgram;
     else
         facts.startedFile = resolved(started, texts.startedFile);

@@ -48,7 +48,18 @@ struct ProcessTexts {
 
 // The facts of this process, read from the kernel and the environment; for a program
 // the app started, only what the environment says (that alone makes it a helper).
-ProcessFacts ownProcessFacts(ProcessTexts& texts);
+// `arguments` are the process's own (argv as the kernel gave it), or null when they
+// are not known: with them, the program the launcher names is recognised without
+// asking the kernel for the running program's path.
+ProcessFacts ownProcessFacts(ProcessTexts& texts, const char* const* arguments = nullptr);
+
+// Whether the kernel ran the file exec'd (`started`, as it was named to exec) itself
+// rather than an interpreter for it. An interpreter, of a script or of a file format
+// registered with the kernel, is given the file's name among its arguments, so a
+// process none of whose arguments after the first names the file runs that very file.
+// (A program that was given its own name as an argument is taken as maybe run by an
+// interpreter: the answer errs only towards asking the kernel.)
+bool ranAsStarted(std::string_view started, const char* const* arguments);
 
 // The variables that carry the launch's process ids.
 inline constexpr const char* kLauncherPidVariable = "OVL_LAUNCHER_PID";

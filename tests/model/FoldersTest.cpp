@@ -111,7 +111,9 @@ TEST(NameRulesTest, SlugsOfAnyNameStayFileNames)
 {
     EXPECT_EQ(slug(std::string(100000, 'w')), std::string(120, 'w'));
     // Cut where a separator came next: no "-" is left at the end.
-    EXPECT_EQ(slug(std::string(119, 'a') + " b"), std::string(119, 'a'));
+    std::string cutBeforeWord(119, 'a');
+    cutBeforeWord += " b";
+    EXPECT_EQ(slug(cutBeforeWord), std::string(119, 'a'));
 }
 
 TEST(NameRulesTest, PlainFolderNames)

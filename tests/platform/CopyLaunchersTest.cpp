@@ -42,7 +42,9 @@ protected:
         m_app = bundle.write(m_env.makeFolder("Applications/Ombrivel"));
         ASSERT_EQ(platform::registerApplication(m_app), 0);
         // As the sign-in link lending makes it the handler of the app's scheme.
-        platform::DefaultHandlers::setHandlerForScheme("slack", std::string(kCopyID) + ".desktop");
+        std::string desktopFile(kCopyID);
+        desktopFile += ".desktop";
+        platform::DefaultHandlers::setHandlerForScheme("slack", desktopFile);
     }
 
     // What the copy was started with, once it has written it whole.
@@ -69,11 +71,13 @@ TEST_F(CopyLaunchersTest, EveryLauncherStartsTheCopyWithTheLink)
         {"xdg-open, generic", {"xdg-open", kLink}},
         {"a menu that hands Exec to a shell", {"/bin/sh", "-c", commandLine + " \"$0\"", kLink}},
     };
+    std::string linkLine(kLink);
+    linkLine += "\n";
     for (const auto& [launcher, command] : launchers) {
         fs::remove(m_app / "ran.txt");
         const auto result = test::runCommand(command);
         EXPECT_EQ(result.status, 0) << launcher << ": " << result.output;
-        EXPECT_EQ(argumentsOfTheCopy(), std::string(kLink) + "\n") << launcher << " with " << exec;
+        EXPECT_EQ(argumentsOfTheCopy(), linkLine) << launcher << " with " << exec;
     }
     EXPECT_FALSE(fs::exists(m_env.root() / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));

@@ -2,6 +2,9 @@
 #include "SecretServiceDaemon.h"
 #include "SpaceCopy.h"
 
+#include <sstream>
+#include <string>
+
 using namespace ovl;
 using namespace ovl::test;
 
@@ -212,10 +215,11 @@ TEST_F(KeychainSeparationTest, SecretsStoredInTheEarlierFormAreFoundAndMovedOnce
     const auto itemsFound = [&](const std::vector<std::string>& attributes) {
         std::vector<std::string> search{tool, "search", "--all"};
         search.insert(search.end(), attributes.begin(), attributes.end());
-        const std::string output = runCommand(search).output;
+        // Each item found starts with a line that names it in brackets.
+        std::istringstream lines(runCommand(search).output);
         std::size_t items = 0;
-        for (std::size_t at = output.find('['); at != std::string::npos; at = output.find("\n[", at + 1))
-            ++items;
+        for (std::string line; std::getline(lines, line);)
+            items += line.starts_with('[') ? 1 : 0;
         return items;
     };
     SpaceCopy other("0A1B2C3D-0000-0000-0000-000000000000", "Home");

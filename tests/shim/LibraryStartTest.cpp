@@ -294,6 +294,18 @@ TEST_F(LibraryStartTest, TheAppIsTheProgramTheWrappersLeadTo)
             << wrapper.filename() << ": " << wrapped.output;
     }
 
+    // A script the launcher names and execs by that very name runs in its interpreter,
+    // which is no app (with an option on its first line too): it marks nothing for the
+    // programs it starts.
+    for (const std::string interpreter : {"/bin/sh", "/bin/sh -e"}) {
+        const auto named = script("named" + std::to_string(interpreter.size()),
+                                  "#!" + interpreter + "\necho \"app: ${OVL_APP_PID:-none}\"\n");
+        copy.executableNamed = named.string();
+        const auto result = copy.run(named, {});
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("app: none"), std::string::npos) << interpreter << ": " << result.output;
+    }
+
     copy.executableNamed = "/usr/bin/some-other-program";
     EXPECT_EQ(registeredID(copy), "com.example.Probe.ovl-3f2504e0")
         << "the launcher's own process is the app whatever the launcher names";

@@ -9,6 +9,7 @@
 
 #include "Figures.h"
 
+#include "model/lock/SpaceLock.h"
 #include "platform/ProgramFiles.h"
 
 #include <algorithm>
@@ -127,6 +128,16 @@ int benchmark(const fs::path& app, const fs::path& root)
     std::FILE* mute = std::fopen((space / "muted-until").c_str(), "w");
     if (mute)
         std::fclose(mute);
+    // Every copy has a lock file, written by Ombrivel before the copy starts; the app's
+    // start reads it. Here the lock is off, as in most copies.
+    std::FILE* lock = std::fopen((space / "lock.json").c_str(), "w");
+    if (lock) {
+        ovl::SpaceLock off;
+        off.enabled = false;
+        const std::string open = ovl::SpaceLock::lockFileData(off);
+        std::fwrite(open.data(), 1, open.size(), lock);
+        std::fclose(lock);
+    }
 
     const std::map<std::string, std::string> plain;
     const std::map<std::string, std::string> copy = {
@@ -144,11 +155,12 @@ int benchmark(const fs::path& app, const fs::path& root)
     };
 
     // Start-up, in rotation so every way sees the same machine: plain; the library
-    // preloaded by its path, as the launcher does; and preloaded by its bare name
-    // through the library path, as the launcher does where the kept library's path has a
-    // blank or a colon (the loader then looks for every library the program loads in
-    // that folder first). Each program is the app of its copy (OVL_EXEC names it), the
-    // case in which the library does the most.
+    // preloaded by its path, as the launcher does; preloaded by its bare name through the
+    // library path, as the launcher does where the kept library's path has a blank or a
+    // colon (the loader then looks for every library the program loads in that folder
+    // first); and a library that does nothing preloaded in the copy's environment, the
+    // floor any preloaded library costs. Each program is the app of its copy (OVL_EXEC
+    // names it), the case in which the library does the most.
     std::map<std::string, std::string> byName = copy;
     byName["LD_PRELOAD"] = "libOVLShim.so";
     byName["LD_LIBRARY_PATH"] = frameworks.string();
@@ -170,9 +182,12 @@ int benchmark(const fs::path& app, const fs::path& root)
     const int rounds = ovl::bench::runCount(7);
     constexpr int kStartsPerRound = 40;
     for (const Program& program : programs) {
+        std::map<std::string, std::string> empty = copy;
+        empty["LD_PRELOAD"] = OVL_EMPTY_PRELOAD;
         std::vector<Way> ways = {{"plain", plain},
                                  {"as launched (by its path)", copy},
-                                 {"by name through the library path", byName}};
+                                 {"by name through the library path", byName},
+                                 {"an empty preloaded library (the floor)", empty}};
         for (std::size_t k = 1; k < ways.size(); ++k)
             ways[k].environment["OVL_EXEC"] = program.argv[0];
         if (!check(run(program.argv, ways[1].environment), program.name))
@@ -203,14 +218,21 @@ int benchmark(const fs::path& app, const fs::path& root)
         std::printf("  plain: %.3f ms wall (%.3f-%.3f), %.3f ms cpu (%.3f-%.3f)\n", plainWall.median * 1e3,
                     plainWall.low * 1e3, plainWall.high * 1e3, plainCpu.median * 1e3, plainCpu.low * 1e3,
                     plainCpu.high * 1e3);
+        const std::size_t floor = ways.size() - 1;
         for (std::size_t k = 1; k < ways.size(); ++k) {
             const Summary w = summary(wall[k]), c = summary(cpu[k]);
             const Summary wr = summary(wallRatio[k]), cr = summary(cpuRatio[k]);
-            std::printf("  %s: %.3f ms wall, ratio %.3f (%.3f-%.3f); %.3f ms cpu, ratio %.3f (%.3f-%.3f); "
-                        "aim: ratios <= 1.05\n",
+            std::printf("  %s: %.3f ms wall, ratio %.3f (%.3f-%.3f); %.3f ms cpu, ratio %.3f (%.3f-%.3f)%s\n",
                         ways[k].name, w.median * 1e3, wr.median, wr.low, wr.high, c.median * 1e3, cr.median,
-                        cr.low, cr.high);
+                        cr.low, cr.high, k == floor ? "" : "; aim: ratios <= 1.05");
         }
+        // What the library adds over any preloaded library, round by round.
+        std::vector<double> overFloor;
+        for (std::size_t round = 0; round < cpu[1].size(); ++round)
+            overFloor.push_back(cpu[1][round] / cpu[floor][round]);
+        const Summary over = summary(overFloor);
+        std::printf("  as launched over the floor: cpu ratio %.3f (%.3f-%.3f)\n", over.median, over.low,
+                    over.high);
     }
 
     // Secret Service lookups. The plain program looks up the very item the copy finds

@@ -357,8 +357,12 @@ std::string launcherScript(const Space& space, const CopyProgram& program)
                   list.separator + "$" + list.variable + "}\"\n";
     script += "fi\n";
     // Ombrivel looks for running copies only once told that one starts: the note
-    // carries this process's id, which the app's program keeps.
-    script += "true 2>/dev/null >>" + shellQuoted(launchNotesFolderURL().string()) + "\"/$$\"\n";
+    // carries this process's id, which the app's program keeps. A missing notes folder
+    // (Remove Everything takes it while Ombrivel runs on) is made here, never its
+    // parent: a support folder that was removed stays removed.
+    const std::string notes = shellQuoted(launchNotesFolderURL().string());
+    script += "[ -d " + notes + " ] || mkdir -m 700 " + notes + " 2>/dev/null\n";
+    script += "true 2>/dev/null >>" + notes + "\"/$$\"\n";
     // Started as its desktop entry starts it, through the wrapper when there is one;
     // the library still acts only in the program the wrapper ends in.
     script +=

@@ -19,7 +19,8 @@ class LaunchNotes : public QObject {
 
 public:
     // Makes the folder (left to its owner alone) when missing and announces the
-    // notes already in it.
+    // notes already in it. Should the folder go later, it is not made again: the
+    // nearest folder above it is watched instead until a launcher makes it.
     explicit LaunchNotes(std::filesystem::path folder, QObject* parent = nullptr);
 
     // Leaves the note of `pid`, as a launcher does; false when the folder is missing.
@@ -29,6 +30,7 @@ signals:
     void launching(pid_t pid);
 
 private:
+    void follow();
     void collect();
 
     std::filesystem::path m_folder;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lists the functions of the runtime library's body that a copy with a window runs (an
-# Xt and a GTK window, the programs bench_shim measures), for the linker to place side by
-# side: shim/body-order.txt. Run it again when what the body does at start or for a
+# Xt and a GTK window, the programs bench_shim measures, and a Qt window, whose toolkit
+# talks to the session bus through libdbus), for the linker to place side by side:
+# shim/body-order.txt. Run it again when what the body does at start or for a
 # window changes; names it lists that are gone are passed over by the linker.
 # Usage: scripts/order-shim-body.sh [build folder]   (needs valgrind)
 set -euo pipefail
@@ -15,15 +16,27 @@ mkdir -p "$work/Frameworks" "$work/Space/Home"
 cp "$build"/lib/ombrivel/libOVLShim.so "$build"/lib/ombrivel/libOVLShimBody.so \
   "$build"/lib/ombrivel/libOVLShimBody.so.debug "$work/Frameworks/"
 : >"$work/Space/muted-until"
+# Every copy has a lock file, written by Ombrivel before it starts; an open copy reads it
+# once a second.
+printf '%s' '{"afterMinutes":-1,"enabled":false,"hideAlerts":true,"method":"system","onSleep":true}' \
+  >"$work/Space/lock.json"
 
-for app in xt_window_app gtk_window_app; do
+# The Qt window stays until it is closed: it is ended after a while (callgrind still
+# writes what it saw).
+for app in xt_window_app gtk_window_app minimal_widgets_app; do
+  status=0
   "$top/scripts/test-session.sh" --display -- env \
     OVL_SPACE_ID=3F2504E0-4F89-11D3-9A0C-0305E82C3301 OVL_SPACE_NAME=Order OVL_SPACE_COLOR=3B8FD9 \
     OVL_SPACE_ROOT="$work/Space" OVL_MUTE_FILE="$work/Space/muted-until" OVL_TITLEBAR=0 \
     OVL_SPACE_HOME="$work/Space/Home" OVL_GROUPS=1 OVL_KEYCHAIN=1 OVL_EXEC="$build/bench/$app" \
     LD_PRELOAD=libOVLShim.so LD_LIBRARY_PATH="$work/Frameworks" \
-    valgrind --demangle=no --tool=callgrind --callgrind-out-file="$work/$app.callgrind" "$build/bench/$app" \
-    >/dev/null 2>&1
+    timeout -s TERM 60 valgrind --demangle=no --tool=callgrind --callgrind-out-file="$work/$app.callgrind" \
+    "$build/bench/$app" \
+    >/dev/null 2>&1 || status=$?
+  if ((status != 0)) && ! [[ $app == minimal_widgets_app && $status == 124 ]]; then
+    echo "$app under valgrind ended with status $status" >&2
+    exit 1
+  fi
 done
 
 # Every function that ran inside the body, by its symbol name, once.

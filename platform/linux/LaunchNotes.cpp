@@ -25,6 +25,15 @@ std::optional<pid_t> noteProcess(const std::string& name)
     return pid;
 }
 
+// `folder` when it is there, else the nearest folder above it that is.
+fs::path nearestFolder(fs::path folder)
+{
+    std::error_code error;
+    while (!fs::is_directory(folder, error) && folder.has_relative_path())
+        folder = folder.parent_path();
+    return folder;
+}
+
 } // namespace
 
 LaunchNotes::LaunchNotes(fs::path folder, QObject* parent) : QObject(parent), m_folder(std::move(folder))
@@ -32,8 +41,11 @@ LaunchNotes::LaunchNotes(fs::path folder, QObject* parent) : QObject(parent), m_
     std::error_code error;
     fs::create_directories(m_folder, error);
     fs::permissions(m_folder, fs::perms::owner_all, error);
-    m_watcher.addPath(QString::fromStdString(m_folder.string()));
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &LaunchNotes::collect);
+    follow();
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        follow();
+        collect();
+    });
     // Announced once whoever listens is connected: notes left while nobody watched.
     QMetaObject::invokeMethod(this, &LaunchNotes::collect, Qt::QueuedConnection);
 }
@@ -46,6 +58,25 @@ bool LaunchNotes::leave(const fs::path& folder, pid_t pid)
         return false;
     ::close(fd);
     return true;
+}
+
+void LaunchNotes::follow()
+{
+    // Remove Everything takes the folder, and its watch with it, while Ombrivel runs on.
+    // Making it again would bring back what was removed; the first launcher started
+    // afterwards makes it, and a watch on the folder above sees that.
+    for (;;) {
+        const fs::path nearest = nearestFolder(m_folder);
+        const QStringList watched{QString::fromStdString(nearest.string())};
+        if (m_watcher.directories() != watched) {
+            if (!m_watcher.directories().isEmpty())
+                m_watcher.removePaths(m_watcher.directories());
+            m_watcher.addPaths(watched);
+        }
+        // A folder made between looking and watching is found by looking once more.
+        if (nearestFolder(m_folder) == nearest)
+            return;
+    }
 }
 
 void LaunchNotes::collect()

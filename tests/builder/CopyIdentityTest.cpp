@@ -209,20 +209,21 @@ TEST_F(CopyIdentityTest, LauncherScriptLines)
         }));
     EXPECT_EQ(script[13], "export OVL_SPACE_NAME='Bob'\\''s'");
     EXPECT_EQ(script.back(), ""); // the script ends with one line feed
-    const std::vector<std::string> tail(script.end() - 9, script.end() - 1);
-    EXPECT_EQ(
-        tail,
-        (std::vector<std::string>{
-            "export OVL_LAUNCHER_PID=$$",
-            "export OVL_EXEC=\"$HERE/\"'slack'",
-            "export OVL_ICON=\"$HERE/../Frameworks/../Resources/OmbrivelIcon.icns\"",
-            "if [ -f \"$HERE/../Frameworks/libOVLShim.so\" ]; then",
-            "  export LD_PRELOAD=\"" + (SpaceBuilder::runtimeFolder() / "libOVLShim.so").string() +
-                "${LD_PRELOAD:+ $LD_PRELOAD}\"",
-            "fi",
-            "true 2>/dev/null >>" + SpaceBuilder::shellQuoted(launchNotesFolderURL().string()) + "\"/$$\"",
-            "exec \"$HERE/\"'slack' \"$@\"",
-        }));
+    const std::vector<std::string> tail(script.end() - 10, script.end() - 1);
+    const std::string notes = SpaceBuilder::shellQuoted(launchNotesFolderURL().string());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{
+                  "export OVL_LAUNCHER_PID=$$",
+                  "export OVL_EXEC=\"$HERE/\"'slack'",
+                  "export OVL_ICON=\"$HERE/../Frameworks/../Resources/OmbrivelIcon.icns\"",
+                  "if [ -f \"$HERE/../Frameworks/libOVLShim.so\" ]; then",
+                  "  export LD_PRELOAD=\"" + (SpaceBuilder::runtimeFolder() / "libOVLShim.so").string() +
+                      "${LD_PRELOAD:+ $LD_PRELOAD}\"",
+                  "fi",
+                  "[ -d " + notes + " ] || mkdir -m 700 " + notes + " 2>/dev/null",
+                  "true 2>/dev/null >>" + notes + "\"/$$\"",
+                  "exec \"$HERE/\"'slack' \"$@\"",
+              }));
 
     space.engine = AppEngine::Electron;
     space.options.extraArguments = {"--x=it's"};
@@ -296,6 +297,36 @@ TEST_F(CopyIdentityTest, TheLauncherStartsTheCopyUnlessOmbrivelTookItsTicket)
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().filename().string().starts_with("hand-off-"))
                 fs::remove(entry.path());
+    }
+}
+
+// Remove Everything takes the launch notes folder while Ombrivel runs on. The next
+// launcher makes it again for its note, but never the support folder it belongs in.
+TEST_F(CopyIdentityTest, TheLauncherRemakesTheNotesFolderButNeverTheSupportFolder)
+{
+    const Space space = sampleSpace(AppEngine::Native, "Work");
+    const fs::path macos = m_env.makeFolder("Run.app/Contents/MacOS");
+    m_env.writeFile("Run.app/Contents/MacOS/OVLLauncher", SpaceBuilder::launcherScript(space, {"app"}));
+    m_env.writeFile("Run.app/Contents/MacOS/app", "#!/bin/sh\necho ran\n");
+    fs::permissions(macos / "app", fs::perms::owner_all);
+    m_env.setVariable("OVL_STARTED_BY_OMBRIVEL", "1"); // no hand-off: the copy starts here
+    const fs::path notes = launchNotesFolderURL();
+
+    for (const bool supportThere : {true, false}) {
+        SCOPED_TRACE(supportThere ? "the support folder is there" : "the support folder was removed");
+        fs::remove_all(supportRootURL());
+        if (supportThere)
+            fs::create_directories(supportRootURL() / "Spaces");
+        const auto result = ovl::test::runCommand({"/bin/sh", (macos / "OVLLauncher").string()});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, "ran\n");
+        if (supportThere) {
+            ASSERT_TRUE(fs::is_directory(notes));
+            EXPECT_EQ(fs::status(notes).permissions() & fs::perms::all, fs::perms::owner_all);
+            EXPECT_EQ(std::distance(fs::directory_iterator(notes), fs::directory_iterator()), 1);
+        } else {
+            EXPECT_FALSE(fs::exists(supportRootURL()));
+        }
     }
 }
 

@@ -166,6 +166,36 @@ private slots:
         QTRY_VERIFY(!workspace.isPolling());
     }
 
+    // Remove Everything takes the whole support folder, notes folder and all, while
+    // Ombrivel runs on, and nothing may bring it back. A copy started from the app menu
+    // afterwards, into a support folder made anew, makes the notes folder itself: its
+    // note is seen, each time the folder goes.
+    void aNoteLeftAfterTheNotesFolderWentIsStillSeen()
+    {
+        const fs::path notes = ovl::launchNotesFolderURL();
+        ProcessWorkspace workspace(nullptr, std::chrono::milliseconds(200), notes);
+        workspace.setFollowedCopies([&](const SpaceProcess& app) { return app.spaceId == spaceId; });
+        QSignalSpy launched(&workspace, &ProcessWorkspace::applicationLaunched);
+        QVERIFY(fs::is_directory(notes));
+        // The notes lines of a copy's launcher.
+        const auto launcher = m_env->writeFile("Work.app/Contents/MacOS/launcher",
+                                               "#!/bin/sh\nexport OVL_SPACE_ID='" + spaceId + "'\n[ -d '" +
+                                                   notes.string() + "' ] || mkdir -m 700 '" + notes.string() +
+                                                   "'\ntrue >>'" + notes.string() + "'/$$\nexec sleep 60\n");
+        ::chmod(launcher.c_str(), 0755);
+
+        for (int round = 1; round <= 2; ++round) {
+            fs::remove_all(ovl::supportRootURL());
+            fs::create_directories(ovl::supportRootURL() / "Spaces");
+            QVERIFY(!fs::exists(notes));
+            ChildProcess started({launcher.string()});
+            QTRY_COMPARE_WITH_TIMEOUT(mine(launched).size(), round, 10000);
+            QCOMPARE(mine(launched).back().identity.pid, started.pid());
+            QTRY_VERIFY(fs::is_empty(notes)); // taken away once read
+            QVERIFY(ProcessWorkspace::forceTerminate(mine(launched).back()));
+        }
+    }
+
     void anOpenedCopysOutputIsKeptInItsLogAndItsEndReported()
     {
         ProcessWorkspace workspace(nullptr, std::chrono::hours(1));

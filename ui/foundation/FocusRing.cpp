@@ -4,6 +4,7 @@
 #include "ui/foundation/Palette.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
@@ -25,6 +26,20 @@ bool byKeyboard(Qt::FocusReason reason)
 {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
            reason == Qt::ShortcutFocusReason;
+}
+
+// A widget the ring may not leave: what lies outside it is not the button's.
+bool isBoundary(const QWidget* widget)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    return widget->isWindow() || !widget->parentWidget() || (area && area->viewport() == widget);
+}
+
+// The ring round `button`, in `holder`'s coordinates.
+QRect ringRect(const QWidget* button, const QWidget* holder)
+{
+    const int gap = FocusRing::kGap;
+    return QRect(button->mapTo(holder, QPoint(0, 0)), button->size()).adjusted(-gap, -gap, gap, gap);
 }
 
 } // namespace
@@ -72,6 +87,13 @@ QWidget* FocusRing::target()
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = static_cast<QWidget*>(watched);
+    if (widget != m_target && m_between.contains(widget)) {
+        // A widget between the button and the ring moved or changed size: so did the button.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+            event->type() == QEvent::ParentChange)
+            place();
+        return false;
+    }
     switch (event->type()) {
     case QEvent::FocusIn:
         if (byKeyboard(static_cast<QFocusEvent*>(event)->reason()) && isWatched(widget))
@@ -95,32 +117,56 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void FocusRing::showRound(QWidget* button)
+QWidget* FocusRing::holderFor(const QWidget* button)
 {
     QWidget* holder = button->parentWidget();
-    if (!holder)
+    while (holder && !isBoundary(holder) && !holder->rect().contains(ringRect(button, holder)))
+        holder = holder->parentWidget();
+    return holder;
+}
+
+void FocusRing::showRound(QWidget* button)
+{
+    if (!button->parentWidget())
         return;
     m_target = button;
-    if (parentWidget() != holder)
-        setParent(holder);
     place();
-    show();
-    raise();
 }
 
 void FocusRing::place()
 {
     if (!m_target)
         return;
-    setGeometry(m_target->geometry().adjusted(-kGap, -kGap, kGap, kGap));
+    QWidget* holder = holderFor(m_target);
+    if (parentWidget() != holder) {
+        setParent(holder);
+        followAncestors(holder);
+    }
+    setGeometry(ringRect(m_target, holder));
+    show();
+    raise();
     update();
+}
+
+void FocusRing::followAncestors(QWidget* holder)
+{
+    for (const QPointer<QWidget>& widget : std::as_const(m_between))
+        if (widget)
+            widget->removeEventFilter(this);
+    m_between.clear();
+    for (QWidget* widget = m_target ? m_target->parentWidget() : nullptr; widget && widget != holder;
+         widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        m_between.append(widget);
+    }
 }
 
 void FocusRing::leave()
 {
     m_target = nullptr;
+    followAncestors(nullptr);
     hide();
-    // Off the button's parent, so the ring never goes with it.
+    // Off the button's ancestors, so the ring never goes with them.
     setParent(nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Figures.h"
 
+#include "model/lock/SpaceLock.h"
 #include "platform/ProgramFiles.h"
 
 #include <algorithm>
@@ -127,6 +128,16 @@ int benchmark(const fs::path& app, const fs::path& root)
     std::FILE* mute = std::fopen((space / "muted-until").c_str(), "w");
     if (mute)
         std::fclose(mute);
+    // Every copy has a lock file, written by Ombrivel before the copy starts; the app's
+    // start reads it. Here the lock is off, as in most copies.
+    std::FILE* lock = std::fopen((space / "lock.json").c_str(), "w");
+    if (lock) {
+        ovl::SpaceLock off;
+        off.enabled = false;
+        const std::string open = ovl::SpaceLock::lockFileData(off);
+        std::fwrite(open.data(), 1, open.size(), lock);
+        std::fclose(lock);
+    }
 
     const std::map<std::string, std::string> plain;
     const std::map<std::string, std::string> copy = {

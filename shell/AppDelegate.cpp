@@ -64,12 +64,15 @@ public:
     {
         WindowManager::shared().setMainMenu(makeMainMenu(MenuActions::shared(), SetsMenu::shared()));
     }
-    void registerFinderService() override
+    void registerBusObjects() override
     {
         provider().registerOnSessionBus();
         // The Set intents answer on the same bus name, for scripts and the desktop.
-        static auto* intents = new SetIntents(AppState::shared());
+        static auto* intents = new SetIntents(&SystemSteps::state);
         intents->registerOnSessionBus();
+    }
+    void followDoNotDisturb() override
+    {
         // The desktop's do-not-disturb stands in for a focus mode with a Set filter.
         static auto* doNotDisturb = new platform::DoNotDisturb();
         static auto* focusFilter = new FocusFilterDriver(AppState::shared(), *doNotDisturb);
@@ -128,9 +131,19 @@ public:
     }
 
 private:
+    // The state as the program uses it, wired to the windows; made on first use.
+    static AppState& state()
+    {
+        AppDelegate::systemSteps().prefs();
+        return AppState::shared();
+    }
+
     static ServiceProvider& provider()
     {
-        static auto* provider = new ServiceProvider(AppState::shared(), WindowManager::shared());
+        static auto* provider = new ServiceProvider(&SystemSteps::state, []() -> WindowManager& {
+            state();
+            return WindowManager::shared();
+        });
         return *provider;
     }
 
@@ -169,6 +182,13 @@ AppDelegate::Steps& AppDelegate::systemSteps()
 
 AppDelegate::AppDelegate(Steps& steps, QObject* parent) : QObject(parent), m_steps(steps) {}
 
+void AppDelegate::registerBusObjects()
+{
+    if (platform::environmentValue("XCTestConfigurationFilePath"))
+        return;
+    m_steps.registerBusObjects();
+}
+
 void AppDelegate::willFinishLaunching(bool launchedAtLogin)
 {
     m_launchedAtLogin = launchedAtLogin;
@@ -200,7 +220,7 @@ void AppDelegate::didFinishLaunching()
     m_steps.afterFirstFrame([self, checkForUpdates = prefs.checkForUpdates()] {
         if (!self)
             return;
-        self->m_steps.registerFinderService();
+        self->m_steps.followDoNotDisturb();
         self->m_steps.createStatusItem();
         self->m_steps.registerHotKeys();
         self->m_steps.startMaintenance();

@@ -31,7 +31,11 @@ public:
         virtual Preferences& prefs() = 0;
         virtual void applyAppearance(AppearanceMode mode) = 0;
         virtual void installMainMenu() = 0;
-        virtual void registerFinderService() = 0;
+        // Puts the file-manager service and the Set intents on the session bus. They
+        // reach the state when a call comes, not before.
+        virtual void registerBusObjects() = 0;
+        // Lets the desktop's do-not-disturb drive a Set's focus filter.
+        virtual void followDoNotDisturb() = 0;
         virtual void createStatusItem() = 0;
         virtual void refreshStatusItem() = 0;
         virtual void registerHotKeys() = 0;
@@ -66,6 +70,9 @@ public:
     bool launchedAtLogin() const { return m_launchedAtLogin; }
     bool openedFilesAtLaunch() const { return m_openedFilesAtLaunch; }
 
+    // Before the bus name is claimed: what answers on the bus is there from the moment
+    // the name is, so that a copy started from the desktop right then is handed over.
+    void registerBusObjects();
     // Before start-up: decides whether this is the start at login.
     void willFinishLaunching(bool launchedAtLogin);
     // The start-up sequence.

@@ -22,7 +22,14 @@ const QString kChooseAnApp = QStringLiteral("Choose an app in the file manager f
 } // namespace
 
 ServiceProvider::ServiceProvider(AppState& state, WindowManager& windows, QObject* parent)
-    : QObject(parent), m_state(state), m_windows(windows)
+    : ServiceProvider([&state]() -> AppState& { return state; },
+                      [&windows]() -> WindowManager& { return windows; }, parent)
+{
+}
+
+ServiceProvider::ServiceProvider(std::function<AppState&()> state, std::function<WindowManager&()> windows,
+                                 QObject* parent)
+    : QObject(parent), m_state(std::move(state)), m_windows(std::move(windows))
 {
 }
 
@@ -64,7 +71,7 @@ QString ServiceProvider::CloneApplication(const QStringList& uris)
 std::optional<Space> ServiceProvider::copiedSpace(const QString& space)
 {
     const auto id = Uuid::parse(space.toStdString());
-    auto found = id ? m_state.spaceWithID(*id) : std::nullopt;
+    auto found = id ? m_state().spaceWithID(*id) : std::nullopt;
     if (!found || !found->build) {
         if (calledFromDBus())
             sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No Space has a copy with that id."));
@@ -107,8 +114,8 @@ void ServiceProvider::openCopy(const Space& space, const QStringList& arguments,
          {std::pair{"DESKTOP_STARTUP_ID", startupID}, std::pair{"XDG_ACTIVATION_TOKEN", activationToken}})
         if (!value.isEmpty())
             start.environment.emplace_back(variable, value.toStdString());
-    m_state.spaceCommands().openSpace(space.id,
-                                      std::move(start)); // runs on by itself; failures end in the alert
+    m_state().spaceCommands().openSpace(space.id,
+                                        std::move(start)); // runs on by itself; failures end in the alert
 }
 
 void ServiceProvider::cloneFromFileManager(const QStringList& uris)
@@ -117,8 +124,8 @@ void ServiceProvider::cloneFromFileManager(const QStringList& uris)
         newSpaceFor(*app);
         return;
     }
-    m_windows.showMain();
-    m_state.showAlert(
+    m_windows().showMain();
+    m_state().showAlert(
         kChooseAnApp.toStdString(),
         "Clone with Ombrivel makes a Space of an app: choose the app\u2019s desktop entry or its "
         ".app folder.");
@@ -127,7 +134,7 @@ void ServiceProvider::cloneFromFileManager(const QStringList& uris)
 void ServiceProvider::newSpaceFor(const std::filesystem::path& app)
 {
     if (app.extension() != ".desktop") {
-        m_windows.newSpaceFromURL(app);
+        m_windows().newSpaceFromURL(app);
         return;
     }
     [](QPointer<ServiceProvider> self, std::filesystem::path entry) -> QCoro::Task<> {
@@ -135,7 +142,7 @@ void ServiceProvider::newSpaceFor(const std::filesystem::path& app)
             [entry] { return DesktopApps::sourceBundleForEntry(entry, DesktopApps::sourcesFolder()); });
         const std::optional<std::filesystem::path> bundle = co_await std::move(finding);
         if (self)
-            self->m_windows.newSpaceFromURL(bundle.value_or(entry));
+            self->m_windows().newSpaceFromURL(bundle.value_or(entry));
     }(QPointer<ServiceProvider>(this), app);
 }
 

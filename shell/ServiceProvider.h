@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace ovl {
@@ -38,6 +39,11 @@ public:
     static constexpr const char* kObjectPath = "/com/quillfen/Ombrivel/Services";
 
     ServiceProvider(AppState& state, WindowManager& windows, QObject* parent = nullptr);
+    // Reaches the state and the windows only when a call comes: the running program
+    // puts the object on the bus before it has either, so that it answers from the
+    // moment the bus name is taken.
+    ServiceProvider(std::function<AppState&()> state, std::function<WindowManager&()> windows,
+                    QObject* parent = nullptr);
 
     // Exports the object on the session bus; false without a bus or when taken.
     bool registerOnSessionBus();
@@ -69,8 +75,8 @@ private:
     // sheet's alert says why it can't be copied.
     void newSpaceFor(const std::filesystem::path& app);
 
-    AppState& m_state;
-    WindowManager& m_windows;
+    std::function<AppState&()> m_state;
+    std::function<WindowManager&()> m_windows;
 };
 
 } // namespace ovl

@@ -77,7 +77,13 @@ const std::array<IntentDescription, 5>& intentCatalogue()
     return catalogue;
 }
 
-SetIntents::SetIntents(AppState& state, QObject* parent) : QObject(parent), m_state(state)
+SetIntents::SetIntents(AppState& state, QObject* parent)
+    : SetIntents([&state]() -> AppState& { return state; }, parent)
+{
+}
+
+SetIntents::SetIntents(std::function<AppState&()> state, QObject* parent)
+    : QObject(parent), m_state(std::move(state))
 {
     qDBusRegisterMetaType<SpaceSetEntity>();
     qDBusRegisterMetaType<QList<SpaceSetEntity>>();
@@ -117,7 +123,7 @@ void SetIntents::replyWhenDone(QCoro::Task<> work)
     if (!calledFromDBus())
         return;
     setDelayedReply(true);
-    answerAfter(std::move(work), m_state, connection(), message());
+    answerAfter(std::move(work), m_state(), connection(), message());
 }
 
 std::optional<Uuid> SetIntents::setIDOrRefusal(const QString& id)
@@ -132,25 +138,25 @@ std::optional<Uuid> SetIntents::setIDOrRefusal(const QString& id)
 void SetIntents::FocusOnSpaceSet(const QString& id)
 {
     if (const auto setID = setIDOrRefusal(id))
-        replyWhenDone(m_state.setCommands().focusSet(*setID, SetFocus::Source::Manual));
+        replyWhenDone(m_state().setCommands().focusSet(*setID, SetFocus::Source::Manual));
 }
 
 void SetIntents::StopFocusingOnSpaceSet()
 {
-    m_state.setCommands().endFocus();
+    m_state().setCommands().endFocus();
     replyWhenDone(nothingToWaitFor());
 }
 
 void SetIntents::OpenSpaceSet(const QString& id)
 {
     if (const auto setID = setIDOrRefusal(id))
-        replyWhenDone(m_state.setCommands().openSet(*setID));
+        replyWhenDone(m_state().setCommands().openSet(*setID));
 }
 
 void SetIntents::QuitSpaceSet(const QString& id)
 {
     if (const auto setID = setIDOrRefusal(id))
-        m_state.setCommands().quitSet(*setID);
+        m_state().setCommands().quitSet(*setID);
 }
 
 void SetIntents::ApplySpaceSetFocusFilter(const QString& id)
@@ -158,16 +164,16 @@ void SetIntents::ApplySpaceSetFocusFilter(const QString& id)
     // No Set chosen ends a focus the filter started; text that is no Set's id at all is
     // not a choice and changes nothing.
     if (id.isEmpty()) {
-        replyWhenDone(m_state.setCommands().applyFocusFilter(std::nullopt));
+        replyWhenDone(m_state().setCommands().applyFocusFilter(std::nullopt));
         return;
     }
     if (const auto setID = setIDOrRefusal(id))
-        replyWhenDone(m_state.setCommands().applyFocusFilter(*setID));
+        replyWhenDone(m_state().setCommands().applyFocusFilter(*setID));
 }
 
 QList<SpaceSetEntity> SetIntents::SpaceSets()
 {
-    return suggestedEntities(m_state);
+    return suggestedEntities(m_state());
 }
 
 QList<SpaceSetEntity> SetIntents::SpaceSetsWithIDs(const QStringList& ids)
@@ -176,7 +182,7 @@ QList<SpaceSetEntity> SetIntents::SpaceSetsWithIDs(const QStringList& ids)
     for (const QString& text : ids)
         if (const auto id = parseID(text))
             parsed.push_back(*id);
-    return entities(m_state, parsed);
+    return entities(m_state(), parsed);
 }
 
 QList<QStringList> SetIntents::Describe()

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,8 @@ public:
     static constexpr const char* kInterface = "com.quillfen.Ombrivel.Intents1";
 
     explicit SetIntents(AppState& state, QObject* parent = nullptr);
+    // Reaches the state only when a call comes, as ServiceProvider does.
+    explicit SetIntents(std::function<AppState&()> state, QObject* parent = nullptr);
 
     // Exports the object on the session bus; false without a bus or when taken.
     bool registerOnSessionBus();
@@ -90,7 +93,7 @@ private:
     // Holds the caller's answer until `work` has ended and its saves are written.
     void replyWhenDone(QCoro::Task<> work);
 
-    AppState& m_state;
+    std::function<AppState&()> m_state;
 };
 
 } // namespace ovl

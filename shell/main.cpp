@@ -11,6 +11,7 @@
 #include "shell/DesktopIntegration.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
+#include "state/RegistryPreload.h"
 #include "ui/foundation/ApplicationStyle.h"
 #include "ui/lock/LockSpacesIntent.h"
 #include "ui/pages/DesktopShortcuts.h"
@@ -37,6 +38,8 @@ int main(int argc, char* argv[])
         }
     }
 
+    // Read while the window system and Qt's plugins start; the state takes it.
+    ovl::RegistryPreload registryPreload;
     ovl::platform::chooseWindowSystem();
     // Read before Qt starts, which takes the startup id out of the environment.
     const ovl::platform::ActivationToken launchToken = ovl::platform::launchActivationToken();
@@ -64,6 +67,12 @@ int main(int argc, char* argv[])
             (argument.startsWith(QLatin1String("--")) ? options : toOpen) << argument;
     }
 
+    ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());
+    // On the bus before the name: a copy started from the desktop while Ombrivel starts
+    // is handed over rather than started on its own. A second start that hands over
+    // and ends made nothing but these two objects.
+    delegate.registerBusObjects();
+
     // A second start hands what it was given to the running Ombrivel and ends.
     const QString cloneAction = QLatin1String(ovl::DesktopIntegration::kCloneAction);
     ovl::platform::SingleInstance instance(
@@ -72,7 +81,6 @@ int main(int argc, char* argv[])
                 : !instance.claimOrForward(toOpen, launchToken))
         return 0;
 
-    ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());
     const bool loginItemEnabled =
         ovl::platform::Autostart::status(ovl::platform::programFolder() / "Ombrivel") ==
         ovl::platform::Autostart::Status::Enabled;

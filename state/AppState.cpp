@@ -17,6 +17,7 @@
 #include "state/DataCommands.h"
 #include "state/LockCommands.h"
 #include "state/Registry.h"
+#include "state/RegistryPreload.h"
 #include "state/RegistryWriter.h"
 #include "state/SetCommands.h"
 #include "state/SpaceCommands.h"
@@ -274,19 +275,23 @@ void AppState::load()
     RegistryWriter::flushAll();
     const fs::path file = registryFile();
     bool renewed = false;
-    if (const auto text = platform::readFileContents(file)) {
-        try {
-            Registry registry = decodeRegistry(*text);
-            renewed = renewUnusableNames(registry.spaces);
-            renewed = followMovedCopies(registry.spaces) || renewed;
-            setSpaces(std::move(registry.spaces));
-            setSets(std::move(registry.sets));
-            setSetFocus(std::move(registry.focus));
-        } catch (const std::exception&) {
-            // The state stays empty, and the file goes aside at once so no later save
-            // can overwrite what the user may still want back.
-            moveAsideUnreadable(file);
+    try {
+        // Read on a thread while the program started, when it was; else read now.
+        std::optional<Registry> registry = RegistryPreload::take(file);
+        if (!registry)
+            if (const auto text = platform::readFileContents(file))
+                registry = decodeRegistry(*text);
+        if (registry) {
+            renewed = renewUnusableNames(registry->spaces);
+            renewed = followMovedCopies(registry->spaces) || renewed;
+            setSpaces(std::move(registry->spaces));
+            setSets(std::move(registry->sets));
+            setSetFocus(std::move(registry->focus));
         }
+    } catch (const std::exception&) {
+        // The state stays empty, and the file goes aside at once so no later save
+        // can overwrite what the user may still want back.
+        moveAsideUnreadable(file);
     }
     m_isLoading = false;
     if (renewed)

@@ -209,6 +209,7 @@ std::vector<Space> BuildCommands::outdatedSpaces() const
 
 void BuildCommands::updateOutdatedSpaces(bool automatic)
 {
+    bool marked = false;
     for (Space space : outdatedSpaces()) {
         if (isBuilding(space.id))
             continue;
@@ -216,12 +217,16 @@ void BuildCommands::updateOutdatedSpaces(bool automatic)
             if (!automatic) {
                 space.needsRebuild = true;
                 m_state.replaceSpace(space);
+                marked = true;
             }
             continue;
         }
         rebuild(space.id);
     }
-    m_state.save();
+    // The automatic pass follows every check of the apps, the one at start-up too: it
+    // saves only what it changed (a build saves its own result).
+    if (!automatic || marked)
+        m_state.save();
 }
 
 std::optional<AppInfo> BuildCommands::frontmostAppInfo() const

@@ -27,7 +27,8 @@ public:
         m_calls.push_back("appearance " + std::string(rawValue(mode)));
     }
     void installMainMenu() override { m_calls.push_back("main menu"); }
-    void registerFinderService() override { m_calls.push_back("finder service"); }
+    void registerBusObjects() override { m_calls.push_back("bus objects"); }
+    void followDoNotDisturb() override { m_calls.push_back("do not disturb"); }
     void createStatusItem() override { m_calls.push_back("status item"); }
     void refreshStatusItem() override { m_calls.push_back("refresh status item"); }
     void registerHotKeys() override { m_calls.push_back("hot keys"); }
@@ -74,7 +75,7 @@ using Calls = std::vector<std::string>;
 
 // What the window's first frame does not need waits for it, whatever the launch showed.
 const Calls kCommonStart{"state", "appearance system", "main menu", "state"};
-const Calls kAfterFirstFrame{"first frame", "finder service", "status item",
+const Calls kAfterFirstFrame{"first frame", "do not disturb", "status item",
                              "hot keys",    "maintenance",    "updates if due"};
 
 Calls startedWith(const Calls& shown)
@@ -134,9 +135,22 @@ TEST_F(AppDelegateTest, UnderATestHarnessNothingIsCreated)
     m_env.setVariable("XCTestConfigurationFilePath", "");
     RecordingSteps steps;
     AppDelegate delegate(steps);
+    delegate.registerBusObjects();
     delegate.willFinishLaunching(false);
     delegate.didFinishLaunching();
     EXPECT_TRUE(steps.m_calls.empty());
+}
+
+TEST_F(AppDelegateTest, TheBusObjectsComeBeforeTheStateAndStartUpDoesNotRepeatThem)
+{
+    RecordingSteps steps;
+    AppDelegate delegate(steps);
+    delegate.registerBusObjects();
+    EXPECT_EQ(steps.m_calls, Calls{"bus objects"}) << "nothing else, the state least of all";
+    steps.m_calls.clear();
+    delegate.willFinishLaunching(false);
+    delegate.didFinishLaunching();
+    EXPECT_EQ(steps.m_calls, startedWith({"main window", "welcome"}));
 }
 
 TEST_F(AppDelegateTest, TrackedPreferencesAreAppliedTogetherOnceAndOthersAreIgnored)

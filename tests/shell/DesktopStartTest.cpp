@@ -14,6 +14,7 @@
 #include "model/preferences/Preferences.h"
 #include "platform/AppRegistration.h"
 #include "platform/ProcessWorkspace.h"
+#include "platform/ProgramFiles.h"
 #include "platform/SpaceProcesses.h"
 #include "shell/ServiceProvider.h"
 #include "shell/WindowManager.h"
@@ -167,6 +168,39 @@ private slots:
         QVERIFY2(openedFile(*readRun(ran)), test::readFile(ran).c_str());
         QVERIFY(!fs::exists(m_env->root() / "Documents" / "pwned"));
         QVERIFY(!fs::exists(fs::current_path() / "pwned"));
+    }
+
+    // A start from the desktop the moment Ombrivel's name shows on the bus, while the
+    // program is still reading a long registry and has no window yet, is handed over.
+    void aStartTheMomentOmbrivelStartsIsHandedOver()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.isConnected());
+        const fs::path ran = m_env->root() / "ran.txt";
+        fs::path launcher;
+        {
+            AppState state;
+            const Space space = buildNotes(state, "{ echo \"$PPID\"; echo end; } > " +
+                                                      SpaceBuilder::shellQuoted(ran.string()) + "\n");
+            launcher =
+                fs::path(state.spaceWithID(space.id)->build->bundlePath) / "Contents/MacOS/OVLLauncher";
+            std::vector<Space> spaces = state.spaces();
+            for (int i = 0; i < 1000; ++i)
+                spaces.push_back(test::sampleSpace("Space " + std::to_string(i), "Slack", i + 1));
+            state.setSpaces(std::move(spaces));
+            state.save();
+        }
+        const fs::path program = platform::programFolder() / "Ombrivel";
+        test::ChildProcess ombrivel({program.string()}, {{"QT_QPA_PLATFORM", "offscreen"}});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!bus.interface()->isServiceRegistered(kService) && ombrivel.running() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY2(bus.interface()->isServiceRegistered(kService), ombrivel.output().c_str());
+
+        test::ChildProcess desktop({launcher.string()});
+        QTRY_VERIFY_WITH_TIMEOUT(readRun(ran), 20000);
+        QCOMPARE(readRun(ran)->parent, ombrivel.pid());
     }
 
     // Ombrivel busy past the launcher's wait (ten seconds) takes the start when the

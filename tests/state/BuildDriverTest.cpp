@@ -685,7 +685,9 @@ private slots:
         QVERIFY(!state->buildCommands().isOutdated(*state->spaceWithID(space.id)));
         saved.clear();
         state->buildCommands().updateOutdatedSpaces(false);
-        QCOMPARE(saved.count(), 1); // nothing outdated still saves
+        QCOMPARE(saved.count(), 1); // nothing outdated still saves when asked
+        state->buildCommands().updateOutdatedSpaces(true);
+        QCOMPARE(saved.count(), 1); // but not after a check of the apps
 
         // Moved: the refresh finds it by its identifier and the Space follows it.
         const fs::path moved = m_env->home() / "Applications/Tools/Sample.app";

@@ -2,7 +2,9 @@
 #include "SampleSpaces.h"
 
 #include "model/lock/Json.h"
+#include "platform/AtomicFile.h"
 #include "state/Registry.h"
+#include "state/RegistryPreload.h"
 
 using namespace ovl;
 using test::dateAt;
@@ -80,6 +82,59 @@ TEST(RegistryTest, AnythingUnreadableFailsTheWholeFile)
     };
     for (const auto& text : bad)
         EXPECT_ANY_THROW(decodeRegistry(text)) << text;
+}
+
+class RegistryPreloadTest : public test::IsolatedTest {
+protected:
+    static void write(const Registry& registry)
+    {
+        std::filesystem::create_directories(registryFile().parent_path());
+        platform::writeFileAtomically(registryFile(), encodeRegistry(registry));
+    }
+    static Registry withSpaces(std::initializer_list<const char*> names)
+    {
+        Registry registry;
+        for (const char* name : names)
+            registry.spaces.push_back(sampleSpace(name));
+        return registry;
+    }
+};
+
+TEST_F(RegistryPreloadTest, HandsOverTheFileReadWhileStartingOnceAndOnlyForThatFile)
+{
+    const Registry stored = withSpaces({"Work", "Home"});
+    write(stored);
+    RegistryPreload preload;
+    EXPECT_FALSE(RegistryPreload::take(registryFile().parent_path() / "other.json"));
+    const auto taken = RegistryPreload::take(registryFile());
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, stored);
+    EXPECT_FALSE(RegistryPreload::take(registryFile())) << "handed over once";
+}
+
+TEST_F(RegistryPreloadTest, AFileMissingUnreadableOrReplacedMeanwhileIsLeftToTheCaller)
+{
+    EXPECT_FALSE(RegistryPreload::take(registryFile())) << "no preload made";
+    {
+        RegistryPreload preload;
+        EXPECT_FALSE(RegistryPreload::take(registryFile())) << "no file";
+    }
+    std::filesystem::create_directories(registryFile().parent_path());
+    platform::writeFileAtomically(registryFile(), "{\"version\":1,\"spaces\":[{}]}");
+    {
+        RegistryPreload preload;
+        EXPECT_FALSE(RegistryPreload::take(registryFile())) << "unreadable";
+        EXPECT_TRUE(std::filesystem::exists(registryFile())) << "kept for the caller to put aside";
+    }
+    // Whenever the new file lands, before or after the read, the old one never comes back.
+    const Registry replaced = withSpaces({"Replaced"});
+    for (int round = 0; round < 20; ++round) {
+        write(withSpaces({"Old"}));
+        RegistryPreload preload;
+        write(replaced);
+        const auto taken = RegistryPreload::take(registryFile());
+        EXPECT_TRUE(!taken || *taken == replaced) << "round " << round;
+    }
 }
 
 } // namespace

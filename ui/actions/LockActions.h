@@ -14,7 +14,7 @@ namespace ovl {
 // The actions that change a Space's lock. Each judges the lock as stored now (a view
 // may show an older one), asks for the Space's unlock where the lock is on or its
 // secret is at stake, lets the user choose a method and secret in the setup sheet,
-// and stores the result with AppState::setLock. A refused unlock or a cancelled
+// and stores the result with LockCommands::setLock. A refused unlock or a cancelled
 // sheet stores nothing and says nothing. Each returns at once; the returned task may
 // be awaited (tests) or dropped. Without lock sheets in the context they do nothing.
 

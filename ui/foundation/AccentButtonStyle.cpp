@@ -1,6 +1,7 @@
 #include "ui/foundation/AccentButtonStyle.h"
 
 #include "ui/foundation/Drawing.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Palette.h"
 
 #include <cmath>
@@ -51,6 +52,18 @@ void AccentButtonStyle::apply(QAbstractButton* button, bool prominent, bool larg
     button->setStyle(style);
     button->updateGeometry();
     button->update();
+}
+
+void AccentButtonStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    FocusRing::watch(widget);
+}
+
+void AccentButtonStyle::unpolish(QWidget* widget)
+{
+    FocusRing::unwatch(widget);
+    QProxyStyle::unpolish(widget);
 }
 
 void AccentButtonStyle::paintShape(QPainter& painter, const QRectF& shape, const Look& look)

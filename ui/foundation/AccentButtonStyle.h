@@ -65,6 +65,12 @@ public:
                            const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    // The button takes this style in place of the application's, and with it the
+    // focus ring the application's style gives every button.
+    void polish(QWidget* widget) override;
+    void unpolish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
 
 private:
     // How far the press of `widget` has come, moving towards `pressed`.

@@ -1,5 +1,6 @@
 #include "Rendering.h"
 
+#include "ui/foundation/AccentButtonStyle.h"
 #include "ui/foundation/ApplicationStyle.h"
 #include "ui/foundation/FocusRing.h"
 
@@ -16,8 +17,9 @@ using namespace ovl;
 
 namespace {
 
-// A window whose buttons sit in a row without margins, as in a sheet's button row,
-// below a row of the same kind inside a scroll area flush with its viewport.
+// A window whose buttons sit in a row without margins, as in a sheet's button row
+// with its main action in the accent style, below a button inside a scroll area flush
+// with its viewport.
 struct ButtonRows {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     QWidget* row = new QWidget;
@@ -32,6 +34,7 @@ struct ButtonRows {
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->addWidget(first);
         rowLayout->addWidget(second);
+        AccentButtonStyle::apply(second, true);
         auto* content = new QWidget;
         auto* contentLayout = new QVBoxLayout(content);
         contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +104,7 @@ private slots:
             rows.window->grab().toImage().pixelColor(rows.row->mapTo(rows.window.get(), left));
         QVERIFY2(!test::near(marked, plain, 20), "the ring's left side is not painted");
 
-        // Tab moves it to the next button of the row, whole again.
+        // Tab moves it to the next button of the row, drawn in a style of its own: whole again.
         QTest::keyClick(rows.first, Qt::Key_Tab);
         QTRY_COMPARE(FocusRing::target(), rows.second);
         QCOMPARE(paintedRect(*shownRing(*rows.window)), expectedRect(*rows.second));

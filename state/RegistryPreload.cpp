@@ -1,0 +1,63 @@
+#include "state/RegistryPreload.h"
+
+#include "platform/FileContents.h"
+
+#include <utility>
+
+namespace ovl {
+
+namespace {
+
+RegistryPreload* g_current = nullptr;
+
+} // namespace
+
+RegistryPreload::RegistryPreload() : m_file(registryFile())
+{
+    g_current = this;
+    m_thread = std::thread([this] { read(); });
+}
+
+RegistryPreload::~RegistryPreload()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+std::optional<RegistryPreload::Stamp> RegistryPreload::stampOf(const std::filesystem::path& file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return std::nullopt;
+    return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+void RegistryPreload::read()
+{
+    // Stamped before the read: a file replaced while it is read then differs at take().
+    m_stamp = stampOf(m_file);
+    try {
+        if (const auto text = platform::readFileContents(m_file))
+            m_registry = decodeRegistry(*text);
+    } catch (...) {
+        // Read again by the state, which keeps an unreadable file aside.
+        m_registry.reset();
+    }
+}
+
+std::optional<Registry> RegistryPreload::take(const std::filesystem::path& file)
+{
+    RegistryPreload* preload = g_current;
+    if (!preload || preload->m_taken || file != preload->m_file)
+        return std::nullopt;
+    preload->m_taken = true;
+    if (preload->m_thread.joinable())
+        preload->m_thread.join();
+    if (!preload->m_registry || !preload->m_stamp || stampOf(file) != preload->m_stamp)
+        return std::nullopt;
+    return std::exchange(preload->m_registry, std::nullopt);
+}
+
+} // namespace ovl

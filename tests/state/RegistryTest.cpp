@@ -84,6 +84,104 @@ TEST(RegistryTest, AnythingUnreadableFailsTheWholeFile)
         EXPECT_ANY_THROW(decodeRegistry(text)) << text;
 }
 
+// Enough Spaces that the registry is read in parts, with names that hold what the
+// reading has to step over: quotes, escapes, brackets, commas and text beyond ASCII.
+Registry largeRegistry()
+{
+    Registry registry;
+    const std::vector<std::string> names{
+        "Plain", "Say \"hi\"", "Back\\slash", "[list], {object}", "\u00e9t\u00e9 \U0001F680", "Tab\there"};
+    for (int i = 0; i < 1000; ++i) {
+        Space space = sampleSpace(names[std::size_t(i) % names.size()] + " " + std::to_string(i),
+                                  i % 2 ? "Slack" : "Zed", i);
+        if (i % 3 == 0)
+            space.options.extraArguments = {"--profile=]", "}", std::to_string(i)};
+        registry.spaces.push_back(std::move(space));
+    }
+    registry.sets = {sampleSet("Day")};
+    registry.sets[0].spaceIDs = {registry.spaces[999].id, registry.spaces[0].id};
+    registry.focus = SetFocus{registry.sets[0].id, SetFocus::Source::Manual, dateAt(1740821400), {}};
+    return registry;
+}
+
+TEST(RegistryTest, ALargeRegistryReadsAsItWasWrittenInAnyLayout)
+{
+    const Registry registry = largeRegistry();
+    const std::string written = encodeRegistry(registry);
+    EXPECT_EQ(decodeRegistry(written), registry);
+    const Json document = Json::parse(written);
+    EXPECT_EQ(decodeRegistry(document.dump()), registry) << "on one line";
+
+    // "spaces" first and last, with blanks of every kind around its list.
+    Json spacesFirst = Json::object();
+    spacesFirst["spaces"] = document["spaces"];
+    spacesFirst["version"] = 1;
+    spacesFirst["sets"] = document["sets"];
+    spacesFirst["focus"] = document["focus"];
+    EXPECT_EQ(decodeRegistry(spacesFirst.dump(1, '\t')), registry);
+    Json withoutSpaces = document;
+    withoutSpaces.erase("spaces");
+    std::string spacesLast = withoutSpaces.dump();
+    const std::string list = document["spaces"].dump();
+    spacesLast.replace(spacesLast.rfind('}'), 1, ", \r\n\"spaces\" :\n[ " + list.substr(1) + " \n}");
+    EXPECT_EQ(decodeRegistry(spacesLast), registry);
+
+    // A second list read later stands, however its key is spelt.
+    Registry two = registry;
+    two.spaces.resize(2);
+    const std::string twoSpaces = Json::parse(encodeRegistry(two))["spaces"].dump();
+    for (const std::string key : {"\"spaces\"", "\"sp\\u0061ces\""}) {
+        std::string twice = written;
+        twice.replace(twice.rfind('}'), 1, "," + key + ":" + twoSpaces + "}");
+        EXPECT_EQ(decodeRegistry(twice), two) << key;
+    }
+}
+
+TEST(RegistryTest, AFaultAnywhereInALargeRegistryFailsTheWholeFile)
+{
+    const std::string written = Json::parse(encodeRegistry(largeRegistry())).dump();
+    const auto lastSpace = written.rfind("{\"badge\"");
+    const auto secondSpace = written.find("{\"badge\"", written.find("{\"badge\"") + 1);
+    struct Fault {
+        const char* what;
+        std::string text;
+    };
+    std::string withoutFolder = written;
+    withoutFolder.replace(withoutFolder.find("\"folderName\"", lastSpace), 12, "\"folderNone\"");
+    std::string missingComma = written;
+    missingComma.erase(secondSpace - 1, 1);
+    std::string commaTooMany = written;
+    commaTooMany.insert(commaTooMany.rfind("],\"version\""), ",");
+    std::string emptyElement = written;
+    emptyElement.insert(secondSpace, ",");
+    std::string unclosedString = written;
+    unclosedString.erase(unclosedString.rfind("\"}"), 1);
+    std::string spacesTwice = written;
+    spacesTwice.replace(spacesTwice.find("\"version\":1"), 11, "\"spaces\":3,\"version\":1");
+    std::string escapedKey = written;
+    escapedKey.replace(escapedKey.find("\"version\":1"), 11, "\"sp\\u0061ces\":3,\"version\":1");
+    const std::vector<Fault> faults{
+        {"a Space without its folder, the last one", withoutFolder},
+        {"two Spaces without a comma between", missingComma},
+        {"a comma after the last Space", commaTooMany},
+        {"an empty element", emptyElement},
+        {"a string left open", unclosedString},
+        {"\"spaces\" again, not a list", spacesTwice},
+        {"\"spaces\" again, spelt with an escape", escapedKey},
+        {"text after the document", written + " {}"},
+    };
+    for (const auto& [what, text] : faults)
+        EXPECT_ANY_THROW(decodeRegistry(text)) << what;
+
+    // The fault is named as reading the whole file at once names it.
+    try {
+        decodeRegistry(withoutFolder);
+        ADD_FAILURE() << "read without its folder";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.codingPath(), (CodingPath{"spaces", "Index 999", "folderName"}));
+    }
+}
+
 class RegistryPreloadTest : public test::IsolatedTest {
 protected:
     static void write(const Registry& registry)

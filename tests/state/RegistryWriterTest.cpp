@@ -149,12 +149,17 @@ private slots:
         QCOMPARE(answered, std::vector<int>{0});
 
         QTest::ignoreMessage(QtWarningMsg, "Ombrivel: couldn\u2019t save Spaces: the disk is full");
-        state.setSpaces({test::sampleSpace("Work")});
-        state.save();
-        state.whenSavesWritten(this, [&answered] { answered.push_back(1); });
-        auto* context = new QObject;
-        state.whenSavesWritten(context, [&answered] { answered.push_back(99); });
-        delete context;
+        {
+            // The write waits until both wait: one that failed at once would leave
+            // nothing pending, and a waiter with nothing pending is answered at once.
+            std::lock_guard holdTheWrite(mutex);
+            state.setSpaces({test::sampleSpace("Work")});
+            state.save();
+            state.whenSavesWritten(this, [&answered] { answered.push_back(1); });
+            auto* context = new QObject;
+            state.whenSavesWritten(context, [&answered] { answered.push_back(99); });
+            delete context;
+        }
         QTRY_COMPARE(answered, (std::vector<int>{0, 1}));
         QVERIFY(!fs::exists(registryFile()));
 

@@ -9,11 +9,13 @@
 #include "services/LockMessage.h"
 #include "services/RunningMonitor.h"
 #include "state/BuildCommands.h"
+#include "state/RegistryPreload.h"
 
 #include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace ovl {
 
@@ -99,9 +101,16 @@ void LockCommands::rewriteStaleLockFiles()
 void LockCommands::rewriteLockFiles()
 {
     // Only the files that differ: writing each anew (and waiting for the disk) made
-    // start-up with many locked Spaces wait before its window.
+    // start-up with many locked Spaces wait before its window. Those the registry's
+    // read at start found in place for the same folder and lock are not read again.
+    const std::map<Uuid, RegistryPreload::LockInPlace> inPlace = RegistryPreload::takeLocksInPlace();
+    const auto foundInPlace = [&](const Space& space) {
+        const auto found = inPlace.find(space.id);
+        return found != inPlace.end() && found->second.folder == spaceFolderURL(space) &&
+               found->second.lock == *space.lock;
+    };
     for (const Space& space : m_state.spaces())
-        if (space.lock && !lockFileHolds(spaceFolderURL(space), *space.lock))
+        if (space.lock && !foundInPlace(space) && !lockFileHolds(spaceFolderURL(space), *space.lock))
             writeLockFile(space);
 }
 

@@ -1,5 +1,7 @@
 #include "state/RegistryPreload.h"
 
+#include "model/Folders.h"
+#include "model/LockFile.h"
 #include "platform/FileContents.h"
 
 #include <utility>
@@ -41,9 +43,15 @@ void RegistryPreload::read()
     try {
         if (const auto text = platform::readFileContents(m_file))
             m_registry = decodeRegistry(*text);
+        if (m_registry)
+            for (const Space& space : m_registry->spaces)
+                if (space.lock && lockFileHolds(spaceFolderURL(space), *space.lock))
+                    m_locksInPlace.insert_or_assign(space.id,
+                                                    LockInPlace{spaceFolderURL(space), *space.lock});
     } catch (...) {
         // Read again by the state, which keeps an unreadable file aside.
         m_registry.reset();
+        m_locksInPlace.clear();
     }
 }
 
@@ -57,7 +65,16 @@ std::optional<Registry> RegistryPreload::take(const std::filesystem::path& file)
         preload->m_thread.join();
     if (!preload->m_registry || !preload->m_stamp || stampOf(file) != preload->m_stamp)
         return std::nullopt;
+    preload->m_handedOver = true;
     return std::exchange(preload->m_registry, std::nullopt);
+}
+
+std::map<Uuid, RegistryPreload::LockInPlace> RegistryPreload::takeLocksInPlace()
+{
+    RegistryPreload* preload = g_current;
+    if (!preload || !preload->m_handedOver)
+        return {};
+    return std::exchange(preload->m_locksInPlace, {});
 }
 
 } // namespace ovl

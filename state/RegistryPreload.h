@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -29,6 +30,19 @@ public:
     // without a preload. Main thread only.
     static std::optional<Registry> take(const std::filesystem::path& file);
 
+    // A locked Space's lock file as the read found it in place: its folder and the lock
+    // it holds, as the registry read had them.
+    struct LockInPlace {
+        std::filesystem::path folder;
+        SpaceLock lock;
+    };
+
+    // Once take() handed the registry over: the locked Spaces whose lock files already
+    // held what the registry says when it was read, checked on the same thread, so
+    // the start need not read them again before its window. Once; empty otherwise.
+    // Main thread only.
+    static std::map<Uuid, LockInPlace> takeLocksInPlace();
+
 private:
     // What tells a file read earlier from one written in its place since.
     struct Stamp {
@@ -46,7 +60,9 @@ private:
     const std::filesystem::path m_file;
     std::optional<Stamp> m_stamp;
     std::optional<Registry> m_registry;
+    std::map<Uuid, LockInPlace> m_locksInPlace;
     bool m_taken = false;
+    bool m_handedOver = false;
     std::thread m_thread;
 };
 

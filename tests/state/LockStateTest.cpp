@@ -13,6 +13,7 @@
 #include "state/AppState.h"
 #include "state/BuildCommands.h"
 #include "state/LockCommands.h"
+#include "state/RegistryPreload.h"
 #include "state/SpaceCommands.h"
 
 #include <QCoro/QCoroTask>
@@ -216,6 +217,32 @@ private slots:
         QVERIFY2(!state.alert(), state.alert() ? state.alert()->message.c_str() : "");
         QTRY_COMPARE(contents(seen), SpaceLock::lockFileData(lock)); // and before the copy starts
         QCoro::waitFor(state.spaceCommands().quitSpace(work.id, SpaceCommands::kQuitTimeout));
+    }
+
+    // The registry read on its own thread at start checks the lock files too: a file in
+    // place is left alone, and one that differs or is missing is still written.
+    void aStartWithTheRegistryReadAheadWritesOnlyTheLockFilesThatDiffer()
+    {
+        std::vector<Space> spaces = {test::sampleSpace("Work"), test::sampleSpace("Home"),
+                                     test::sampleSpace("Client")};
+        SpaceLock lock;
+        lock.setSecret("2580", SpaceLock::Method::Pin, std::nullopt);
+        {
+            AppState state;
+            state.setSpaces(spaces);
+            for (const Space& space : spaces)
+                state.lockCommands().setLock(space.id, lock);
+        }
+        const auto file = [](const Space& space) { return spaceFolderURL(space) / "lock.json"; };
+        const auto inPlace = fs::last_write_time(file(spaces[0]));
+        std::ofstream(file(spaces[1]), std::ios::trunc) << R"({"enabled":false})";
+        QVERIFY(fs::remove(file(spaces[2])));
+
+        RegistryPreload preload;
+        AppState state;
+        for (const Space& space : spaces)
+            QCOMPARE(contents(file(space)), SpaceLock::lockFileData(lock));
+        QCOMPARE(fs::last_write_time(file(spaces[0])), inPlace);
     }
 
     void removingALockLeavesTheFileOfADisabledLock()

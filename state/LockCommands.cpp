@@ -104,14 +104,16 @@ void LockCommands::rewriteLockFiles()
     // start-up with many locked Spaces wait before its window. Those the registry's
     // read at start found in place for the same folder and lock are not read again.
     const std::map<Uuid, RegistryPreload::LockInPlace> inPlace = RegistryPreload::takeLocksInPlace();
-    const auto foundInPlace = [&](const Space& space) {
+    for (const Space& space : m_state.spaces()) {
+        if (!space.lock)
+            continue;
+        const std::filesystem::path folder = spaceFolderURL(space);
         const auto found = inPlace.find(space.id);
-        return found != inPlace.end() && found->second.folder == spaceFolderURL(space) &&
-               found->second.lock == *space.lock;
-    };
-    for (const Space& space : m_state.spaces())
-        if (space.lock && !foundInPlace(space) && !lockFileHolds(spaceFolderURL(space), *space.lock))
+        const bool foundInPlace =
+            found != inPlace.end() && found->second.folder == folder && found->second.lock == *space.lock;
+        if (!foundInPlace && !lockFileHolds(folder, *space.lock))
             writeLockFile(space);
+    }
 }
 
 void LockCommands::setLock(const Uuid& id, std::optional<SpaceLock> lock)

@@ -8,6 +8,8 @@
 
 namespace ovl {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 RegistryPreload* g_current = nullptr;
@@ -44,14 +46,22 @@ void RegistryPreload::read()
         if (const auto text = platform::readFileContents(m_file))
             m_registry = decodeRegistry(*text);
         if (m_registry)
-            for (const Space& space : m_registry->spaces)
-                if (space.lock && lockFileHolds(spaceFolderURL(space), *space.lock))
-                    m_locksInPlace.insert_or_assign(space.id,
-                                                    LockInPlace{spaceFolderURL(space), *space.lock});
+            noteLocksInPlace(*m_registry);
     } catch (...) {
         // Read again by the state, which keeps an unreadable file aside.
         m_registry.reset();
         m_locksInPlace.clear();
+    }
+}
+
+void RegistryPreload::noteLocksInPlace(const Registry& registry)
+{
+    for (const Space& space : registry.spaces) {
+        if (!space.lock)
+            continue;
+        fs::path folder = spaceFolderURL(space);
+        if (lockFileHolds(folder, *space.lock))
+            m_locksInPlace.insert_or_assign(space.id, LockInPlace{std::move(folder), *space.lock});
     }
 }
 

@@ -56,6 +56,7 @@ private:
     };
     static std::optional<Stamp> stampOf(const std::filesystem::path& file);
     void read();
+    void noteLocksInPlace(const Registry& registry);
 
     const std::filesystem::path m_file;
     std::optional<Stamp> m_stamp;

@@ -47,6 +47,12 @@ namespace {
 
 constexpr std::chrono::seconds kUpdateCheckDelay(3);
 
+// Under a test harness nothing of the program comes to life.
+bool underTestHarness()
+{
+    return platform::environmentValue("XCTestConfigurationFilePath").has_value();
+}
+
 // The running program's objects, reached through their shared instances.
 class SystemSteps final : public AppDelegate::Steps {
 public:
@@ -184,7 +190,7 @@ AppDelegate::AppDelegate(Steps& steps, QObject* parent) : QObject(parent), m_ste
 
 void AppDelegate::registerBusObjects()
 {
-    if (platform::environmentValue("XCTestConfigurationFilePath"))
+    if (underTestHarness())
         return;
     m_steps.registerBusObjects();
 }
@@ -196,8 +202,7 @@ void AppDelegate::willFinishLaunching(bool launchedAtLogin)
 
 void AppDelegate::didFinishLaunching()
 {
-    // Under a test harness nothing of the program comes to life.
-    if (platform::environmentValue("XCTestConfigurationFilePath"))
+    if (underTestHarness())
         return;
     Preferences& prefs = m_steps.prefs();
     m_steps.applyAppearance(prefs.appearanceMode());

@@ -102,6 +102,9 @@ TEST_F(CopyRelocationTest, AnEarlierLayoutMovesOnceWithItsRegistrationsAndAnInte
     other.write(earlier());
 
     CopyRelocation::moveEarlierCopies();
+    // The copies are started below once the background refresh the move asked for has
+    // ended, so nothing else of this process is starting programs meanwhile.
+    platform::waitForDesktopDatabase();
 
     EXPECT_EQ(names(folder), (std::set<std::string>{"Slack \u00B7 Work.app", "Slack \u00B7 Work 2.app",
                                                     "Notes \u00B7 Home.app", "Mail \u00B7 Work.app",

@@ -7,7 +7,7 @@
 // (bench/run.sh brings Xvfb). The aims: the window within 1.5 times the minimal app's
 // time at 100 Spaces and within twice its time at 1,000, and a peak below 150 MB. The
 // window times and their ratios are printed with the fastest and slowest round.
-// Usage: bench_startup [working folder]; OVL_BENCH_RUNS sets the rounds (default 3).
+// Usage: bench_startup [working folder]; OVL_BENCH_RUNS sets the rounds (default 5).
 
 #include "BenchSpaces.h"
 #include "Figures.h"
@@ -242,10 +242,10 @@ struct Series {
     }
 };
 
-void writeRegistry(int spaceCount)
+void writeRegistry(const std::vector<Space>& spaces)
 {
     Registry registry;
-    registry.spaces = bench::makeSpaces(spaceCount);
+    registry.spaces = spaces;
     std::filesystem::create_directories(registryFile().parent_path());
     platform::writeFileAtomically(registryFile(), encodeRegistry(registry));
 }
@@ -272,7 +272,12 @@ int main(int argc, char* argv[])
     std::vector<Series> series = {{"minimal Qt Widgets app", 0, {}, {}, {}, {}, {}, {}},
                                   {"100 Spaces", 100, {}, {}, {}, {}, {}, {}},
                                   {"1,000 Spaces", 1000, {}, {}, {}, {}, {}, {}}};
-    const int rounds = bench::runCount(3);
+    // The same Spaces in every round, as a user's registry is from one start to the next:
+    // what the first start lays out for them (their lock files) is in place for the rest.
+    std::vector<std::vector<Space>> registries;
+    for (const Series& s : series)
+        registries.push_back(bench::makeSpaces(s.spaces));
+    const int rounds = bench::runCount(5);
     // One round first that is not counted: it lays out what a first start makes once.
     for (int round = -1; round < rounds; ++round) {
         std::vector<std::optional<Start>> starts(series.size());
@@ -280,7 +285,7 @@ int main(int argc, char* argv[])
             const std::size_t which = (std::size_t(round + 1) + k) % series.size();
             const Series& s = series[which];
             if (s.spaces > 0)
-                writeRegistry(s.spaces);
+                writeRegistry(registries[which]);
             starts[which] = s.spaces > 0 ? watchStart(windows, OVL_PROGRAM, "Ombrivel")
                                          : watchStart(windows, OVL_MINIMAL_APP, "Minimal");
             if (!starts[which]) {

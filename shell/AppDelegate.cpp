@@ -168,10 +168,11 @@ private:
         services.quitSpace = [&state](const Space& space) {
             state.spaceCommands().quitSpace(space.id, SpaceCommands::kQuitTimeout);
         };
-        SpaceSwitcherController& switcher = SpaceSwitcherController::shared();
-        switcher.setServices(std::move(services));
-        QObject::connect(&state, &AppState::switcherToggleRequested, &switcher,
-                         &SpaceSwitcherController::toggle);
+        // The switcher and its view of the Space list are made when it is first asked
+        // for, not on the way to the first window.
+        SpaceSwitcherController::setSharedServices(std::move(services));
+        QObject::connect(&state, &AppState::switcherToggleRequested, &state,
+                         [] { SpaceSwitcherController::shared().toggle(); });
     }
 
     bool m_wired = false;

@@ -67,6 +67,32 @@ TEST_F(MainWindowLaunchTest, ProgramOpensItsMainWindow)
     EXPECT_TRUE(app.running());
 }
 
+// The switcher is made only when first asked for, yet one asked for by the start
+// itself, before any window, comes up with what it needs from the rest of Ombrivel:
+// its panel when there are Spaces to offer, else the main window it asks for instead.
+TEST_F(MainWindowLaunchTest, TheSwitcherAskedForAtStartComesUp)
+{
+    OVL_REQUIRE_DISPLAY();
+    const fs::path program = platform::programFolder() / "Ombrivel";
+    const struct {
+        const char* what;
+        int spaces;
+        const char* shownTitle;
+    } rows[] = {
+        {"no Space to offer", 0, "\u2013 Ombrivel$"},
+        {"Spaces to offer", 2, "^Space Switcher$"},
+    };
+    for (const auto& row : rows) {
+        writeRegistryOf(row.spaces);
+        test::ChildProcess app({program.string(), "ombrivel://switcher"}, {{"QT_QPA_PLATFORM", "xcb"}});
+        const auto found =
+            test::runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", row.shownTitle},
+                             std::chrono::seconds(20));
+        EXPECT_EQ(found.status, 0) << row.what << ": nothing shown; app said: " << app.output();
+        EXPECT_TRUE(app.running()) << row.what << ": " << app.output();
+    }
+}
+
 // Nothing running, nothing starting: Ombrivel waits for a copy to announce itself
 // rather than looking at every process of the machine, so its idle cost does not grow
 // with the machine's work.

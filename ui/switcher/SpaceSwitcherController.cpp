@@ -88,10 +88,32 @@ private:
     QPointer<SpaceSwitcherController> m_controller;
 };
 
+namespace {
+
+// The shared controller once made, and the services it is to be made with until then.
+SpaceSwitcherController* g_shared = nullptr;
+
+SpaceSwitcherController::Services& servicesForShared()
+{
+    static SpaceSwitcherController::Services services;
+    return services;
+}
+
+} // namespace
+
 SpaceSwitcherController& SpaceSwitcherController::shared()
 {
-    static auto* controller = new SpaceSwitcherController(SpaceListModel::shared());
-    return *controller;
+    if (!g_shared)
+        g_shared = new SpaceSwitcherController(SpaceListModel::shared(), std::move(servicesForShared()));
+    return *g_shared;
+}
+
+void SpaceSwitcherController::setSharedServices(Services services)
+{
+    if (g_shared)
+        g_shared->setServices(std::move(services));
+    else
+        servicesForShared() = std::move(services);
 }
 
 SpaceSwitcherController::SpaceSwitcherController(SpaceListModel& spaces, QObject* parent)

@@ -52,6 +52,10 @@ public:
     // The single controller over SpaceListModel::shared(), created on first use; it
     // opens and quits nothing until it has been given its services.
     static SpaceSwitcherController& shared();
+    // The services of the shared controller: given to it when it is made, or at once
+    // when it is there already. Whoever fills them need not make the controller, which
+    // is only wanted once the switcher is first asked for.
+    static void setSharedServices(Services services);
 
     // Offers the Spaces of `spaces`, in the order its state's preferences choose.
     explicit SpaceSwitcherController(SpaceListModel& spaces, QObject* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "builder/Shell.h"
 
+#include "platform/ChildStarts.h"
 #include "platform/FileError.h"
 
 #include <QPromise>
@@ -247,8 +248,11 @@ Shell::Result Shell::runSynchronously(const std::string& tool, const std::vector
     posix_spawnattr_setsigdefault(&attributes, &defaults);
 
     pid_t pid = -1;
-    const int spawnError = ::posix_spawn(&pid, tool.c_str(), &actions, &attributes, argv.data(),
-                                         environment ? envp.data() : environ);
+    const int spawnError = [&] {
+        const platform::ChildStart start;
+        return ::posix_spawn(&pid, tool.c_str(), &actions, &attributes, argv.data(),
+                             environment ? envp.data() : environ);
+    }();
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     outPipe.closeWrite();

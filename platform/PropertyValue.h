@@ -52,6 +52,8 @@ private:
 
 // Property-list files for values of the defaults store. Both forms are read; the
 // binary form keeps dates and reals exactly, the XML form is for people.
+// Nothing when the bytes are no property list or libplist cannot be opened; the
+// writers throw PropertyListError when it cannot.
 std::optional<PropertyValue> parsePropertyList(std::string_view bytes);
 std::string propertyListXml(const PropertyValue& value);
 std::string propertyListBinary(const PropertyValue& value);

@@ -1,6 +1,7 @@
 #include "platform/AppRegistration.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ChildStarts.h"
 #include "platform/ContainedName.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Environment.h"
@@ -151,7 +152,11 @@ void runDesktopDatabaseTool(const std::string& folder)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0) {
+    const int spawned = [&] {
+        const ChildStart start;
+        return posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    }();
+    if (spawned == 0) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }

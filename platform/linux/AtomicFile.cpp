@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/ChildStarts.h"
 #include "platform/FileError.h"
 #include "platform/FolderHandle.h"
 #include "UniqueFd.h"
@@ -63,6 +64,8 @@ std::string createTemporary(int folder, const std::string& name, UniqueFd& fd,
 void replaceFile(int folder, const std::string& name, const std::filesystem::path& path,
                  std::string_view contents, mode_t mode)
 {
+    // A program may be run the moment it is in place.
+    const ProgramWrite writing((mode & 0111) != 0);
     UniqueFd fd;
     const std::string temporary = createTemporary(folder, name, fd, path);
     try {

@@ -1,6 +1,7 @@
 #include "platform/Clone.h"
 
 #include "FolderEntries.h"
+#include "platform/ChildStarts.h"
 #include "platform/FileError.h"
 #include "platform/FileHashes.h"
 #include "Sha256.h"
@@ -242,6 +243,8 @@ private:
             throw FileError(errno, "Couldn\u2019t read", source);
         if (!S_ISREG(sourceBefore.st_mode))
             return;
+        // A copied program may be run as soon as the copy returns.
+        const ProgramWrite writing((sourceBefore.st_mode & 0111) != 0);
         UniqueFd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out.valid())
             throw FileError(errno, "Couldn\u2019t create", destination);

@@ -4,6 +4,7 @@
 #include "platform/Environment.h"
 #include "platform/FileContents.h"
 #include "platform/FileError.h"
+#include "platform/PropertyListDocument.h"
 
 #include <cerrno>
 
@@ -87,7 +88,14 @@ void DefaultsStore::write(const PropertyDictionary& values)
     fs::create_directories(m_file.parent_path(), error);
     if (error)
         throw FileError(error.value(), "Couldn\u2019t create", m_file.parent_path());
-    writeFileAtomically(m_file, propertyListBinary(PropertyValue(values)), 0600);
+    std::string bytes;
+    try {
+        bytes = propertyListBinary(PropertyValue(values));
+    } catch (const PropertyListError&) {
+        // libplist could not be opened; callers report a file they could not write.
+        throw FileError(ENOSYS, "Couldn\u2019t write", m_file);
+    }
+    writeFileAtomically(m_file, bytes, 0600);
     m_stamp.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/DetachedLaunch.h"
 
+#include "platform/ChildStarts.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
@@ -135,6 +137,7 @@ pid_t launchDetached(const std::filesystem::path& program, const std::vector<std
 
     // Fork twice: the middle process starts a new session and leaves at once, so
     // the program is adopted by the system and never lingers as our zombie.
+    std::optional<ChildStart> start(std::in_place);
     pid_t middle = ::fork();
     if (middle < 0)
         throw std::system_error(errno, std::generic_category(), "fork");
@@ -148,6 +151,7 @@ pid_t launchDetached(const std::filesystem::path& program, const std::vector<std
         (void)!::write(pidPipe.write.get(), &message, sizeof message);
         ::_exit(0);
     }
+    start.reset();
     pidPipe.write.reset();
     errorPipe.write.reset();
 
@@ -193,8 +197,11 @@ pid_t spawnInSession(const std::filesystem::path& program, const std::vector<std
     ::posix_spawnattr_setflags(&attributes,
                                POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int error =
-        ::posix_spawn(&pid, words.program().c_str(), &actions, &attributes, words.argv(), environment.envp());
+    const int error = [&] {
+        const ChildStart start;
+        return ::posix_spawn(&pid, words.program().c_str(), &actions, &attributes, words.argv(),
+                             environment.envp());
+    }();
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
     if (error != 0)

@@ -88,16 +88,16 @@ private:
             return data();
         case '"':
         case '\'':
-            return PlistPtr(plist_new_string(quoted().c_str()));
+            return PlistPtr(libplist().plist_new_string(quoted().c_str()));
         default:
-            return PlistPtr(plist_new_string(unquoted().c_str()));
+            return PlistPtr(libplist().plist_new_string(unquoted().c_str()));
         }
     }
 
     PlistPtr dictionary(int depth)
     {
         ++m_pos;
-        PlistPtr dict(plist_new_dict());
+        PlistPtr dict(libplist().plist_new_dict());
         for (;;) {
             skipSpace();
             if (peek() == '}') {
@@ -107,7 +107,7 @@ private:
             const std::string key = (peek() == '"' || peek() == '\'') ? quoted() : unquoted();
             expect('=', "a dictionary key without \u201c=\u201d");
             PlistPtr value = parseValue(depth + 1);
-            plist_dict_set_item(dict.get(), key.c_str(), value.release());
+            libplist().plist_dict_set_item(dict.get(), key.c_str(), value.release());
             skipSpace();
             if (peek() == ';')
                 ++m_pos;
@@ -119,7 +119,7 @@ private:
     PlistPtr array(int depth)
     {
         ++m_pos;
-        PlistPtr list(plist_new_array());
+        PlistPtr list(libplist().plist_new_array());
         for (;;) {
             skipSpace();
             if (peek() == ')') {
@@ -127,7 +127,7 @@ private:
                 return list;
             }
             PlistPtr value = parseValue(depth + 1);
-            plist_array_append_item(list.get(), value.release());
+            libplist().plist_array_append_item(list.get(), value.release());
             skipSpace();
             if (peek() == ',')
                 ++m_pos;
@@ -160,7 +160,7 @@ private:
         }
         if (high >= 0)
             fail("data with an odd number of digits");
-        return PlistPtr(plist_new_data(bytes.data(), bytes.size()));
+        return PlistPtr(libplist().plist_new_data(bytes.data(), bytes.size()));
     }
 
     std::string unquoted()

@@ -7,12 +7,63 @@
 #include <optional>
 #include <plist/plist.h>
 
-// Conversions between libplist's node trees and typed property values, shared by
-// the defaults store's files and property-list documents.
+// libplist's calls and the conversions between its node trees and typed property
+// values, shared by the defaults store's files and property-list documents.
 namespace ovl::platform::detail {
 
+// libplist is opened the first time a property list is read or written, rather than
+// loaded and relocated at every start of every program of ours: one that reads and
+// writes none never maps it. Only its header is used at build time.
+// One function a line; the formatter would fold the list into a staircase.
+// clang-format off
+#define OVL_PLIST_FUNCTIONS(X) \
+    X(plist_array_append_item) \
+    X(plist_array_get_item) \
+    X(plist_array_get_size) \
+    X(plist_copy) \
+    X(plist_dict_get_item) \
+    X(plist_dict_new_iter) \
+    X(plist_dict_next_item) \
+    X(plist_dict_remove_item) \
+    X(plist_dict_set_item) \
+    X(plist_free) \
+    X(plist_from_bin) \
+    X(plist_from_memory) \
+    X(plist_get_bool_val) \
+    X(plist_get_data_val) \
+    X(plist_get_date_val) \
+    X(plist_get_node_type) \
+    X(plist_get_real_val) \
+    X(plist_get_string_val) \
+    X(plist_get_uint_val) \
+    X(plist_new_array) \
+    X(plist_new_bool) \
+    X(plist_new_data) \
+    X(plist_new_date) \
+    X(plist_new_dict) \
+    X(plist_new_real) \
+    X(plist_new_string) \
+    X(plist_new_uint) \
+    X(plist_to_bin) \
+    X(plist_to_bin_free) \
+    X(plist_to_xml) \
+    X(plist_to_xml_free)
+// clang-format on
+
+struct LibPlist {
+#define OVL_PLIST_MEMBER(name) decltype(&::name) name = nullptr;
+    OVL_PLIST_FUNCTIONS(OVL_PLIST_MEMBER)
+#undef OVL_PLIST_MEMBER
+};
+
+// Nothing when libplist cannot be opened or lacks one of the calls.
+const LibPlist* openedLibPlist();
+// Throws PropertyListError when libplist cannot be opened. Once a node exists the
+// library is open, so the calls on nodes never throw.
+const LibPlist& libplist();
+
 struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
+    void operator()(plist_t node) const { libplist().plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 

@@ -4,6 +4,7 @@
 
 namespace ovl::platform {
 
+using detail::libplist;
 using detail::MallocPtr;
 using detail::PlistPtr;
 
@@ -11,8 +12,13 @@ std::optional<PropertyValue> parsePropertyList(std::string_view bytes)
 {
     if (bytes.empty() || bytes.size() > UINT32_MAX)
         return std::nullopt;
+    // Without libplist nothing can be read: callers take that as a file they cannot
+    // read, as they take a damaged one.
+    const detail::LibPlist* calls = detail::openedLibPlist();
+    if (!calls)
+        return std::nullopt;
     plist_t raw = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+    calls->plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
     PlistPtr root(raw);
     if (!root)
         return std::nullopt;
@@ -24,9 +30,9 @@ std::string propertyListXml(const PropertyValue& value)
     PlistPtr root(detail::nodeFromPropertyValue(value));
     char* xml = nullptr;
     uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
+    libplist().plist_to_xml(root.get(), &xml, &length);
     std::string out(xml ? xml : "", xml ? length : 0);
-    plist_to_xml_free(xml);
+    libplist().plist_to_xml_free(xml);
     return out;
 }
 
@@ -35,9 +41,9 @@ std::string propertyListBinary(const PropertyValue& value)
     PlistPtr root(detail::nodeFromPropertyValue(value));
     char* bin = nullptr;
     uint32_t length = 0;
-    plist_to_bin(root.get(), &bin, &length);
+    libplist().plist_to_bin(root.get(), &bin, &length);
     std::string out(bin ? bin : "", bin ? length : 0);
-    plist_to_bin_free(bin);
+    libplist().plist_to_bin_free(bin);
     return out;
 }
 

@@ -16,6 +16,7 @@
 
 namespace ovl::platform {
 
+using detail::libplist;
 using detail::MallocPtr;
 using detail::PlistPtr;
 
@@ -40,7 +41,7 @@ bool startsWithMarkup(std::string_view bytes)
 } // namespace
 
 PropertyListDocument::PropertyListDocument(Format format)
-    : m_root(std::make_unique<Root>(Root{PlistPtr(plist_new_dict())})), m_format(format)
+    : m_root(std::make_unique<Root>(Root{PlistPtr(libplist().plist_new_dict())})), m_format(format)
 {
 }
 
@@ -52,7 +53,7 @@ PropertyListDocument::PropertyListDocument(std::unique_ptr<Root> root, Format fo
 PropertyListDocument::~PropertyListDocument() = default;
 
 PropertyListDocument::PropertyListDocument(const PropertyListDocument& other)
-    : m_root(std::make_unique<Root>(Root{PlistPtr(plist_copy(other.m_root->node.get()))})),
+    : m_root(std::make_unique<Root>(Root{PlistPtr(libplist().plist_copy(other.m_root->node.get()))})),
       m_format(other.m_format)
 {
 }
@@ -65,7 +66,8 @@ PropertyListDocument& PropertyListDocument::operator=(const PropertyListDocument
 }
 
 PropertyListDocument::PropertyListDocument(PropertyListDocument&& other) noexcept
-    : m_root(std::exchange(other.m_root, std::make_unique<Root>(Root{PlistPtr(plist_new_dict())}))),
+    : m_root(
+          std::exchange(other.m_root, std::make_unique<Root>(Root{PlistPtr(libplist().plist_new_dict())}))),
       m_format(other.m_format)
 {
 }
@@ -86,7 +88,7 @@ PropertyListDocument PropertyListDocument::parse(std::string_view bytes)
     if (bytes.starts_with("bplist00")) {
         format = Format::Binary;
         plist_t raw = nullptr;
-        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+        libplist().plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
         node.reset(raw);
         if (!node)
             throw PropertyListError(
@@ -100,7 +102,7 @@ PropertyListDocument PropertyListDocument::parse(std::string_view bytes)
         format = Format::OpenStep;
         node = detail::readOpenStepPropertyList(bytes);
     }
-    if (plist_get_node_type(node.get()) != PLIST_DICT)
+    if (libplist().plist_get_node_type(node.get()) != PLIST_DICT)
         throw PropertyListError("The property list does not hold a dictionary.");
     return PropertyListDocument(std::make_unique<Root>(Root{std::move(node)}), format);
 }
@@ -138,12 +140,12 @@ std::vector<std::string> PropertyListDocument::keys() const
 {
     std::vector<std::string> out;
     plist_dict_iter it = nullptr;
-    plist_dict_new_iter(m_root->node.get(), &it);
+    libplist().plist_dict_new_iter(m_root->node.get(), &it);
     MallocPtr iterator(static_cast<char*>(it));
     for (;;) {
         char* rawKey = nullptr;
         plist_t value = nullptr;
-        plist_dict_next_item(m_root->node.get(), it, &rawKey, &value);
+        libplist().plist_dict_next_item(m_root->node.get(), it, &rawKey, &value);
         MallocPtr key(rawKey);
         if (!value)
             return out;
@@ -153,12 +155,12 @@ std::vector<std::string> PropertyListDocument::keys() const
 
 bool PropertyListDocument::contains(const std::string& key) const
 {
-    return plist_dict_get_item(m_root->node.get(), key.c_str()) != nullptr;
+    return libplist().plist_dict_get_item(m_root->node.get(), key.c_str()) != nullptr;
 }
 
 std::optional<PropertyValue> PropertyListDocument::value(const std::string& key) const
 {
-    plist_t node = plist_dict_get_item(m_root->node.get(), key.c_str());
+    plist_t node = libplist().plist_dict_get_item(m_root->node.get(), key.c_str());
     if (!node)
         return std::nullopt;
     return detail::propertyValueFromNode(node);
@@ -166,11 +168,11 @@ std::optional<PropertyValue> PropertyListDocument::value(const std::string& key)
 
 std::optional<std::string> PropertyListDocument::stringValue(const std::string& key) const
 {
-    plist_t node = plist_dict_get_item(m_root->node.get(), key.c_str());
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
+    plist_t node = libplist().plist_dict_get_item(m_root->node.get(), key.c_str());
+    if (!node || libplist().plist_get_node_type(node) != PLIST_STRING)
         return std::nullopt;
     char* raw = nullptr;
-    plist_get_string_val(node, &raw);
+    libplist().plist_get_string_val(node, &raw);
     MallocPtr text(raw);
     return std::string(text ? text.get() : "");
 }
@@ -185,12 +187,12 @@ PropertyDictionary PropertyListDocument::dictionary() const
 
 void PropertyListDocument::setValue(const std::string& key, const PropertyValue& value)
 {
-    plist_dict_set_item(m_root->node.get(), key.c_str(), detail::nodeFromPropertyValue(value));
+    libplist().plist_dict_set_item(m_root->node.get(), key.c_str(), detail::nodeFromPropertyValue(value));
 }
 
 void PropertyListDocument::removeValue(const std::string& key)
 {
-    plist_dict_remove_item(m_root->node.get(), key.c_str());
+    libplist().plist_dict_remove_item(m_root->node.get(), key.c_str());
 }
 
 std::string PropertyListDocument::serialized() const
@@ -198,14 +200,14 @@ std::string PropertyListDocument::serialized() const
     char* bytes = nullptr;
     uint32_t length = 0;
     if (m_format == Format::Binary) {
-        plist_to_bin(m_root->node.get(), &bytes, &length);
+        libplist().plist_to_bin(m_root->node.get(), &bytes, &length);
         std::string out(bytes ? bytes : "", bytes ? length : 0);
-        plist_to_bin_free(bytes);
+        libplist().plist_to_bin_free(bytes);
         return out;
     }
-    plist_to_xml(m_root->node.get(), &bytes, &length);
+    libplist().plist_to_xml(m_root->node.get(), &bytes, &length);
     std::string out(bytes ? bytes : "", bytes ? length : 0);
-    plist_to_xml_free(bytes);
+    libplist().plist_to_xml_free(bytes);
     return out;
 }
 

@@ -241,11 +241,11 @@ private:
         if (tag.name == "array")
             return array(tag, depth);
         if (tag.name == "string")
-            return PlistPtr(plist_new_string(text(tag).c_str()));
+            return PlistPtr(libplist().plist_new_string(text(tag).c_str()));
         if (tag.name == "true" || tag.name == "false") {
             if (!trimmed(text(tag)).empty())
                 fail("<" + tag.name + "> holds text");
-            return PlistPtr(plist_new_bool(tag.name == "true"));
+            return PlistPtr(libplist().plist_new_bool(tag.name == "true"));
         }
         if (tag.name == "integer")
             return integer(text(tag));
@@ -260,7 +260,7 @@ private:
 
     PlistPtr dictionary(const Tag& tag, int depth)
     {
-        PlistPtr dict(plist_new_dict());
+        PlistPtr dict(libplist().plist_new_dict());
         if (tag.selfClosing)
             return dict;
         for (;;) {
@@ -277,13 +277,13 @@ private:
             if (at("</"))
                 fail("the key \u201c" + key + "\u201d has no value");
             PlistPtr value = parseValue(depth + 1);
-            plist_dict_set_item(dict.get(), key.c_str(), value.release());
+            libplist().plist_dict_set_item(dict.get(), key.c_str(), value.release());
         }
     }
 
     PlistPtr array(const Tag& tag, int depth)
     {
-        PlistPtr list(plist_new_array());
+        PlistPtr list(libplist().plist_new_array());
         if (tag.selfClosing)
             return list;
         for (;;) {
@@ -293,7 +293,7 @@ private:
                 return list;
             }
             PlistPtr value = parseValue(depth + 1);
-            plist_array_append_item(list.get(), value.release());
+            libplist().plist_array_append_item(list.get(), value.release());
         }
     }
 
@@ -316,7 +316,7 @@ private:
             fail("a malformed integer");
         if (negative && magnitude > uint64_t{1} << 63)
             fail("an integer out of range");
-        return PlistPtr(plist_new_uint(negative ? 0 - magnitude : magnitude));
+        return PlistPtr(libplist().plist_new_uint(negative ? 0 - magnitude : magnitude));
     }
 
     PlistPtr real(const std::string& raw)
@@ -328,7 +328,7 @@ private:
         auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
         if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
             fail("a malformed real number");
-        return PlistPtr(plist_new_real(value));
+        return PlistPtr(libplist().plist_new_real(value));
     }
 
     PlistPtr data(const std::string& raw)
@@ -367,7 +367,7 @@ private:
         }
         if (padding > 2)
             fail("data that is not Base64");
-        return PlistPtr(plist_new_data(bytes.data(), bytes.size()));
+        return PlistPtr(libplist().plist_new_data(bytes.data(), bytes.size()));
     }
 
     PlistPtr date(const std::string& raw)
@@ -396,7 +396,7 @@ private:
         if (sinceReference < std::numeric_limits<int32_t>::min() ||
             sinceReference > std::numeric_limits<int32_t>::max())
             fail("a date out of range");
-        return PlistPtr(plist_new_date(static_cast<int32_t>(sinceReference), 0));
+        return PlistPtr(libplist().plist_new_date(static_cast<int32_t>(sinceReference), 0));
     }
 
     std::string_view m_text;

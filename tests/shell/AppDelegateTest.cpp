@@ -1,7 +1,9 @@
+#include "ChildProcess.h"
 #include "GTestSupport.h"
 
 #include "model/preferences/Preferences.h"
 #include "platform/DefaultsStore.h"
+#include "platform/ProgramFiles.h"
 #include "shell/AppDelegate.h"
 
 #include <QCoreApplication>
@@ -221,6 +223,18 @@ TEST(LaunchedAsLoginItemTest, TheArgumentOrTheUptimeRule)
     };
     for (const auto& row : rows)
         EXPECT_EQ(launchedAsLoginItem(row.arguments, row.enabled, row.uptime), row.expected) << row.what;
+}
+
+// The libraries Ombrivel opens the first time a feature needs them are none of the
+// program's own dependencies: a link that brings one back makes every start load it.
+TEST(ProgramDependenciesTest, LibrariesOpenedWhenFirstNeededAreNotLinked)
+{
+    const auto dynamic =
+        test::runCommand({"readelf", "-d", (platform::programFolder() / "Ombrivel").string()});
+    ASSERT_EQ(dynamic.status, 0) << dynamic.output;
+    ASSERT_NE(dynamic.output.find("(NEEDED)"), std::string::npos) << dynamic.output;
+    for (const char* opened : {"libplist", "libarchive", "libcrypto", "libpam"})
+        EXPECT_EQ(dynamic.output.find(opened), std::string::npos) << opened << "\n" << dynamic.output;
 }
 
 } // namespace

@@ -7,8 +7,14 @@
 #include <unicode/timezone.h>
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovl::platform {
 namespace {
@@ -30,24 +36,74 @@ icu::Locale localeOf(const CalendarSettings& settings)
     return settings.locale.empty() ? icu::Locale::getDefault() : icu::Locale(settings.locale.c_str());
 }
 
-icu::TimeZone* timeZoneOf(const CalendarSettings& settings)
+// What names the host's time zone now: the TZ variable, and /etc/localtime's link
+// and file. A few system calls, where making the zone reads the time zone data.
+std::string hostZoneKey()
+{
+    std::string key = "host\n";
+    if (const char* variable = std::getenv("TZ"))
+        key += variable;
+    key += '\n';
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = ::readlink("/etc/localtime", target.data(), target.size());
+    if (length > 0)
+        key.append(target.data(), static_cast<std::size_t>(length));
+    struct stat file {};
+    if (::stat("/etc/localtime", &file) == 0)
+        key += '\n' + std::to_string(file.st_ino) + ':' + std::to_string(file.st_size) + ':' +
+               std::to_string(file.st_mtim.tv_sec) + '.' + std::to_string(file.st_mtim.tv_nsec);
+    return key;
+}
+
+icu::TimeZone* createTimeZone(const CalendarSettings& settings)
 {
     if (settings.timeZone.empty())
         return icu::TimeZone::detectHostTimeZone();
     return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(settings.timeZone));
 }
 
+// A calendar of the settings, its time unset. Making one reads the language's and the
+// zone's data and takes far longer than copying one (a window of Space cards asks for
+// dozens), so each thread keeps one per language and zone, the host's zone known by
+// what names it, so that a change of it is still seen at the next call. Calendars are
+// not to be shared between threads.
+const icu::Calendar* keptCalendar(const CalendarSettings& settings)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::Calendar>> calendars;
+    const icu::Locale locale = localeOf(settings);
+    const std::string key = std::string(locale.getName()) + '\n' +
+                            (settings.timeZone.empty() ? hostZoneKey() : settings.timeZone);
+    auto& kept = calendars[key];
+    if (!kept) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Calendar> made(
+            icu::Calendar::createInstance(createTimeZone(settings), locale, status));
+        if (U_FAILURE(status) || !made)
+            return nullptr;
+        made->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+        made->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+        kept = std::move(made);
+    }
+    return kept.get();
+}
+
+icu::TimeZone* timeZoneOf(const CalendarSettings& settings)
+{
+    const icu::Calendar* calendar = keptCalendar(settings);
+    return calendar ? calendar->getTimeZone().clone() : createTimeZone(settings);
+}
+
 // A calendar of the settings at `moment`; wall times that a change of clocks skips
 // move forward past the gap, repeated ones take the earlier moment.
 std::unique_ptr<icu::Calendar> calendarAt(Moment moment, const CalendarSettings& settings)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(timeZoneOf(settings), localeOf(settings), status));
-    if (U_FAILURE(status) || !calendar)
+    const icu::Calendar* kept = keptCalendar(settings);
+    if (!kept)
         return nullptr;
-    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    std::unique_ptr<icu::Calendar> calendar(kept->clone());
+    if (!calendar)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
     calendar->setTime(toUDate(moment), status);
     return U_SUCCESS(status) ? std::move(calendar) : nullptr;
 }

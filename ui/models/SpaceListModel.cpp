@@ -4,6 +4,7 @@
 #include "model/preferences/Preferences.h"
 #include "services/RunningMonitor.h"
 #include "state/AppState.h"
+#include "state/SpaceOrdering.h"
 #include "ui/foundation/Follow.h"
 #include "ui/foundation/HexColor.h"
 
@@ -48,8 +49,10 @@ SpaceListModel::SpaceListModel(AppState& state, QObject* parent) : QAbstractList
     connect(&m_muteEnd, &QTimer::timeout, this, &SpaceListModel::sync);
 
     const Date now = currentDate();
+    const SetMembership sets = setMembership();
+    m_rows.reserve(m_state.spaces().size());
     for (const Space& space : m_state.spaces())
-        m_rows.push_back(rowFor(space, now));
+        m_rows.push_back(rowFor(space, now, sets));
     watchNextMuteEnd(now);
 
     // Every signal of what a row shows (whether a copy is outdated follows its original
@@ -220,11 +223,25 @@ std::chrono::milliseconds SpaceListModel::delayUntil(Date end, Date now)
     return std::min(remaining, longest);
 }
 
-SpaceListModel::Row SpaceListModel::rowFor(const Space& space, Date now) const
+SpaceListModel::SetMembership SpaceListModel::setMembership() const
+{
+    // Worked out once for all rows: asking the state Space by Space sorts and copies
+    // every Set each time.
+    SetMembership membership;
+    for (const SpaceSet& set : sortSets(m_state.sets()))
+        for (const Uuid& id : set.spaceIDs) {
+            std::vector<Uuid>& sets = membership[id];
+            if (sets.empty() || sets.back() != set.id)
+                sets.push_back(set.id);
+        }
+    return membership;
+}
+
+SpaceListModel::Row SpaceListModel::rowFor(const Space& space, Date now, const SetMembership& sets) const
 {
     Row row{space, SpaceStatus::read(m_state, space, now), {}};
-    for (const SpaceSet& set : m_state.setsContaining(space.id))
-        row.setIDs.push_back(set.id);
+    if (const auto found = sets.find(space.id); found != sets.end())
+        row.setIDs = found->second;
     return row;
 }
 
@@ -250,6 +267,7 @@ void SpaceListModel::syncStructure()
     // Every row before `target` is in place; the Space that belongs at `target` is
     // either further down (moved up) or new.
     const Date now = currentDate();
+    const SetMembership sets = setMembership();
     for (std::size_t target = 0; target < spaces.size(); ++target) {
         const Uuid& id = spaces[target].id;
         const auto found = std::find_if(m_rows.begin() + static_cast<std::ptrdiff_t>(target), m_rows.end(),
@@ -257,7 +275,7 @@ void SpaceListModel::syncStructure()
         const int to = static_cast<int>(target);
         if (found == m_rows.end()) {
             beginInsertRows({}, to, to);
-            m_rows.insert(m_rows.begin() + to, rowFor(spaces[target], now));
+            m_rows.insert(m_rows.begin() + to, rowFor(spaces[target], now, sets));
             endInsertRows();
         } else if (const int from = static_cast<int>(found - m_rows.begin()); from != to) {
             beginMoveRows({}, from, from, {}, to);
@@ -273,6 +291,7 @@ void SpaceListModel::syncContent()
 {
     const std::vector<Space>& spaces = m_state.spaces();
     const Date now = currentDate();
+    const SetMembership sets = setMembership();
     // Rows that changed side by side are announced as one range.
     int first = -1;
     const auto announce = [&](int end) {
@@ -281,7 +300,7 @@ void SpaceListModel::syncContent()
         first = -1;
     };
     for (std::size_t position = 0; position < m_rows.size(); ++position) {
-        Row current = rowFor(spaces[position], now);
+        Row current = rowFor(spaces[position], now, sets);
         const int row = static_cast<int>(position);
         if (current == m_rows[position]) {
             announce(row);

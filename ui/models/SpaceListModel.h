@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <map>
 #include <vector>
 
 namespace ovl {
@@ -103,7 +104,10 @@ private:
     void sync();
     void syncStructure();
     void syncContent();
-    Row rowFor(const Space& space, Date now) const;
+    // The ids of the Sets each Space belongs to, in Set order.
+    using SetMembership = std::map<Uuid, std::vector<Uuid>>;
+    SetMembership setMembership() const;
+    Row rowFor(const Space& space, Date now, const SetMembership& sets) const;
     void watchNextMuteEnd(Date now);
     static const Row* rowAt(const QModelIndex& index);
 

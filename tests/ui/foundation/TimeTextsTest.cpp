@@ -129,6 +129,29 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(mutedUntilText(end, asked, kBerlin), text);
     }
+
+    void followsTheHostsTimeZoneFromCallToCall()
+    {
+        // An hour chosen at 23:30 in Berlin: past midnight there, not in London.
+        const Date end = at("2024-05-10T22:30:00Z");
+        const Date asked = at("2024-05-10T21:30:00Z");
+        const platform::CalendarSettings host{"", "en_US"};
+        const QByteArray before = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        const QString inBerlin = mutedUntilText(end, asked, host);
+        qputenv("TZ", "Europe/London");
+        const QString inLondon = mutedUntilText(end, asked, host);
+        qputenv("TZ", "Europe/Berlin");
+        const QString backInBerlin = mutedUntilText(end, asked, host);
+        if (hadZone)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        QCOMPARE(inBerlin, QString::fromUtf8("Muted until tomorrow, 12:30\u202FAM"));
+        QCOMPARE(inLondon, QString::fromUtf8("Muted until 11:30\u202FPM"));
+        QCOMPARE(backInBerlin, inBerlin);
+    }
 };
 
 QTEST_GUILESS_MAIN(TimeTextsTest)

@@ -9,6 +9,7 @@ packages=(
   # application
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qcoro-qt6-dev libgl-dev
   nlohmann-json3-dev libplist-dev libplist++-dev libarchive-dev libssl-dev libicu-dev
+  libfontconfig-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxkbcommon-x11-dev
   fonts-dejavu-core fonts-noto-color-emoji desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info
   gsettings-desktop-schemas

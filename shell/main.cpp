@@ -1,6 +1,7 @@
 #include "platform/Autostart.h"
 #include "platform/EventLoopWatchdog.h"
 #include "platform/FileManagerActions.h"
+#include "platform/FontConfiguration.h"
 #include "platform/LaunchActivation.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SingleInstance.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
 
     // Read while the window system and Qt's plugins start; the state takes it.
     ovl::RegistryPreload registryPreload;
+    ovl::platform::loadFontConfigurationInBackground();
     ovl::platform::chooseWindowSystem();
     // Read before Qt starts, which takes the startup id out of the environment.
     const ovl::platform::ActivationToken launchToken = ovl::platform::launchActivationToken();

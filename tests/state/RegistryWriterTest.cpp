@@ -89,10 +89,13 @@ private slots:
         state.save();
         QTRY_COMPARE(disk.texts().size(), 1u); // the first write is stuck on the disk
 
+        // Each save is an event of its own, as the user's edits are; the watchdog then
+        // measures what a save holds, not the whole burst.
         for (int i = 0; i < 20; ++i) {
             spaces[i].name = "Renamed " + std::to_string(i);
             state.setSpaces(spaces);
             state.save();
+            QCoreApplication::processEvents();
         }
         bool written = false;
         state.whenSavesWritten(this, [&written] { written = true; });

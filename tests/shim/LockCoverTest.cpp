@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,7 +26,25 @@ using namespace ovl::test;
 
 namespace {
 
-const std::string kSpaceID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+// The first part of an id in lower case, as the copy names its defaults file.
+std::string lowerPrefix(const std::string& id)
+{
+    std::string prefix = id.substr(0, 8);
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return prefix;
+}
+
+// Lock signals go out on the session bus every test program shares; a Space of this
+// process's own keeps another test's "lock now" from wiping a secret half typed here.
+std::string spaceIdOfThisProcess()
+{
+    char id[40];
+    std::snprintf(id, sizeof id, "%08X-4F89-11D3-9A0C-0305E82C3301", static_cast<unsigned>(::getpid()));
+    return id;
+}
+
+const std::string kSpaceID = spaceIdOfThisProcess();
 
 std::string lockFile(SpaceLock::Method method, const std::string& secret, const std::string& extra = "")
 {
@@ -119,8 +139,8 @@ protected:
 
     nlohmann::json copyDefaults() const
     {
-        std::ifstream in(copy->spaceFolder() /
-                         "Home/Library/Preferences/com.quillfen.Ombrivel.space.3f2504e0.json");
+        std::ifstream in(copy->spaceFolder() / "Home/Library/Preferences" /
+                         ("com.quillfen.Ombrivel.space." + lowerPrefix(kSpaceID) + ".json"));
         std::stringstream text;
         text << in.rdbuf();
         auto values = nlohmann::json::parse(text.str(), nullptr, false);

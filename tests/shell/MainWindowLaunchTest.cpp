@@ -19,22 +19,20 @@ namespace {
 
 class MainWindowLaunchTest : public test::IsolatedTest {};
 
-// The processor time a process has spent so far, all its threads together, as the
-// kernel accounts it in /proc/<pid>/stat (user and system time, fields 14 and 15).
-std::chrono::milliseconds processorTime(pid_t pid)
+// The processor time a process has spent so far, all its threads together, from the
+// scheduler's own count in nanoseconds (/proc/<pid>/stat counts in clock ticks of
+// 10 ms, too coarse for a limit of 10 ms). A thread that ended since is not counted.
+std::chrono::microseconds processorTime(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto afterName = text.rfind(')');
-    if (afterName == std::string::npos)
-        return std::chrono::milliseconds::max();
-    std::istringstream fields(text.substr(afterName + 2));
-    std::string skipped;
-    for (int field = 3; field < 14; ++field)
-        fields >> skipped;
-    long long user = 0, system = 0;
-    fields >> user >> system;
-    return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
+    std::chrono::nanoseconds total{0};
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        long long running = 0;
+        if (stat >> running)
+            total += std::chrono::nanoseconds(running);
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(total);
 }
 
 void writeRegistryOf(int spaceCount)
@@ -116,11 +114,11 @@ TEST_F(MainWindowLaunchTest, AnIdleProgramCostsNothingBesideThousandsOfProcesses
     ASSERT_EQ(found.status, 0) << "no visible main window; app said: " << app.output();
 
     // Its start-up work done (seconds on a busy machine with this many Spaces): three
-    // whole seconds without processor time.
+    // whole seconds with next to no processor time.
     const auto settled = [&] {
         const auto before = processorTime(app.pid());
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        return processorTime(app.pid()) == before;
+        return processorTime(app.pid()) - before < std::chrono::milliseconds(10);
     };
     ASSERT_TRUE(test::eventually(settled, std::chrono::seconds(90))) << app.output();
 
@@ -128,7 +126,7 @@ TEST_F(MainWindowLaunchTest, AnIdleProgramCostsNothingBesideThousandsOfProcesses
     const auto before = processorTime(app.pid());
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const auto spent = processorTime(app.pid()) - before;
-    EXPECT_LT(spent, std::chrono::milliseconds(10)) << spent.count() << " ms";
+    EXPECT_LT(spent, std::chrono::milliseconds(10)) << spent.count() << " µs";
     EXPECT_TRUE(app.running()) << app.output();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ public:
     };
 
     static ProcessTable current();
+    // Only the processes `keep` accepts, asked by id before anything else of them
+    // is read: a look for a few processes among thousands costs one read each of
+    // the rest, not the kernel's work of a full status.
+    static ProcessTable current(const std::function<bool(pid_t)>& keep);
 
     // Every process, ordered by start time (oldest first), then by id.
     const std::vector<Entry>& entries() const { return m_entries; }

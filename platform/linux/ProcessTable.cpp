@@ -111,13 +111,18 @@ std::optional<std::filesystem::path> processExecutable(pid_t pid)
 
 ProcessTable ProcessTable::current()
 {
+    return current([](pid_t) { return true; });
+}
+
+ProcessTable ProcessTable::current(const std::function<bool(pid_t)>& keep)
+{
     ProcessTable table;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc"), ::closedir);
     if (!dir)
         return table;
     while (const dirent* item = ::readdir(dir.get())) {
         auto pid = parseUnsigned(item->d_name);
-        if (!pid || *pid == 0)
+        if (!pid || *pid == 0 || !keep(static_cast<pid_t>(*pid)))
             continue;
         auto stat = readStat(static_cast<pid_t>(*pid));
         if (!stat)

@@ -4,7 +4,10 @@ namespace ovl::platform {
 
 std::vector<SpaceProcess> scanSpaceProcesses()
 {
-    return scanSpaceProcesses(ProcessTable::current());
+    // Most processes of a desktop carry no Space id; their environment is read once
+    // and nothing else of them is.
+    return scanSpaceProcesses(ProcessTable::current(
+        [](pid_t pid) { return !processEnvironmentValue(pid, kSpaceIdVariable).value_or("").empty(); }));
 }
 
 std::vector<SpaceProcess> scanSpaceProcesses(const ProcessTable& table)

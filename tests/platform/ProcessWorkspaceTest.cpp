@@ -95,7 +95,11 @@ private slots:
         QSignalSpy terminated(&workspace, &ProcessWorkspace::applicationTerminated);
         QVERIFY(lists(workspace, copy.pid()));
         m_env->writeFile(go, "");
-        QTRY_VERIFY(!lists(scanSpaceProcesses(), copy.pid()));
+        // Its environment reads back empty for a moment while it replaces its
+        // program, even on the way to `env`, which still carries the id: wait for
+        // the last program.
+        QTRY_COMPARE(processExecutable(copy.pid()).value_or("").filename(), fs::path("sleep"));
+        QVERIFY(!lists(scanSpaceProcesses(), copy.pid()));
         workspace.refresh();
         QCOMPARE(mine(terminated).size(), 1);
         QVERIFY(copy.running());

@@ -64,9 +64,14 @@ protected:
     }
 };
 
-// The columns' widths as the table opens; the Space column takes what is left. Status
-// has room for "Running · 1.2 GB", the shortcut for three key caps.
-constexpr int kColumnWidths[] = {200, 170, 100, 72, 110};
+// The narrowest each column may get and the width it has where there is room: at its
+// ideal, Status has room for "Running · 1.2 GB"; the shortcut's three key caps are
+// drawn whole, never cut, so it keeps room for them even at its narrowest.
+struct ColumnRange {
+    int minimum;
+    int ideal;
+};
+constexpr ColumnRange kColumnRanges[] = {{160, 200}, {100, 170}, {84, 100}, {54, 72}, {80, 110}};
 
 // Paints each cell of a row from the list's data: the icon and names, the running
 // dot and status, key caps, the texts, and the play/stop button.
@@ -265,14 +270,11 @@ SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceAct
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(36);
-    for (int column = 0; column < SpaceTableModel::PlayStopColumn; ++column) {
+    for (int column = 0; column < SpaceTableModel::PlayStopColumn; ++column)
         header->setSectionResizeMode(column, QHeaderView::Interactive);
-        header->resizeSection(column, kColumnWidths[column]);
-    }
-    header->setSectionResizeMode(SpaceTableModel::SpaceColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(SpaceTableModel::PlayStopColumn, QHeaderView::Fixed);
-    header->resizeSection(SpaceTableModel::PlayStopColumn, kPlayStopColumnWidth);
     header->setStretchLastSection(false);
+    fitColumns();
 
     connect(this, &QWidget::customContextMenuRequested, this, &SpaceTableView::showMenu);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -285,6 +287,48 @@ SpaceTableView::SpaceTableView(SpaceListProxy& spaces, MainUIState& ui, SpaceAct
     connect(m_model, &QAbstractItemModel::modelReset, this, &SpaceTableView::applySelection);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &SpaceTableView::applySelection);
     applySelection();
+}
+
+std::array<int, SpaceTableModel::ColumnCount> SpaceTableView::columnWidths(int available)
+{
+    std::array<int, SpaceTableModel::ColumnCount> widths{};
+    widths[SpaceTableModel::PlayStopColumn] = kPlayStopColumnWidth;
+    int least = 0;
+    int ideal = 0;
+    for (const ColumnRange& range : kColumnRanges) {
+        least += range.minimum;
+        ideal += range.ideal;
+    }
+    const int room = available - kPlayStopColumnWidth;
+    // Between the narrowest and the ideal widths every column gives up the same share
+    // of what it could give, so the Space's name narrows no sooner than its status.
+    const double share = room >= ideal ? 1.0 : room <= least ? 0.0 : double(room - least) / (ideal - least);
+    int used = 0;
+    for (int column = 0; column < SpaceTableModel::PlayStopColumn; ++column) {
+        const ColumnRange& range = kColumnRanges[column];
+        widths[column] = range.minimum + int(share * (range.ideal - range.minimum));
+        used += widths[column];
+    }
+    // What is left over, from rounding or from a wide window, goes to the Space column.
+    widths[SpaceTableModel::SpaceColumn] += std::max(0, room - used);
+    return widths;
+}
+
+void SpaceTableView::fitColumns()
+{
+    const auto widths = columnWidths(viewport()->width());
+    for (int column = 0; column < SpaceTableModel::ColumnCount; ++column)
+        horizontalHeader()->resizeSection(column, widths[column]);
+}
+
+bool SpaceTableView::viewportEvent(QEvent* event)
+{
+    // The viewport, not the table, changes width when the vertical scroll bar comes or
+    // goes, so its own size is what the columns follow. One hidden when it was resized
+    // (a page not showing) hears of its last width only as it shows.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        fitColumns();
+    return QTableView::viewportEvent(event);
 }
 
 std::optional<Uuid> SpaceTableView::idAt(int row) const

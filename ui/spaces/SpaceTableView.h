@@ -2,9 +2,11 @@
 
 #include "model/lock/Uuid.h"
 #include "ui/spaces/SpaceActions.h"
+#include "ui/spaces/SpaceTableModel.h"
 
 #include <QTableView>
 
+#include <array>
 #include <optional>
 #include <set>
 #include <vector>
@@ -13,7 +15,6 @@ namespace ovl {
 
 class MainUIState;
 class SpaceListProxy;
-class SpaceTableModel;
 
 // The Spaces of a list as rows of a table: the Space, its status, shortcut, data size,
 // last opening and a play/stop button. Its multiple selection is the window's
@@ -41,6 +42,11 @@ public:
     // The circle of a row's play/stop button, in the viewport's coordinates.
     QRect playStopRect(int row) const;
 
+    // The columns' widths in a viewport `available` wide: each at its ideal width and
+    // the Space column wider where there is room; where there is not, each narrows
+    // toward its minimum, and below the sum of those the table scrolls sideways.
+    static std::array<int, SpaceTableModel::ColumnCount> columnWidths(int available);
+
 protected:
     // The selection is taken into the state only while the user changes it: rows that
     // leave the table through a search or a new list keep their place in it.
@@ -48,9 +54,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     template <class Handle> void asUser(Handle&& handle);
+    void fitColumns();
     void applySelection();
     void takeSelection();
 

@@ -38,6 +38,7 @@
 #include <QScrollBar>
 
 #include <memory>
+#include <numeric>
 
 using namespace ovl;
 using namespace std::chrono_literals;
@@ -320,6 +321,43 @@ private slots:
                  QStringLiteral("Last Opened"));
         QCOMPARE(table.model()->headerData(SpaceTableModel::PlayStopColumn, Qt::Horizontal).toString(),
                  QString());
+    }
+
+    void theColumnsNarrowTogetherAndTheSpaceKeepsRoomForItsName()
+    {
+        const auto sum = [](const auto& widths) { return std::accumulate(widths.begin(), widths.end(), 0); };
+        // Wide: the others at their ideal, the Space column takes the rest.
+        const auto wide = SpaceTableView::columnWidths(1400);
+        const auto least = SpaceTableView::columnWidths(0);
+        QCOMPARE(sum(wide), 1400);
+        QVERIFY(wide[SpaceTableModel::SpaceColumn] > 600);
+        // Narrow, as beside the inspector: every column gives up some, the Space's names
+        // keep their room, and the row fits without scrolling sideways.
+        for (const int available : {640, 560, 520}) {
+            const auto narrow = SpaceTableView::columnWidths(available);
+            QCOMPARE(sum(narrow), available);
+            QVERIFY2(narrow[SpaceTableModel::SpaceColumn] >= 160, qPrintable(QString::number(available)));
+            QVERIFY(narrow[SpaceTableModel::StatusColumn] < wide[SpaceTableModel::StatusColumn]);
+            QVERIFY(narrow[SpaceTableModel::StatusColumn] > least[SpaceTableModel::StatusColumn]);
+        }
+        // Narrower than every minimum together: nothing shrinks further, the table scrolls.
+        QCOMPARE(SpaceTableView::columnWidths(200), least);
+        QVERIFY(sum(least) > 200);
+
+        // The table follows the width it is given.
+        m_state->setSpaces({test::sampleSpace("Work", "HexChat", 0)});
+        m_state->prefs().setViewMode(SpaceViewMode::List);
+        const auto content = makeContent();
+        QTRY_VERIFY(content->table());
+        SpaceTableView& table = *content->table();
+        for (const int width : {900, 560}) {
+            content->resize(width, 640);
+            QTRY_COMPARE(
+                table.columnWidth(SpaceTableModel::SpaceColumn),
+                SpaceTableView::columnWidths(table.viewport()->width())[SpaceTableModel::SpaceColumn]);
+            QVERIFY(table.columnWidth(SpaceTableModel::SpaceColumn) >= 160);
+            QCOMPARE(table.horizontalHeader()->length(), table.viewport()->width());
+        }
     }
 
     void aMultipleSelectionInTheTableQuitsBoth()

@@ -46,7 +46,8 @@ std::optional<FolderHandle> linkFolder(const FolderHandle& privateHome, const fs
 
 void writeMutedUntil(const Space& space, const FolderHandle& spaceFolder)
 {
-    platform::writeFileAtomically(spaceFolder, "muted-until", mutedUntilText(space));
+    // Rewritten for every Space at each start: most already say the same.
+    platform::writeFileAtomicallyIfChanged(spaceFolder, "muted-until", mutedUntilText(space));
 }
 
 void writeLockFile(const Space& space, const FolderHandle& spaceFolder)

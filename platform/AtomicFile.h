@@ -28,6 +28,12 @@ void writeFileAtomically(const FolderHandle& folder, std::string_view name, std:
 void writeFileAtomicallyWithMode(const FolderHandle& folder, std::string_view name, std::string_view contents,
                                  mode_t mode);
 
+// As writeFileAtomically in a folder, but a regular file at `name` that already holds
+// `contents` is left as it is: nothing is written or flushed to the disk. For files
+// brought in line with a list at every start, which almost always match it.
+void writeFileAtomicallyIfChanged(const FolderHandle& folder, std::string_view name,
+                                  std::string_view contents);
+
 // Flushes the folder that holds `path` to the disk, so that a file just renamed into
 // it is still there after a power cut, not only its contents. Throws FileError.
 void syncParentFolder(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include "UniqueFd.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -84,6 +85,27 @@ void replaceFile(int folder, const std::string& name, const std::filesystem::pat
     }
 }
 
+// Whether `name` is a regular file (not a link) that holds exactly `contents`.
+bool holds(int folder, const std::string& name, std::string_view contents)
+{
+    const UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat file {};
+    if (!fd.valid() || ::fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode) ||
+        static_cast<std::uint64_t>(file.st_size) != contents.size())
+        return false;
+    std::string read(contents.size() + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < read.size()) {
+        const ssize_t n = ::read(fd.get(), read.data() + filled, read.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    return std::string_view(read).substr(0, filled) == contents;
+}
+
 // The mode of the regular file at `name` when there is one (a link is not one).
 std::optional<mode_t> existingMode(int folder, const std::string& name)
 {
@@ -142,6 +164,13 @@ void writeFileAtomicallyWithMode(const FolderHandle& folder, std::string_view na
                                  mode_t mode)
 {
     write(folder.fd(), std::string(name), folder.path() / name, contents, mode, false);
+}
+
+void writeFileAtomicallyIfChanged(const FolderHandle& folder, std::string_view name,
+                                  std::string_view contents)
+{
+    if (!holds(folder.fd(), std::string(name), contents))
+        writeFileAtomically(folder, name, contents);
 }
 
 } // namespace ovl::platform

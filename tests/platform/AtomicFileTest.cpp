@@ -3,6 +3,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "platform/FolderHandle.h"
 
 #include <sys/stat.h>
 
@@ -96,6 +97,45 @@ TEST_F(AtomicFileTest, ReadOnlyFolderFailsAndKeepsTheOldFile)
     });
     EXPECT_EQ(result, 0) << "expected EACCES (0), another error (2) or success (1)";
     EXPECT_EQ(test::readFile(file), "old");
+    EXPECT_EQ(entriesIn(folder), 1u);
+}
+
+TEST_F(AtomicFileTest, AFileThatAlreadySaysTheSameIsLeftAloneAndAnyOtherReplaced)
+{
+    struct Case {
+        const char* name;
+        const char* before; // nullptr: a link to a file holding the new text
+        bool left;
+    };
+    const Case cases[] = {
+        {"the same text", "1700000000", true},
+        {"an empty file", "", false},
+        {"a longer text that starts the same", "17000000001", false},
+        {"a shorter one", "170000000", false},
+        {"a link to a file that says the same", nullptr, false},
+    };
+    const fs::path folder = m_env.makeFolder("space");
+    const auto handle = platform::FolderHandle::openRoot(folder);
+    const fs::path elsewhere = m_env.writeFile("elsewhere", "1700000000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / "muted-until";
+        fs::remove(file);
+        if (c.before)
+            m_env.writeFile("space/muted-until", c.before);
+        else
+            fs::create_symlink(elsewhere, file);
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+
+        platform::writeFileAtomicallyIfChanged(handle, "muted-until", "1700000000");
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.left);
+        EXPECT_TRUE(S_ISREG(after.st_mode));
+        EXPECT_EQ(test::readFile(file), "1700000000");
+    }
+    EXPECT_EQ(test::readFile(elsewhere), "1700000000");
     EXPECT_EQ(entriesIn(folder), 1u);
 }
 

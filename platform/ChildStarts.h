@@ -17,11 +17,12 @@ public:
     ChildStart& operator=(const ChildStart&) = delete;
 };
 
-// Held while a file that will be run is open for writing. Writers do not hold each
-// other up; a waiting start goes before writers that come after it.
+// Held while a file that will be run is open for writing; holds nothing when
+// `program` says the file will not be run. Writers do not hold each other up; a
+// waiting start goes before writers that come after it.
 class ProgramWrite {
 public:
-    explicit ProgramWrite(bool program = true);
+    explicit ProgramWrite(bool program);
     ~ProgramWrite();
     ProgramWrite(const ProgramWrite&) = delete;
     ProgramWrite& operator=(const ProgramWrite&) = delete;

@@ -448,9 +448,10 @@ std::vector<Space> AppState::spacesInSet(const SpaceSet& set) const
 std::vector<SpaceSet> AppState::setsContaining(const Uuid& spaceID) const
 {
     std::vector<SpaceSet> containing;
-    for (const SpaceSet& set : sortSets(m_sets))
-        if (std::find(set.spaceIDs.begin(), set.spaceIDs.end(), spaceID) != set.spaceIDs.end())
+    forEachMembership(m_sets, [&](const Uuid& member, const SpaceSet& set) {
+        if (member == spaceID)
             containing.push_back(set);
+    });
     return containing;
 }
 

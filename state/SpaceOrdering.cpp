@@ -97,9 +97,30 @@ bool setDisplayedBefore(const SpaceSet& a, const SpaceSet& b)
 
 std::vector<SpaceSet> sortSets(const std::vector<SpaceSet>& sets)
 {
-    std::vector<SpaceSet> sorted = sets;
-    std::stable_sort(sorted.begin(), sorted.end(), setDisplayedBefore);
+    std::vector<SpaceSet> sorted;
+    sorted.reserve(sets.size());
+    for (const SpaceSet* set : orderedSets(sets))
+        sorted.push_back(*set);
     return sorted;
+}
+
+std::vector<const SpaceSet*> orderedSets(const std::vector<SpaceSet>& sets)
+{
+    std::vector<const SpaceSet*> ordered;
+    ordered.reserve(sets.size());
+    for (const SpaceSet& set : sets)
+        ordered.push_back(&set);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SpaceSet* a, const SpaceSet* b) { return setDisplayedBefore(*a, *b); });
+    return ordered;
+}
+
+std::vector<Uuid> distinctMembers(const SpaceSet& set)
+{
+    std::vector<Uuid> members = set.spaceIDs;
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    return members;
 }
 
 } // namespace ovl

@@ -70,6 +70,20 @@ std::vector<SourceAppCount> sourceApps(const std::vector<Space>& spaces);
 bool setDisplayedBefore(const SpaceSet& a, const SpaceSet& b);
 // Sets in that order.
 std::vector<SpaceSet> sortSets(const std::vector<SpaceSet>& sets);
+// The same order as pointers into `sets`, for walking it without copying a Set.
+std::vector<const SpaceSet*> orderedSets(const std::vector<SpaceSet>& sets);
+// The ids of the Spaces `set` lists, each once, in id order.
+std::vector<Uuid> distinctMembers(const SpaceSet& set);
+
+// Each Space's Sets in the display order of Sets: calls `visit(spaceID, set)` Set by
+// Set in that order, once for every Space the Set lists, even one it lists twice.
+// Spaces in no Set are never visited.
+template <class Visit> void forEachMembership(const std::vector<SpaceSet>& sets, Visit visit)
+{
+    for (const SpaceSet* set : orderedSets(sets))
+        for (const Uuid& spaceID : distinctMembers(*set))
+            visit(spaceID, *set);
+}
 
 // Moves the element with `id` to `target` in `ordered`, the position counted in the
 // list without it and clamped to the list; false when no element has the id.

@@ -1,44 +1,32 @@
 #include "platform/PasswordCheck.h"
 
+#include "platform/linux/LazyLibrary.h"
+
 #include <security/pam_appl.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace ovl::platform {
 namespace {
 
+// libpam, opened the first time a password is checked (see LazyLibrary.h).
 struct PamCalls {
+    static constexpr const char* kLibrary = "libpam.so.0";
+
     decltype(&::pam_start) start = nullptr;
     decltype(&::pam_authenticate) authenticate = nullptr;
     decltype(&::pam_acct_mgmt) account = nullptr;
     decltype(&::pam_end) end = nullptr;
-};
 
-// libpam, opened once and kept for the life of the process.
-const PamCalls* pamCalls()
-{
-    static const PamCalls* calls = []() -> const PamCalls* {
-        void* library = dlopen("libpam.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
-        auto* found = new PamCalls;
-        found->start = reinterpret_cast<decltype(&::pam_start)>(dlsym(library, "pam_start"));
-        found->authenticate =
-            reinterpret_cast<decltype(&::pam_authenticate)>(dlsym(library, "pam_authenticate"));
-        found->account = reinterpret_cast<decltype(&::pam_acct_mgmt)>(dlsym(library, "pam_acct_mgmt"));
-        found->end = reinterpret_cast<decltype(&::pam_end)>(dlsym(library, "pam_end"));
-        if (!found->start || !found->authenticate || !found->account || !found->end) {
-            delete found;
-            return nullptr;
-        }
-        return found;
-    }();
-    return calls;
-}
+    bool find(const OpenedLibrary& library)
+    {
+        return library.find("pam_start", start) && library.find("pam_authenticate", authenticate) &&
+               library.find("pam_acct_mgmt", account) && library.find("pam_end", end);
+    }
+};
 
 // PAM's questions: the password for every prompt that hides what is typed, nothing
 // else. PAM owns the answers and wipes them when it frees them.
@@ -78,12 +66,12 @@ std::string defaultPasswordService()
 
 bool passwordCheckAvailable()
 {
-    return pamCalls() != nullptr;
+    return lazyCalls<PamCalls>() != nullptr;
 }
 
 bool checkLoginPassword(std::string_view password, const std::string& service)
 {
-    const PamCalls* pam = pamCalls();
+    const PamCalls* pam = lazyCalls<PamCalls>();
     // A password with a NUL in it would reach PAM cut short: refuse it rather than
     // check a different one.
     if (!pam || password.find('\0') != std::string_view::npos)

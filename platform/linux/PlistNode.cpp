@@ -1,30 +1,10 @@
 #include "PlistNode.h"
 
+#include "platform/linux/LazyLibrary.h"
 #include "platform/PropertyListDocument.h"
-
-#include <dlfcn.h>
 
 namespace ovl::platform::detail {
 namespace {
-
-const LibPlist* openLibPlist()
-{
-    void* library = ::dlopen("libplist-2.0.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return nullptr;
-    auto* calls = new LibPlist;
-    bool complete = true;
-#define OVL_PLIST_FIND(name)                                                                                 \
-    calls->name = reinterpret_cast<decltype(calls->name)>(::dlsym(library, #name));                          \
-    complete = complete && calls->name;
-    OVL_PLIST_FUNCTIONS(OVL_PLIST_FIND)
-#undef OVL_PLIST_FIND
-    if (!complete) {
-        delete calls;
-        return nullptr;
-    }
-    return calls;
-}
 
 using namespace std::chrono;
 
@@ -108,11 +88,16 @@ std::optional<PropertyValue> fromNode(plist_t node, int depth)
 
 } // namespace
 
-// Never closed: property lists are read on several threads until the process ends.
+bool LibPlist::find(const OpenedLibrary& library)
+{
+#define OVL_PLIST_FIND(name) library.find(#name, name)&&
+    return OVL_PLIST_FUNCTIONS(OVL_PLIST_FIND) true;
+#undef OVL_PLIST_FIND
+}
+
 const LibPlist* openedLibPlist()
 {
-    static const LibPlist* calls = openLibPlist();
-    return calls;
+    return lazyCalls<LibPlist>();
 }
 
 const LibPlist& libplist()

@@ -9,11 +9,14 @@
 
 // libplist's calls and the conversions between its node trees and typed property
 // values, shared by the defaults store's files and property-list documents.
+namespace ovl::platform {
+class OpenedLibrary;
+}
+
 namespace ovl::platform::detail {
 
-// libplist is opened the first time a property list is read or written, rather than
-// loaded and relocated at every start of every program of ours: one that reads and
-// writes none never maps it. Only its header is used at build time.
+// libplist is opened the first time a property list is read or written (see
+// LazyLibrary.h): a program of ours that reads and writes none never maps it.
 // One function a line; the formatter would fold the list into a staircase.
 // clang-format off
 #define OVL_PLIST_FUNCTIONS(X) \
@@ -51,9 +54,13 @@ namespace ovl::platform::detail {
 // clang-format on
 
 struct LibPlist {
+    static constexpr const char* kLibrary = "libplist-2.0.so.3";
+
 #define OVL_PLIST_MEMBER(name) decltype(&::name) name = nullptr;
     OVL_PLIST_FUNCTIONS(OVL_PLIST_MEMBER)
 #undef OVL_PLIST_MEMBER
+
+    bool find(const OpenedLibrary& library);
 };
 
 // Nothing when libplist cannot be opened or lacks one of the calls.

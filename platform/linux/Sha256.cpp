@@ -1,7 +1,8 @@
 #include "Sha256.h"
 
+#include "platform/linux/LazyLibrary.h"
+
 #include <cerrno>
-#include <dlfcn.h>
 #include <memory>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -10,48 +11,31 @@ namespace ovl::platform {
 
 namespace {
 
-// libcrypto's digest calls, opened the first time a file is hashed: start-up hashes
-// nothing, and would otherwise load and relocate the whole library at every start.
+// libcrypto's digest calls, opened the first time a file is hashed (see
+// LazyLibrary.h): start-up hashes nothing.
 struct DigestCalls {
+    static constexpr const char* kLibrary = "libcrypto.so.3";
+
     decltype(&::EVP_MD_CTX_new) contextNew = nullptr;
     decltype(&::EVP_MD_CTX_free) contextFree = nullptr;
     decltype(&::EVP_sha256) sha256 = nullptr;
     decltype(&::EVP_DigestInit_ex) init = nullptr;
     decltype(&::EVP_DigestUpdate) update = nullptr;
     decltype(&::EVP_DigestFinal_ex) final = nullptr;
+
+    bool find(const OpenedLibrary& library)
+    {
+        return library.find("EVP_MD_CTX_new", contextNew) && library.find("EVP_MD_CTX_free", contextFree) &&
+               library.find("EVP_sha256", sha256) && library.find("EVP_DigestInit_ex", init) &&
+               library.find("EVP_DigestUpdate", update) && library.find("EVP_DigestFinal_ex", final);
+    }
 };
-
-template <typename Function> bool find(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
-// Never closed: files may be hashed on several threads until the process ends.
-const DigestCalls* digestCalls()
-{
-    static const DigestCalls* calls = []() -> const DigestCalls* {
-        void* library = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
-        auto* found = new DigestCalls;
-        if (find(library, "EVP_MD_CTX_new", found->contextNew) &&
-            find(library, "EVP_MD_CTX_free", found->contextFree) &&
-            find(library, "EVP_sha256", found->sha256) && find(library, "EVP_DigestInit_ex", found->init) &&
-            find(library, "EVP_DigestUpdate", found->update) &&
-            find(library, "EVP_DigestFinal_ex", found->final))
-            return found;
-        delete found;
-        return nullptr;
-    }();
-    return calls;
-}
 
 } // namespace
 
 std::optional<std::vector<std::uint8_t>> sha256OfOpenFile(int fd)
 {
-    const DigestCalls* c = digestCalls();
+    const DigestCalls* c = lazyCalls<DigestCalls>();
     if (!c) {
         errno = ENOSYS;
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 #include "platform/FolderHandle.h"
+#include "platform/linux/LazyLibrary.h"
 #include "platform/linux/UniqueFd.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// libarchive, opened the first time an archive is read or written: start-up has no
-// use for it, and it brings a dozen libraries of its own (compressors, XML, crypto)
-// that every start would otherwise load and relocate.
+// libarchive, opened the first time an archive is read or written (see
+// LazyLibrary.h): start-up has no use for it, and it brings a dozen libraries of its
+// own (compressors, XML, crypto).
 // One function a line; the formatter would fold the list into a staircase.
 // clang-format off
 #define OVL_ARCHIVE_FUNCTIONS(X) \
@@ -81,34 +81,23 @@ namespace {
 // clang-format on
 
 struct LibArchive {
+    static constexpr const char* kLibrary = "libarchive.so.13";
+
 #define OVL_ARCHIVE_MEMBER(name) decltype(&::name) name = nullptr;
     OVL_ARCHIVE_FUNCTIONS(OVL_ARCHIVE_MEMBER)
 #undef OVL_ARCHIVE_MEMBER
+
+    bool find(const OpenedLibrary& library)
+    {
+#define OVL_ARCHIVE_FIND(name) library.find(#name, name)&&
+        return OVL_ARCHIVE_FUNCTIONS(OVL_ARCHIVE_FIND) true;
+#undef OVL_ARCHIVE_FIND
+    }
 };
 
-const LibArchive* openLibArchive()
-{
-    void* library = ::dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return nullptr;
-    auto* calls = new LibArchive;
-    bool complete = true;
-#define OVL_ARCHIVE_FIND(name)                                                                               \
-    calls->name = reinterpret_cast<decltype(calls->name)>(::dlsym(library, #name));                          \
-    complete = complete && calls->name;
-    OVL_ARCHIVE_FUNCTIONS(OVL_ARCHIVE_FIND)
-#undef OVL_ARCHIVE_FIND
-    if (!complete) {
-        delete calls;
-        return nullptr;
-    }
-    return calls;
-}
-
-// Never closed: archives may be read on several threads until the process ends.
 const LibArchive& libarchive()
 {
-    static const LibArchive* calls = openLibArchive();
+    const LibArchive* calls = lazyCalls<LibArchive>();
     if (!calls)
         throw ArchiveError("Couldn\u2019t open libarchive, which reads and writes zip archives");
     return *calls;

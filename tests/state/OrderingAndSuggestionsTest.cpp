@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace ovl;
 using test::dateAt;
 using test::sampleSet;
@@ -85,6 +87,22 @@ TEST(SpaceOrderingTest, SetsBySortIndexThenCreation)
     EXPECT_EQ(sorted[0].name, "First");
     EXPECT_EQ(sorted[1].name, "Early");
     EXPECT_EQ(sorted[2].name, "Late");
+}
+
+TEST(SpaceOrderingTest, EachSpaceMeetsItsSetsOnceInSetOrder)
+{
+    const Uuid a = Uuid::random(), b = Uuid::random();
+    SpaceSet late = sampleSet("Late", 1, 300);
+    late.spaceIDs = {b, a, b};
+    SpaceSet tie = sampleSet("Tie", 1, 300);
+    tie.spaceIDs = {a};
+    SpaceSet empty = sampleSet("Empty", 0, 100);
+    SpaceSet first = sampleSet("First", 0, 900);
+    first.spaceIDs = {a, a};
+    std::map<Uuid, std::vector<std::string>> met;
+    forEachMembership({late, tie, empty, first},
+                      [&](const Uuid& space, const SpaceSet& set) { met[space].push_back(set.name); });
+    EXPECT_EQ(met, (std::map<Uuid, std::vector<std::string>>{{a, {"First", "Late", "Tie"}}, {b, {"Late"}}}));
 }
 
 struct SuggestionCase {

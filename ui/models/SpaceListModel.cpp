@@ -225,15 +225,15 @@ std::chrono::milliseconds SpaceListModel::delayUntil(Date end, Date now)
 
 SpaceListModel::SetMembership SpaceListModel::setMembership() const
 {
-    // Worked out once for all rows: asking the state Space by Space sorts and copies
+    // Worked out once for all rows: asking the state Space by Space sorts and walks
     // every Set each time.
     SetMembership membership;
-    for (const SpaceSet& set : sortSets(m_state.sets()))
-        for (const Uuid& id : set.spaceIDs) {
-            std::vector<Uuid>& sets = membership[id];
-            if (sets.empty() || sets.back() != set.id)
-                sets.push_back(set.id);
-        }
+    forEachMembership(m_state.sets(), [&](const Uuid& spaceID, const SpaceSet& set) {
+        // A Set stored twice under one id comes twice in a row; its id is listed once.
+        std::vector<Uuid>& sets = membership[spaceID];
+        if (sets.empty() || sets.back() != set.id)
+            sets.push_back(set.id);
+    });
     return membership;
 }
 

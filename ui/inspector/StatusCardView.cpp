@@ -36,9 +36,27 @@ QLabel* headline(const QString& text)
     return label;
 }
 
+// A detail may quote an app's own output: a log line or a path with no space in it,
+// wider than the column. A label is never narrower than its longest word, so such a
+// line widened the whole inspector and cut every section at its right edge. A break
+// is allowed after the marks that join the parts of paths and log lines.
+QString breakableText(const QString& text)
+{
+    static const QString joiners = QStringLiteral("/\\_:.-=&?,;");
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    for (const QChar c : text) {
+        out += c;
+        if (joiners.contains(c))
+            out += QChar(0x200B); // a zero-width space: a place to break, nothing drawn
+    }
+    return out;
+}
+
 QLabel* detail(const QString& text)
 {
-    auto* label = textLabel(text, kDetailPoints, QFont::Normal);
+    auto* label = textLabel(breakableText(text), kDetailPoints, QFont::Normal);
+    label->setAccessibleName(text);
     label->setWordWrap(true);
     label->setObjectName(QStringLiteral("statusDetail"));
     setTextColor(label, Palette::secondaryText());

@@ -16,6 +16,7 @@
 #include "ui/inspector/MultiSelectionInspector.h"
 #include "ui/inspector/Note.h"
 #include "ui/inspector/SpaceInspector.h"
+#include "ui/inspector/StatusCardView.h"
 #include "ui/navigation/MainUIState.h"
 
 #include <QAbstractButton>
@@ -134,6 +135,35 @@ private slots:
         QVERIFY(marked->content()->x() > Note::kPadding + 10);
         QCOMPARE(Note::colors(Note::Tint::orange).fill, Palette::orangeSoft());
         QCOMPARE(Note::colors(Note::Tint::blue).symbol, Palette::blue());
+    }
+
+    void aStatusDetailQuotingAnAppsOutputWrapsWithinTheColumn()
+    {
+        const QString output = QStringLiteral(
+            "It quit as soon as it started (exit status 1).\n[24651:24651:1218/042010.936693:ERROR:content/"
+            "browser/zygote_host/zygote_host_impl_linux.cc:103] /home/someone/.local/share/Ombrivel/Spaces/"
+            "Chromium-Web-Browser-Work/Data/Default/Local_Storage/leveldb");
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        auto* card = new StatusCardView({StatusKind::failure,
+                                         QStringLiteral("exclamationmark.triangle.fill"),
+                                         Note::Tint::orange,
+                                         QStringLiteral("The copy closed right after opening"),
+                                         output,
+                                         {}},
+                                        {});
+        layout->addWidget(card);
+        column.resize(300, 400);
+        column.show();
+        const int inside = 300 - layout->contentsMargins().left() - layout->contentsMargins().right();
+        QVERIFY2(card->minimumSizeHint().width() <= inside,
+                 qPrintable(QString::number(card->minimumSizeHint().width())));
+        QCOMPARE(card->width(), inside);
+        // What is read out is the text as the app wrote it.
+        const auto* detail = card->findChild<QLabel*>(QStringLiteral("statusDetail"));
+        QVERIFY(detail);
+        QCOMPARE(detail->accessibleName(), output);
+        QCOMPARE(detail->text().remove(QChar(0x200B)), output);
     }
 
     void theColumnShowsWhatTheSelectionNames()

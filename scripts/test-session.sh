@@ -42,6 +42,9 @@ if ((want_display)); then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
+  # A key a test presses stays down as long as a busy machine takes to send its
+  # release; with the server's key repeat on, that typed it twice.
+  xset r off
 fi
 
 # Never let a test reach the user's own bus or start one through X11 autolaunch.

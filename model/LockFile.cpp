@@ -1,6 +1,7 @@
 #include "model/LockFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileContents.h"
 
 #include <fcntl.h>
 #include <string>
@@ -32,23 +33,11 @@ bool lockFileHolds(const std::filesystem::path& spaceFolder, const SpaceLock& lo
     if (fd < 0)
         return false;
     const std::string expected = SpaceLock::lockFileData(lock);
-    std::string found;
-    bool same = ::fstat(fd, &info) == 0 && ownedWithMode(info, S_IFREG, 0600) &&
-                info.st_size == static_cast<off_t>(expected.size());
-    if (same) {
-        // One byte more than expected, to see a file that grew meanwhile.
-        found.resize(expected.size() + 1);
-        std::size_t filled = 0;
-        for (ssize_t count = 0; filled < found.size(); filled += std::size_t(count)) {
-            count = ::read(fd, found.data() + filled, found.size() - filled);
-            if (count <= 0) {
-                same = count == 0;
-                break;
-            }
-        }
-        found.resize(filled);
-        same = same && found == expected;
-    }
+    // One byte more than expected, to see a file that grew meanwhile.
+    std::optional<std::string> found;
+    if (::fstat(fd, &info) == 0 && ownedWithMode(info, S_IFREG, 0600))
+        found = platform::readOpenFileStart(fd, expected.size() + 1);
+    const bool same = found && *found == expected;
     ::close(fd);
     return same;
 }

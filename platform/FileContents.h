@@ -16,5 +16,8 @@ std::optional<std::string> readFileContents(const std::filesystem::path& file, i
 // read; `error` then holds the reason.
 std::optional<std::string> readFileStart(const std::filesystem::path& file, std::size_t maxBytes,
                                          int* error = nullptr);
+// The same from a file already open, from where it stands: for callers that checked
+// what the descriptor names (its type, owner or mode) before reading it.
+std::optional<std::string> readOpenFileStart(int fd, std::size_t maxBytes, int* error = nullptr);
 
 } // namespace ovl::platform

@@ -1,12 +1,12 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/ChildStarts.h"
+#include "platform/FileContents.h"
 #include "platform/FileError.h"
 #include "platform/FolderHandle.h"
 #include "UniqueFd.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -90,20 +90,11 @@ bool holds(int folder, const std::string& name, std::string_view contents)
 {
     const UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat file {};
-    if (!fd.valid() || ::fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode) ||
-        static_cast<std::uint64_t>(file.st_size) != contents.size())
+    if (!fd.valid() || ::fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode))
         return false;
-    std::string read(contents.size() + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < read.size()) {
-        const ssize_t n = ::read(fd.get(), read.data() + filled, read.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    return std::string_view(read).substr(0, filled) == contents;
+    // A byte more than expected, to see a longer file.
+    const auto found = readOpenFileStart(fd.get(), contents.size() + 1);
+    return found && *found == contents;
 }
 
 // The mode of the regular file at `name` when there is one (a link is not one).

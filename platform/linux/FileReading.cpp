@@ -10,18 +10,12 @@
 
 namespace ovl::platform {
 
-std::optional<std::string> readFileStart(const std::filesystem::path& file, std::size_t maxBytes, int* error)
+std::optional<std::string> readOpenFileStart(int fd, std::size_t maxBytes, int* error)
 {
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-        if (error)
-            *error = errno;
-        return std::nullopt;
-    }
     std::string contents;
     char buffer[8192];
     while (contents.size() < maxBytes) {
-        ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, maxBytes - contents.size()));
+        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - contents.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -34,6 +28,17 @@ std::optional<std::string> readFileStart(const std::filesystem::path& file, std:
         contents.append(buffer, static_cast<std::size_t>(n));
     }
     return contents;
+}
+
+std::optional<std::string> readFileStart(const std::filesystem::path& file, std::size_t maxBytes, int* error)
+{
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (error)
+            *error = errno;
+        return std::nullopt;
+    }
+    return readOpenFileStart(fd.get(), maxBytes, error);
 }
 
 std::optional<std::string> readFileContents(const std::filesystem::path& file, int* error)

@@ -448,10 +448,11 @@ std::vector<Space> AppState::spacesInSet(const SpaceSet& set) const
 std::vector<SpaceSet> AppState::setsContaining(const Uuid& spaceID) const
 {
     std::vector<SpaceSet> containing;
-    forEachMembership(m_sets, [&](const Uuid& member, const SpaceSet& set) {
-        if (member == spaceID)
-            containing.push_back(set);
-    });
+    // Asked once per row at every refresh of the Set editor: a look through each Set's
+    // list, without working out every Space's Sets.
+    for (const SpaceSet* set : orderedSets(m_sets))
+        if (std::find(set->spaceIDs.begin(), set->spaceIDs.end(), spaceID) != set->spaceIDs.end())
+            containing.push_back(*set);
     return containing;
 }
 

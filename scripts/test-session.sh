@@ -45,6 +45,12 @@ if ((want_display)); then
   # A key a test presses stays down as long as a busy machine takes to send its
   # release; with the server's key repeat on, that typed it twice.
   xset r off
+  # xdotool types a letter the keymap lacks by binding it to a spare key for the
+  # moment of the key and unbinding it at once; a client that reads the keymap
+  # a little late sees no letter at all. The letters tests type beyond ASCII
+  # keep keys of their own, as on a keyboard that has them.
+  spare=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 && !spare { spare = $2 } END { print spare }')
+  if [[ -n $spare ]]; then xmodmap -e "keycode $spare = egrave Egrave"; fi
 fi
 
 # Never let a test reach the user's own bus or start one through X11 autolaunch.

@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 
 #include <stdexcept>
 
@@ -28,11 +27,12 @@ QCoro::Task<QString> SupportClient::send(SupportRequest request) const
     } catch (const std::exception&) {
         throw SupportError::unreachable();
     }
-    if (!session)
+    if (!transport)
         throw SupportError::unreachable();
     // Nothing of this client is touched after the first wait, so the caller's copy
     // may go away meanwhile.
-    const WebResponse response = co_await responseOf(session->post(prepared.request, prepared.body));
+    const WebResponse response =
+        co_await transport->post(std::move(prepared.request), std::move(prepared.body));
     // An answer with a status that is not 2xx also counts as a failed transfer to the
     // network layer; only no answer at all is one here.
     if (!response.status)
@@ -46,9 +46,9 @@ SupportClient::PreparedRequest SupportClient::makeRequest(const SupportRequest& 
     // a build log: it never travels unencrypted.
     if (!isSecureWebAddress(baseURL))
         throw std::invalid_argument("The support address must use https.");
-    QNetworkRequest networkRequest = webRequest(appendingPath(baseURL, QStringLiteral("/api/support")));
-    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    return {networkRequest, request.encoded()};
+    WebTransport::Request webPost = webRequest(appendingPath(baseURL, QStringLiteral("/api/support")));
+    webPost.headers.emplaceBack("Content-Type", "application/json");
+    return {webPost, request.encoded()};
 }
 
 QString SupportClient::readAnswer(const QByteArray& body, int status)

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "services/SupportRequest.h"
+#include "services/WebTransport.h"
 
 #include <QCoro/QCoroTask>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include <exception>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace ovl {
 
@@ -36,7 +34,7 @@ private:
 // Posts support messages to "/api/support" of the web API. A plain value, made for
 // each sending.
 struct SupportClient {
-    QNetworkAccessManager* session = nullptr;
+    WebTransport* transport = nullptr;
     QUrl baseURL;
 
     // The reference of the new ticket. Fails with SupportError only.
@@ -45,7 +43,7 @@ struct SupportClient {
     // The request to post and its body. Throws std::invalid_argument when the base
     // address would carry the message unencrypted across a network.
     struct PreparedRequest {
-        QNetworkRequest request;
+        WebTransport::Request request;
         QByteArray body;
     };
     PreparedRequest makeRequest(const SupportRequest& request) const;

@@ -7,7 +7,6 @@
 #include "services/AppIdentity.h"
 
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -207,9 +206,9 @@ QCoro::Task<std::optional<AppRelease>> UpdateChecker::fetchFromServer(QUrl apiBa
 
 QCoro::Task<QByteArray> UpdateChecker::fetchJSON(QUrl url, std::chrono::milliseconds timeout)
 {
-    QNetworkRequest request = webRequest(url, timeout);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    const WebResponse response = co_await responseOf(sharedNetworkSession().get(request));
+    WebTransport::Request request = webRequest(url, timeout);
+    request.fromServerOnly = true;
+    const WebResponse response = co_await sharedWebTransport().get(std::move(request));
     if (!response.status)
         throw WebRequestError(WebRequestError::Code::transfer, response.transferError.value_or(QString()));
     if (*response.status != 200)

@@ -1,32 +1,13 @@
 #include "services/WebRequest.h"
 
+#include "platform/LoopbackAddress.h"
 #include "services/AppIdentity.h"
-
-#include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QScopeGuard>
 
 namespace ovl {
 
-QNetworkAccessManager& sharedNetworkSession()
+WebTransport::Request webRequest(const QUrl& url, std::chrono::milliseconds timeout)
 {
-    // Owned by the application so that it goes before the event loop it depends on.
-    static QPointer<QNetworkAccessManager> session;
-    if (!session)
-        session = new QNetworkAccessManager(QCoreApplication::instance());
-    return *session;
-}
-
-QNetworkRequest webRequest(const QUrl& url, std::chrono::milliseconds timeout)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(timeout.count()));
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Ombrivel/") + appVersion());
-    return request;
+    return {url, timeout, {{"User-Agent", "Ombrivel/" + appVersion().toUtf8()}}};
 }
 
 bool isSecureWebAddress(const QUrl& url)
@@ -40,8 +21,7 @@ bool isSecureWebAddress(const QUrl& url)
         return false;
     if (url.host() == QLatin1String("localhost"))
         return true;
-    QHostAddress address;
-    return address.setAddress(url.host()) && address.isLoopback();
+    return platform::isLoopbackAddress(url.host().toStdString());
 }
 
 std::optional<QUrl> secureWebAddress(const QString& text)
@@ -65,20 +45,6 @@ QUrl appendingPath(const QUrl& base, const QString& path)
     QUrl url = base;
     url.setPath(joined + QLatin1Char('/') + added);
     return url;
-}
-
-QCoro::Task<WebResponse> responseOf(QNetworkReply* reply)
-{
-    auto dispose = qScopeGuard([reply] { reply->deleteLater(); });
-    co_await qCoro(reply).waitForFinished();
-    WebResponse response;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        response.status = status.toInt();
-    if (reply->error() != QNetworkReply::NoError)
-        response.transferError = reply->errorString();
-    response.body = reply->readAll();
-    co_return response;
 }
 
 WebRequestError::WebRequestError(Code code, const QString& detail)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <QNetworkRequest>
+#include "services/WebTransport.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -9,22 +9,15 @@
 #include <optional>
 #include <stdexcept>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace ovl {
 
 // Every request to Ombrivel's web site or web API gives up after this long without
 // an answer.
 inline constexpr std::chrono::milliseconds kWebRequestTimeout{15000};
 
-// The network session that carries Ombrivel's requests, created on first use and kept
-// for the run. Main thread only.
-QNetworkAccessManager& sharedNetworkSession();
-
 // A request to Ombrivel's web site or web API: identifies the program as
 // "Ombrivel/<version>" and gives up after `timeout` without an answer.
-QNetworkRequest webRequest(const QUrl& url, std::chrono::milliseconds timeout = kWebRequestTimeout);
+WebTransport::Request webRequest(const QUrl& url, std::chrono::milliseconds timeout = kWebRequestTimeout);
 
 // Whether a web address may carry Ombrivel's requests: https with a host name, or
 // plain http to this machine (a loopback address or "localhost"), where nothing
@@ -38,18 +31,6 @@ std::optional<QUrl> secureWebAddress(const QString& text);
 // `base` with `path` appended as further path components: "updates.json" on
 // "https://h/a" gives "https://h/a/updates.json", on "https://h" "https://h/updates.json".
 QUrl appendingPath(const QUrl& base, const QString& path);
-
-// What came back for a request.
-struct WebResponse {
-    // The HTTP status; nothing when no answer came (refused, timed out, not resolvable).
-    std::optional<int> status;
-    QByteArray body;
-    // Why the transfer failed, when it did; an answer with an error status counts too.
-    std::optional<QString> transferError;
-};
-
-// Waits for `reply` to finish, then reads and disposes of it.
-QCoro::Task<WebResponse> responseOf(QNetworkReply* reply);
 
 // A request that did not bring back what was asked for.
 class WebRequestError : public std::runtime_error {

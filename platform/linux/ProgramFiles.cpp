@@ -13,9 +13,14 @@ std::filesystem::path programFolder()
     return error ? std::filesystem::current_path() : exe.parent_path();
 }
 
+std::filesystem::path programLibraryFolder()
+{
+    return (programFolder().parent_path() / OVL_LIBEXEC_SUBDIR).lexically_normal();
+}
+
 std::filesystem::path runtimeLibraryFile()
 {
-    return (programFolder().parent_path() / OVL_LIBEXEC_SUBDIR / "libOVLShim.so").lexically_normal();
+    return programLibraryFolder() / "libOVLShim.so";
 }
 
 } // namespace ovl::platform

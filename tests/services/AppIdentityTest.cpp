@@ -123,6 +123,16 @@ private slots:
                                                  << std::optional<QString>() << "http://127.0.0.1:8080";
         QTest::newRow("localhost http") << std::optional<QString>("http://localhost:9")
                                         << std::optional<QString>() << "http://localhost:9";
+        QTest::newRow("IPv6 loopback http")
+            << std::optional<QString>("http://[::1]:9/v1") << std::optional<QString>() << "http://[::1]:9/v1";
+        QTest::newRow("loopback mapped into IPv6") << std::optional<QString>("http://[::ffff:127.0.0.2]")
+                                                   << std::optional<QString>() << "http://[::ffff:127.0.0.2]";
+        QTest::newRow("short loopback form") << std::optional<QString>("http://127.1:8080")
+                                             << std::optional<QString>() << "http://127.0.0.1:8080";
+        QTest::newRow("name that starts like a loopback address")
+            << std::optional<QString>("http://127.0.0.1.example.com") << std::optional<QString>() << builtIn;
+        QTest::newRow("any-address http")
+            << std::optional<QString>("http://0.0.0.0:8080") << std::optional<QString>() << builtIn;
         QTest::newRow("plain http across a network")
             << std::optional<QString>("http://api.example") << std::optional<QString>("http://plist.example")
             << builtIn;

@@ -320,7 +320,7 @@ private slots:
     {
         LoopbackHttpServer server;
         server.route("/v1/api/support", {201, R"({"ticketId":"OMB-1001"})"});
-        const SupportClient client{&sharedNetworkSession(), server.url("/v1")};
+        const SupportClient client{&sharedWebTransport(), server.url("/v1")};
         auto request = question();
         request.diagnostics = SupportRequest::Diagnostics::current();
 
@@ -338,7 +338,7 @@ private slots:
     void sendingFailuresReachTheUser()
     {
         LoopbackHttpServer server;
-        const SupportClient client{&sharedNetworkSession(), server.url()};
+        const SupportClient client{&sharedWebTransport(), server.url()};
 
         server.route("/api/support", {400, R"({"message":"Please describe the problem."})"});
         QVERIFY(sendNow(client, question()).error == SupportError::rejected("Please describe the problem."));
@@ -350,17 +350,17 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         const QUrl gone(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
-        QVERIFY(sendNow(SupportClient{&sharedNetworkSession(), gone}, question()).error ==
+        QVERIFY(sendNow(SupportClient{&sharedWebTransport(), gone}, question()).error ==
                 SupportError::unreachable());
     }
 
     void messagesNeverTravelUnencrypted()
     {
-        const SupportClient client{&sharedNetworkSession(), QUrl("http://support.example")};
+        const SupportClient client{&sharedWebTransport(), QUrl("http://support.example")};
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, client.makeRequest(question()));
         QVERIFY(sendNow(client, question()).error == SupportError::unreachable());
-        const SupportClient secure{&sharedNetworkSession(), QUrl("https://api.example/base/")};
-        QCOMPARE(secure.makeRequest(question()).request.url(), QUrl("https://api.example/base/api/support"));
+        const SupportClient secure{&sharedWebTransport(), QUrl("https://api.example/base/")};
+        QCOMPARE(secure.makeRequest(question()).request.url, QUrl("https://api.example/base/api/support"));
     }
 };
 

@@ -217,14 +217,17 @@ private slots:
         auto stored = defaults().value(UpdateChecker::kDefaultsKey);
         QVERIFY(stored && stored->as<platform::PropertyDate>());
 
-        // Both sources were asked, each request identifying Ombrivel.
+        // Both sources were asked, each request identifying Ombrivel and asking past
+        // any cache on the way.
         QCOMPARE(m_site->requests().size(), 1);
         QCOMPARE(m_api->requests().size(), 1);
         QCOMPARE(m_site->requests()[0].method, "GET");
         QCOMPARE(m_api->requests()[0].query, "product=ombrivel");
-        for (const auto* server : {m_site.get(), m_api.get()})
+        for (const auto* server : {m_site.get(), m_api.get()}) {
             QCOMPARE(server->requests()[0].headers.value("user-agent"),
                      QByteArray("Ombrivel/" OVL_EXPECTED_VERSION));
+            QCOMPARE(server->requests()[0].headers.value("cache-control"), "no-cache");
+        }
 
         // A later check creates the checker anew from the stored date.
         UpdateChecker reread([] { return UpdateChecker::Sources{}; }, kShortTimeout);

@@ -484,7 +484,7 @@ void SupportView::send()
         std::optional<QString> reference;
         std::optional<QString> failure;
         try {
-            const SupportClient client{&sharedNetworkSession(), apiBaseURL()};
+            const SupportClient client{&sharedWebTransport(), apiBaseURL()};
             reference = co_await client.send(std::move(message));
         } catch (const SupportError& error) {
             failure = error.localizedDescription();

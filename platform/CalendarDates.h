@@ -47,4 +47,9 @@ std::string shortTimeText(Moment date, const CalendarSettings& settings = {});
 // else by its short form ("5/3/24, 8:00 AM").
 std::string shortRelativeDateTimeText(Moment date, Moment now, const CalendarSettings& settings = {});
 
+// Reads the user's calendar and relative-date data on a thread of its own. The first
+// dates the window writes would otherwise read them then, on the interface's thread;
+// started before the toolkit, the read runs beside its start instead.
+void loadCalendarDataInBackground();
+
 } // namespace ovl::platform

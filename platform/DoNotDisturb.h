@@ -33,6 +33,7 @@ private slots:
 
 private:
     struct Settings;
+    void followGnomeSetting();
     void readInhibited();
     void update(bool bannersOff, bool inhibited);
 

@@ -1,4 +1,5 @@
 #include "platform/Autostart.h"
+#include "platform/CalendarDates.h"
 #include "platform/EventLoopWatchdog.h"
 #include "platform/FileManagerActions.h"
 #include "platform/FontConfiguration.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[])
     // Read while the window system and Qt's plugins start; the state takes it.
     ovl::RegistryPreload registryPreload;
     ovl::platform::loadFontConfigurationInBackground();
+    ovl::platform::loadCalendarDataInBackground();
     ovl::platform::chooseWindowSystem();
     // Read before Qt starts, which takes the startup id out of the environment.
     const ovl::platform::ActivationToken launchToken = ovl::platform::launchActivationToken();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +289,16 @@ std::string shortRelativeDateTimeText(Moment date, Moment now, const CalendarSet
         break;
     }
     return formatted(dateFormat(icu::DateFormat::kShort, icu::DateFormat::kShort, settings).get(), date);
+}
+
+void loadCalendarDataInBackground()
+{
+    // The library keeps what it reads of its data for every thread; the calendar and
+    // formatter this thread makes are its own and go with it.
+    std::thread([] {
+        const auto now = std::chrono::time_point_cast<Moment::duration>(std::chrono::system_clock::now());
+        elapsedTimePhrase(now - std::chrono::hours(1), now);
+    }).detach();
 }
 
 } // namespace ovl::platform

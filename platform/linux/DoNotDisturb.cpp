@@ -1,14 +1,12 @@
 #include "platform/DoNotDisturb.h"
 
+#include "platform/linux/GioCalls.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QPointer>
-
-// GLib's headers use the word "signals", which Qt defines as a macro.
-#undef signals
-#include <gio/gio.h>
 
 namespace ovl::platform {
 
@@ -21,39 +19,26 @@ constexpr const char* kGnomeSchema = "org.gnome.desktop.notifications";
 
 } // namespace
 
-// GNOME's notification settings, when their schema is installed.
+// GNOME's notification settings, when libgio opens and their schema is installed.
 struct DoNotDisturb::Settings {
+    const GioCalls* gio = nullptr;
     GSettings* settings = nullptr;
     gulong handler = 0;
 
     ~Settings()
     {
         if (settings) {
-            g_signal_handler_disconnect(settings, handler);
-            g_object_unref(settings);
+            gio->g_signal_handler_disconnect(settings, handler);
+            gio->g_object_unref(settings);
         }
     }
-    bool bannersOff() const { return settings && !g_settings_get_boolean(settings, "show-banners"); }
+    bool bannersOff() const { return settings && !gio->g_settings_get_boolean(settings, "show-banners"); }
 };
 
 DoNotDisturb::DoNotDisturb(QDBusConnection bus, QObject* parent)
     : QObject(parent), m_bus(std::move(bus)), m_settings(std::make_unique<Settings>())
 {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (GSettingsSchema* schema =
-            source ? g_settings_schema_source_lookup(source, kGnomeSchema, TRUE) : nullptr) {
-        if (g_settings_schema_has_key(schema, "show-banners")) {
-            m_settings->settings = g_settings_new(kGnomeSchema);
-            m_settings->handler =
-                g_signal_connect(m_settings->settings, "changed::show-banners",
-                                 G_CALLBACK(+[](GSettings*, gchar*, gpointer self) {
-                                     auto* watcher = static_cast<DoNotDisturb*>(self);
-                                     watcher->update(watcher->m_settings->bannersOff(), watcher->m_inhibited);
-                                 }),
-                                 this);
-        }
-        g_settings_schema_unref(schema);
-    }
+    followGnomeSetting();
     m_bannersOff = m_settings->bannersOff();
 
     if (m_bus.isConnected()) {
@@ -65,6 +50,27 @@ DoNotDisturb::DoNotDisturb(QDBusConnection bus, QObject* parent)
 }
 
 DoNotDisturb::~DoNotDisturb() = default;
+
+void DoNotDisturb::followGnomeSetting()
+{
+    const GioCalls* calls = gio();
+    if (!calls)
+        return;
+    GSettingsSchema* schema = installedSchema(*calls, kGnomeSchema);
+    if (!schema)
+        return;
+    if (calls->g_settings_schema_has_key(schema, "show-banners")) {
+        m_settings->gio = calls;
+        m_settings->settings = calls->g_settings_new(kGnomeSchema);
+        m_settings->handler = calls->g_signal_connect_data(
+            m_settings->settings, "changed::show-banners", G_CALLBACK(+[](GSettings*, gchar*, gpointer self) {
+                auto* watcher = static_cast<DoNotDisturb*>(self);
+                watcher->update(watcher->m_settings->bannersOff(), watcher->m_inhibited);
+            }),
+            this, nullptr, GConnectFlags{});
+    }
+    calls->g_settings_schema_unref(schema);
+}
 
 void DoNotDisturb::readInhibited()
 {

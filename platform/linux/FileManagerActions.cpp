@@ -5,8 +5,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
-
-#include <gio/gio.h>
+#include "platform/linux/GioCalls.h"
 
 #include <optional>
 
@@ -58,28 +57,33 @@ std::string scriptText(const fs::path& program)
            " " + kCloneOption + " \"$@\"\n";
 }
 
-std::string idOf(GAppInfo* app)
+std::string idOf(const GioCalls& gio, GAppInfo* app)
 {
-    const char* id = app ? g_app_info_get_id(app) : nullptr;
+    const char* id = app ? gio.g_app_info_get_id(app) : nullptr;
     return id ? id : "";
 }
 
-// The application the desktop opens the type with, leaving the Open With entry out.
+// The application the desktop opens the type with, leaving the Open With entry out;
+// nothing when libgio cannot be opened to ask.
 std::optional<std::string> currentDefault(const std::string& type)
 {
+    const GioCalls* gio = platform::gio();
+    if (!gio)
+        return std::nullopt;
     std::optional<std::string> found;
-    if (GAppInfo* app = g_app_info_get_default_for_type(type.c_str(), FALSE)) {
-        if (idOf(app) != kEntryID)
-            found = idOf(app);
-        g_object_unref(app);
+    if (GAppInfo* app = gio->g_app_info_get_default_for_type(type.c_str(), FALSE)) {
+        if (idOf(*gio, app) != kEntryID)
+            found = idOf(*gio, app);
+        gio->g_object_unref(app);
     }
     if (found)
         return found;
-    GList* all = g_app_info_get_all_for_type(type.c_str());
+    GList* all = gio->g_app_info_get_all_for_type(type.c_str());
     for (GList* item = all; item && !found; item = item->next)
-        if (const std::string id = idOf(G_APP_INFO(item->data)); !id.empty() && id != kEntryID)
+        if (const std::string id = idOf(*gio, static_cast<GAppInfo*>(item->data));
+            !id.empty() && id != kEntryID)
             found = id;
-    g_list_free_full(all, g_object_unref);
+    gio->g_list_free_full(all, gio->g_object_unref);
     return found;
 }
 

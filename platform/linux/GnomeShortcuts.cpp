@@ -1,13 +1,11 @@
 #include "platform/GnomeShortcuts.h"
 
+#include "platform/linux/GioCalls.h"
+
 #include <QStringList>
 
 #include <xcb/xproto.h>
 #include <xkbcommon/xkbcommon.h>
-
-// GLib's headers use the word "signals", which Qt defines as a macro.
-#undef signals
-#include <gio/gio.h>
 
 #include <array>
 #include <memory>
@@ -23,107 +21,130 @@ const QString kFolder = QStringLiteral("/org/gnome/settings-daemon/plugins/media
 // Ombrivel's own entries are told from the user's by their folder's name.
 const QString kOurPrefix = kFolder + QStringLiteral("ombrivel-");
 
-struct GObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using Settings = std::unique_ptr<GSettings, GObjectDeleter>;
+// GNOME's settings through libgio, which is there whenever the schemas are: each
+// GSettings is released when it goes.
+class GnomeSettings {
+public:
+    GnomeSettings(const GioCalls& gio, GSettings* settings) : m_gio(gio), m_settings(settings) {}
+    ~GnomeSettings() { m_gio.g_object_unref(m_settings); }
+    GnomeSettings(const GnomeSettings&) = delete;
+    GnomeSettings& operator=(const GnomeSettings&) = delete;
 
-bool hasSchema(const char* id)
+    static GnomeSettings list(const GioCalls& gio) { return {gio, gio.g_settings_new(kListSchema)}; }
+    static GnomeSettings binding(const GioCalls& gio, const QString& folder)
+    {
+        return {gio, gio.g_settings_new_with_path(kBindingSchema, folder.toUtf8().constData())};
+    }
+
+    QStringList stringList(const char* key) const
+    {
+        QStringList list;
+        gchar** values = m_gio.g_settings_get_strv(m_settings, key);
+        for (gchar** value = values; value && *value; ++value)
+            list << QString::fromUtf8(*value);
+        m_gio.g_strfreev(values);
+        return list;
+    }
+
+    void setStringList(const char* key, const QStringList& list) const
+    {
+        std::vector<QByteArray> bytes;
+        std::vector<const gchar*> values;
+        for (const QString& value : list)
+            bytes.push_back(value.toUtf8());
+        for (const QByteArray& value : bytes)
+            values.push_back(value.constData());
+        values.push_back(nullptr);
+        m_gio.g_settings_set_strv(m_settings, key, values.data());
+    }
+
+    QString string(const char* key) const
+    {
+        gchar* value = m_gio.g_settings_get_string(m_settings, key);
+        QString text = QString::fromUtf8(value);
+        m_gio.g_free(value);
+        return text;
+    }
+
+    void setString(const char* key, const QString& value) const
+    {
+        m_gio.g_settings_set_string(m_settings, key, value.toUtf8().constData());
+    }
+
+    void reset(const char* key) const { m_gio.g_settings_reset(m_settings, key); }
+
+private:
+    const GioCalls& m_gio;
+    GSettings* m_settings;
+};
+
+bool hasSchema(const GioCalls& gio, const char* id)
 {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source)
-        return false;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, id, TRUE);
+    GSettingsSchema* schema = installedSchema(gio, id);
     if (!schema)
         return false;
-    g_settings_schema_unref(schema);
+    gio.g_settings_schema_unref(schema);
     return true;
 }
 
-QStringList stringList(GSettings* settings, const char* key)
+// libgio when it opens and GNOME's shortcut schemas are installed, else nothing.
+const GioCalls* gnomeSettings()
 {
-    QStringList list;
-    gchar** values = g_settings_get_strv(settings, key);
-    for (gchar** value = values; value && *value; ++value)
-        list << QString::fromUtf8(*value);
-    g_strfreev(values);
-    return list;
-}
-
-void setStringList(GSettings* settings, const char* key, const QStringList& list)
-{
-    std::vector<QByteArray> bytes;
-    std::vector<const gchar*> values;
-    for (const QString& value : list)
-        bytes.push_back(value.toUtf8());
-    for (const QByteArray& value : bytes)
-        values.push_back(value.constData());
-    values.push_back(nullptr);
-    g_settings_set_strv(settings, key, values.data());
-}
-
-QString stringValue(GSettings* settings, const char* key)
-{
-    gchar* value = g_settings_get_string(settings, key);
-    QString text = QString::fromUtf8(value);
-    g_free(value);
-    return text;
-}
-
-Settings bindingAt(const QString& folder)
-{
-    return Settings(g_settings_new_with_path(kBindingSchema, folder.toUtf8().constData()));
+    const GioCalls* calls = gio();
+    return calls && hasSchema(*calls, kListSchema) && hasSchema(*calls, kBindingSchema) ? calls : nullptr;
 }
 
 } // namespace
 
 bool GnomeShortcuts::isAvailable()
 {
-    return hasSchema(kListSchema) && hasSchema(kBindingSchema);
+    return gnomeSettings() != nullptr;
 }
 
 std::vector<GnomeShortcuts::Binding> GnomeShortcuts::ours()
 {
     std::vector<Binding> found;
-    if (!isAvailable())
+    const GioCalls* gio = gnomeSettings();
+    if (!gio)
         return found;
-    Settings list(g_settings_new(kListSchema));
-    for (const QString& folder : stringList(list.get(), kListKey)) {
+    const GnomeSettings list = GnomeSettings::list(*gio);
+    for (const QString& folder : list.stringList(kListKey)) {
         if (!folder.startsWith(kOurPrefix))
             continue;
-        Settings binding = bindingAt(folder);
-        found.push_back({folder.mid(kOurPrefix.size()).chopped(1), stringValue(binding.get(), "name"),
-                         stringValue(binding.get(), "command"), stringValue(binding.get(), "binding")});
+        const GnomeSettings binding = GnomeSettings::binding(*gio, folder);
+        found.push_back({folder.mid(kOurPrefix.size()).chopped(1), binding.string("name"),
+                         binding.string("command"), binding.string("binding")});
     }
     return found;
 }
 
 void GnomeShortcuts::replaceOurs(const std::vector<Binding>& bindings)
 {
-    if (!isAvailable())
+    const GioCalls* gio = gnomeSettings();
+    if (!gio)
         return;
-    Settings list(g_settings_new(kListSchema));
+    const GnomeSettings list = GnomeSettings::list(*gio);
     QStringList folders;
-    for (const QString& folder : stringList(list.get(), kListKey)) {
+    for (const QString& folder : list.stringList(kListKey)) {
         if (!folder.startsWith(kOurPrefix)) {
             folders << folder;
             continue;
         }
         // One of ours that goes: its values are taken away with it.
-        Settings binding = bindingAt(folder);
+        const GnomeSettings binding = GnomeSettings::binding(*gio, folder);
         for (const char* key : {"name", "command", "binding"})
-            g_settings_reset(binding.get(), key);
+            binding.reset(key);
     }
     for (const Binding& wanted : bindings) {
         const QString folder = kOurPrefix + wanted.id + QLatin1Char('/');
-        Settings binding = bindingAt(folder);
-        g_settings_set_string(binding.get(), "name", wanted.name.toUtf8().constData());
-        g_settings_set_string(binding.get(), "command", wanted.command.toUtf8().constData());
-        g_settings_set_string(binding.get(), "binding", wanted.keys.toUtf8().constData());
+        const GnomeSettings binding = GnomeSettings::binding(*gio, folder);
+        binding.setString("name", wanted.name);
+        binding.setString("command", wanted.command);
+        binding.setString("binding", wanted.keys);
         folders << folder;
     }
-    setStringList(list.get(), kListKey, folders);
-    g_settings_sync();
+    list.setStringList(kListKey, folders);
+    gio->g_settings_sync();
 }
 
 QString GnomeShortcuts::keys(std::uint32_t keysym, std::uint16_t x11Modifiers)

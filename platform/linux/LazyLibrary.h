@@ -47,3 +47,15 @@ template <class Calls> const Calls* lazyCalls()
 }
 
 } // namespace ovl::platform
+
+// A table of calls whose functions are listed as an X-macro, FUNCTIONS(X) naming each
+// as X(name): OVL_LAZY_CALLS(FUNCTIONS) declares a member per function, named after it,
+// and the `find` that fills them.
+#define OVL_LAZY_CALL_MEMBER(name) decltype(&::name) name = nullptr;
+#define OVL_LAZY_CALL_FIND(name) library.find(#name, name)&&
+#define OVL_LAZY_CALLS(FUNCTIONS)                                                                            \
+    FUNCTIONS(OVL_LAZY_CALL_MEMBER)                                                                          \
+    bool find(const ::ovl::platform::OpenedLibrary& library)                                                 \
+    {                                                                                                        \
+        return FUNCTIONS(OVL_LAZY_CALL_FIND) true;                                                           \
+    }

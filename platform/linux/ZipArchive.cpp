@@ -83,16 +83,7 @@ namespace {
 struct LibArchive {
     static constexpr const char* kLibrary = "libarchive.so.13";
 
-#define OVL_ARCHIVE_MEMBER(name) decltype(&::name) name = nullptr;
-    OVL_ARCHIVE_FUNCTIONS(OVL_ARCHIVE_MEMBER)
-#undef OVL_ARCHIVE_MEMBER
-
-    bool find(const OpenedLibrary& library)
-    {
-#define OVL_ARCHIVE_FIND(name) library.find(#name, name)&&
-        return OVL_ARCHIVE_FUNCTIONS(OVL_ARCHIVE_FIND) true;
-#undef OVL_ARCHIVE_FIND
-    }
+    OVL_LAZY_CALLS(OVL_ARCHIVE_FUNCTIONS)
 };
 
 const LibArchive& libarchive()

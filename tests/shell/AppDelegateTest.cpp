@@ -233,8 +233,8 @@ TEST(ProgramDependenciesTest, LibrariesOpenedWhenFirstNeededAreNotLinked)
         test::runCommand({"readelf", "-d", (platform::programFolder() / "Ombrivel").string()});
     ASSERT_EQ(dynamic.status, 0) << dynamic.output;
     ASSERT_NE(dynamic.output.find("(NEEDED)"), std::string::npos) << dynamic.output;
-    for (const char* opened :
-         {"libplist", "libarchive", "libcrypto", "libpam", "libQt6Network", "libQCoro6Network"})
+    for (const char* opened : {"libplist", "libarchive", "libcrypto", "libpam", "libgio", "libgobject",
+                               "libQt6Network", "libQCoro6Network"})
         EXPECT_EQ(dynamic.output.find(opened), std::string::npos) << opened << "\n" << dynamic.output;
 }
 

@@ -4,25 +4,33 @@
 #include "platform/DesktopEntry.h"
 #include "platform/ProgramFiles.h"
 
+#include <cstdlib>
+
 namespace fs = std::filesystem;
 using namespace ovl;
 
 namespace {
 
-class DesktopIntegrationTest : public test::IsolatedTest {};
+class DesktopIntegrationTest : public test::IsolatedTest {
+protected:
+    // The file manager of this system, which opens folders.
+    void installFileManager()
+    {
+        m_env.writeFile(
+            m_env.systemDataFolder() / "applications/files.desktop",
+            "[Desktop Entry]\nType=Application\nName=Files\nExec=true %U\nMimeType=inode/directory;\n");
+        ASSERT_EQ(test::runCommand(
+                      {"update-desktop-database", (m_env.systemDataFolder() / "applications").string()})
+                      .status,
+                  0);
+    }
+};
 
 // The run command's set-up step, run for real, as the desktop's own tools see it.
 TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
 {
     const fs::path program = platform::programFolder() / "Ombrivel";
-    // The file manager of this system, which opens folders.
-    m_env.writeFile(
-        m_env.systemDataFolder() / "applications/files.desktop",
-        "[Desktop Entry]\nType=Application\nName=Files\nExec=true %U\nMimeType=inode/directory;\n");
-    ASSERT_EQ(
-        test::runCommand({"update-desktop-database", (m_env.systemDataFolder() / "applications").string()})
-            .status,
-        0);
+    ASSERT_NO_FATAL_FAILURE(installFileManager());
     const auto installed = test::runCommand({program.string(), "--install-desktop-integration"});
     ASSERT_EQ(installed.status, 0) << installed.output;
 
@@ -87,6 +95,32 @@ TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
     EXPECT_EQ(test::runCommand({program.string(), "--install-desktop-integration"}).status, 0);
     EXPECT_NE(test::runCommand({"gio", "mime", "inode/directory"}).output.find("files.desktop\n"),
               std::string::npos);
+}
+
+// libgio is opened only when the desktop's default application for a type is asked
+// for; where it cannot be, the set-up goes on without keeping the desktop's choice.
+TEST_F(DesktopIntegrationTest, TheSetUpSucceedsWhereLibgioCannotBeOpened)
+{
+    const fs::path program = platform::programFolder() / "Ombrivel";
+    ASSERT_NO_FATAL_FAILURE(installFileManager());
+    // Found first by the loader, and no library: a program that linked libgio would
+    // not start at all.
+    const fs::path broken = m_env.writeFile("broken-libraries/libgio-2.0.so.0", "not a library");
+    const char* libraries = std::getenv("LD_LIBRARY_PATH");
+    const std::string path = broken.parent_path().string() + (libraries ? std::string(":") + libraries : "");
+
+    const auto installed = test::runCommand(
+        {"env", "LD_LIBRARY_PATH=" + path, program.string(), "--install-desktop-integration"});
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    EXPECT_TRUE(fs::exists(m_env.dataHome() / "applications/com.quillfen.Ombrivel.Clone.desktop"));
+    const fs::path userList = m_env.configHome() / "mimeapps.list";
+    EXPECT_EQ(test::readFile(userList).find("inode/directory"), std::string::npos)
+        << test::readFile(userList);
+
+    // Where it opens, the same set-up keeps the file manager's choice.
+    ASSERT_EQ(test::runCommand({program.string(), "--install-desktop-integration"}).status, 0);
+    EXPECT_NE(test::readFile(userList).find("inode/directory=files.desktop;"), std::string::npos)
+        << test::readFile(userList);
 }
 
 } // namespace

@@ -37,7 +37,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iterator>
 
 namespace ovl {
 
@@ -48,20 +47,21 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The Spaces a list item stands for; Running counts every Space, not only those that run.
-std::vector<Space> spacesOf(const SidebarItem& sidebar, const AppState& state)
+// Calls `visit` with each Space a list item stands for; Running stands for every Space,
+// not only those that run. The whole list is walked in place: the subtitle asks at
+// every refresh, and a copy of every Space is costly with a thousand of them.
+template <class Visit> void forEachSpaceOf(const SidebarItem& sidebar, const AppState& state, Visit visit)
 {
-    if (const auto* app = sidebar.as<SidebarItem::App>()) {
-        std::vector<Space> spaces;
-        std::copy_if(state.spaces().begin(), state.spaces().end(), std::back_inserter(spaces),
-                     [&](const Space& space) { return space.source.bundleID == app->bundleID; });
-        return spaces;
-    }
     if (const auto* set = sidebar.as<SidebarItem::Set>()) {
-        const auto found = state.setWithID(set->setID);
-        return found ? state.spacesInSet(*found) : std::vector<Space>{};
+        if (const auto found = state.setWithID(set->setID))
+            for (const Space& space : state.spacesInSet(*found))
+                visit(space);
+        return;
     }
-    return state.spaces();
+    const auto* app = sidebar.as<SidebarItem::App>();
+    for (const Space& space : state.spaces())
+        if (!app || space.source.bundleID == app->bundleID)
+            visit(space);
 }
 
 // "4 Spaces · 2 open", "1 Space · none open".
@@ -341,10 +341,14 @@ QString MainView::subtitle(const SidebarItem& sidebar, const AppState& state)
 {
     if (sidebar.as<SidebarItem::Page>() || state.spaces().empty())
         return {};
-    const std::vector<Space> spaces = spacesOf(sidebar, state);
-    const auto open = std::count_if(spaces.begin(), spaces.end(),
-                                    [&](const Space& space) { return state.running().isRunning(space.id); });
-    return countText(spaces.size(), static_cast<std::size_t>(open));
+    std::size_t spaces = 0;
+    std::size_t open = 0;
+    forEachSpaceOf(sidebar, state, [&](const Space& space) {
+        ++spaces;
+        if (state.running().isRunning(space.id))
+            ++open;
+    });
+    return countText(spaces, open);
 }
 
 MainView::DropAction MainView::dropAction(const QList<QUrl>& urls)

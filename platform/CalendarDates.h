@@ -49,7 +49,7 @@ std::string shortRelativeDateTimeText(Moment date, Moment now, const CalendarSet
 
 // Reads the user's calendar and relative-date data on a thread of its own. The first
 // dates the window writes would otherwise read them then, on the interface's thread;
-// started before the toolkit, the read runs beside its start instead.
+// started as the window is about to be built, the read runs beside the building.
 void loadCalendarDataInBackground();
 
 } // namespace ovl::platform

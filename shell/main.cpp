@@ -43,7 +43,6 @@ int main(int argc, char* argv[])
     // Read while the window system and Qt's plugins start; the state takes it.
     ovl::RegistryPreload registryPreload;
     ovl::platform::loadFontConfigurationInBackground();
-    ovl::platform::loadCalendarDataInBackground();
     ovl::platform::chooseWindowSystem();
     // Read before Qt starts, which takes the startup id out of the environment.
     const ovl::platform::ActivationToken launchToken = ovl::platform::launchActivationToken();
@@ -84,6 +83,9 @@ int main(int argc, char* argv[])
     if (toClone ? !instance.claimOrForward(*toClone, launchToken, cloneAction)
                 : !instance.claimOrForward(toOpen, launchToken))
         return 0;
+    // Once the toolkit has loaded its plugins: read beside them, the calendar's data
+    // slowed their loading by as much as it saved the window.
+    ovl::platform::loadCalendarDataInBackground();
 
     const bool loginItemEnabled =
         ovl::platform::Autostart::status(ovl::platform::programFolder() / "Ombrivel") ==

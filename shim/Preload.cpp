@@ -40,12 +40,15 @@ constinit PreloadFacts gFacts{};
 // programs that set their process title do). Fixed, so that a program that allocates
 // nothing does not start the allocator for the library; together, and the room last,
 // so that a program's start writes as few pages as it can (usually the one that holds
-// the part's other data too).
+// the part's other data too). Last of all, room for the paths the start may ask the
+// kernel for, which only the rarer starts write: on the start's stack, its 8 KiB
+// reached a page below any a small program touches, a page fault in every program.
 struct Started {
     bool inCopy = false;
     bool movesSockets = false;
     std::size_t roomUsed = 0;
     alignas(alignof(char*)) char room[24576]{};
+    ProcessTexts texts{};
 };
 constinit Started gStarted;
 
@@ -243,8 +246,7 @@ void start(const char* const* arguments)
         return;
     // The library stays in the environment of every program of the copy: wrappers
     // hand it on to the app, and what the app starts is muted with it.
-    ProcessTexts texts;
-    const ProcessFacts facts = ownProcessFacts(texts, arguments);
+    const ProcessFacts facts = ownProcessFacts(gStarted.texts, arguments);
     const bool app = roleOf(facts) == ProcessRole::App;
     if (app)
         gStarted.roomUsed += markAsApp(facts.pid, freeRoom());

@@ -35,6 +35,15 @@ std::string_view resolved(const char* path, char (&buffer)[PATH_MAX])
     return std::string_view(buffer, bare::length(buffer));
 }
 
+// Whether `path`, its links resolved, is `program`. Apart, so that the room for the
+// resolved path is taken from the stack only when there is a path to resolve.
+[[gnu::noinline]] bool resolvesTo(const char* path, std::string_view program)
+{
+    char buffer[PATH_MAX];
+    const std::string_view target = resolved(path, buffer);
+    return !target.empty() && bare::same(target, program);
+}
+
 std::optional<pid_t> pidFrom(const char* text)
 {
     if (!text || !*text)
@@ -56,11 +65,7 @@ bool namesThisProgram(const char* executableNamed, std::string_view ownProgram)
     if (fileNameOf(named).size() == named.size())
         return bare::same(fileNameOf(ownProgram), named);
     // The program's own path needs no resolving: it came resolved from the kernel.
-    if (bare::same(named, ownProgram))
-        return true;
-    char buffer[PATH_MAX];
-    const std::string_view target = resolved(executableNamed, buffer);
-    return !target.empty() && bare::same(target, ownProgram);
+    return bare::same(named, ownProgram) || resolvesTo(executableNamed, ownProgram);
 }
 
 } // namespace

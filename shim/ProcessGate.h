@@ -39,8 +39,9 @@ ProcessRole roleOf(const ProcessFacts& facts);
 bool passesThrough(const ProcessFacts& facts);
 
 // Room for the paths of ownProcessFacts: it allocates nothing, so the part of the
-// library every program loads can decide its role without the C++ runtime. Left
-// unwritten until used: clearing it would touch stack pages a small program never does.
+// library every program loads can decide its role without the C++ runtime. Best kept
+// in zero-filled static storage and left unwritten until used: on the stack, any call
+// made below it touches pages a small program never does.
 struct ProcessTexts {
     char ownProgram[PATH_MAX];
     char startedFile[PATH_MAX];

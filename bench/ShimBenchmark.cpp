@@ -180,7 +180,9 @@ int benchmark(const fs::path& app, const fs::path& root)
         std::map<std::string, std::string> environment;
     };
     const int rounds = ovl::bench::runCount(7);
-    constexpr int kStartsPerRound = 40;
+    // A start of `true` differs from the next by more than the library adds: a round's
+    // median needs this many starts of each way to tell a few hundredths apart.
+    constexpr int kStartsPerRound = 150;
     for (const Program& program : programs) {
         std::map<std::string, std::string> empty = copy;
         empty["LD_PRELOAD"] = OVL_EMPTY_PRELOAD;

@@ -1,14 +1,21 @@
 // The main window's panes fit what they show: the inspector scrolls exactly to its
-// last card, and the grid's columns fit the width the inspector leaves them.
+// last card, and the grid's and the table's columns fit the width the inspector leaves
+// them.
 
 #include "Gallery.h"
 #include "GalleryWorld.h"
 #include "WorldTestMain.h"
 
 #include "model/preferences/Preferences.h"
+#include "state/BuildCommands.h"
+#include "ui/foundation/Drawing.h"
+#include "ui/foundation/RunningDot.h"
 #include "ui/main/MainView.h"
+#include "ui/spaces/SpaceTableModel.h"
+#include "ui/spaces/SpaceTableView.h"
 
 #include <QAbstractScrollArea>
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -46,6 +53,12 @@ class WindowFitTest : public QObject {
 private slots:
     void initTestCase() { m_world = std::make_unique<World>(); }
     void cleanupTestCase() { m_world.reset(); }
+    void cleanup()
+    {
+        m_world->state().buildCommands().setBuildStates({});
+        m_world->state().setSpaces(m_world->spaces());
+        m_world->state().prefs().setViewMode(SpaceViewMode::Grid);
+    }
 
     // At the sizes people use the window at, a Space with every card: scrolled to the
     // end, the last card ends a margin above the bottom, with no empty pane below it.
@@ -133,6 +146,63 @@ private slots:
             }
         }
         QCOMPARE(cards, int(m_world->spaces().size()));
+    }
+
+    // The table beside the inspector: its row fits without scrolling sideways, a size
+    // shows whole on its line, and a longer state or time ("Needs attention", "25
+    // minutes ago") whole on two lines, as the Space's name and app take two.
+    void theTableFitsBesideTheInspector_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("first shown") << QSize(1120, 720);
+        QTest::newRow("large") << World::kWindowSize;
+    }
+
+    void theTableFitsBesideTheInspector()
+    {
+        QFETCH(QSize, size);
+        m_world->resetMainWindow();
+        std::vector<Space> spaces = m_world->spaces();
+        spaces[0].lastOpenedAt = currentDate() - std::chrono::minutes(25);
+        spaces[2].lastOpenedAt = currentDate() - std::chrono::hours(23);
+        m_world->state().setSpaces(spaces);
+        m_world->state().buildCommands().setBuildStates(
+            {{m_world->space(1).id, BuildState::failed("The copy couldn’t be made.", {})}});
+        m_world->state().prefs().setViewMode(SpaceViewMode::List);
+        m_world->window().resize(size);
+        m_world->ui().setSelection({m_world->space(0).id});
+        settle();
+        QVERIFY(m_world->mainView().inspector() && m_world->mainView().inspector()->isVisible());
+        SpaceTableView* table = nullptr;
+        for (auto* shown : m_world->mainView().findChildren<SpaceTableView*>())
+            if (shown->isVisible())
+                table = shown;
+        QVERIFY(table);
+        QCOMPARE(table->horizontalHeader()->length(), table->viewport()->width());
+
+        const QFontMetrics metrics(Drawing::systemFont(12, QFont::Normal));
+        struct Column {
+            int column;
+            int indent; // what the cell draws before its text
+            int lines;
+        };
+        const Column columns[] = {{SpaceTableModel::StatusColumn, int(RunningDot::kSide) + 5, 2},
+                                  {SpaceTableModel::DataColumn, 0, 1},
+                                  {SpaceTableModel::LastOpenedColumn, 0, 2}};
+        QStringList seen;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            for (const Column& column : columns) {
+                const QString text = table->model()->index(row, column.column).data().toString();
+                seen << text;
+                const int width = table->columnWidth(column.column) - 12 - column.indent;
+                const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text);
+                QVERIFY2(needed.width() <= width && needed.height() <= column.lines * metrics.lineSpacing(),
+                         qPrintable(QStringLiteral("\"%1\" cut in %2 px").arg(text).arg(width)));
+            }
+        }
+        // The long texts the check is for are there.
+        QVERIFY(seen.contains(QStringLiteral("Needs attention")));
+        QVERIFY(seen.contains(QStringLiteral("25 minutes ago")));
     }
 
 private:

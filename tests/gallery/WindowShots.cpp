@@ -83,6 +83,27 @@ std::vector<Shot> windowShots(World& world)
                  state.buildCommands().setBuildStates({});
                  state.setMissingSources({});
              }},
+        Shot{QStringLiteral("main-table-first-size"),
+             QStringLiteral("The table beside the inspector at the window's first size: longer states "
+                            "and times take a second line"),
+             [&world, &state] {
+                 world.resetMainWindow();
+                 world.window().resize(1120, 720);
+                 state.prefs().setViewMode(SpaceViewMode::List);
+                 std::vector<Space> spaces = world.spaces();
+                 spaces[0].lastOpenedAt = currentDate() - std::chrono::minutes(25);
+                 spaces[3].lastOpenedAt = currentDate() - std::chrono::hours(23);
+                 state.setSpaces(std::move(spaces));
+                 state.buildCommands().setBuildStates(
+                     {{world.space(1).id, BuildState::failed("The copy couldn’t be made.", {})},
+                      {world.space(2).id, BuildState::building(BuildStep::copy)}});
+                 world.ui().setSelection({world.space(4).id});
+                 return &world.window();
+             },
+             [&world, &state] {
+                 state.buildCommands().setBuildStates({});
+                 state.setSpaces(world.spaces());
+             }},
         Shot{QStringLiteral("main-empty-library"), QStringLiteral("The main window before the first Space"),
              [&world, &state] {
                  world.resetMainWindow();

@@ -16,6 +16,9 @@
 
 #include "builder/IconComposer.h"
 
+#include <array>
+#include <cstdint>
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -64,14 +67,44 @@ protected:
     }
 };
 
+// What a cell keeps clear at each side of what it draws.
+constexpr int kCellMargin = 6;
+
 // The narrowest each column may get and the width it has where there is room: at its
 // ideal, Status has room for "Running · 1.2 GB"; the shortcut's three key caps are
-// drawn whole, never cut, so it keeps room for them even at its narrowest.
+// drawn whole, never cut, so it keeps room for them even at its narrowest. At their
+// narrowest, beside the inspector in the window's first size, Status and Last Opened
+// still hold their usual texts; a longer one takes a second line.
 struct ColumnRange {
     int minimum;
     int ideal;
 };
-constexpr ColumnRange kColumnRanges[] = {{160, 200}, {100, 170}, {84, 100}, {54, 72}, {80, 110}};
+using ColumnRanges = std::array<ColumnRange, SpaceTableModel::PlayStopColumn>;
+constexpr ColumnRanges kColumnRanges{{{150, 200}, {110, 170}, {84, 100}, {54, 72}, {80, 110}}};
+
+// The ranges, with the Data column wide enough at its narrowest for the longest size
+// it usually shows, as the cells' formatter writes it in their font: a size is one
+// figure and its unit, cut by a second line as much as by an ellipsis. Measured once,
+// when the first table lays out its columns.
+const ColumnRanges& columnRanges()
+{
+    static const ColumnRanges ranges = [] {
+        const QFontMetrics metrics(Drawing::systemFont(12, QFont::Normal));
+        int widest = 0;
+        for (const std::int64_t bytes : {std::int64_t(0), std::int64_t(999'900), std::int64_t(999'900'000),
+                                         std::int64_t(99'900'000'000)}) {
+            SpaceStatus status;
+            status.storage = bytes;
+            widest = std::max(widest, metrics.horizontalAdvance(SpaceTableModel::dataText(status)));
+        }
+        ColumnRanges measured = kColumnRanges;
+        ColumnRange& data = measured[SpaceTableModel::DataColumn];
+        data.minimum = std::max(data.minimum, widest + 2 * kCellMargin);
+        data.ideal = std::max(data.ideal, data.minimum);
+        return measured;
+    }();
+    return ranges;
+}
 
 // Paints each cell of a row from the list's data: the icon and names, the running
 // dot and status, key caps, the texts, and the play/stop button.
@@ -101,7 +134,7 @@ public:
         const QColor text = selected ? option.palette.color(QPalette::HighlightedText) : Palette::text();
         const QColor secondary =
             selected ? option.palette.color(QPalette::HighlightedText) : Palette::secondaryText();
-        const QRect cell = option.rect.adjusted(6, 0, -6, 0);
+        const QRect cell = option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
         switch (index.column()) {
         case SpaceTableModel::SpaceColumn:
             paintSpace(*painter, cell, *space, text, secondary);
@@ -178,13 +211,23 @@ public:
     }
 
 private:
+    // A text too long for its cell's line takes a second one, as the Space's name and
+    // app do, where its words fit in two; only what does not is cut.
     static void paintText(QPainter& painter, const QRect& rect, const QString& text, const QColor& color)
     {
         const QFont font = Drawing::systemFont(12, QFont::Normal);
+        const QFontMetrics metrics(font);
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+        constexpr int kAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (metrics.horizontalAdvance(text) > rect.width()) {
+            const QRect wrapped = metrics.boundingRect(rect, kAlignment | Qt::TextWordWrap, text);
+            if (wrapped.width() <= rect.width() && wrapped.height() <= 2 * metrics.lineSpacing()) {
+                painter.drawText(rect, kAlignment | Qt::TextWordWrap, text);
+                return;
+            }
+        }
+        painter.drawText(rect, kAlignment, metrics.elidedText(text, Qt::ElideRight, rect.width()));
     }
 
     void paintSpace(QPainter& painter, const QRect& cell, const Space& space, const QColor& text,
@@ -295,7 +338,8 @@ std::array<int, SpaceTableModel::ColumnCount> SpaceTableView::columnWidths(int a
     widths[SpaceTableModel::PlayStopColumn] = kPlayStopColumnWidth;
     int least = 0;
     int ideal = 0;
-    for (const ColumnRange& range : kColumnRanges) {
+    const ColumnRanges& ranges = columnRanges();
+    for (const ColumnRange& range : ranges) {
         least += range.minimum;
         ideal += range.ideal;
     }
@@ -305,7 +349,7 @@ std::array<int, SpaceTableModel::ColumnCount> SpaceTableView::columnWidths(int a
     const double share = room >= ideal ? 1.0 : room <= least ? 0.0 : double(room - least) / (ideal - least);
     int used = 0;
     for (int column = 0; column < SpaceTableModel::PlayStopColumn; ++column) {
-        const ColumnRange& range = kColumnRanges[column];
+        const ColumnRange& range = ranges[std::size_t(column)];
         widths[column] = range.minimum + int(share * (range.ideal - range.minimum));
         used += widths[column];
     }

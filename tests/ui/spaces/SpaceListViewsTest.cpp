@@ -331,12 +331,13 @@ private slots:
         const auto least = SpaceTableView::columnWidths(0);
         QCOMPARE(sum(wide), 1400);
         QVERIFY(wide[SpaceTableModel::SpaceColumn] > 600);
-        // Narrow, as beside the inspector: every column gives up some, the Space's names
-        // keep their room, and the row fits without scrolling sideways.
-        for (const int available : {640, 560, 520}) {
+        // Narrow, as beside the inspector (536 at the window's first size): every column
+        // gives up some, the Space's names keep their room, and the row fits without
+        // scrolling sideways.
+        for (const int available : {640, 560, 536}) {
             const auto narrow = SpaceTableView::columnWidths(available);
             QCOMPARE(sum(narrow), available);
-            QVERIFY2(narrow[SpaceTableModel::SpaceColumn] >= 160, qPrintable(QString::number(available)));
+            QVERIFY2(narrow[SpaceTableModel::SpaceColumn] >= 150, qPrintable(QString::number(available)));
             QVERIFY(narrow[SpaceTableModel::StatusColumn] < wide[SpaceTableModel::StatusColumn]);
             QVERIFY(narrow[SpaceTableModel::StatusColumn] > least[SpaceTableModel::StatusColumn]);
         }
@@ -355,7 +356,7 @@ private slots:
             QTRY_COMPARE(
                 table.columnWidth(SpaceTableModel::SpaceColumn),
                 SpaceTableView::columnWidths(table.viewport()->width())[SpaceTableModel::SpaceColumn]);
-            QVERIFY(table.columnWidth(SpaceTableModel::SpaceColumn) >= 160);
+            QVERIFY(table.columnWidth(SpaceTableModel::SpaceColumn) >= 150);
             QCOMPARE(table.horizontalHeader()->length(), table.viewport()->width());
         }
     }

@@ -1,6 +1,5 @@
 #include "PlistNode.h"
 
-#include "platform/linux/LazyLibrary.h"
 #include "platform/PropertyListDocument.h"
 
 namespace ovl::platform::detail {
@@ -87,13 +86,6 @@ std::optional<PropertyValue> fromNode(plist_t node, int depth)
 }
 
 } // namespace
-
-bool LibPlist::find(const OpenedLibrary& library)
-{
-#define OVL_PLIST_FIND(name) library.find(#name, name)&&
-    return OVL_PLIST_FUNCTIONS(OVL_PLIST_FIND) true;
-#undef OVL_PLIST_FIND
-}
 
 const LibPlist* openedLibPlist()
 {

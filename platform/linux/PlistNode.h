@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/LazyLibrary.h"
 #include "platform/PropertyValue.h"
 
 #include <cstdlib>
@@ -9,10 +10,6 @@
 
 // libplist's calls and the conversions between its node trees and typed property
 // values, shared by the defaults store's files and property-list documents.
-namespace ovl::platform {
-class OpenedLibrary;
-}
-
 namespace ovl::platform::detail {
 
 // libplist is opened the first time a property list is read or written (see
@@ -56,11 +53,7 @@ namespace ovl::platform::detail {
 struct LibPlist {
     static constexpr const char* kLibrary = "libplist-2.0.so.3";
 
-#define OVL_PLIST_MEMBER(name) decltype(&::name) name = nullptr;
-    OVL_PLIST_FUNCTIONS(OVL_PLIST_MEMBER)
-#undef OVL_PLIST_MEMBER
-
-    bool find(const OpenedLibrary& library);
+    OVL_LAZY_CALLS(OVL_PLIST_FUNCTIONS)
 };
 
 // Nothing when libplist cannot be opened or lacks one of the calls.

@@ -1,5 +1,7 @@
 #include "data/CommandLineTool.h"
 
+#include "CommandLineTexts.h"
+
 #include "builder/Shell.h"
 #include "data/FileItems.h"
 #include "data/PlainText.h"
@@ -23,175 +25,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // The script knows nothing per Space; everything it learns comes from .spaces and its
-// own environment. Runs under any POSIX shell.
-const std::string kOmbrixScript = R"OMBRIX(#!/bin/sh
-# ombrix: run command-line tools as one of your Ombrivel Spaces.
-# Claude Code, Codex and the GitHub CLI each get their own config folder per Space,
-# so every Space stays signed in to its own account.
-#
-# Installed and kept up to date by Ombrivel. Edits are replaced.
-
-OX_ROOT="${OMBRIX_HOME:-$HOME/.ombrix}"
-REGISTRY="$OX_ROOT/.spaces"
-TAB=$(printf '\t')
-
-usage() {
-  printf '%s\n' "Usage:" \
-    "  ombrix                     List your Spaces" \
-    "  ombrix <space>             Open a shell signed in as <space>" \
-    "  ombrix <space> <command>   Run a command as <space>, e.g. ombrix work claude" \
-    "  ombrix open <space>        Open the Space's app" \
-    "  ombrix env <space>         Print its variables: eval \"\$(ombrix env work)\""
-}
-
-# Six hexadecimal digits as three decimal numbers joined by ";".
-rgb() {
-  case $1 in
-    [0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]) ;;
-    *) printf '0;0;0'; return 0 ;;
-  esac
-  rgb_rest=${1#??}
-  printf '%d;%d;%d' "0x${1%????}" "0x${rgb_rest%??}" "0x${1#????}"
-}
-
-list() {
-  if [ ! -s "$REGISTRY" ]; then
-    echo "No Spaces yet. Make one in Ombrivel."
-    return 0
-  fi
-  echo "Your Spaces:"
-  while IFS="$TAB" read -r slug name color app clone; do
-    [ -n "$slug" ] || continue
-    printf "  \033[38;2;%sm●\033[0m %-16s %s · %s\n" "$(rgb "$color")" "$slug" "$app" "$name"
-  done < "$REGISTRY"
-  echo
-  echo "Run one with: ombrix <space> claude"
-}
-
-lower() {
-  printf '%s' "$1" | tr '[:upper:]' '[:lower:]'
-}
-
-# A slug names one Space alone, so a slug wins over a name anywhere in the list;
-# then the first Space whose name matches, in the list's order.
-find_space() {
-  [ -f "$REGISTRY" ] || return 1
-  want=$(lower "$1")
-  for field in slug name; do
-    while IFS="$TAB" read -r slug name color app clone; do
-      if [ "$field" = slug ]; then found=$slug; else found=$(lower "$name"); fi
-      if [ "$found" = "$want" ]; then
-        S_SLUG=$slug S_NAME=$name S_COLOR=$color S_APP=$app S_CLONE=$clone
-        return 0
-      fi
-    done < "$REGISTRY"
-  done
-  return 1
-}
-
-apply_env() {
-  export OMBRIX="$S_NAME"
-  export OMBRIX_SLUG="$S_SLUG"
-  export OMBRIX_COLOR="#$S_COLOR"
-  export CLAUDE_CONFIG_DIR="$OX_ROOT/$S_SLUG/claude"
-  export CODEX_HOME="$OX_ROOT/$S_SLUG/codex"
-  export GH_CONFIG_DIR="$OX_ROOT/$S_SLUG/gh"
-  mkdir -p -- "$CLAUDE_CONFIG_DIR" "$CODEX_HOME" "$GH_CONFIG_DIR"
-}
-
-# A value in single quotes that any POSIX shell reads back unchanged.
-quoted() {
-  printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
-}
-
-style_tab() {
-  [ -t 1 ] || return 0
-  printf '\033]1;%s · %s\007' "$1" "$S_NAME"
-  style_rgb=$(rgb "$S_COLOR")
-  style_gb=${style_rgb#*;}
-  printf '\033]6;1;bg;red;brightness;%d\007\033]6;1;bg;green;brightness;%d\007\033]6;1;bg;blue;brightness;%d\007' \
-    "${style_rgb%%;*}" "${style_gb%%;*}" "${style_gb#*;}"
-}
-
-banner() {
-  [ -t 2 ] || return 0
-  printf "\033[2m▸ Space:\033[0m \033[1;38;2;%sm%s\033[0m\033[2m · config %s\033[0m\n" \
-    "$(rgb "$S_COLOR")" "$S_NAME" "$1" >&2
-}
-
-if [ $# -eq 0 ]; then
-  list
-  exit 0
-fi
-
-case $1 in
-  -h|--help|help)
-    usage
-    exit 0
-    ;;
-  list|ls)
-    list
-    exit 0
-    ;;
-  open|env)
-    if [ $# -lt 2 ]; then
-      usage
-      exit 2
-    fi
-    if ! find_space "$2"; then
-      printf 'ombrix: no Space called “%s”.\n' "$2" >&2
-      exit 1
-    fi
-    if [ "$1" = open ]; then
-      # The copy is registered as a desktop entry named after its bundle identifier.
-      exec gio launch "${XDG_DATA_HOME:-$HOME/.local/share}/applications/$S_CLONE.desktop"
-    fi
-    apply_env
-    for var in OMBRIX OMBRIX_SLUG OMBRIX_COLOR CLAUDE_CONFIG_DIR CODEX_HOME GH_CONFIG_DIR; do
-      printf 'export %s=%s\n' "$var" "$(quoted "$(printenv "$var")")"
-    done
-    exit 0
-    ;;
-esac
-
-if ! find_space "$1"; then
-  printf 'ombrix: no Space called “%s”. Run ombrix to see them.\n' "$1" >&2
-  exit 1
-fi
-shift
-apply_env
-
-if [ $# -eq 0 ]; then
-  style_tab shell
-  banner "~/.ombrix/$S_SLUG"
-  user_shell=${SHELL:-/bin/zsh}
-  case $user_shell in
-    */zsh)
-      export OMBRIX_REAL_ZDOTDIR="${ZDOTDIR:-$HOME}"
-      export ZDOTDIR="$OX_ROOT/.zsh"
-      exec "$user_shell" -i
-      ;;
-    */bash)
-      # The system's bashrc sets a prompt of its own, over one handed down in PS1.
-      exec "$user_shell" --rcfile "$OX_ROOT/.bash/.bashrc" -i
-      ;;
-    *)
-      # The name is read from the variable when the prompt is shown, so nothing
-      # written in it is expanded.
-      export PS1='● ${OMBRIX} $ '
-      exec "$user_shell" -i
-      ;;
-  esac
-fi
-
-tool=$(basename -- "$1")
-case $tool in
-  claude|codex|gh) banner "~/.ombrix/$S_SLUG/$tool" ;;
-  *) banner "~/.ombrix/$S_SLUG" ;;
-esac
-style_tab "$tool"
-exec "$@"
-)OMBRIX";
+// own environment. Runs under any POSIX shell. It names the version that wrote it.
+const std::string kOmbrixScript = [] {
+    std::string text(commandline::kOmbrixScript);
+    const std::string_view mark = "@OVL_VERSION@";
+    if (const std::size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), OVL_VERSION);
+    return text;
+}();
 
 // The user's own start-up files live in ZDOTDIR when they set one, else in the home
 // folder; the script hands that folder on as OMBRIX_REAL_ZDOTDIR.
@@ -209,21 +50,7 @@ const std::vector<std::pair<std::string, std::string>> kZshStartFiles = {
 };
 
 // bash reads the system's bashrc and then this file in place of the user's ~/.bashrc.
-const std::string kBashStartFile = R"BASH(# Ombrivel: a Space's shell. The user's own start-up file first.
-[ -f "$HOME/.bashrc" ] && . "$HOME/.bashrc"
-# The Space's colour and name at the start of the prompt.
-__ombrix_sgr=${OMBRIX_COLOR#"#"}
-case $__ombrix_sgr in
-  [0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f])
-    __ombrix_sgr="38;2;$((16#${__ombrix_sgr:0:2}));$((16#${__ombrix_sgr:2:2}));$((16#${__ombrix_sgr:4:2}))" ;;
-  *) __ombrix_sgr=31 ;;
-esac
-# The prompt reads the name from the variable when it is shown, so nothing written in
-# it is expanded; a prompt without expansions gets it as it stands, backslashes doubled.
-if shopt -q promptvars; then __ombrix_name='${OMBRIX}'; else __ombrix_name=${OMBRIX//\\/\\\\}; fi
-PS1="\[\e[${__ombrix_sgr}m\]● ${__ombrix_name}\[\e[39m\] $PS1"
-unset __ombrix_sgr __ombrix_name
-)BASH";
+const std::string kBashStartFile(commandline::kBashStartFile);
 
 // A word in single quotes that a POSIX shell reads back unchanged.
 std::string shellQuoted(std::string_view word)

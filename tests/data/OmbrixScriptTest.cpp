@@ -155,12 +155,26 @@ TEST_F(OmbrixScriptTest, ListsHelpsAndRefusesUnderEveryShell)
             "  ombrix <space>             Open a shell signed in as <space>\n"
             "  ombrix <space> <command>   Run a command as <space>, e.g. ombrix work claude\n"
             "  ombrix open <space>        Open the Space's app\n"
-            "  ombrix env <space>         Print its variables: eval \"$(ombrix env work)\"\n";
+            "  ombrix env <space>         Print its variables: eval \"$(ombrix env work)\"\n"
+            "  ombrix --version           Print the version of Ombrivel that wrote it\n";
         EXPECT_EQ(ombrix(sh, {"--help"}).output, usage) << sh;
+        const Shell::Result version = ombrix(sh, {"--version"});
+        EXPECT_EQ(version.status, 0) << sh;
+        EXPECT_EQ(version.output, "ombrix (Ombrivel) " OVL_EXPECTED_VERSION "\n") << sh;
+        // Usage errors go to standard error, as a command's do.
         for (const char* command : {"open", "env"}) {
             const Shell::Result bare = ombrix(sh, {command});
             EXPECT_EQ(bare.status, 2) << sh << " " << command;
-            EXPECT_EQ(bare.output, usage) << sh << " " << command;
+            EXPECT_EQ(bare.output, "") << sh << " " << command;
+            EXPECT_EQ(bare.error, usage) << sh << " " << command;
+        }
+        // An option it does not know is an option, not a Space nobody has.
+        for (const char* option : {"--bogus", "-x"}) {
+            const Shell::Result unknown = ombrix(sh, {option, "work"});
+            EXPECT_EQ(unknown.status, 2) << sh << " " << option;
+            EXPECT_EQ(unknown.error, std::string("ombrix: unknown option \u201c") + option +
+                                         "\u201d. Run ombrix --help to see the commands.\n")
+                << sh;
         }
 
         const Shell::Result unknown = ombrix(sh, {"env", "Nobody"});
@@ -260,6 +274,13 @@ TEST_F(OmbrixScriptTest, RunsACommandAsTheSpaceWithItsArguments)
         EXPECT_EQ(run.error, "") << sh;
     }
     EXPECT_EQ(ombrix("/bin/sh", {"work", "false"}).status, 1) << "the command's own status";
+    // A tool that is not there is said in one line, without the script's own name.
+    for (const std::string& sh : kInterpreters) {
+        const Shell::Result missing = ombrix(sh, {"work", "no-such-tool", "--flag"});
+        EXPECT_EQ(missing.status, 127) << sh;
+        EXPECT_EQ(missing.error, "ombrix: command not found: no-such-tool\n") << sh;
+        EXPECT_EQ(missing.output, "") << sh;
+    }
 
     // Installed, it runs by its name from the command path.
     CommandLineTool::install();

@@ -13,6 +13,8 @@ fi
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/ovl-session-XXXXXX")
 pids=()
+# Run by the trap below.
+# shellcheck disable=SC2317
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -32,7 +34,8 @@ if ((want_display)); then
     cat "$workdir/xvfb.log" >&2
     exit 1
   fi
-  export DISPLAY=":$(tr -d '\n' <"$workdir/display")"
+  DISPLAY=":$(tr -d '\n' <"$workdir/display")"
+  export DISPLAY
   export OVL_TEST_REQUIRE_DISPLAY=1
   unset WAYLAND_DISPLAY
   openbox --sm-disable >"$workdir/openbox.log" 2>&1 &

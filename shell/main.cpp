@@ -15,6 +15,7 @@
 #include "state/AppState.h"
 #include "state/RegistryPreload.h"
 #include "ui/foundation/ApplicationStyle.h"
+#include "ui/foundation/Logo.h"
 #include "ui/lock/LockSpacesIntent.h"
 #include "ui/pages/DesktopShortcuts.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Ombrivel"));
     QApplication::setOrganizationDomain(QStringLiteral("quillfen.com"));
     QApplication::setDesktopFileName(QStringLiteral("com.quillfen.Ombrivel"));
+    QApplication::setWindowIcon(ovl::Logo::icon());
     // Ombrivel keeps running in the menu bar when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     // The session ending quits in order: hot keys are given back, Spaces keep running.

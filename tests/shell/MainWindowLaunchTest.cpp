@@ -56,6 +56,11 @@ TEST_F(MainWindowLaunchTest, ProgramOpensItsMainWindow)
                          std::chrono::seconds(20));
     EXPECT_EQ(found.status, 0) << "no visible main window; app said: " << app.output();
     EXPECT_TRUE(app.running()) << app.output();
+    // The window manager and the taskbar show Ombrivel's own icon, in the sizes they pick from.
+    const std::string window = found.output.substr(0, found.output.find('\n'));
+    const auto icon = test::runCommand({"xprop", "-id", window, "_NET_WM_ICON"});
+    for (const char* size : {"Icon (16 x 16)", "Icon (48 x 48)", "Icon (128 x 128)"})
+        EXPECT_NE(icon.output.find(size), std::string::npos) << size << "\n" << icon.output.substr(0, 200);
 
     // Starting it again opens no second window: the running one is asked instead.
     auto second = test::runCommand({program.string()}, std::chrono::seconds(20));

@@ -2,6 +2,8 @@
 
 #include "ui/foundation/SquareImageView.h"
 
+#include <QIcon>
+
 namespace ovl {
 
 // Ombrivel's logo, the "Logo" image of the program's resources, `size` points square.
@@ -15,6 +17,9 @@ public:
 
     // The logo drawn at `pixels` square.
     static QImage render(int pixels);
+    // The logo as the windows' icon: drawn at each size the window system asks for,
+    // when it asks.
+    static QIcon icon();
 };
 
 } // namespace ovl

@@ -9,7 +9,9 @@
 #include "platform/SystemUptime.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowSystem.h"
+#include "services/AppIdentity.h"
 #include "shell/AppDelegate.h"
+#include "shell/CommandLine.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/WindowManager.h"
 #include "state/AppState.h"
@@ -21,7 +23,8 @@
 
 #include <cstdio>
 #include <optional>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -29,9 +32,21 @@
 
 int main(int argc, char* argv[])
 {
-    // Set up by the run command: the desktop learns Ombrivel's entry, its URL scheme
-    // and its backup files, for this program.
-    if (argc == 2 && std::string_view(argv[1]) == "--install-desktop-integration") {
+    const ovl::CommandLine line = ovl::CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case ovl::CommandLine::Action::Help:
+        std::fputs(ovl::CommandLine::usage().c_str(), stdout);
+        return 0;
+    case ovl::CommandLine::Action::Version:
+        std::printf("Ombrivel %s\n", ovl::appVersion().toUtf8().constData());
+        return 0;
+    case ovl::CommandLine::Action::Refuse:
+        std::fprintf(stderr, "Ombrivel: %s\nRun \u201cOmbrivel --help\u201d to see the options.\n",
+                     line.error.c_str());
+        return 2;
+    case ovl::CommandLine::Action::InstallDesktopIntegration:
+        // Set up by the run command: the desktop learns Ombrivel's entry, its URL
+        // scheme and its backup files, for this program.
         try {
             ovl::DesktopIntegration::install(ovl::platform::programFolder() / "Ombrivel");
             return 0;
@@ -39,6 +54,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "Ombrivel: %s\n", error.what());
             return 1;
         }
+    case ovl::CommandLine::Action::Run:
+        break;
     }
 
     // Read while the window system and Qt's plugins start; the state takes it.
@@ -47,7 +64,10 @@ int main(int argc, char* argv[])
     ovl::platform::chooseWindowSystem();
     // Read before Qt starts, which takes the startup id out of the environment.
     const ovl::platform::ActivationToken launchToken = ovl::platform::launchActivationToken();
-    QApplication app(argc, argv);
+    // The toolkit gets the program's name alone: what the command line holds is
+    // Ombrivel's, and a chosen file named like one of the toolkit's options is a file.
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
     QApplication::setStyle(new ovl::ApplicationStyle);
     QApplication::setApplicationName(QStringLiteral("Ombrivel"));
     QApplication::setOrganizationDomain(QStringLiteral("quillfen.com"));
@@ -58,18 +78,15 @@ int main(int argc, char* argv[])
     // The session ending quits in order: hot keys are given back, Spaces keep running.
     ovl::platform::quitOnTerminationSignals();
 
-    QStringList options;
-    QStringList toOpen;
-    // "Clone with Ombrivel" from a file manager: every argument after the option is a
-    // chosen file, whatever its name looks like.
+    const QStringList& options = line.options;
+    const QStringList& toOpen = line.toOpen;
+    // "Clone with Ombrivel" from a file manager: the chosen files, relative to the
+    // folder it was started in.
     std::optional<QStringList> toClone;
-    for (const QString& argument : QApplication::arguments().mid(1)) {
-        if (toClone)
-            *toClone << QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)).toString();
-        else if (argument == QLatin1String(ovl::platform::FileManagerActions::kCloneOption))
-            toClone.emplace();
-        else
-            (argument.startsWith(QLatin1String("--")) ? options : toOpen) << argument;
+    if (line.toClone) {
+        toClone.emplace();
+        for (const QString& file : *line.toClone)
+            *toClone << QUrl::fromLocalFile(QDir::current().absoluteFilePath(file)).toString();
     }
 
     ovl::AppDelegate delegate(ovl::AppDelegate::systemSteps());

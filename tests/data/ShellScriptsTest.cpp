@@ -31,9 +31,9 @@ std::string shellcheck(const fs::path& script, const std::string& shell = {}, bo
 
 class ShellScriptsTest : public test::IsolatedTest {};
 
-// Every shell script Ombrivel writes or runs, as shellcheck reads it: the ombrix
-// command, the start-up file of a Space's bash, a copy's launcher and the project's
-// own scripts.
+// Every shell script Ombrivel writes, runs or installs, as shellcheck reads it: the
+// ombrix command and its bash completion, the start-up file of a Space's bash, a
+// copy's launcher and the project's own scripts.
 TEST_F(ShellScriptsTest, ShellcheckFindsNothingInAnyScript)
 {
     struct Script {
@@ -79,6 +79,7 @@ TEST_F(ShellScriptsTest, ShellcheckFindsNothingInAnyScript)
         }
     EXPECT_GE(projectScripts, 5u) << "the project's scripts are found";
     scripts.push_back({project / ".ci/run"});
+    scripts.push_back({project / "desktop/ombrix.bash-completion", "bash"});
 
     for (const Script& script : scripts)
         EXPECT_EQ(shellcheck(script.file, script.shell, script.written), "") << script.file;

@@ -36,6 +36,11 @@ public:
     // or desktop id, FileError when the list cannot be written.
     static void setHandlerForScheme(std::string_view scheme, const std::string& desktopId);
 
+    // Takes the scheme's default out of the user's lists where it names `desktopId`
+    // alone, keeping every other line; the desktop then chooses as if it never had
+    // been set. Throws FileError when a list that names it cannot be written.
+    static void forgetHandlerForScheme(std::string_view scheme, const std::string& desktopId);
+
     // The desktop id a list file names as the default application of a MIME type
     // ("inode/directory"), the first installed one as for a scheme. Nothing when no
     // list names one: the desktop then takes the first application that declares the
@@ -49,6 +54,10 @@ public:
     // ${XDG_DATA_HOME}/applications and then in each of ${XDG_DATA_DIRS}; an entry
     // in a subfolder "a/b.desktop" has the id "a-b.desktop".
     static std::optional<std::filesystem::path> findDesktopEntry(std::string_view desktopId);
+
+    // The system's data folders (XDG_DATA_DIRS), most important first; the user's own
+    // (XDG_DATA_HOME) is not among them.
+    static std::vector<std::filesystem::path> systemDataFolders();
 
     // The folders holding applications' desktop entries, most important first.
     static std::vector<std::filesystem::path> applicationFolders();

@@ -9,6 +9,7 @@
 #include "services/HotKeyCenter.h"
 #include "services/RunningMonitor.h"
 #include "services/UpdateChecker.h"
+#include "shell/DesktopIntegration.h"
 #include "shell/FirstFrame.h"
 #include "shell/FocusFilterDriver.h"
 #include "shell/MainMenu.h"
@@ -28,6 +29,7 @@
 #include "ui/switcher/SpaceSwitcherController.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -101,6 +103,16 @@ public:
     void registerHotKeys() override { AppState::shared().registerHotKeys(); }
     void syncLoginItem() override { AppState::shared().syncLoginItem(); }
     void startMaintenance() override { AppState::shared().startMaintenance(); }
+    void completeDesktopIntegration() override
+    {
+        QThreadPool::globalInstance()->start([] {
+            try {
+                DesktopIntegration::completeForUser(platform::programFolder() / "Ombrivel");
+            } catch (const std::exception&) {
+                // Tried again at the next start; the menu entry and links work without it.
+            }
+        });
+    }
     void checkForUpdatesIfDue(bool enabled) override
     {
         // The check sets up the network and its TLS library: work for once the main
@@ -230,6 +242,7 @@ void AppDelegate::didFinishLaunching()
         self->m_steps.createStatusItem();
         self->m_steps.registerHotKeys();
         self->m_steps.startMaintenance();
+        self->m_steps.completeDesktopIntegration();
         self->m_steps.checkForUpdatesIfDue(checkForUpdates);
     });
 }

@@ -41,6 +41,9 @@ public:
         virtual void registerHotKeys() = 0;
         virtual void syncLoginItem() = 0;
         virtual void startMaintenance() = 0;
+        // Adds, for this user, what the desktop cannot have from an installed
+        // package (the file managers' actions) when it is missing.
+        virtual void completeDesktopIntegration() = 0;
         virtual void checkForUpdatesIfDue(bool enabled) = 0;
         virtual void openLoginSpaces() = 0;
         virtual void updateActivationPolicy(bool force) = 0;

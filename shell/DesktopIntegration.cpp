@@ -1,99 +1,102 @@
 #include "shell/DesktopIntegration.h"
 
-#include "builder/Shell.h"
+#include "DesktopFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/DefaultHandlers.h"
 #include "platform/DesktopEntry.h"
+#include "platform/DesktopRegistration.h"
 #include "platform/Environment.h"
+#include "platform/FileContents.h"
 #include "platform/FileError.h"
 #include "platform/FileManagerActions.h"
-#include "ui/lock/LockSpacesIntent.h"
 
 namespace ovl::DesktopIntegration {
 
 namespace fs = std::filesystem;
+namespace registration = platform::DesktopRegistration;
 
 namespace {
 
-void createFolders(const fs::path& folder)
+// A file's text from its form in the tree, for the program at `program`.
+std::string forProgram(std::string_view form, const fs::path& program)
+{
+    std::string text(form);
+    const std::string exec = platform::DesktopEntry::execValue({program.string()});
+    constexpr std::string_view mark = "@EXEC@";
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + exec.size()))
+        text.replace(at, mark.size(), exec);
+    return text;
+}
+
+// Writes `text` to `file` unless it holds it already; returns whether it wrote.
+bool writeIfChanged(const fs::path& file, const std::string& text)
 {
     std::error_code error;
-    fs::create_directories(folder, error);
+    fs::create_directories(file.parent_path(), error);
     if (error)
-        throw platform::FileError(error.value(), "Couldn\u2019t create", folder);
-}
-
-// The desktop's caches are refreshed where the tools exist; without them the
-// desktop reads the folders directly.
-void runIfPresent(const std::string& tool, const std::vector<std::string>& arguments)
-{
-    if (const auto program = platform::findProgramOnPath(tool))
-        Shell::runSynchronously(program->string(), arguments, std::nullopt, std::chrono::seconds(30));
-}
-
-// A file the desktop finds by Ombrivel's desktop id, such as "<id>.desktop".
-std::string desktopIdFileName(std::string_view extension)
-{
-    std::string name = kDesktopID;
-    name += extension;
-    return name;
+        throw platform::FileError(error.value(), "Couldn\u2019t create", file.parent_path());
+    if (platform::readFileContents(file) == text)
+        return false;
+    platform::writeFileAtomically(file, text, 0644);
+    return true;
 }
 
 } // namespace
 
 std::string desktopEntryText(const fs::path& program)
 {
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Ombrivel\n";
-    text += "Comment=Run separate copies of an app side by side, each with its own account\n";
-    text += "Exec=" + platform::DesktopEntry::execValue({program.string()}, "%U") + "\n";
-    text += "Icon=ombrivel\nTerminal=false\nCategories=Utility;\n";
-    text += "MimeType=x-scheme-handler/ombrivel;" + std::string(kBackupMimeType) + ";\n";
-    text += "StartupNotify=true\nStartupWMClass=Ombrivel\n";
-    // The Lock Spaces action: the URL command that locks every copy, which opens no
-    // window whether Ombrivel runs already or starts for it.
-    text += "Actions=" + std::string(kLockSpacesAction) + ";\n\n[Desktop Action " + kLockSpacesAction +
-            "]\nName=" + std::string(LockSpacesIntent::kTitle) +
-            "\nExec=" + platform::DesktopEntry::execValue({program.string(), "ombrivel://lock"}) + "\n";
-    return text;
+    return forProgram(desktop_files::kDesktopEntry, program);
 }
 
 std::string busServiceText(const fs::path& program)
 {
-    return "[D-BUS Service]\nName=" + std::string(kDesktopID) +
-           "\nExec=" + platform::DesktopEntry::execValue({program.string(), kBackgroundArgument}, "") + "\n";
+    return forProgram(desktop_files::kBusService, program);
 }
 
 std::string mimePackageText()
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-           "  <mime-type type=\"" +
-           std::string(kBackupMimeType) +
-           "\">\n"
-           "    <comment>Ombrivel Space backup</comment>\n"
-           "    <sub-class-of type=\"application/zip\"/>\n"
-           "    <glob pattern=\"*.ombrix\"/>\n"
-           "  </mime-type>\n"
-           "</mime-info>\n";
+    return std::string(desktop_files::kMimePackage);
 }
 
 void install(const fs::path& program)
 {
     const fs::path data = platform::xdgDataHome();
-    const fs::path applications = data / "applications";
-    const fs::path packages = data / "mime" / "packages";
-    createFolders(applications);
-    const fs::path busServices = data / "dbus-1" / "services";
-    createFolders(packages);
-    createFolders(busServices);
-    platform::writeFileAtomically(applications / desktopIdFileName(".desktop"), desktopEntryText(program),
-                                  0644);
-    platform::writeFileAtomically(packages / "ombrivel.xml", mimePackageText(), 0644);
-    platform::writeFileAtomically(busServices / desktopIdFileName(".service"), busServiceText(program), 0644);
+    bool changed = false;
+    // What the system's own installation tells every user is not written again: the
+    // user's copy would hide it, and outlive the package. A copy an earlier start
+    // wrote goes, so that the system's is seen.
+    const std::pair<fs::path, fs::path> files[] = {
+        {registration::kEntry, registration::kEntry},
+        {registration::kBusService, registration::kBusService},
+        {registration::kSystemMimePackage, registration::kUserMimePackage},
+    };
+    const std::string texts[] = {desktopEntryText(program), busServiceText(program), mimePackageText()};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const auto& [system, user] = files[i];
+        if (registration::systemHas(system)) {
+            std::error_code ignored;
+            changed = fs::remove(data / user, ignored) || changed;
+        } else {
+            changed = writeIfChanged(data / user, texts[i]) || changed;
+        }
+    }
     platform::FileManagerActions::install(program);
-    runIfPresent("update-mime-database", {(data / "mime").string()});
-    runIfPresent("update-desktop-database", {"-q", applications.string()});
-    platform::DefaultHandlers::setHandlerForScheme("ombrivel", desktopIdFileName(".desktop"));
+    if (changed)
+        registration::refreshCaches(data);
+    // The system's entry names the scheme already; the user's lists need not.
+    if (!registration::systemHas(registration::kEntry))
+        platform::DefaultHandlers::setHandlerForScheme(registration::kScheme, registration::kEntryID);
+}
+
+void completeForUser(const fs::path& program)
+{
+    if (!registration::systemHas(registration::kEntry))
+        return;
+    for (const platform::FileManagerActions::File& file : platform::FileManagerActions::files(program))
+        if (platform::readFileContents(file.path) != file.text) {
+            install(program);
+            return;
+        }
 }
 
 } // namespace ovl::DesktopIntegration

@@ -8,6 +8,8 @@
 #include "model/Folders.h"
 #include "model/preferences/Preferences.h"
 #include "platform/ContainedName.h"
+#include "platform/DesktopRegistration.h"
+#include "platform/Environment.h"
 #include "platform/FileManagerActions.h"
 #include "platform/InfoPlist.h"
 #include "platform/ProcessWorkspace.h"
@@ -220,7 +222,11 @@ QCoro::Task<> SpaceCommands::removeEverything()
             removeCopies(files.copies);
             removeCopies(leftoverCopies());
             CommandLineTool::uninstall();
+            // What the desktop learnt of Ombrivel for this user: a package's own
+            // files stay the package's.
             platform::FileManagerActions::remove();
+            platform::DesktopRegistration::removeForUser();
+            platform::DesktopRegistration::refreshCaches(platform::xdgDataHome());
             for (const fs::path& folder : files.folders)
                 removeQuietly(folder);
             removeOmbrivelsFolders();

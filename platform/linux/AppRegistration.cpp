@@ -4,6 +4,7 @@
 #include "platform/ChildStarts.h"
 #include "platform/ContainedName.h"
 #include "platform/DesktopEntry.h"
+#include "platform/DesktopRegistration.h"
 #include "platform/Environment.h"
 #include "platform/FileContents.h"
 #include "platform/FileError.h"
@@ -143,27 +144,6 @@ std::optional<std::string> largestPngInIcns(const fs::path& icns)
     return best;
 }
 
-void runDesktopDatabaseTool(const std::string& folder)
-{
-    // Optional: desktops without the tool read the folder directly.
-    const char* argv[] = {"update-desktop-database", "-q", folder.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = [&] {
-        const ChildStart start;
-        return posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-    }();
-    if (spawned == 0) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-}
-
 // The desktop's database of the entries, refreshed by one thread at a time and in
 // the order asked: two runs side by side could leave the one that began first, which
 // has not seen the other's entry, as the last word. Asks that come while a run is
@@ -220,7 +200,8 @@ private:
             const std::vector<std::string> folders = std::exchange(m_pending, {});
             lock.unlock();
             for (const std::string& folder : folders)
-                runDesktopDatabaseTool(folder);
+                // Optional: desktops without the tool read the folder directly.
+                runDesktopTool({"update-desktop-database", "-q", folder});
             lock.lock();
             m_served = serving;
             m_done.notify_all();

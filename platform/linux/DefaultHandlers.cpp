@@ -156,6 +156,38 @@ std::string withDefault(std::string_view text, const std::string& key, const std
     return result;
 }
 
+// The list file's text without the lines of the [Default Applications] group that
+// give `key` to `desktopId` alone; nothing when there is no such line.
+std::optional<std::string> withoutDefault(std::string_view text, const std::string& key,
+                                          const std::string& desktopId)
+{
+    std::string result;
+    bool inGroup = false;
+    bool removed = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::string_view trimmed = line;
+        while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r'))
+            trimmed.remove_suffix(1);
+        if (isGroupHeader(line))
+            inGroup = trimmed == kDefaultsGroup;
+        if (inGroup && lowercase(trimmedKey(line)) == key) {
+            const auto ids = splitList(trimmed.substr(trimmed.find('=') + 1), ';');
+            if (ids.size() == 1 && ids.front() == desktopId) {
+                removed = true;
+                continue;
+            }
+        }
+        result.append(line);
+        result += '\n';
+    }
+    if (!removed)
+        return std::nullopt;
+    return result;
+}
+
 void writeDefault(const std::filesystem::path& file, const std::string& key, const std::string& desktopId)
 {
     std::string current;
@@ -294,6 +326,28 @@ void DefaultHandlers::setHandlerForScheme(std::string_view scheme, const std::st
         auto list = DesktopEntry::load(own);
         if (list && list->value("Default Applications", key))
             writeDefault(own, key, desktopId);
+    }
+}
+
+std::vector<std::filesystem::path> DefaultHandlers::systemDataFolders()
+{
+    return dataFolders();
+}
+
+void DefaultHandlers::forgetHandlerForScheme(std::string_view scheme, const std::string& desktopId)
+{
+    if (!isValidScheme(scheme))
+        return;
+    std::vector<std::filesystem::path> lists{userListFile()};
+    for (const auto& desktop : currentDesktops())
+        lists.push_back(xdgConfigHome() / (desktop + "-mimeapps.list"));
+    for (const auto& list : lists) {
+        int readError = 0;
+        const auto text = readFileContents(list, &readError);
+        if (!text)
+            continue;
+        if (const auto kept = withoutDefault(*text, schemeKey(scheme), desktopId))
+            writeFileAtomically(list, *kept);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DefaultHandlers.h"
 #include "platform/DesktopEntry.h"
+#include "platform/DesktopRegistration.h"
 #include "platform/Environment.h"
 #include "platform/FileError.h"
 #include "platform/linux/GioCalls.h"
@@ -32,7 +33,8 @@ std::string openWithEntryText(const fs::path& program)
 {
     return "[Desktop Entry]\nType=Application\nVersion=1.4\nName=" + std::string(kTitle) +
            "\nComment=Make a new Space of this app\nExec=" + cloneExec(program) +
-           "\nIcon=ombrivel\nTerminal=false\nNoDisplay=true\nMimeType=" + mimeTypeList() +
+           "\nIcon=" + std::string(DesktopRegistration::kDesktopID) +
+           "\nTerminal=false\nNoDisplay=true\nMimeType=" + mimeTypeList() +
            "\nStartupNotify=true\nStartupWMClass=Ombrivel\n";
 }
 
@@ -42,7 +44,8 @@ std::string serviceMenuText(const fs::path& program)
     return "[Desktop Entry]\nType=Service\nName=" + std::string(kTitle) +
            "\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\nMimeType=" + mimeTypeList() +
            "\nActions=clone;\nX-KDE-Priority=TopLevel\n\n[Desktop Action clone]\nName=" +
-           std::string(kTitle) + "\nIcon=ombrivel\nExec=" + cloneExec(program) + "\n";
+           std::string(kTitle) + "\nIcon=" + DesktopRegistration::kDesktopID +
+           "\nExec=" + cloneExec(program) + "\n";
 }
 
 // The chosen files arrive as the script's arguments (relative to the folder shown,

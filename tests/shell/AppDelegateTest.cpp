@@ -36,6 +36,7 @@ public:
     void registerHotKeys() override { m_calls.push_back("hot keys"); }
     void syncLoginItem() override { m_calls.push_back("login item"); }
     void startMaintenance() override { m_calls.push_back("maintenance"); }
+    void completeDesktopIntegration() override { m_calls.push_back("desktop"); }
     void checkForUpdatesIfDue(bool enabled) override
     {
         m_calls.push_back(enabled ? "updates if due" : "updates off");
@@ -77,8 +78,8 @@ using Calls = std::vector<std::string>;
 
 // What the window's first frame does not need waits for it, whatever the launch showed.
 const Calls kCommonStart{"state", "appearance system", "main menu", "state"};
-const Calls kAfterFirstFrame{"first frame", "do not disturb", "status item",
-                             "hot keys",    "maintenance",    "updates if due"};
+const Calls kAfterFirstFrame{"first frame", "do not disturb", "status item",   "hot keys",
+                             "maintenance", "desktop",        "updates if due"};
 
 Calls startedWith(const Calls& shown)
 {

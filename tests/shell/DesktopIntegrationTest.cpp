@@ -97,6 +97,49 @@ TEST_F(DesktopIntegrationTest, TheDesktopKnowsOmbrivelItsSchemeAndItsBackups)
               std::string::npos);
 }
 
+// Installed as a package, Ombrivel's entry, bus file and file type are the system's:
+// the set-up writes only what is the user's (the file managers' actions), takes away
+// the copies an earlier start from a build folder wrote, which would hide the
+// system's, and leaves the links' default to the system's entry.
+TEST_F(DesktopIntegrationTest, WhatTheSystemHasIsNotWrittenForTheUser)
+{
+    const fs::path program = platform::programFolder() / "Ombrivel";
+    ASSERT_EQ(test::runCommand({program.string(), "--install-desktop-integration"}).status, 0);
+    const fs::path userEntry = m_env.dataHome() / "applications/com.quillfen.Ombrivel.desktop";
+    ASSERT_TRUE(fs::exists(userEntry));
+
+    const fs::path system = m_env.systemDataFolder();
+    const std::string installed = "/usr/bin/Ombrivel";
+    m_env.writeFile(system / "applications/com.quillfen.Ombrivel.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Ombrivel\nExec=" + installed +
+                        " %U\nMimeType=x-scheme-handler/ombrivel;application/x-ombrix;\n");
+    m_env.writeFile(system / "dbus-1/services/com.quillfen.Ombrivel.service",
+                    "[D-BUS Service]\nName=com.quillfen.Ombrivel\nExec=" + installed + " --background\n");
+    m_env.writeFile(system / "mime/packages/com.quillfen.Ombrivel.xml",
+                    test::readFile(m_env.dataHome() / "mime/packages/ombrivel.xml"));
+    ASSERT_EQ(test::runCommand({"update-desktop-database", (system / "applications").string()}).status, 0);
+    ASSERT_EQ(test::runCommand({"update-mime-database", (system / "mime").string()}).status, 0);
+    // The user's own lines stay as they are.
+    m_env.writeFile(m_env.configHome() / "mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/ombrivel=com.quillfen.Ombrivel.desktop;\n"
+                    "text/plain=gedit.desktop;\n");
+
+    const auto again = test::runCommand({program.string(), "--install-desktop-integration"});
+    ASSERT_EQ(again.status, 0) << again.output;
+    for (const char* file : {"applications/com.quillfen.Ombrivel.desktop",
+                             "dbus-1/services/com.quillfen.Ombrivel.service", "mime/packages/ombrivel.xml"})
+        EXPECT_FALSE(fs::exists(m_env.dataHome() / file)) << file;
+    EXPECT_TRUE(fs::exists(m_env.dataHome() / "nautilus/scripts/Clone with Ombrivel"));
+    // The desktop finds the system's entry for the links and the system's file type.
+    const auto handler = test::runCommand({"xdg-mime", "query", "default", "x-scheme-handler/ombrivel"});
+    EXPECT_EQ(handler.output, "com.quillfen.Ombrivel.desktop\n");
+    const fs::path backup = m_env.writeFile("Work.ombrix", std::string("PK\x03\x04", 4) + "zip");
+    const auto type = test::runCommand({"gio", "info", "-a", "standard::content-type", backup.string()});
+    EXPECT_NE(type.output.find("application/x-ombrix"), std::string::npos) << type.output;
+    EXPECT_NE(test::readFile(m_env.configHome() / "mimeapps.list").find("text/plain=gedit.desktop;"),
+              std::string::npos);
+}
+
 // libgio is opened only when the desktop's default application for a type is asked
 // for; where it cannot be, the set-up goes on without keeping the desktop's choice.
 TEST_F(DesktopIntegrationTest, TheSetUpSucceedsWhereLibgioCannotBeOpened)

@@ -7,6 +7,8 @@
 #include "model/preferences/Preferences.h"
 #include "platform/AppRegistration.h"
 #include "platform/Autostart.h"
+#include "platform/DefaultHandlers.h"
+#include "platform/DesktopRegistration.h"
 #include "platform/FileManagerActions.h"
 #include "services/HotKeyCenter.h"
 #include "services/LinkRouter.h"
@@ -179,6 +181,16 @@ private slots:
             CommandLineTool::install();
             QVERIFY(CommandLineTool::isInstalled());
             platform::FileManagerActions::install("/usr/bin/ombrivel");
+            // What the run command set up for this user: the entry, the bus file, the
+            // file type and the ombrivel:// default, beside another handler's line.
+            namespace registration = platform::DesktopRegistration;
+            for (const fs::path& file :
+                 {registration::kEntry, registration::kBusService, registration::kUserMimePackage})
+                m_env->writeFile(m_env->dataHome() / file, "[Desktop Entry]\n");
+            platform::DefaultHandlers::setHandlerForScheme("ombrivel", registration::kEntryID);
+            m_env->writeFile(m_env->systemDataFolder() / "applications/mail.desktop",
+                             "[Desktop Entry]\nType=Application\nName=Mail\nExec=true\n");
+            platform::DefaultHandlers::setHandlerForScheme("mailto", "mail.desktop");
 
             QCoro::waitFor(state.spaceCommands().removeEverything());
             QVERIFY(state.spaces().empty());
@@ -195,6 +207,14 @@ private slots:
             QVERIFY2(!isPresent(gone), gone.c_str());
         for (const auto& file : platform::FileManagerActions::files("/usr/bin/ombrivel"))
             QVERIFY2(!isPresent(file.path), file.path.c_str());
+        for (const fs::path& file :
+             {platform::DesktopRegistration::kEntry, platform::DesktopRegistration::kBusService,
+              platform::DesktopRegistration::kUserMimePackage})
+            QVERIFY2(!isPresent(m_env->dataHome() / file), file.c_str());
+        const std::string lists = test::readFile(platform::DefaultHandlers::userListFile());
+        QVERIFY2(lists.find("ombrivel") == std::string::npos, lists.c_str());
+        QCOMPARE(platform::DefaultHandlers::handlerForScheme("mailto"),
+                 std::optional<std::string>("mail.desktop"));
         QCOMPARE(test::readFile(ownApp), std::string("mine"));
 
         AppState next;

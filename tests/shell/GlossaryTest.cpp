@@ -42,7 +42,7 @@ using namespace ovl;
 
 // Every text Ombrivel shows is read here as a person (or a screen reader) meets it:
 // off its windows, menus, tooltips and accessible names, and out of the tables its
-// views draw from. None may use a word the README's glossary replaces.
+// views draw from. None may use a word the glossary (docs/glossary.md) replaces.
 namespace {
 
 struct Term {
@@ -201,15 +201,14 @@ protected:
     }
 
 private slots:
-    // The glossary this test holds is the README's: every word it looks for is one
-    // the contributors' section replaces.
-    void theTableIsTheReadmesGlossary()
+    // The glossary this test holds is the contributors' one: every word it looks for
+    // is one that docs/glossary.md replaces.
+    void theTableIsTheContributorsGlossary()
     {
-        QFile readme(qEnvironmentVariable("OVL_SOURCE_DIR") + QStringLiteral("/README.md"));
-        QVERIFY2(readme.open(QIODevice::ReadOnly), qPrintable(readme.fileName()));
-        const QString text = QString::fromUtf8(readme.readAll());
-        const qsizetype section =
-            text.indexOf(QStringLiteral("## For contributors: the words Ombrivel uses"));
+        QFile file(qEnvironmentVariable("OVL_SOURCE_DIR") + QStringLiteral("/docs/glossary.md"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype section = text.indexOf(QStringLiteral("| Not this | but this |"));
         QVERIFY(section >= 0);
         const QString glossarySection = text.mid(section);
         for (const Term& term : glossary())

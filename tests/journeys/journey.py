@@ -24,7 +24,9 @@ import pyatspi
 from gi.repository import GLib
 
 BUILD = Path(os.environ["OVL_BUILD_DIR"])
-OMBRIVEL = BUILD / "bin" / "Ombrivel"
+# The program driven: the build's, or an installed one (CI unpacks its package and
+# names the program in it).
+OMBRIVEL = Path(os.environ.get("OVL_JOURNEY_PROGRAM") or BUILD / "bin" / "Ombrivel")
 XCB_PROBE = Path(os.environ["OVL_XCB_PROBE"])
 GLIB_PROBE = Path(os.environ["OVL_GLIB_PROBE"])
 NOTIFICATION_SERVER = Path(os.environ["OVL_FAKE_NOTIFICATION_SERVER"])

@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "systemd, xdg-utils, libglib2.0-bin, desktop-file-utils, shared-mime-info, fonts-noto-color-emoji, qt6-image-formats-plugins")
 # The PAM service under /etc is the administrator's to change, and kept on removal.
-file(WRITE ${PROJECT_BINARY_DIR}/package/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/pam.d/ombrivel\n")
+file(WRITE ${PROJECT_BINARY_DIR}/package/conffiles "/etc/pam.d/ombrivel\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/package/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

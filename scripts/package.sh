@@ -8,11 +8,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$top/build}")
 OVL_BUILD_DIR=$build "$top/scripts/build.sh" package
-# The package installs under /usr, with the PAM service in /etc.
-if ! grep -q '^CMAKE_INSTALL_PREFIX:PATH=/usr$' "$build/CMakeCache.txt"; then
-  cmake -S "$top" -B "$build" -DCMAKE_INSTALL_PREFIX=/usr
-  cmake --build "$build" --parallel "$(nproc)"
-fi
 staging="$top/dist/.cpack"
 rm -rf "$staging"
 mkdir -p "$staging"

@@ -253,38 +253,6 @@ CopyProgram copyProgram(const fs::path& staged, const std::string& executableNam
     return program;
 }
 
-fs::path runtimeFolder()
-{
-    return supportRootURL() / "Runtime";
-}
-
-namespace {
-
-// Puts `file` into the runtime folder as `name` unless the kept one is the same.
-fs::path keepRuntimeFile(const fs::path& file, const char* name)
-{
-    const fs::path kept = runtimeFolder() / name;
-    int error = 0;
-    const auto contents = platform::readFileContents(file, &error);
-    if (!contents)
-        throw platform::FileError(error, "Couldn\u2019t read", file);
-    if (platform::readFileContents(kept) != contents) {
-        createFolder(runtimeFolder());
-        // A new file in its place, never a rewrite of the one running copies have loaded.
-        platform::writeFileAtomicallyWithMode(kept, *contents, 0755);
-    }
-    return kept;
-}
-
-} // namespace
-
-fs::path keepRuntimeLibrary(const fs::path& library)
-{
-    // The body first: a copy that starts meanwhile finds the body its library loads.
-    keepRuntimeFile(library.parent_path() / kRuntimeBodyFileName, kRuntimeBodyFileName);
-    return keepRuntimeFile(library, kRuntimeLibraryFileName);
-}
-
 fs::path buildingFolder()
 {
     return supportRootURL() / "Building";

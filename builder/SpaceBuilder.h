@@ -144,19 +144,23 @@ std::vector<std::string> launcherArguments(const Space& space);
 std::string shellQuoted(const std::string& text);
 
 // The runtime library's file name in a copy's Contents/Frameworks folder, where it is
-// a link to the one kept copy all copies share.
+// a link to the kept library all copies share.
 inline constexpr const char* kRuntimeLibraryFileName = "libOVLShim.so";
-// The library's body, which the library loads from beside the kept library (the link
-// in a copy's Frameworks folder leads there) when a copy first needs it. The library
-// is of no use without it: a copy's app does not run when its body is missing.
+// The library's body beside the library in a build or an installation. The library
+// loads it when a copy first needs it, and is of no use without it: a copy's app does
+// not run when its body is missing.
 inline constexpr const char* kRuntimeBodyFileName = "libOVLShimBody.so";
-// The support root's "Runtime" folder, which keeps that copy.
+// The support root's "Runtime" folder, which keeps the library for all copies.
 std::filesystem::path runtimeFolder();
-// Keeps `library` and the body beside it as the runtime library all copies load,
-// replacing the kept files when they differ (Ombrivel was updated): copies running
-// meanwhile keep the files they loaded. Returns the kept library. Throws
-// platform::FileError, also when the body is missing.
+// Keeps `library` and the body beside it as the runtime library all copies load. Each
+// build's library and body are kept under names of that build (its library names the
+// body it was built with), so that a copy started before an update, which may load its
+// body hours later, finds its own; kept builds that no running copy may still load are
+// removed. Returns the kept library: a link to the newest build's. Throws
+// platform::FileError, also when the body is missing or `library` names none.
 std::filesystem::path keepRuntimeLibrary(const std::filesystem::path& library);
+// The body the kept library loads; empty when none is kept.
+std::filesystem::path keptRuntimeBody();
 // The copy's Frameworks folder as the launcher in the folder `here` reaches it.
 std::string frameworksFolder(const std::string& here);
 

@@ -108,33 +108,39 @@ void afterForkInChild()
     gLoadingThread.store(nullptr, std::memory_order_relaxed);
 }
 
-// `folder`'s file of the body, in `path`; false when it does not fit.
-bool bodyBeside(const char* file, char (&path)[PATH_MAX])
+// The file `name` in the folder of `file`, in `path`; false when it does not fit.
+bool fileBeside(const char* file, const char* name, char (&path)[PATH_MAX])
 {
     const char* slash = std::strrchr(file, '/');
     if (!slash)
         return false;
     const auto folder = static_cast<std::size_t>(slash - file + 1);
-    if (folder + std::strlen(kBodyFileName) >= sizeof path)
+    if (folder + std::strlen(name) >= sizeof path)
         return false;
     std::memcpy(path, file, folder);
-    std::strcpy(path + folder, kBodyFileName);
+    std::strcpy(path + folder, name);
     return true;
 }
 
 // The body lies beside this file: beside the path the loader opened, or beside the file
-// that path links to (a copy's Frameworks folder links to the kept library).
+// that path links to (a copy's Frameworks folder links to the kept library). Ombrivel
+// keeps each build's body for its copies under a name of that build: this part loads
+// the body it was built with, also when an update has kept a newer one beside it since
+// the program started. A build or an installation holds its one body under the plain
+// name.
 void* openBody()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&openBody), &info) || !info.dli_fname)
         return nullptr;
-    char path[PATH_MAX];
-    if (bodyBeside(info.dli_fname, path) && access(path, R_OK) == 0)
-        return dlopen(path, RTLD_LAZY | RTLD_LOCAL);
     char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved) && bodyBeside(resolved, path))
-        return dlopen(path, RTLD_LAZY | RTLD_LOCAL);
+    const char* const files[] = {info.dli_fname, realpath(info.dli_fname, resolved)};
+    for (const char* name : {static_cast<const char*>(kOwnBodyFileName), kBodyFileName})
+        for (const char* file : files) {
+            char path[PATH_MAX];
+            if (file && fileBeside(file, name, path) && access(path, R_OK) == 0)
+                return dlopen(path, RTLD_LAZY | RTLD_LOCAL);
+        }
     return nullptr;
 }
 

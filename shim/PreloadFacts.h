@@ -8,7 +8,13 @@
 
 namespace ovl::shim {
 
+// The body beside the library, as a build or an installation holds it.
 inline constexpr const char* kBodyFileName = "libOVLShimBody.so";
+// The same body as Ombrivel keeps it for its copies, beside the libraries of every
+// build that running copies may still need: under a name of its own build,
+// "libOVLShimBody-<the first sixteen hexadecimal digits of its SHA-256>.so", which the
+// build writes into the preloaded part (cmake/OvlBodyName.cmake).
+extern const char kOwnBodyFileName[];
 // The two parts are built together, but they can meet apart: the body is loaded late,
 // maybe hours after the program started, and a rebuild meanwhile puts a newer body in
 // place. The number changes whenever what the parts hand each other changes. The name

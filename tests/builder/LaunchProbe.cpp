@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     std::string line;
     bool mapped = false;
     while (std::getline(maps, line))
-        mapped = mapped || line.find("/libOVLShim.so") != std::string::npos;
+        mapped = mapped || line.find("/libOVLShim") != std::string::npos; // as kept, under its build's name
     out << "mapped\t" << (mapped ? 1 : 0) << "\n";
     return out ? 0 : 1;
 }

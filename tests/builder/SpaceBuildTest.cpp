@@ -383,10 +383,15 @@ TEST_F(SpaceBuildTest, CopiesShareOneKeptLibraryThatARebuildRenews)
     work.build = build(plan(work));
     play.build = build(plan(play));
 
+    // The library and its body under names of their build, and the link copies load.
     const fs::path kept = SpaceBuilder::runtimeFolder() / "libOVLShim.so";
+    const std::string body = SpaceBuilder::keptRuntimeBody().filename().string();
+    ASSERT_TRUE(body.starts_with("libOVLShimBody-")) << body;
+    const std::string library = "libOVLShim" + body.substr(std::string_view("libOVLShimBody").size());
     EXPECT_EQ(entries(SpaceBuilder::runtimeFolder()),
-              (std::vector<fs::path>{"libOVLShim.so", "libOVLShimBody.so"}));
-    EXPECT_EQ(readFile(SpaceBuilder::runtimeFolder() / "libOVLShimBody.so"),
+              (std::vector<fs::path>{library, "libOVLShim.so", body}));
+    EXPECT_EQ(fs::read_symlink(kept), library);
+    EXPECT_EQ(readFile(SpaceBuilder::runtimeFolder() / body),
               readFile(platform::runtimeLibraryFile().parent_path() / "libOVLShimBody.so"))
         << "the body beside the library it loads";
     for (const auto& space : {work, play})

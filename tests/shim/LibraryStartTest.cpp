@@ -1,8 +1,6 @@
 #include "GTestSupport.h"
 #include "SpaceCopy.h"
 
-#include "shim/PreloadFacts.h"
-
 #include "builder/SpaceBuilder.h"
 #include "platform/Environment.h"
 
@@ -55,7 +53,7 @@ Footprint footprintOf(pid_t pid)
     std::ifstream maps(process / "maps");
     for (std::string line; std::getline(maps, line);) {
         footprint.mapsXcb = footprint.mapsXcb || line.find("/libxcb") != std::string::npos;
-        footprint.mapsBody = footprint.mapsBody || line.find("/libOVLShimBody.so") != std::string::npos;
+        footprint.mapsBody = footprint.mapsBody || line.find("/libOVLShimBody") != std::string::npos;
     }
     return footprint;
 }
@@ -194,7 +192,7 @@ TEST_F(LibraryStartTest, TheAppDoesNotRunWithoutABodyThatMatches)
         SCOPED_TRACE(c.what);
         SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
         copy.setLock(R"({"enabled":false})");
-        const fs::path body = SpaceCopy::libraryFolder() / shim::kBodyFileName;
+        const fs::path body = SpaceBuilder::keptRuntimeBody();
         fs::remove(body);
         if (c.body)
             fs::copy_file(*c.body, body);
@@ -219,8 +217,7 @@ TEST_F(LibraryStartTest, AChildForkedWhileTheBodyLoadsGetsThrough)
 {
     SpaceCopy copy("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
     copy.setLock(R"({"enabled":false})");
-    fs::copy_file(OVL_WAITING_BODY, SpaceCopy::libraryFolder() / shim::kBodyFileName,
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(OVL_WAITING_BODY, SpaceBuilder::keptRuntimeBody(), fs::copy_options::overwrite_existing);
     const fs::path gate = m_env.root() / "gate";
     copy.extraEnvironment["OVL_TEST_BODY_GATE"] = gate.string();
     const auto result = copy.run(kProbe, {"fork-while-loading"});

@@ -164,7 +164,7 @@ bool mapsLibraryBody(pid_t pid)
 {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(maps, line);)
-        if (line.ends_with("/libOVLShimBody.so"))
+        if (line.find("/libOVLShimBody") != std::string::npos)
             return true;
     return false;
 }

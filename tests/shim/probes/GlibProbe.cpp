@@ -27,6 +27,8 @@
 //   children                                       what a shell, env and itself started by it see
 //   spawn COMMAND [ARGS…]                          runs itself with COMMAND as a child, waits
 //   idle SECONDS                                   prints "idle", then only sleeps
+//   after FIFO COMMAND [ARGS…]                     prints "waiting", then runs COMMAND once a
+//                                                  byte comes through FIFO
 //   app-open ID FILE                               a GApplication that opens files: the
 //                                                  running instance prints each file handed
 //                                                  to it; a second start hands its FILE over
@@ -52,6 +54,7 @@
 
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -703,6 +706,21 @@ int toChild(const char* name, const char* file)
     return status;
 }
 
+// Waits for the test's word: a byte through the named pipe. Whatever the program does
+// next, it does late, after the test changed the world around it.
+bool waitForWord(const char* fifo)
+{
+    std::printf("waiting\n");
+    std::fflush(stdout);
+    const int fd = ::open(fifo, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char word = 0;
+    const bool heard = ::read(fd, &word, 1) == 1;
+    ::close(fd);
+    return heard;
+}
+
 int runChildren()
 {
     std::fflush(stdout);
@@ -723,7 +741,12 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     gDesktopApp = argc > 1 && std::strcmp(argv[1], "--desktop-app") == 0;
-    const std::vector<std::string> args(argv + (gDesktopApp ? 2 : 1), argv + argc);
+    std::vector<std::string> args(argv + (gDesktopApp ? 2 : 1), argv + argc);
+    if (args.size() > 2 && args[0] == "after") {
+        if (!waitForWord(args[1].c_str()))
+            return 2;
+        args.erase(args.begin(), args.begin() + 2);
+    }
     auto arg = [&](std::size_t i) { return i < args.size() ? args[i].c_str() : ""; };
     const std::string command = arg(0);
     GError* error = nullptr;

@@ -28,17 +28,15 @@ std::string forProgram(std::string_view form, const fs::path& program)
     return text;
 }
 
-// Writes `text` to `file` unless it holds it already; returns whether it wrote.
-bool writeIfChanged(const fs::path& file, const std::string& text)
+// Writes `text` to `file` unless it holds it already.
+void writeIfChanged(const fs::path& file, const std::string& text)
 {
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     if (error)
         throw platform::FileError(error.value(), "Couldn\u2019t create", file.parent_path());
-    if (platform::readFileContents(file) == text)
-        return false;
-    platform::writeFileAtomically(file, text, 0644);
-    return true;
+    if (platform::readFileContents(file) != text)
+        platform::writeFileAtomically(file, text, 0644);
 }
 
 } // namespace
@@ -61,7 +59,6 @@ std::string mimePackageText()
 void install(const fs::path& program)
 {
     const fs::path data = platform::xdgDataHome();
-    bool changed = false;
     // What the system's own installation tells every user is not written again: the
     // user's copy would hide it, and outlive the package. A copy an earlier start
     // wrote goes, so that the system's is seen.
@@ -75,14 +72,14 @@ void install(const fs::path& program)
         const auto& [system, user] = files[i];
         if (registration::systemHas(system)) {
             std::error_code ignored;
-            changed = fs::remove(data / user, ignored) || changed;
+            fs::remove(data / user, ignored);
         } else {
-            changed = writeIfChanged(data / user, texts[i]) || changed;
+            writeIfChanged(data / user, texts[i]);
         }
     }
     platform::FileManagerActions::install(program);
-    if (changed)
-        registration::refreshCaches(data);
+    // The Open With entry is among what the desktop's caches list.
+    registration::refreshCaches(data);
     // The system's entry names the scheme already; the user's lists need not.
     if (!registration::systemHas(registration::kEntry))
         platform::DefaultHandlers::setHandlerForScheme(registration::kScheme, registration::kEntryID);

@@ -17,6 +17,11 @@ QString argumentText(const std::string& argument)
     return QString::fromLocal8Bit(argument.data(), static_cast<qsizetype>(argument.size()));
 }
 
+bool isSessionOption(const std::string& argument)
+{
+    return argument == "-session" || argument == "--session";
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
@@ -43,6 +48,11 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
         } else if (argument == DesktopIntegration::kBackgroundArgument ||
                    argument == platform::Autostart::kLoginItemArgument) {
             line.options << argumentText(argument);
+        } else if (isSessionOption(argument) && i + 1 < arguments.size()) {
+            // A session manager restoring the desktop starts the toolkit's apps with
+            // the session they were saved in. Ombrivel keeps no state of a session, so
+            // a restored start is an ordinary one.
+            ++i;
         } else if (argument == kInstallOption && arguments.size() == 1) {
             line.action = Action::InstallDesktopIntegration;
         } else {

@@ -63,6 +63,8 @@ TEST(CommandLineTest, AStartThatOnlyAnswersNeedsNoDisplay)
         // The toolkit's own options are not Ombrivel's.
         {{"-platformpluginpath", "/tmp"}, 2, "Ombrivel: unknown option \u201c-platformpluginpath\u201d\n"},
         {{"ombrivel://open/Work", "-style", "fusion"}, 2, "Ombrivel: unknown option \u201c-style\u201d\n"},
+        // A session manager's restart names the saved session, which is no file.
+        {{"-session", "10d5f3a", "--help"}, 0, "Usage: Ombrivel"},
         {{"--install-desktop-integration", "--background"},
          2,
          "Ombrivel: --install-desktop-integration takes nothing beside it\n"},
